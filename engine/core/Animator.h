@@ -1,0 +1,162 @@
+#pragma once
+// Animation controller: named trigger, bool and float parameters, named states with a
+// duration, transitions on parameters or at a normalized exit time, animation events
+// that call a component method by name, and state behaviours told the state's
+// normalized time (0 at entry, 1 at the end of one pass, growing on while it stays).
+// Controllers are JSON assets under assets/animators (format in assets/README.md).
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Assets.h"
+#include "engine/core/Component.h"
+#include "engine/core/World.h"
+
+namespace Engine {
+
+class Animator;
+class TypeRegistry;
+
+/// Code attached to a state by name; one instance per animator and state.
+class AnimatorStateBehaviour {
+public:
+    virtual ~AnimatorStateBehaviour() = default;
+    virtual void OnStateEnter(Animator& /*animator*/, float /*normalizedTime*/) {}
+    virtual void OnStateUpdate(Animator& /*animator*/, float /*normalizedTime*/) {}
+    virtual void OnStateExit(Animator& /*animator*/, float /*normalizedTime*/) {}
+
+    using Factory = std::function<std::unique_ptr<AnimatorStateBehaviour>()>;
+    template <class T>
+    static void Register(const std::string& name) {
+        Factories()[name] = [] { return std::make_unique<T>(); };
+    }
+    static std::unique_ptr<AnimatorStateBehaviour> Create(const std::string& name);
+    static bool Exists(const std::string& name) { return Factories().count(name) > 0; }
+
+private:
+    static std::unordered_map<std::string, Factory>& Factories();
+};
+
+enum class AnimatorParameterType { Trigger, Bool, Float };
+
+class AnimatorController : public Asset {
+public:
+    struct Parameter {
+        std::string name;
+        AnimatorParameterType type = AnimatorParameterType::Trigger;
+        float defaultValue = 0.0f;
+    };
+    struct Condition {
+        std::string parameter;
+        enum class Mode { If, IfNot, Greater, Less } mode = Mode::If;  // If: trigger set or bool true
+        float threshold = 0.0f;
+    };
+    struct Transition {
+        std::string to;
+        std::vector<Condition> conditions;
+        float exitTime = -1.0f;  // < 0: none
+    };
+    struct Event {
+        float time = 0.0f;  // normalized
+        std::string method;
+    };
+    struct State {
+        std::string name;
+        float duration = 1.0f;  // seconds of one pass
+        bool loop = false;
+        std::vector<Event> events;
+        std::vector<std::string> behaviours;
+        std::vector<Transition> transitions;
+    };
+
+    /// nullptr with "file:line: reason" on a broken file.
+    static std::unique_ptr<AnimatorController> FromFile(const std::string& path, std::string& error);
+    static std::unique_ptr<AnimatorController> FromText(const std::string& text, const std::string& fileName,
+                                                        std::string& error);
+
+    std::vector<Parameter> parameters;
+    std::vector<State> states;
+    std::vector<Transition> anyState;  // checked before the current state's own
+    std::string defaultState;
+
+    const State* FindState(std::string_view name) const;
+};
+
+class Animator : public Component {
+public:
+    static void Register(TypeRegistry& registry);
+
+    /// Scene field: the controller asset.
+    AnimatorController* controller = nullptr;
+    /// Run on real time (for menus shown while the game clock is frozen).
+    bool unscaledTime = false;
+
+    /// Replaces the controller; parameters go back to their defaults and the default
+    /// state is entered.
+    void SetController(AnimatorController* newController);
+    AnimatorController* Controller() const { return controller; }
+
+    void SetTrigger(std::string_view name);
+    void ResetTrigger(std::string_view name);
+    bool GetTrigger(std::string_view name) const;
+    void SetBool(std::string_view name, bool value);
+    bool GetBool(std::string_view name) const;
+    void SetFloat(std::string_view name, float value);
+    /// Moves the float towards `value`, smoothed over `dampTime` seconds, by one step of
+    /// `deltaTime`.
+    void SetFloat(std::string_view name, float value, float dampTime, float deltaTime);
+    float GetFloat(std::string_view name) const;
+
+    /// Enters a state at once (its enter behaviours and time-0 events run).
+    void Play(std::string_view stateName, float normalizedTime = 0.0f);
+    const std::string& CurrentStateName() const;
+    float NormalizedTime() const { return _normalizedTime; }
+    bool IsInState(std::string_view name) const { return CurrentStateName() == name; }
+
+    /// Animator system only: advances by `dt` seconds.
+    void Advance(float dt);
+
+protected:
+    void OnCreate() override;
+    void OnDestroy() override;
+
+private:
+    struct ParameterValue {
+        AnimatorParameterType type;
+        float value = 0.0f;
+        float velocity = 0.0f;  // for damped floats
+    };
+    ParameterValue* FindParameter(std::string_view name, AnimatorParameterType type);
+    const ParameterValue* FindParameter(std::string_view name) const;
+    void Enter(const AnimatorController::State* state, float normalizedTime);
+    bool ConditionsHold(const AnimatorController::Transition& t) const;
+    void ConsumeTriggers(const AnimatorController::Transition& t);
+    const AnimatorController::Transition* FindTransition() const;
+    void FireEvents(float from, float to);
+    void Reset();
+
+    std::unordered_map<std::string, ParameterValue> _parameters;
+    const AnimatorController::State* _state = nullptr;
+    float _normalizedTime = 0.0f;
+    std::unordered_map<const AnimatorController::State*, std::vector<std::unique_ptr<AnimatorStateBehaviour>>>
+        _behaviours;
+    bool _warnedMissing = false;
+};
+
+/// Advances every animator of a world after the late-frame hooks.
+class AnimatorSystem : public WorldSystem {
+public:
+    void Animate(float dt) override;
+    void Add(Animator* animator) { _animators.push_back(animator); }
+    void Remove(Animator* animator);
+
+private:
+    std::vector<Animator*> _animators;
+};
+
+std::unique_ptr<WorldSystem> CreateAnimationSystem();
+
+}  // namespace Engine

@@ -1,0 +1,85 @@
+#pragma once
+// Base of every component. The World calls the hooks, in this order over a component's
+// life: OnCreate (first time its object is active), OnEnable, OnStart (before its first
+// frame), then every frame OnUpdate and OnLateUpdate, OnPhysicsStep per fixed step,
+// OnContactEnter/Exit from trigger volumes, OnDisable, OnDestroy. OnFocusChanged and
+// OnQuit reach every live component. Overrides call the base first where it matters.
+#include <string_view>
+
+#include "engine/core/Sequence.h"
+
+namespace Engine {
+
+class Collider;
+class Node;
+class SceneObject;
+class World;
+
+/// What a trigger contact hook is told about the other side.
+struct Contact {
+    Collider* other = nullptr;
+    SceneObject* otherObject = nullptr;
+};
+
+class Component {
+public:
+    Component() = default;
+    virtual ~Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    SceneObject& Object() const { return *_object; }
+    Node& GetNode() const;
+    World& GetWorld() const;
+
+    /// Enabled flag of the component itself; hooks run only while enabled and active.
+    bool Enabled() const { return _enabled; }
+    void SetEnabled(bool enabled);
+    bool IsActiveAndEnabled() const;
+    bool IsDestroyed() const { return _destroyed; }
+
+    template <class T>
+    T* GetComponent() const;
+
+    /// Starts a timed sequence owned by this component; it runs at once to its first wait.
+    SequenceHandle StartSequence(Sequence sequence);
+    void StopSequence(SequenceHandle handle);
+    void StopAllSequences();
+    bool IsSequenceRunning(SequenceHandle handle) const;
+
+protected:
+    virtual void OnCreate() {}
+    virtual void OnEnable() {}
+    virtual void OnStart() {}
+    virtual void OnUpdate() {}
+    virtual void OnLateUpdate() {}
+    virtual void OnPhysicsStep(float /*dt*/) {}
+    virtual void OnContactEnter(const Contact& /*contact*/) {}
+    virtual void OnContactExit(const Contact& /*contact*/) {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnFocusChanged(bool /*hasFocus*/) {}
+    virtual void OnQuit() {}
+
+private:
+    friend class World;
+    friend class SceneObject;
+    SceneObject* _object = nullptr;
+    bool _enabled = true;
+    bool _created = false;   // OnCreate ran
+    bool _hooksEnabled = false;  // OnEnable ran without a matching OnDisable
+    bool _started = false;
+    bool _startQueued = false;
+    bool _destroyed = false;
+};
+
+}  // namespace Engine
+
+#include "engine/core/SceneObject.h"
+
+namespace Engine {
+template <class T>
+T* Component::GetComponent() const {
+    return _object->GetComponent<T>();
+}
+}  // namespace Engine

@@ -1,0 +1,77 @@
+#include "engine/core/Math.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Engine {
+
+namespace {
+constexpr float kEpsilon = 1e-6f;
+}
+
+Vec3 Normalize(Vec3 v) {
+    const float len = glm::length(v);
+    return len > kEpsilon ? v / len : Vec3{0.0f};
+}
+
+Vec2 Normalize(Vec2 v) {
+    const float len = glm::length(v);
+    return len > kEpsilon ? v / len : Vec2{0.0f};
+}
+
+Quat LookRotation(Vec3 forward, Vec3 up, Quat current) {
+    const Vec3 z = Normalize(forward);
+    if (z == Vec3{0.0f}) return current;
+    Vec3 x = glm::cross(Normalize(up), z);
+    if (glm::length(x) < kEpsilon) {
+        // Looking straight along `up`: any right vector will do; keep the current one.
+        x = current * WorldRight;
+        x = Normalize(x - z * glm::dot(x, z));
+        if (x == Vec3{0.0f}) x = Normalize(glm::cross(WorldForward, z));
+        if (x == Vec3{0.0f}) x = WorldRight;
+    } else {
+        x = Normalize(x);
+    }
+    const Vec3 y = glm::cross(z, x);
+    return glm::normalize(glm::quat_cast(glm::mat3(x, y, z)));
+}
+
+Quat AngleAxis(float degrees, Vec3 axis) {
+    const Vec3 a = Normalize(axis);
+    if (a == Vec3{0.0f}) return QuatIdentity;
+    return glm::angleAxis(glm::radians(degrees), a);
+}
+
+Quat Euler(Vec3 degrees) {
+    return AngleAxis(degrees.y, WorldUp) * AngleAxis(degrees.x, WorldRight) *
+           AngleAxis(degrees.z, WorldForward);
+}
+
+Quat Slerp(Quat from, Quat to, float t) {
+    return glm::normalize(glm::slerp(from, to, Clamp01(t)));
+}
+
+float SignedAngle(Vec2 from, Vec2 to) {
+    if (glm::length(from) < kEpsilon || glm::length(to) < kEpsilon) return 0.0f;
+    const float cross = from.x * to.y - from.y * to.x;
+    const float dot = from.x * to.x + from.y * to.y;
+    return glm::degrees(std::atan2(cross, dot));
+}
+
+float Angle(Vec3 from, Vec3 to) {
+    const Vec3 a = Normalize(from);
+    const Vec3 b = Normalize(to);
+    if (a == Vec3{0.0f} || b == Vec3{0.0f}) return 0.0f;
+    return glm::degrees(std::acos(std::clamp(glm::dot(a, b), -1.0f, 1.0f)));
+}
+
+Vec3 MoveTowards(Vec3 current, Vec3 target, float maxDelta) {
+    const Vec3 d = target - current;
+    const float len = glm::length(d);
+    if (len <= maxDelta || len < kEpsilon) return target;
+    return current + d / len * maxDelta;
+}
+
+float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+
+}  // namespace Engine

@@ -1,0 +1,473 @@
+#include "engine/core/SceneFile.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/core/World.h"
+
+namespace Engine {
+
+using Json = nlohmann::ordered_json;
+
+// [SECTION] JsonDocument: parsing with lines
+
+namespace {
+
+struct LineToken {
+    bool isKey;  // else the start of an object
+    int line;
+};
+
+// Finds, in file order, the line of every '{' and of every key. The document walk below
+// visits objects and keys in the same order, so the two can be zipped.
+std::vector<LineToken> ScanLines(const std::string& text) {
+    std::vector<LineToken> tokens;
+    int line = 1;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n') {
+            ++line;
+        } else if (c == '{') {
+            tokens.push_back({false, line});
+        } else if (c == '"') {
+            const int start = line;
+            for (++i; i < text.size() && text[i] != '"'; ++i) {
+                if (text[i] == '\\') ++i;
+                else if (text[i] == '\n') ++line;
+            }
+            size_t j = i + 1;
+            while (j < text.size() && (text[j] == ' ' || text[j] == '\t' || text[j] == '\r' || text[j] == '\n')) ++j;
+            if (j < text.size() && text[j] == ':') tokens.push_back({true, start});
+        }
+    }
+    return tokens;
+}
+
+struct LineWalker {
+    const std::vector<LineToken>& tokens;
+    std::unordered_map<const Json*, int>& lines;
+    size_t next = 0;
+    bool aligned = true;
+
+    int Take(bool isKey) {
+        if (!aligned || next >= tokens.size() || tokens[next].isKey != isKey) {
+            aligned = false;
+            return 0;
+        }
+        return tokens[next++].line;
+    }
+
+    void Walk(const Json& node) {
+        if (node.is_object()) {
+            const int line = Take(false);
+            if (line && !lines.count(&node)) lines[&node] = line;
+            for (auto it = node.begin(); it != node.end(); ++it) {
+                const int keyLine = Take(true);
+                if (keyLine) lines[&it.value()] = keyLine;
+                Walk(it.value());
+            }
+        } else if (node.is_array()) {
+            for (const Json& element : node) Walk(element);
+        }
+    }
+};
+
+}  // namespace
+
+JsonDocument::~JsonDocument() = default;
+
+std::unique_ptr<JsonDocument> JsonDocument::Parse(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot open the file";
+        return nullptr;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    return ParseText(text.str(), path, error);
+}
+
+std::unique_ptr<JsonDocument> JsonDocument::ParseText(const std::string& text, const std::string& fileName,
+                                                      std::string& error) {
+    std::unique_ptr<JsonDocument> doc(new JsonDocument());
+    doc->_file = fileName;
+    try {
+        doc->_root = std::make_unique<Json>(Json::parse(text));
+    } catch (const nlohmann::json::parse_error& e) {
+        // Count the line of the failing byte ourselves: the message's own wording varies.
+        int line = 1;
+        for (size_t i = 0; i < e.byte && i < text.size(); ++i)
+            if (text[i] == '\n') ++line;
+        std::string what = e.what();
+        const size_t colon = what.rfind(": ");
+        if (colon != std::string::npos) what = what.substr(colon + 2);
+        error = fileName + ":" + std::to_string(line) + ": not valid JSON: " + what;
+        return nullptr;
+    }
+    const std::vector<LineToken> tokens = ScanLines(text);
+    LineWalker walker{tokens, doc->_lines};
+    walker.Walk(*doc->_root);
+    return doc;
+}
+
+int JsonDocument::LineOf(const Json& value) const {
+    auto it = _lines.find(&value);
+    return it == _lines.end() ? 0 : it->second;
+}
+
+// [SECTION] FieldValue
+
+namespace {
+const Json& J(const void* node) { return *static_cast<const Json*>(node); }
+}  // namespace
+
+FieldValue::FieldValue(const void* node, const JsonDocument* document, int fallbackLine)
+    : _node(node), _document(document), _line(fallbackLine) {
+    if (const int line = document->LineOf(J(node))) _line = line;
+}
+
+bool FieldValue::IsNull() const { return J(_node).is_null(); }
+bool FieldValue::IsBool() const { return J(_node).is_boolean(); }
+bool FieldValue::IsNumber() const { return J(_node).is_number(); }
+bool FieldValue::IsInteger() const {
+    const Json& j = J(_node);
+    if (j.is_number_integer()) return true;
+    if (!j.is_number_float()) return false;
+    const double d = j.get<double>();
+    return d == static_cast<double>(static_cast<long long>(d));
+}
+bool FieldValue::IsString() const { return J(_node).is_string(); }
+bool FieldValue::IsArray() const { return J(_node).is_array(); }
+bool FieldValue::IsObject() const { return J(_node).is_object(); }
+bool FieldValue::AsBool() const { return J(_node).get<bool>(); }
+double FieldValue::AsNumber() const { return J(_node).get<double>(); }
+long long FieldValue::AsInteger() const {
+    const Json& j = J(_node);
+    return j.is_number_float() ? static_cast<long long>(j.get<double>()) : j.get<long long>();
+}
+std::string FieldValue::AsString() const { return J(_node).get<std::string>(); }
+size_t FieldValue::Size() const { return J(_node).size(); }
+FieldValue FieldValue::At(size_t index) const { return FieldValue(&J(_node).at(index), _document, _line); }
+bool FieldValue::Has(std::string_view key) const {
+    return J(_node).is_object() && J(_node).contains(std::string(key));
+}
+FieldValue FieldValue::Get(std::string_view key) const {
+    return FieldValue(&J(_node).at(std::string(key)), _document, _line);
+}
+std::vector<std::string> FieldValue::Keys() const {
+    std::vector<std::string> keys;
+    for (auto it = J(_node).begin(); it != J(_node).end(); ++it) keys.push_back(it.key());
+    return keys;
+}
+std::string FieldValue::Kind() const {
+    const Json& j = J(_node);
+    if (j.is_null()) return "null";
+    if (j.is_boolean()) return "a boolean";
+    if (j.is_number()) return "a number";
+    if (j.is_string()) return "a string";
+    if (j.is_array()) return "an array";
+    return "an object";
+}
+
+// [SECTION] LoadContext
+
+LoadContext::LoadContext(const JsonDocument& doc, SceneObject* root, Scene* scene)
+    : document(doc), scopeRoot(root), scope(scene) {}
+
+void LoadContext::Fail(int line, const std::string& message) const {
+    std::string where = document.File() + ":" + std::to_string(line) + ": ";
+    if (!currentPath.empty()) where += currentPath + ": ";
+    throw SceneLoadError(where + message);
+}
+
+std::string LoadContext::ComponentName(const FieldValue& value) {
+    if (!value.IsObject() || !value.Has("component")) return "";
+    const FieldValue c = value.Get("component");
+    return c.IsString() ? c.AsString() : "";
+}
+
+void LoadContext::DeferReference(const FieldValue& value, Resolve resolve) {
+    if (!value.IsObject() || !value.Has("ref") || !value.Get("ref").IsString())
+        Fail(value, "expected a reference {\"ref\": \"Object/Path\"}, found " + value.Kind());
+    for (const std::string& key : value.Keys())
+        if (key != "ref" && key != "component") Fail(value, "unknown key '" + key + "' in a reference");
+    if (value.Has("component") && !value.Get("component").IsString())
+        Fail(value, "a reference's \"component\" must be a type name");
+    _pending.push_back(Pending{value.Get("ref").AsString(), value.Line(), currentObject, currentPath,
+                               std::move(resolve)});
+}
+
+SceneObject* LoadContext::Lookup(const std::string& path, SceneObject* from) const {
+    if (path == ".") return from;
+    if (path.rfind("./", 0) == 0) {
+        Node* n = from ? from->GetNode().Find(path.substr(2)) : nullptr;
+        return n ? &n->Object() : nullptr;
+    }
+    const size_t slash = path.find('/');
+    const std::string first = path.substr(0, slash);
+    const std::string rest = slash == std::string::npos ? "" : path.substr(slash + 1);
+    SceneObject* root = nullptr;
+    if (scopeRoot && scopeRoot->Name() == first) root = scopeRoot;
+    if (!root && scope)
+        for (Node* r : scope->Roots())
+            if (r->Object().Name() == first) {
+                root = &r->Object();
+                break;
+            }
+    if (!root) return nullptr;
+    if (rest.empty()) return root;
+    Node* n = root->GetNode().Find(rest);
+    return n ? &n->Object() : nullptr;
+}
+
+void LoadContext::ResolveAll() {
+    for (Pending& p : _pending) {
+        currentPath = p.fromPath;
+        SceneObject* target = Lookup(p.path, p.from);
+        if (!target) Fail(p.line, "reference to '" + p.path + "' names no object");
+        const std::string problem = p.resolve(*target);
+        if (!problem.empty()) Fail(p.line, problem);
+    }
+    _pending.clear();
+}
+
+// [SECTION] Building objects
+
+namespace {
+
+constexpr int kMaxTemplateDepth = 16;
+int gTemplateDepth = 0;
+
+void ReadTransform(SceneObject& o, const FieldValue& v, LoadContext& ctx) {
+    Node& n = o.GetNode();
+    if (v.Has("position")) {
+        Vec3 p{0.0f};
+        ReadField(p, v.Get("position"), ctx);
+        n.SetLocalPosition(p);
+    }
+    if (v.Has("rotation")) {
+        Quat r = QuatIdentity;
+        ReadField(r, v.Get("rotation"), ctx);
+        n.SetLocalRotation(r);
+    }
+    if (v.Has("scale")) {
+        const FieldValue s = v.Get("scale");
+        Vec3 scale{1.0f};
+        if (s.IsNumber()) {
+            scale = Vec3{static_cast<float>(s.AsNumber())};
+        } else {
+            ReadField(scale, s, ctx);
+        }
+        n.SetLocalScale(scale);
+    }
+}
+
+void ReadComponents(SceneObject& o, const FieldValue& list, LoadContext& ctx) {
+    if (!list.IsArray()) ctx.Fail(list, "\"components\" must be an array, found " + list.Kind());
+    for (size_t i = 0; i < list.Size(); ++i) {
+        const FieldValue c = list.At(i);
+        if (!c.IsObject()) ctx.Fail(c, "a component must be an object, found " + c.Kind());
+        if (!c.Has("type") || !c.Get("type").IsString()) ctx.Fail(c, "a component needs a \"type\" name");
+        const std::string typeName = c.Get("type").AsString();
+        const TypeInfo* info = TypeRegistry::Global().Find(typeName);
+        if (!info || !info->isComponent) ctx.Fail(c.Get("type"), "unknown component type '" + typeName + "'");
+        if (!info->create) ctx.Fail(c.Get("type"), "component type '" + typeName + "' is abstract");
+        Component* component = info->create(o);
+        for (const std::string& key : c.Keys()) {
+            if (key == "type") continue;
+            const FieldValue value = c.Get(key);
+            if (key == "enabled") {
+                bool enabled = true;
+                ReadField(enabled, value, ctx);
+                component->SetEnabled(enabled);
+                continue;
+            }
+            const FieldInfo* field = info->FindField(key);
+            if (!field) ctx.Fail(value, "unknown field '" + key + "' of " + typeName);
+            field->read(component, value, ctx);
+        }
+    }
+}
+
+SceneObject& BuildObject(World& world, const FieldValue& v, Scene* scene, Node* parent, LoadContext& ctx,
+                         const std::string& parentPath);
+
+void ReadChildren(World& world, SceneObject& o, const FieldValue& list, LoadContext& ctx, const std::string& path) {
+    if (!list.IsArray()) ctx.Fail(list, "\"children\" must be an array, found " + list.Kind());
+    for (size_t i = 0; i < list.Size(); ++i) BuildObject(world, list.At(i), nullptr, &o.GetNode(), ctx, path);
+}
+
+SceneObject& BuildObject(World& world, const FieldValue& v, Scene* scene, Node* parent, LoadContext& ctx,
+                         const std::string& parentPath) {
+    ctx.currentPath = parentPath;
+    if (!v.IsObject()) ctx.Fail(v, "an object must be a JSON object, found " + v.Kind());
+    static const char* const kKeys[] = {"name", "tag", "layer", "active", "position", "rotation",
+                                        "scale", "components", "children", "template"};
+    for (const std::string& key : v.Keys()) {
+        bool known = false;
+        for (const char* k : kKeys) known = known || key == k;
+        if (!known) ctx.Fail(v.Get(key), "unknown object key '" + key + "'");
+    }
+    std::string name;
+    if (v.Has("name")) {
+        ReadField(name, v.Get("name"), ctx);
+    } else if (!v.Has("template")) {
+        ctx.Fail(v, "an object needs a \"name\"");
+    }
+
+    SceneObject* object = nullptr;
+    if (v.Has("template")) {
+        std::string templateName;
+        ReadField(templateName, v.Get("template"), ctx);
+        std::string error;
+        const Template* t = Assets::Load<Template>(templateName, error);
+        if (!t) ctx.Fail(v.Get("template"), error);
+        object = &t->Build(world, scene, parent);
+        if (!name.empty()) object->SetName(name);
+    } else {
+        object = &world.NewObject(name, scene, parent, false);
+    }
+    SceneObject& o = *object;
+    const std::string path = parentPath.empty() ? o.Name() : parentPath + "/" + o.Name();
+    ctx.currentPath = path;
+    ctx.currentObject = &o;
+    if (v.Has("tag")) {
+        std::string tag;
+        ReadField(tag, v.Get("tag"), ctx);
+        o.SetTag(tag);
+    }
+    if (v.Has("layer")) {
+        int layer = 0;
+        ReadField(layer, v.Get("layer"), ctx);
+        if (layer < 0 || layer > 31) ctx.Fail(v.Get("layer"), "layer must be within 0..31");
+        o.SetLayer(layer);
+    }
+    if (v.Has("active")) {
+        bool active = true;
+        ReadField(active, v.Get("active"), ctx);
+        o.SetActive(active);
+    }
+    ReadTransform(o, v, ctx);
+    if (v.Has("components")) ReadComponents(o, v.Get("components"), ctx);
+    if (v.Has("children")) ReadChildren(world, o, v.Get("children"), ctx, path);
+    ctx.currentPath = path;
+    ctx.currentObject = &o;
+    return o;
+}
+
+}  // namespace
+
+std::vector<SceneObject*> BuildSceneObjects(World& world, Scene& scene, const JsonDocument& document) {
+    LoadContext ctx(document, nullptr, &scene);
+    const FieldValue root(&document.Root(), &document, 1);
+    if (!root.IsObject()) ctx.Fail(root, "a scene file must be a JSON object");
+    for (const std::string& key : root.Keys())
+        if (key != "objects") ctx.Fail(root.Get(key), "unknown scene key '" + key + "'");
+    std::vector<SceneObject*> roots;
+    if (!root.Has("objects")) return roots;
+    const FieldValue objects = root.Get("objects");
+    if (!objects.IsArray()) ctx.Fail(objects, "\"objects\" must be an array");
+    try {
+        for (size_t i = 0; i < objects.Size(); ++i)
+            roots.push_back(&BuildObject(world, objects.At(i), &scene, nullptr, ctx, ""));
+        ctx.ResolveAll();
+    } catch (...) {
+        for (SceneObject* r : roots) world.DestroyNow(*r);
+        for (Node* r : std::vector<Node*>(scene.Roots())) world.DestroyNow(r->Object());
+        throw;
+    }
+    return roots;
+}
+
+// [SECTION] Template
+
+Template::~Template() = default;
+
+std::unique_ptr<Template> Template::FromFile(const std::string& path, std::string& error) {
+    std::unique_ptr<JsonDocument> doc = JsonDocument::Parse(path, error);
+    if (!doc) return nullptr;
+    std::unique_ptr<Template> t(new Template());
+    t->_document = std::move(doc);
+    // Build it once, without hooks, so that a broken template fails where it is loaded.
+    try {
+        World scratch;
+        t->Build(scratch, nullptr, nullptr);
+    } catch (const SceneLoadError& e) {
+        error = e.what();
+        return nullptr;
+    }
+    return t;
+}
+
+std::unique_ptr<Template> Template::FromText(const std::string& text, const std::string& fileName,
+                                             std::string& error) {
+    std::unique_ptr<JsonDocument> doc = JsonDocument::ParseText(text, fileName, error);
+    if (!doc) return nullptr;
+    std::unique_ptr<Template> t(new Template());
+    t->_document = std::move(doc);
+    try {
+        World scratch;
+        t->Build(scratch, nullptr, nullptr);
+    } catch (const SceneLoadError& e) {
+        error = e.what();
+        return nullptr;
+    }
+    return t;
+}
+
+SceneObject& Template::Build(World& world, Scene* scene, Node* parent) const {
+    LoadContext ctx(*_document, nullptr, nullptr);
+    if (gTemplateDepth >= kMaxTemplateDepth) ctx.Fail(1, "templates nest too deep (a template names itself?)");
+    ++gTemplateDepth;
+    const FieldValue root(&_document->Root(), _document.get(), 1);
+    SceneObject* built = nullptr;
+    try {
+        SceneObject& o = BuildObject(world, root, scene, parent, ctx, "");
+        built = &o;
+        ctx.scopeRoot = &o;
+        ctx.ResolveAll();
+    } catch (...) {
+        --gTemplateDepth;
+        if (built) world.DestroyNow(*built);
+        throw;
+    }
+    --gTemplateDepth;
+    return *built;
+}
+
+SceneObject* Template::Instantiate(World& world, Node* parent) const {
+    try {
+        SceneObject& o = Build(world, nullptr, parent);
+        world.ActivateBuilt(o);
+        return &o;
+    } catch (const SceneLoadError& e) {
+        Log::Error(e.what());
+        return nullptr;
+    }
+}
+
+}  // namespace Engine
+
+#include "engine/core/Animator.h"
+#include "engine/core/ParticleSystem.h"
+
+namespace Engine {
+
+void RegisterCoreAssets() {
+    Assets::RegisterLoader<Template>([](const std::string& name, std::string& error) {
+        return Template::FromFile(Assets::PathOf(name + ".json"), error);
+    });
+    Assets::RegisterLoader<AnimatorController>([](const std::string& name, std::string& error) {
+        return AnimatorController::FromFile(Assets::PathOf(name + ".json"), error);
+    });
+    TypeRegistry& r = TypeRegistry::Global();
+    Animator::Register(r);
+    ParticleSystem::Register(r);
+}
+
+}  // namespace Engine

@@ -1,0 +1,67 @@
+#pragma once
+// Reading scene files and templates (the format is described in assets/README.md).
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/core/Assets.h"
+
+namespace Engine {
+
+class Node;
+class Scene;
+class SceneObject;
+class World;
+
+/// A parsed JSON file that remembers the line of every object and key.
+class JsonDocument {
+public:
+    /// nullptr with "file:line: reason" in `error` when the file cannot be read or parsed.
+    static std::unique_ptr<JsonDocument> Parse(const std::string& path, std::string& error);
+    static std::unique_ptr<JsonDocument> ParseText(const std::string& text, const std::string& fileName,
+                                                   std::string& error);
+    ~JsonDocument();
+
+    const std::string& File() const { return _file; }
+    const nlohmann::ordered_json& Root() const { return *_root; }
+    /// Line of a value inside this document, or 0 when unknown.
+    int LineOf(const nlohmann::ordered_json& value) const;
+
+private:
+    JsonDocument() = default;
+    std::string _file;
+    std::unique_ptr<nlohmann::ordered_json> _root;
+    std::unordered_map<const nlohmann::ordered_json*, int> _lines;
+};
+
+/// Builds the objects of a scene file into `scene` without running hooks; throws
+/// SceneLoadError. The caller activates the roots with World::ActivateBuilt.
+std::vector<SceneObject*> BuildSceneObjects(World& world, Scene& scene, const JsonDocument& document);
+
+/// An object description in its own file, copied into scenes by World::Instantiate or by
+/// scene objects that name it.
+class Template : public Asset {
+public:
+    /// Parses and checks a template file; nullptr with a one-line reason.
+    static std::unique_ptr<Template> FromFile(const std::string& path, std::string& error);
+    static std::unique_ptr<Template> FromText(const std::string& text, const std::string& fileName,
+                                              std::string& error);
+    ~Template() override;
+
+    /// A copy under `parent` (or a root of the active scene) with its hooks run.
+    SceneObject* Instantiate(World& world, Node* parent) const;
+    /// A copy without hooks (scene building); throws SceneLoadError.
+    SceneObject& Build(World& world, Scene* scene, Node* parent) const;
+    const JsonDocument& Document() const { return *_document; }
+
+private:
+    std::unique_ptr<JsonDocument> _document;
+};
+
+/// Registers the template and animator loaders and the engine's own component types.
+void RegisterCoreAssets();
+
+}  // namespace Engine

@@ -1,0 +1,202 @@
+#include "engine/core/Sequence.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <exception>
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+
+namespace Engine {
+
+namespace {
+// Waits compare against accumulated frame times; allow for float rounding so that
+// 120 frames of 1/60 s count as 2 s.
+constexpr double kTimeEpsilon = 1e-6;
+}  // namespace
+
+void Sequence::promise_type::unhandled_exception() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        Log::Error(std::string("timed sequence threw: ") + e.what());
+    } catch (...) {
+        Log::Error("timed sequence threw an unknown exception");
+    }
+    std::abort();
+}
+
+Sequence& Sequence::operator=(Sequence&& other) noexcept {
+    if (this != &other) {
+        if (_handle) _handle.destroy();
+        _handle = std::exchange(other._handle, {});
+    }
+    return *this;
+}
+
+Sequence::~Sequence() {
+    if (_handle) _handle.destroy();
+}
+
+bool Sequence::ChildAwaiter::await_suspend(Handle parent) {
+    SequenceScheduler* s = SequenceScheduler::Current();
+    if (!s || !child) return false;
+    const uint64_t parentId = s->RunningId();
+    const int parentIndex = s->IndexOf(parentId);
+    Component* owner = parentIndex >= 0 ? s->_entries[parentIndex].owner : nullptr;
+    childId = s->StartEntry(owner, child, parentId);
+    child = {};
+    if (!s->IsRunning(SequenceHandle{childId})) return false;  // ended at once
+    parent.promise().wait = SequenceWait{SequenceWait::Kind::Sequence, 0.0, 0, childId};
+    return true;
+}
+
+void WaitSeconds::await_suspend(Sequence::Handle h) const {
+    h.promise().wait = SequenceWait{SequenceWait::Kind::GameTime, Time::GameTime() + seconds,
+                                    Time::FrameCount(), 0};
+}
+
+void WaitRealSeconds::await_suspend(Sequence::Handle h) const {
+    h.promise().wait = SequenceWait{SequenceWait::Kind::RealTime, Time::UnscaledTime() + seconds,
+                                    Time::FrameCount(), 0};
+}
+
+void NextFrame::await_suspend(Sequence::Handle h) const {
+    h.promise().wait = SequenceWait{SequenceWait::Kind::Frame, 0.0, Time::FrameCount(), 0};
+}
+
+bool WaitSequence::await_ready() const noexcept {
+    SequenceScheduler* s = SequenceScheduler::Current();
+    return !s || !s->IsRunning(handle);
+}
+
+void WaitSequence::await_suspend(Sequence::Handle h) const {
+    h.promise().wait = SequenceWait{SequenceWait::Kind::Sequence, 0.0, 0, handle.id};
+}
+
+SequenceScheduler::~SequenceScheduler() {
+    for (auto& e : _entries)
+        if (!e.dead && e.handle) e.handle.destroy();
+}
+
+SequenceHandle SequenceScheduler::Start(Component* owner, Sequence sequence) {
+    if (!sequence.Valid()) return {};
+    return SequenceHandle{StartEntry(owner, sequence.Release(), 0)};
+}
+
+uint64_t SequenceScheduler::StartEntry(Component* owner, Sequence::Handle h, uint64_t parent) {
+    const uint64_t id = _nextId++;
+    _entries.push_back(Entry{id, h, owner, parent, false, false});
+    Resume(_entries.size() - 1);
+    return id;
+}
+
+void SequenceScheduler::Resume(size_t index) {
+    const uint64_t id = _entries[index].id;
+    Sequence::Handle h = _entries[index].handle;
+    h.promise().wait = SequenceWait{};
+    SequenceScheduler* previousScheduler = _current;
+    const uint64_t previousRunning = _running;
+    _current = this;
+    _running = id;
+    _runningStack.push_back(id);
+    ++_depth;
+    h.resume();
+    --_depth;
+    _runningStack.pop_back();
+    _running = previousRunning;
+    _current = previousScheduler;
+    // The vector may have grown while the sequence ran: find the entry again.
+    const int i = IndexOf(id);
+    if (i < 0) return;
+    Entry& e = _entries[i];
+    if (!e.dead && (h.done() || e.stopRequested)) Kill(i);
+    Compact();
+}
+
+void SequenceScheduler::Kill(size_t index) {
+    Entry& e = _entries[index];
+    if (e.dead) return;
+    const uint64_t id = e.id;
+    // A sequence whose resume has not returned yet (it is running, or starting a child)
+    // cannot be destroyed now: it ends when control comes back to the scheduler.
+    if (std::find(_runningStack.begin(), _runningStack.end(), id) != _runningStack.end()) {
+        e.stopRequested = true;
+        return;
+    }
+    e.dead = true;
+    Sequence::Handle h = e.handle;
+    e.handle = {};
+    _needsCompact = true;
+    // Children started with `co_await` belong to this one.
+    for (size_t i = 0; i < _entries.size(); ++i)
+        if (_entries[i].parent == id && !_entries[i].dead) Kill(i);
+    if (h) h.destroy();
+}
+
+void SequenceScheduler::Stop(SequenceHandle handle) {
+    const int i = IndexOf(handle.id);
+    if (i >= 0) Kill(i);
+    Compact();
+}
+
+void SequenceScheduler::StopAll(const Component* owner) {
+    for (size_t i = 0; i < _entries.size(); ++i)
+        if (_entries[i].owner == owner && !_entries[i].dead) Kill(i);
+    Compact();
+}
+
+bool SequenceScheduler::IsRunning(SequenceHandle handle) const {
+    const int i = IndexOf(handle.id);
+    return i >= 0 && !_entries[i].dead && !_entries[i].stopRequested;
+}
+
+int SequenceScheduler::IndexOf(uint64_t id) const {
+    if (id == 0) return -1;
+    // Entries stay sorted by id: binary search.
+    auto it = std::lower_bound(_entries.begin(), _entries.end(), id,
+                               [](const Entry& e, uint64_t v) { return e.id < v; });
+    if (it == _entries.end() || it->id != id) return -1;
+    return static_cast<int>(it - _entries.begin());
+}
+
+bool SequenceScheduler::Ready(const Entry& e) const {
+    const SequenceWait& w = e.handle.promise().wait;
+    switch (w.kind) {
+        case SequenceWait::Kind::None: return true;
+        case SequenceWait::Kind::GameTime:
+            return Time::FrameCount() > w.frame && Time::GameTime() + kTimeEpsilon >= w.until;
+        case SequenceWait::Kind::RealTime:
+            return Time::FrameCount() > w.frame && Time::UnscaledTime() + kTimeEpsilon >= w.until;
+        case SequenceWait::Kind::Frame: return Time::FrameCount() > w.frame;
+        case SequenceWait::Kind::Sequence: return !IsRunning(SequenceHandle{w.sequence});
+    }
+    return true;
+}
+
+void SequenceScheduler::Tick() {
+    ++_depth;
+    const size_t count = _entries.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (_entries[i].dead || _entries[i].stopRequested) continue;
+        if (Ready(_entries[i])) Resume(i);
+    }
+    --_depth;
+    Compact();
+}
+
+void SequenceScheduler::Compact() {
+    if (_depth > 0 || !_needsCompact) return;
+    _entries.erase(std::remove_if(_entries.begin(), _entries.end(), [](const Entry& e) { return e.dead; }),
+                   _entries.end());
+    _needsCompact = false;
+}
+
+size_t SequenceScheduler::Count() const {
+    size_t n = 0;
+    for (const auto& e : _entries)
+        if (!e.dead) ++n;
+    return n;
+}
+
+}  // namespace Engine

@@ -1,0 +1,110 @@
+#include "engine/core/TypeRegistry.h"
+
+namespace Engine {
+
+const FieldInfo* TypeInfo::FindField(std::string_view field) const {
+    for (const TypeInfo* t = this; t; t = t->base)
+        for (const auto& f : t->fields)
+            if (f.name == field) return &f;
+    return nullptr;
+}
+
+const MethodInfo* TypeInfo::FindMethod(std::string_view method) const {
+    for (const TypeInfo* t = this; t; t = t->base)
+        for (const auto& m : t->methods)
+            if (m.name == method) return &m;
+    return nullptr;
+}
+
+TypeRegistry& TypeRegistry::Global() {
+    static TypeRegistry registry;
+    return registry;
+}
+
+TypeInfo& TypeRegistry::Define(std::string name, std::type_index type) {
+    if (auto it = _byType.find(type); it != _byType.end()) return *it->second;
+    auto info = std::make_unique<TypeInfo>();
+    info->name = name;
+    info->type = type;
+    TypeInfo* raw = info.get();
+    _types.push_back(std::move(info));
+    _byName[name] = raw;
+    _byType.emplace(type, raw);
+    return *raw;
+}
+
+const TypeInfo* TypeRegistry::Find(std::string_view name) const {
+    auto it = _byName.find(std::string(name));
+    return it == _byName.end() ? nullptr : it->second;
+}
+
+const TypeInfo* TypeRegistry::Find(std::type_index type) const {
+    auto it = _byType.find(type);
+    return it == _byType.end() ? nullptr : it->second;
+}
+
+const EnumInfo* TypeRegistry::FindEnum(std::type_index type) const {
+    auto it = _enums.find(type);
+    return it == _enums.end() ? nullptr : &it->second;
+}
+
+std::vector<const TypeInfo*> TypeRegistry::TypesOf(const Engine::Component& component) const {
+    std::vector<const TypeInfo*> out;
+    for (const auto& t : _types)
+        if (t->isInstance && t->isInstance(component)) out.push_back(t.get());
+    return out;
+}
+
+bool TypeRegistry::CallMethod(SceneObject& object, std::string_view method) const {
+    bool called = false;
+    const size_t count = object.Components().size();
+    for (size_t i = 0; i < count && i < object.Components().size(); ++i) {
+        Engine::Component& c = *object.Components()[i];
+        // The most specific registration that offers the method wins; each component once.
+        const MethodInfo* found = nullptr;
+        if (const TypeInfo* exact = Find(std::type_index(typeid(c)))) found = exact->FindMethod(method);
+        if (!found)
+            for (const TypeInfo* t : TypesOf(c))
+                if ((found = t->FindMethod(method))) break;
+        if (found) {
+            found->call(c);
+            called = true;
+        }
+    }
+    return called;
+}
+
+namespace detail {
+
+void ReadRecord(void* target, std::type_index type, const FieldValue& value, LoadContext& context) {
+    const TypeInfo* info = TypeRegistry::Global().Find(type);
+    if (!info || info->isComponent) context.Fail(value, std::string("field type is not a registered record"));
+    if (!value.IsObject()) context.Fail(value, "expected an object of " + info->name + " fields, found " + value.Kind());
+    for (const std::string& key : value.Keys()) {
+        const FieldInfo* field = info->FindField(key);
+        if (!field) context.Fail(value.Get(key), "unknown field '" + key + "' of " + info->name);
+        field->read(target, value.Get(key), context);
+    }
+}
+
+long long ReadEnum(std::type_index type, const FieldValue& value, LoadContext& context) {
+    const EnumInfo* info = TypeRegistry::Global().FindEnum(type);
+    if (!info) context.Fail(value, "field's enumeration is not registered");
+    if (value.IsInteger()) {
+        const long long v = value.AsInteger();
+        for (const auto& [name, number] : info->values)
+            if (number == v) return v;
+        context.Fail(value, std::to_string(v) + " is not a value of " + info->name);
+    }
+    if (!value.IsString()) context.Fail(value, "expected a name of " + info->name + ", found " + value.Kind());
+    const std::string name = value.AsString();
+    for (const auto& [n, number] : info->values)
+        if (n == name) return number;
+    context.Fail(value, "'" + name + "' is not a value of " + info->name);
+}
+
+const TypeInfo* RegisteredComponent(std::type_index type) { return TypeRegistry::Global().Find(type); }
+
+}  // namespace detail
+
+}  // namespace Engine

@@ -1,0 +1,342 @@
+#pragma once
+// Every component type registers its name and fields once, so that scene files can make
+// it and set its fields, and its methods that animation events call by name:
+//
+//   void SceneLoader::Register(Engine::TypeRegistry& r) {
+//       r.Component<SceneLoader>("SceneLoader")
+//           .Field("fillImage", &SceneLoader::fillImage)
+//           .Method("LoadTime", &SceneLoader::LoadTime);
+//   }
+//
+// Field types: bool, integers, float, double, std::string, Vec2/3/4 (Color), Quat (Euler
+// degrees), registered enums (by name or number), registered records, std::vector of any
+// of these, SceneObject*, Node*, component pointers ({"ref": "Path"}), asset pointers
+// (by asset name).
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Assets.h"
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/SceneObject.h"
+
+namespace Engine {
+
+class JsonDocument;
+class LoadContext;
+
+/// A scene-file load failure: "file:line: object/path: reason".
+class SceneLoadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// Read-only view of one value of a scene file, with its line.
+class FieldValue {
+public:
+    FieldValue(const void* node, const JsonDocument* document, int fallbackLine);
+    bool IsNull() const;
+    bool IsBool() const;
+    bool IsNumber() const;
+    bool IsInteger() const;
+    bool IsString() const;
+    bool IsArray() const;
+    bool IsObject() const;
+    bool AsBool() const;
+    double AsNumber() const;
+    long long AsInteger() const;
+    std::string AsString() const;
+    size_t Size() const;
+    FieldValue At(size_t index) const;
+    bool Has(std::string_view key) const;
+    FieldValue Get(std::string_view key) const;
+    /// Keys of an object in file order.
+    std::vector<std::string> Keys() const;
+    int Line() const { return _line; }
+    /// "a number", "a string", ... for error lines.
+    std::string Kind() const;
+
+private:
+    const void* _node;
+    const JsonDocument* _document;
+    int _line;
+};
+
+struct FieldInfo {
+    std::string name;
+    std::function<void(void* target, const FieldValue& value, LoadContext& context)> read;
+};
+
+struct MethodInfo {
+    std::string name;
+    std::function<void(Component&)> call;
+};
+
+struct TypeInfo {
+    std::string name;
+    std::type_index type = std::type_index(typeid(void));
+    const TypeInfo* base = nullptr;
+    std::vector<FieldInfo> fields;
+    std::vector<MethodInfo> methods;
+    /// Adds a new instance to an object; empty for abstract types and records.
+    std::function<Component*(SceneObject&)> create;
+    /// Whether a component is of this type (or derived from it); empty for records.
+    std::function<bool(const Component&)> isInstance;
+    bool isComponent = false;
+
+    const FieldInfo* FindField(std::string_view field) const;
+    const MethodInfo* FindMethod(std::string_view method) const;
+};
+
+struct EnumInfo {
+    std::string name;
+    std::vector<std::pair<std::string, long long>> values;
+};
+
+template <class T>
+class TypeBuilder;
+
+class TypeRegistry {
+public:
+    static TypeRegistry& Global();
+
+    /// Registers (or extends) a component type. Abstract types cannot be made by scenes.
+    template <class T>
+    TypeBuilder<T> Component(std::string name);
+    /// Registers a plain record read from a JSON object of its fields.
+    template <class T>
+    TypeBuilder<T> Record(std::string name);
+    template <class E>
+    void Enum(std::string name, std::initializer_list<std::pair<const char*, E>> values) {
+        EnumInfo info{std::move(name), {}};
+        for (const auto& [n, v] : values) info.values.emplace_back(n, static_cast<long long>(v));
+        _enums[std::type_index(typeid(E))] = std::move(info);
+    }
+
+    const TypeInfo* Find(std::string_view name) const;
+    const TypeInfo* Find(std::type_index type) const;
+    const EnumInfo* FindEnum(std::type_index type) const;
+    /// Registered types that `component` is an instance of, most derived last is not
+    /// guaranteed; used for methods by name.
+    std::vector<const TypeInfo*> TypesOf(const Engine::Component& component) const;
+    /// Calls the registered method `method` on every component of `object` offering it;
+    /// false when none does.
+    bool CallMethod(SceneObject& object, std::string_view method) const;
+
+    TypeInfo& Define(std::string name, std::type_index type);
+
+private:
+    std::vector<std::unique_ptr<TypeInfo>> _types;
+    std::unordered_map<std::string, TypeInfo*> _byName;
+    std::unordered_map<std::type_index, TypeInfo*> _byType;
+    std::unordered_map<std::type_index, EnumInfo> _enums;
+};
+
+/// Collects what a scene file refers to while it is read; references are resolved once
+/// every object of the file exists.
+class LoadContext {
+public:
+    using Resolve = std::function<std::string(SceneObject& target)>;
+
+    LoadContext(const JsonDocument& document, SceneObject* scopeRoot, Scene* scope);
+    [[noreturn]] void Fail(int line, const std::string& message) const;
+    [[noreturn]] void Fail(const FieldValue& at, const std::string& message) const { Fail(at.Line(), message); }
+
+    /// Reads {"ref": "Path"}; `resolve` returns an error message or "".
+    void DeferReference(const FieldValue& value, Resolve resolve);
+    /// The "component" key of the reference being read, or "".
+    static std::string ComponentName(const FieldValue& value);
+    void ResolveAll();
+
+    SceneObject* currentObject = nullptr;
+    std::string currentPath;
+    const JsonDocument& document;
+    /// Roots that absolute paths start from: a scene's roots or a template's root.
+    SceneObject* scopeRoot;
+    Scene* scope;
+
+private:
+    struct Pending {
+        std::string path;
+        int line;
+        SceneObject* from;
+        std::string fromPath;
+        Resolve resolve;
+    };
+    SceneObject* Lookup(const std::string& path, SceneObject* from) const;
+    std::vector<Pending> _pending;
+};
+
+template <class T>
+void ReadField(T& out, const FieldValue& value, LoadContext& context);
+
+namespace detail {
+template <class T>
+struct IsVector : std::false_type {};
+template <class T, class A>
+struct IsVector<std::vector<T, A>> : std::true_type {};
+
+void ReadRecord(void* target, std::type_index type, const FieldValue& value, LoadContext& context);
+long long ReadEnum(std::type_index type, const FieldValue& value, LoadContext& context);
+const TypeInfo* RegisteredComponent(std::type_index type);
+}  // namespace detail
+
+template <class T>
+class TypeBuilder {
+public:
+    explicit TypeBuilder(TypeInfo& info) : _info(info) {}
+
+    /// Inherits the fields and methods of a registered base type.
+    template <class B>
+    TypeBuilder& Base() {
+        static_assert(std::is_base_of_v<B, T>);
+        _info.base = TypeRegistry::Global().Find(std::type_index(typeid(B)));
+        return *this;
+    }
+
+    template <class M, class C>
+    TypeBuilder& Field(std::string name, M C::*member) {
+        static_assert(std::is_base_of_v<C, T>);
+        // Components are passed as Component*, records as T*.
+        FieldInfo field{name, [member](void* target, const FieldValue& v, LoadContext& ctx) {
+                            if constexpr (std::is_base_of_v<Engine::Component, T>) {
+                                C& object = static_cast<T&>(*static_cast<Engine::Component*>(target));
+                                ReadField(object.*member, v, ctx);
+                            } else {
+                                C& object = *static_cast<T*>(target);
+                                ReadField(object.*member, v, ctx);
+                            }
+                        }};
+        for (auto& f : _info.fields)
+            if (f.name == name) {
+                f = std::move(field);
+                return *this;
+            }
+        _info.fields.push_back(std::move(field));
+        return *this;
+    }
+
+    template <class C>
+    TypeBuilder& Method(std::string name, void (C::*method)()) {
+        static_assert(std::is_base_of_v<C, T>);
+        _info.methods.push_back(MethodInfo{std::move(name), [method](Engine::Component& c) {
+                                               (static_cast<T&>(c).*method)();
+                                           }});
+        return *this;
+    }
+
+private:
+    TypeInfo& _info;
+};
+
+template <class T>
+TypeBuilder<T> TypeRegistry::Component(std::string name) {
+    static_assert(std::is_base_of_v<Engine::Component, T>);
+    TypeInfo& info = Define(std::move(name), std::type_index(typeid(T)));
+    info.isComponent = true;
+    if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
+        info.create = [](SceneObject& o) -> Engine::Component* { return &o.AddComponent<T>(); };
+    }
+    info.isInstance = [](const Engine::Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
+    return TypeBuilder<T>(info);
+}
+
+template <class T>
+TypeBuilder<T> TypeRegistry::Record(std::string name) {
+    return TypeBuilder<T>(Define(std::move(name), std::type_index(typeid(T))));
+}
+
+template <class T>
+void ReadField(T& out, const FieldValue& value, LoadContext& context) {
+    if constexpr (std::is_same_v<T, bool>) {
+        if (!value.IsBool()) context.Fail(value, "expected true or false, found " + value.Kind());
+        out = value.AsBool();
+    } else if constexpr (std::is_enum_v<T>) {
+        out = static_cast<T>(detail::ReadEnum(std::type_index(typeid(T)), value, context));
+    } else if constexpr (std::is_integral_v<T>) {
+        if (!value.IsInteger()) context.Fail(value, "expected a whole number, found " + value.Kind());
+        out = static_cast<T>(value.AsInteger());
+    } else if constexpr (std::is_floating_point_v<T>) {
+        if (!value.IsNumber()) context.Fail(value, "expected a number, found " + value.Kind());
+        out = static_cast<T>(value.AsNumber());
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        if (!value.IsString()) context.Fail(value, "expected a string, found " + value.Kind());
+        out = value.AsString();
+    } else if constexpr (std::is_same_v<T, Vec2> || std::is_same_v<T, Vec3> || std::is_same_v<T, Vec4>) {
+        constexpr int n = T::length();
+        const bool colourWithoutAlpha = n == 4 && value.IsArray() && value.Size() == 3;
+        if (!value.IsArray() || (value.Size() != static_cast<size_t>(n) && !colourWithoutAlpha))
+            context.Fail(value, "expected an array of " + std::to_string(n) + " numbers, found " + value.Kind());
+        T v(1.0f);
+        for (size_t i = 0; i < value.Size(); ++i) {
+            FieldValue e = value.At(i);
+            if (!e.IsNumber()) context.Fail(e, "expected a number, found " + e.Kind());
+            v[static_cast<int>(i)] = static_cast<float>(e.AsNumber());
+        }
+        out = v;
+    } else if constexpr (std::is_same_v<T, Quat>) {
+        Vec3 euler{0.0f};
+        ReadField(euler, value, context);
+        out = Euler(euler);
+    } else if constexpr (detail::IsVector<T>::value) {
+        if (!value.IsArray()) context.Fail(value, "expected an array, found " + value.Kind());
+        // Sized before reading so that deferred references keep pointing at the elements.
+        out.clear();
+        out.resize(value.Size());
+        for (size_t i = 0; i < value.Size(); ++i) ReadField(out[i], value.At(i), context);
+    } else if constexpr (std::is_pointer_v<T>) {
+        using P = std::remove_cv_t<std::remove_pointer_t<T>>;
+        out = nullptr;
+        if (value.IsNull()) return;
+        if constexpr (std::is_base_of_v<Asset, P>) {
+            if (!value.IsString()) context.Fail(value, "expected an asset name, found " + value.Kind());
+            std::string error;
+            P* asset = Assets::Load<P>(value.AsString(), error);
+            if (!asset) context.Fail(value, error);
+            out = asset;
+        } else if constexpr (std::is_same_v<P, SceneObject>) {
+            T* slot = &out;
+            context.DeferReference(value, [slot](SceneObject& o) {
+                *slot = &o;
+                return std::string();
+            });
+        } else if constexpr (std::is_same_v<P, Node>) {
+            T* slot = &out;
+            context.DeferReference(value, [slot](SceneObject& o) {
+                *slot = &o.GetNode();
+                return std::string();
+            });
+        } else {
+            static_assert(std::is_base_of_v<Engine::Component, P>, "unsupported field pointer type");
+            T* slot = &out;
+            const std::string wanted = LoadContext::ComponentName(value);
+            context.DeferReference(value, [slot, wanted](SceneObject& o) -> std::string {
+                const TypeInfo* exact = wanted.empty() ? nullptr : TypeRegistry::Global().Find(wanted);
+                if (!wanted.empty() && !exact) return "unknown component type '" + wanted + "'";
+                for (const auto& c : o.Components()) {
+                    if (exact && !exact->isInstance(*c)) continue;
+                    if (auto* p = dynamic_cast<P*>(c.get())) {
+                        *slot = p;
+                        return std::string();
+                    }
+                }
+                const TypeInfo* info = detail::RegisteredComponent(std::type_index(typeid(P)));
+                const std::string name = !wanted.empty() ? wanted : info ? info->name : "of the field's type";
+                return "object " + o.Path() + " has no component " + name;
+            });
+        }
+    } else {
+        detail::ReadRecord(&out, std::type_index(typeid(T)), value, context);
+    }
+}
+
+}  // namespace Engine

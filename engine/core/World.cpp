@@ -1,0 +1,333 @@
+#include "engine/core/World.h"
+
+#include <algorithm>
+
+#include "engine/core/Animator.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneFile.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+
+namespace Engine {
+
+namespace {
+World* gCurrent = nullptr;
+// More steps than this in one frame are dropped, so that a slow frame cannot snowball.
+constexpr int kMaxPhysicsStepsPerFrame = 5;
+}  // namespace
+
+World::World()
+    : _scenes(std::make_unique<SceneManager>(*this)),
+      _keepAliveScene(std::make_unique<Scene>("KeepAlive", -1)),
+      _animation(CreateAnimationSystem()) {
+    _previousCurrent = gCurrent;
+    gCurrent = this;
+    AddSystem(_animation.get());
+}
+
+World::~World() {
+    Shutdown();
+    if (gCurrent == this) gCurrent = _previousCurrent;
+}
+
+World& World::Current() { return *gCurrent; }
+World* World::CurrentOrNull() { return gCurrent; }
+
+SceneObject& World::NewObject(std::string name, Scene* scene, Node* parent, bool built) {
+    auto object = std::make_unique<SceneObject>(*this, std::move(name));
+    SceneObject& o = *object;
+    o._id = _nextObjectId++;
+    o._built = built;
+    _objects.push_back(std::move(object));
+    if (parent) {
+        o._node._parent = parent;
+        parent->_children.push_back(&o._node);
+    } else {
+        if (!scene) scene = _scenes->ActiveScene();
+        if (!scene) scene = &_scenes->CreateScene("Untitled");
+        o._scene = scene;
+        scene->_roots.push_back(&o._node);
+    }
+    if (built) o._activeInHierarchy = o._activeSelf && (!parent || parent->Object().ActiveInHierarchy());
+    return o;
+}
+
+SceneObject& World::CreateObject(std::string name, Node* parent) {
+    return NewObject(std::move(name), nullptr, parent, true);
+}
+
+SceneObject* World::Instantiate(const Template& source, Node* parent) { return source.Instantiate(*this, parent); }
+
+void World::ActivateBuilt(SceneObject& root) {
+    std::vector<SceneObject*> subtree;
+    CollectSubtree(root, subtree);
+    for (SceneObject* o : subtree) o->_built = true;
+    const Node* parent = root._node.Parent();
+    RefreshActive(root, parent ? parent->Object().ActiveInHierarchy() : true);
+}
+
+void World::CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out) {
+    out.push_back(&root);
+    for (Node* child : root._node.Children()) CollectSubtree(child->Object(), out);
+}
+
+void World::OnComponentAttached(Component& c) {
+    _components.push_back(&c);
+    SceneObject& o = c.Object();
+    if (o._built && o._activeInHierarchy && !o._destroyPending) EnableComponent(c);
+}
+
+void World::RefreshActive(SceneObject& object, bool parentActive) {
+    if (!object._built) return;
+    const bool active = parentActive && object._activeSelf;
+    if (active != object._activeInHierarchy) {
+        object._activeInHierarchy = active;
+        // Hooks may add components: walk by index over the ones present now.
+        const size_t count = object._components.size();
+        for (size_t i = 0; i < count && i < object._components.size(); ++i) {
+            Component& c = *object._components[i];
+            if (active) {
+                EnableComponent(c);
+            } else {
+                DisableComponent(c);
+                _sequences.StopAll(&c);
+            }
+            if (object._activeInHierarchy != active) return;  // a hook changed it again
+        }
+    }
+    const std::vector<Node*> children = object._node.Children();
+    for (Node* child : children) RefreshActive(child->Object(), object._activeInHierarchy);
+}
+
+void World::EnableComponent(Component& c) {
+    if (c._destroyed) return;
+    if (!c._created) {
+        c._created = true;
+        c.OnCreate();
+        if (!c.Object()._activeInHierarchy || c._destroyed) return;
+    }
+    if (c._enabled && !c._hooksEnabled) {
+        c._hooksEnabled = true;
+        c.OnEnable();
+        if (!c._started && !c._startQueued) {
+            c._startQueued = true;
+            _startQueue.push_back(&c);
+        }
+    }
+}
+
+void World::DisableComponent(Component& c) {
+    if (!c._hooksEnabled) return;
+    c._hooksEnabled = false;
+    c.OnDisable();
+}
+
+void World::RunStarts() {
+    if (_startQueue.empty()) return;
+    std::vector<Component*> queue;
+    queue.swap(_startQueue);
+    for (Component* c : queue) {
+        c->_startQueued = false;
+        if (c->_destroyed || c->_started) continue;
+        if (!c->_hooksEnabled) continue;  // queued again when enabled
+        c->_started = true;
+        c->OnStart();
+    }
+}
+
+void World::Destroy(SceneObject& object) {
+    if (object._destroyPending) return;
+    std::vector<SceneObject*> subtree;
+    CollectSubtree(object, subtree);
+    for (SceneObject* o : subtree) o->_destroyPending = true;
+    _destroyQueue.push_back(&object);
+}
+
+void World::Destroy(Component& component) {
+    if (component._destroyed) return;
+    if (std::find(_componentDestroyQueue.begin(), _componentDestroyQueue.end(), &component) ==
+        _componentDestroyQueue.end())
+        _componentDestroyQueue.push_back(&component);
+}
+
+void World::KeepAlive(SceneObject& object) {
+    Node* root = &object._node;
+    while (root->Parent()) root = root->Parent();
+    SceneObject& r = root->Object();
+    if (r._scene == _keepAliveScene.get()) return;
+    root->DetachFromParent();
+    r._scene = _keepAliveScene.get();
+    _keepAliveScene->_roots.push_back(root);
+}
+
+void World::DestroyNow(SceneObject& object) {
+    std::vector<SceneObject*> subtree;
+    CollectSubtree(object, subtree);
+    for (SceneObject* o : subtree) o->_destroyPending = true;
+    // Disable hooks first (parent before children), then destruction hooks.
+    for (SceneObject* o : subtree) {
+        for (auto& c : o->_components) {
+            DisableComponent(*c);
+            _sequences.StopAll(c.get());
+        }
+        o->_activeInHierarchy = false;
+    }
+    for (SceneObject* o : subtree) {
+        for (auto& c : o->_components) {
+            if (c->_destroyed) continue;
+            if (c->_created) c->OnDestroy();
+            c->_destroyed = true;
+            _sequences.StopAll(c.get());
+        }
+    }
+    object._node.DetachFromParent();
+    object._scene = nullptr;
+    for (SceneObject* o : subtree)
+        for (WorldSystem* s : _systems) s->ObjectDestroyed(*o);
+    _hasDeleted = true;
+}
+
+void World::FlushDestroys() {
+    // Destruction hooks may ask for more destroys: loop until the queues are empty.
+    while (!_componentDestroyQueue.empty() || !_destroyQueue.empty()) {
+        std::vector<Component*> components;
+        components.swap(_componentDestroyQueue);
+        for (Component* c : components) {
+            if (c->_destroyed) continue;
+            DisableComponent(*c);
+            _sequences.StopAll(c);
+            if (c->_created) c->OnDestroy();
+            c->_destroyed = true;
+            _hasDeleted = true;
+        }
+        std::vector<SceneObject*> objects;
+        objects.swap(_destroyQueue);
+        for (SceneObject* o : objects) DestroyNow(*o);
+    }
+    RemoveDestroyed();
+}
+
+void World::RemoveDestroyed() {
+    if (!_hasDeleted) return;
+    _hasDeleted = false;
+    _components.erase(std::remove_if(_components.begin(), _components.end(),
+                                     [](Component* c) { return c->_destroyed; }),
+                      _components.end());
+    _startQueue.erase(std::remove_if(_startQueue.begin(), _startQueue.end(),
+                                     [](Component* c) { return c->_destroyed; }),
+                      _startQueue.end());
+    for (auto& o : _objects) {
+        if (o->_destroyPending) continue;
+        auto& list = o->_components;
+        list.erase(std::remove_if(list.begin(), list.end(), [](const auto& c) { return c->_destroyed; }),
+                   list.end());
+    }
+    // A destroyed root was detached from its scene: drop it with every object below it.
+    _objects.erase(std::remove_if(_objects.begin(), _objects.end(),
+                                  [](const auto& o) { return o->_destroyPending && o->GetScene() == nullptr; }),
+                   _objects.end());
+}
+
+std::vector<SceneObject*> World::Objects() const {
+    std::vector<SceneObject*> out;
+    out.reserve(_objects.size());
+    for (const auto& o : _objects)
+        if (!o->_destroyPending) out.push_back(o.get());
+    return out;
+}
+
+void World::Frame(float unscaledSeconds) {
+    Time::BeginFrame(unscaledSeconds);
+    _scenes->Advance();
+    for (WorldSystem* s : _systems) s->Input();
+    RunStarts();
+
+    _physicsAccumulator += Time::DeltaTime();
+    const float step = Time::FixedDeltaTime();
+    int steps = 0;
+    while (_physicsAccumulator + 1e-9 >= step) {
+        _physicsAccumulator -= step;
+        if (++steps > kMaxPhysicsStepsPerFrame) continue;
+        const size_t count = _components.size();
+        for (size_t i = 0; i < count; ++i) {
+            Component* c = _components[i];
+            if (c->_started && c->_hooksEnabled && !c->_destroyed) c->OnPhysicsStep(step);
+        }
+        for (WorldSystem* s : _systems) s->PhysicsStep(step);
+    }
+    RunStarts();
+
+    size_t count = _components.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = _components[i];
+        if (c->_started && c->_hooksEnabled && !c->_destroyed) c->OnUpdate();
+    }
+    _sequences.Tick();
+    count = _components.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = _components[i];
+        if (c->_started && c->_hooksEnabled && !c->_destroyed) c->OnLateUpdate();
+    }
+    const float dt = Time::DeltaTime();
+    for (WorldSystem* s : _systems) s->Animate(dt);
+    for (WorldSystem* s : _systems) s->Tween(dt);
+    FlushDestroys();
+    for (WorldSystem* s : _systems) s->Render();
+}
+
+void World::Quit() {
+    const size_t count = _components.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = _components[i];
+        if (c->_created && !c->_destroyed) c->OnQuit();
+    }
+}
+
+void World::SetFocus(bool hasFocus) {
+    const size_t count = _components.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = _components[i];
+        if (c->_hooksEnabled && !c->_destroyed) c->OnFocusChanged(hasFocus);
+    }
+}
+
+void World::Shutdown() {
+    if (_shutDown) return;
+    _shutDown = true;
+    _scenes->UnloadAll();
+    const std::vector<Node*> keepAlive = _keepAliveScene->_roots;
+    for (Node* root : keepAlive) DestroyNow(root->Object());
+    _destroyQueue.clear();
+    _componentDestroyQueue.clear();
+    for (auto& o : _objects) o->_destroyPending = true;
+    _hasDeleted = true;
+    _components.clear();
+    _startQueue.clear();
+    _objects.clear();
+}
+
+void World::AddSystem(WorldSystem* system) {
+    if (std::find(_systems.begin(), _systems.end(), system) == _systems.end()) _systems.push_back(system);
+}
+
+void World::RemoveSystem(WorldSystem* system) {
+    _systems.erase(std::remove(_systems.begin(), _systems.end(), system), _systems.end());
+}
+
+void World::SendContactEnter(SceneObject& object, const Contact& contact) {
+    const size_t count = object._components.size();
+    for (size_t i = 0; i < count && i < object._components.size(); ++i) {
+        Component& c = *object._components[i];
+        if (c._hooksEnabled && !c._destroyed) c.OnContactEnter(contact);
+    }
+}
+
+void World::SendContactExit(SceneObject& object, const Contact& contact) {
+    const size_t count = object._components.size();
+    for (size_t i = 0; i < count && i < object._components.size(); ++i) {
+        Component& c = *object._components[i];
+        if (c._hooksEnabled && !c._destroyed) c.OnContactExit(contact);
+    }
+}
+
+}  // namespace Engine

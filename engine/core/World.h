@@ -1,0 +1,148 @@
+#pragma once
+// The world: every live scene object, the frame loop, lifecycle hooks, deferred destroys,
+// timed sequences, scenes and the subsystems (physics, animation, tweens, rendering).
+//
+// One frame runs: scene loads → input → start hooks → fixed physics steps → start hooks →
+// frame hooks → timed sequences → late-frame hooks → animators → tweens → deferred
+// destroys → render. There is one current world; tests make their own.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Sequence.h"
+
+namespace Engine {
+
+class Scene;
+class SceneManager;
+class Template;
+
+/// A subsystem the frame loop drives at fixed points. Register with World::AddSystem.
+class WorldSystem {
+public:
+    virtual ~WorldSystem() = default;
+    /// Start of the frame, before any hook: read input, pump window events.
+    virtual void Input() {}
+    /// One fixed physics step of `dt` game seconds (after the components' OnPhysicsStep).
+    virtual void PhysicsStep(float /*dt*/) {}
+    /// After the late-frame hooks: animators.
+    virtual void Animate(float /*dt*/) {}
+    /// After the animators: tweens.
+    virtual void Tween(float /*dt*/) {}
+    /// Last: draw the frame.
+    virtual void Render() {}
+    /// A scene object is about to be deleted (drop any pointer to it).
+    virtual void ObjectDestroyed(SceneObject& /*object*/) {}
+};
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    /// The world the game runs in (the last one made that still lives).
+    static World& Current();
+    static World* CurrentOrNull();
+
+    /// A new active object under `parent`, or a root of the active scene. Its hooks run
+    /// as components are added.
+    SceneObject& CreateObject(std::string name, Node* parent = nullptr);
+    /// Copies a template under `parent` (or as a root of the active scene); hooks run.
+    SceneObject* Instantiate(const Template& source, Node* parent = nullptr);
+    /// Marks the object, its descendants and their components for removal at the end of
+    /// the frame (disable and destruction hooks run then).
+    void Destroy(SceneObject& object);
+    void Destroy(Component& component);
+    /// Keeps a root object (or the root of the given one) alive across scene loads.
+    void KeepAlive(SceneObject& object);
+
+    /// Every live object in creation order.
+    std::vector<SceneObject*> Objects() const;
+    template <class T>
+    T* FindComponent(bool includeInactive = false) const {
+        for (const auto& o : _objects) {
+            if (o->_destroyPending || (!includeInactive && !o->ActiveInHierarchy())) continue;
+            if (T* t = o->GetComponent<T>()) return t;
+        }
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> FindComponents(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (const auto& o : _objects) {
+            if (o->_destroyPending || (!includeInactive && !o->ActiveInHierarchy())) continue;
+            o->GetComponents(out);
+        }
+        return out;
+    }
+
+    /// Runs one frame of `unscaledSeconds` real time.
+    void Frame(float unscaledSeconds);
+    /// Runs the quit hooks of every live component.
+    void Quit();
+    /// Runs the focus-change hooks of every active component.
+    void SetFocus(bool hasFocus);
+    /// Destroys every object now, hooks included. Done by the destructor if not before.
+    void Shutdown();
+
+    SequenceScheduler& Sequences() { return _sequences; }
+    SceneManager& Scenes() { return *_scenes; }
+    /// The systems are not owned; remove one before it dies.
+    void AddSystem(WorldSystem* system);
+    void RemoveSystem(WorldSystem* system);
+    template <class T>
+    T* FindSystem() const {
+        for (WorldSystem* s : _systems)
+            if (auto* t = dynamic_cast<T*>(s)) return t;
+        return nullptr;
+    }
+
+    /// Calls the contact hooks of the active components of `object`.
+    void SendContactEnter(SceneObject& object, const Contact& contact);
+    void SendContactExit(SceneObject& object, const Contact& contact);
+
+    /// Scene files build objects without hooks, then activate them at once.
+    SceneObject& NewObject(std::string name, Scene* scene, Node* parent, bool built);
+    void ActivateBuilt(SceneObject& root);
+    /// Removes an object and its descendants now, running their hooks (scene unloads).
+    void DestroyNow(SceneObject& object);
+    Scene* KeepAliveScene() const { return _keepAliveScene.get(); }
+
+private:
+    friend class SceneObject;
+    friend class Component;
+    friend class Node;
+    friend class SceneManager;
+
+    void OnComponentAttached(Component& c);
+    void RefreshActive(SceneObject& object, bool parentActive);
+    void EnableComponent(Component& c);
+    void DisableComponent(Component& c);
+    void RunStarts();
+    void FlushDestroys();
+    void CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out);
+    void RemoveDestroyed();
+
+    std::vector<std::unique_ptr<SceneObject>> _objects;
+    std::vector<Component*> _components;  // creation order: the order of frame hooks
+    std::vector<Component*> _startQueue;
+    std::vector<SceneObject*> _destroyQueue;
+    std::vector<Component*> _componentDestroyQueue;
+    std::vector<WorldSystem*> _systems;
+    SequenceScheduler _sequences;
+    std::unique_ptr<SceneManager> _scenes;
+    std::unique_ptr<Scene> _keepAliveScene;
+    std::unique_ptr<WorldSystem> _animation;
+    double _physicsAccumulator = 0.0;
+    uint64_t _nextObjectId = 1;
+    bool _hasDeleted = false;
+    bool _shutDown = false;
+    World* _previousCurrent = nullptr;
+};
+
+}  // namespace Engine
