@@ -1,0 +1,152 @@
+#include <string>
+#include <vector>
+
+#include "engine/core/SceneManager.h"
+#include "support/TestWorld.h"
+
+using namespace Engine;
+
+namespace {
+
+std::vector<std::string>* gCalls = nullptr;
+
+class Recorder : public Component {
+public:
+    std::string id = "r";
+
+protected:
+    void Add(const char* hook) { gCalls->push_back(id + "." + hook); }
+    void OnCreate() override { Add("create"); }
+    void OnEnable() override { Add("enable"); }
+    void OnStart() override { Add("start"); }
+    void OnUpdate() override { Add("update"); }
+    void OnLateUpdate() override { Add("late"); }
+    void OnDisable() override { Add("disable"); }
+    void OnDestroy() override { Add("destroy"); }
+    void OnFocusChanged(bool focus) override { Add(focus ? "focus" : "blur"); }
+    void OnQuit() override { Add("quit"); }
+};
+
+class Other : public Component {};
+
+class LifecycleTest : public TestSupport::TestWorld {
+protected:
+    void SetUp() override {
+        TestWorld::SetUp();
+        gCalls = &calls;
+    }
+    std::vector<std::string> calls;
+};
+
+TEST_F(LifecycleTest, HooksRunInOrderAcrossAFrame) {
+    auto& o = Make("A");
+    o.AddComponent<Recorder>();
+    EXPECT_EQ(calls, (std::vector<std::string>{"r.create", "r.enable"}));
+    Frame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"r.create", "r.enable", "r.start", "r.update", "r.late"}));
+    calls.clear();
+    world->SetFocus(false);
+    world->Quit();
+    world->Destroy(o);
+    EXPECT_EQ(calls, (std::vector<std::string>{"r.blur", "r.quit"}));
+    Frame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"r.blur", "r.quit", "r.update", "r.late", "r.disable", "r.destroy"}));
+}
+
+TEST_F(LifecycleTest, InactiveObjectWaitsForActivationBeforeCreation) {
+    auto& parent = Make("P");
+    parent.SetActive(false);
+    auto& child = Make("C", &parent.GetNode());
+    child.AddComponent<Recorder>();
+    Frame();
+    EXPECT_TRUE(calls.empty());
+    EXPECT_FALSE(child.ActiveInHierarchy());
+    parent.SetActive(true);
+    EXPECT_EQ(calls, (std::vector<std::string>{"r.create", "r.enable"}));
+    parent.SetActive(false);
+    parent.SetActive(true);
+    Frame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"r.create", "r.enable", "r.disable", "r.enable", "r.start", "r.update",
+                                               "r.late"}));
+}
+
+TEST_F(LifecycleTest, DisabledComponentIsCreatedButNotEnabledOrStarted) {
+    auto& o = Make("A");
+    o.SetActive(false);
+    auto& r = o.AddComponent<Recorder>();
+    r.SetEnabled(false);
+    o.SetActive(true);
+    Frame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"r.create"}));
+    r.SetEnabled(true);
+    Frame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"r.create", "r.enable", "r.start", "r.update", "r.late"}));
+}
+
+TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrame) {
+    auto& parent = Make("P");
+    auto& child = Make("C", &parent.GetNode());
+    child.AddComponent<Recorder>().id = "child";
+    Frame();
+    calls.clear();
+    world->Destroy(parent);
+    EXPECT_TRUE(child.IsDestroyed());
+    EXPECT_NE(parent.GetComponentInChildren<Recorder>(), nullptr);  // still there this frame
+    Frame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"child.update", "child.late", "child.disable", "child.destroy"}));
+    EXPECT_EQ(world->FindComponent<Recorder>(true), nullptr);
+    EXPECT_TRUE(world->Objects().empty());
+}
+
+TEST_F(LifecycleTest, ComponentLookupWalksAncestorsAndDescendants) {
+    auto& root = Make("Root");
+    auto& mid = Make("Mid", &root.GetNode());
+    auto& leaf = Make("Leaf", &mid.GetNode());
+    auto& r = root.AddComponent<Recorder>();
+    auto& hidden = leaf.AddComponent<Other>();
+    leaf.SetActive(false);
+    EXPECT_EQ(leaf.GetComponentInParent<Recorder>(true), &r);
+    EXPECT_EQ(mid.GetComponentInParent<Recorder>(), &r);
+    EXPECT_EQ(root.GetComponentInChildren<Other>(), nullptr);
+    EXPECT_EQ(root.GetComponentInChildren<Other>(true), &hidden);
+    EXPECT_EQ(root.GetComponentsInChildren<Component>(true).size(), 2u);
+    EXPECT_EQ(root.GetNode().Find("Mid/Leaf"), &leaf.GetNode());
+    EXPECT_EQ(leaf.Path(), "Root/Mid/Leaf");
+}
+
+TEST_F(LifecycleTest, NodeKeepsWorldPlaceWhenReparented) {
+    auto& a = Make("A");
+    auto& b = Make("B");
+    a.GetNode().SetPosition({1, 0, 0});
+    a.GetNode().SetRotation(AngleAxis(90, WorldUp));
+    b.GetNode().SetPosition({1, 0, 2});
+    b.GetNode().SetParent(&a.GetNode());
+    EXPECT_NEAR(glm::distance(b.GetNode().Position(), Vec3(1, 0, 2)), 0.0f, 1e-5f);
+    // Parent turned 90° to the right: its forward is +x, so the child 2 ahead is at local z=... x=-2.
+    EXPECT_NEAR(glm::distance(b.GetNode().LocalPosition(), Vec3(-2, 0, 0)), 0.0f, 1e-5f);
+    EXPECT_NEAR(glm::distance(a.GetNode().Forward(), Vec3(1, 0, 0)), 0.0f, 1e-5f);
+    auto& c = Make("C", &a.GetNode());
+    EXPECT_EQ(c.GetNode().SiblingIndex(), 1);
+    b.GetNode().SetAsLastSibling();
+    EXPECT_EQ(b.GetNode().SiblingIndex(), 1);
+    EXPECT_EQ(c.GetNode().SiblingIndex(), 0);
+}
+
+TEST_F(LifecycleTest, KeepAliveSurvivesASingleSceneLoad) {
+    world->Scenes().SetBuildList({"Empty"});
+    auto& kept = Make("Kept");
+    kept.AddComponent<Recorder>().id = "kept";
+    auto& gone = Make("Gone");
+    gone.AddComponent<Recorder>().id = "gone";
+    world->KeepAlive(kept);
+    std::string error;
+    ASSERT_TRUE(world->Scenes().LoadScene("Empty", LoadSceneMode::Single, error)) << error;
+    Frame();
+    EXPECT_FALSE(kept.IsDestroyed());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "gone.destroy"), calls.end());
+    EXPECT_EQ(std::find(calls.begin(), calls.end(), "kept.destroy"), calls.end());
+    EXPECT_EQ(world->Objects().size(), 1u);
+    EXPECT_EQ(world->Scenes().ActiveSceneBuildIndex(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+#pragma once
+// Test fixture: a fresh world, an in-memory preference store and a quiet log. Time moves
+// only through Frame() and Tick(), never the wall clock.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "engine/core/Assets.h"
+#include "engine/core/Log.h"
+#include "engine/core/PreferenceStore.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+
+namespace TestSupport {
+
+inline constexpr float kFrame = 1.0f / 60.0f;
+
+class TestWorld : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Engine::Log::SetStderr(false);
+        Engine::Time::Reset();
+        Engine::Time::SetTimeScale(1.0f);
+        Engine::Random::Seed(1);
+        Engine::Assets::SetRoot(SKIRMORA_TEST_ASSETS);
+        prefs = Engine::PreferenceStore::InMemory();
+        Engine::PreferenceStore::SetCurrent(prefs.get());
+        world = std::make_unique<Engine::World>();
+    }
+
+    void TearDown() override {
+        world.reset();
+        Engine::PreferenceStore::SetCurrent(nullptr);
+        prefs.reset();
+        Engine::Assets::Clear();
+        Engine::Time::Reset();
+        Engine::Log::SetStderr(true);
+    }
+
+    /// One frame of `dt` real seconds.
+    void Frame(float dt = kFrame) { world->Frame(dt); }
+
+    /// Frames of `dt` until `seconds` of real time have passed.
+    void Tick(double seconds, float dt = kFrame) {
+        const long frames = std::lround(seconds / dt);
+        for (long i = 0; i < frames; ++i) world->Frame(dt);
+    }
+
+    Engine::SceneObject& Make(const std::string& name, Engine::Node* parent = nullptr) {
+        return world->CreateObject(name, parent);
+    }
+
+    std::unique_ptr<Engine::PreferenceStore> prefs;
+    std::unique_ptr<Engine::World> world;
+};
+
+}  // namespace TestSupport
