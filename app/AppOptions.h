@@ -1,0 +1,32 @@
+#pragma once
+// The command line of the skirmora executable.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct ScriptedOperation {
+    std::string name;  // a game manager operation, e.g. "StartGame"
+    double atSeconds = 0.0;
+};
+
+struct AppOptions {
+    bool headless = false;
+    /// Stop after this many seconds (-1: run until quit).
+    double seconds = -1.0;
+    std::optional<uint32_t> seed;
+    std::string prefsPath;  // empty: the user's data folder
+    std::string logPath;
+    std::string screenshotPath;
+    std::string audioWavPath;
+    bool autoplay = false;
+    int matches = -1;
+    bool portrait = false;
+    std::vector<ScriptedOperation> operations;
+};
+
+/// Fills `options` from argv; false with a one-line reason in `error`.
+bool ParseCommandLine(int argc, char** argv, AppOptions& options, std::string& error);
+
+/// The operations that `--do` accepts.
+const std::vector<std::string>& ScriptableOperations();

@@ -1,0 +1,30 @@
+#pragma once
+// Window, input, rendering and haptics for one run of the app: a window in a normal run,
+// nothing but the headless pointer and UI systems with --headless.
+#include <memory>
+#include <string>
+
+#include "app/AppOptions.h"
+
+namespace Engine {
+class World;
+}
+
+class PlatformHookup {
+public:
+    /// Adds the platform systems to `world`; nullptr with a one-line reason on failure.
+    static std::unique_ptr<PlatformHookup> Create(const AppOptions& options, Engine::World& world, std::string& error);
+    ~PlatformHookup();
+
+    /// The window was closed (or the platform asked to quit).
+    bool QuitRequested() const;
+    /// Real seconds for the next frame; waits to keep the target frame rate in a window.
+    float NextFrameSeconds();
+    /// Writes the last rendered frame as PNG; false with a reason when nothing was rendered.
+    bool WriteScreenshot(const std::string& path, std::string& error);
+
+private:
+    PlatformHookup() = default;
+    struct State;
+    std::unique_ptr<State> _state;
+};
