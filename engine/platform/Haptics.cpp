@@ -1,0 +1,48 @@
+#include "engine/platform/Haptics.h"
+
+#include <SDL.h>
+
+namespace Engine {
+
+namespace {
+bool g_enabled = true;
+Haptics::Counts g_counts;
+
+// Rumbles every gamepad the input system has opened; SDL need not be running.
+void Rumble(uint16_t strength, uint32_t milliseconds) {
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) return;
+    const int count = SDL_NumJoysticks();
+    for (int i = 0; i < count; ++i) {
+        if (!SDL_IsGameController(i)) continue;
+        // Only controllers that are already open: this lookup does not open one.
+        SDL_GameController* pad = SDL_GameControllerFromInstanceID(SDL_JoystickGetDeviceInstanceID(i));
+        if (pad) SDL_GameControllerRumble(pad, strength, strength, milliseconds);
+    }
+}
+
+bool Request(uint32_t& kindCount) {
+    ++kindCount;
+    if (!g_enabled) {
+        ++g_counts.dropped;
+        return false;
+    }
+    ++g_counts.played;
+    return true;
+}
+}  // namespace
+
+void Haptics::SetEnabled(bool enabled) { g_enabled = enabled; }
+bool Haptics::IsEnabled() { return g_enabled; }
+
+void Haptics::LightImpact() {
+    if (Request(g_counts.light)) Rumble(0x3000, 40);
+}
+
+void Haptics::MediumImpact() {
+    if (Request(g_counts.medium)) Rumble(0x8000, 90);
+}
+
+const Haptics::Counts& Haptics::GetCounts() { return g_counts; }
+void Haptics::ResetCounts() { g_counts = Counts{}; }
+
+}  // namespace Engine

@@ -1,0 +1,30 @@
+#pragma once
+// Haptic feedback: light and medium impacts. On desktop an impact rumbles the attached
+// gamepads through SDL (light is weaker and shorter than medium); with no gamepad, or
+// without SDL initialised, it does nothing. Every request is counted so tests can see it.
+#include <cstdint>
+
+namespace Engine {
+
+class Haptics {
+public:
+    /// What was asked for since the last ResetCounts().
+    struct Counts {
+        uint32_t light = 0;    // LightImpact calls
+        uint32_t medium = 0;   // MediumImpact calls
+        uint32_t played = 0;   // requests made while switched on
+        uint32_t dropped = 0;  // requests ignored because switched off
+    };
+
+    /// Switched on by default; while off, impacts play nothing.
+    static void SetEnabled(bool enabled);
+    static bool IsEnabled();
+
+    static void LightImpact();
+    static void MediumImpact();
+
+    static const Counts& GetCounts();
+    static void ResetCounts();
+};
+
+}  // namespace Engine
