@@ -130,6 +130,8 @@ void World::RunStarts() {
         c->_startQueued = false;
         if (c->_destroyed || c->_started) continue;
         if (!c->_hooksEnabled) continue;  // queued again when enabled
+        // An object destroyed before its first frame never starts.
+        if (c->Object()._destroyPending) continue;
         c->_started = true;
         c->OnStart();
     }

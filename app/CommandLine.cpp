@@ -1,0 +1,115 @@
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "app/AppOptions.h"
+
+namespace {
+
+bool ParseNumber(const std::string& text, double& out) {
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    out = std::strtod(begin, &end);
+    return end != begin && *end == '\0' && std::isfinite(out);
+}
+
+bool ParseUnsigned(const std::string& text, uint32_t& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end && !text.empty();
+}
+
+bool ParseOperations(const std::string& text, std::vector<ScriptedOperation>& out, std::string& error) {
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t comma = text.find(',', start);
+        const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const size_t at = item.find('@');
+        if (item.empty() || at == std::string::npos || at == 0) {
+            error = "--do: expected OP@SECONDS, got '" + item + "'";
+            return false;
+        }
+        ScriptedOperation op;
+        op.name = item.substr(0, at);
+        bool known = false;
+        for (const std::string& name : ScriptableOperations()) known = known || name == op.name;
+        if (!known) {
+            error = "--do: unknown operation '" + op.name + "'";
+            return false;
+        }
+        if (!ParseNumber(item.substr(at + 1), op.atSeconds) || op.atSeconds < 0.0) {
+            error = "--do: bad time in '" + item + "'";
+            return false;
+        }
+        out.push_back(op);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+const std::vector<std::string>& ScriptableOperations() {
+    static const std::vector<std::string> names = {"StartGame", "Pause",   "ContinuePause", "RestartGame", "LoseGame",
+                                                   "WinGame",   "OpenNextLevel", "AddScore", "AddCoin"};
+    return names;
+}
+
+bool ParseCommandLine(int argc, char** argv, AppOptions& options, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) {
+                error = arg + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (arg == "--headless") {
+            options.headless = true;
+        } else if (arg == "--autoplay") {
+            options.autoplay = true;
+        } else if (arg == "--portrait") {
+            options.portrait = true;
+        } else if (arg == "--seconds") {
+            if (!value(v)) return false;
+            if (!ParseNumber(v, options.seconds) || options.seconds < 0.0) {
+                error = "--seconds: expected a number of seconds, got '" + v + "'";
+                return false;
+            }
+        } else if (arg == "--seed") {
+            if (!value(v)) return false;
+            uint32_t seed = 0;
+            if (!ParseUnsigned(v, seed)) {
+                error = "--seed: expected a whole number from 0 to 4294967295, got '" + v + "'";
+                return false;
+            }
+            options.seed = seed;
+        } else if (arg == "--matches") {
+            if (!value(v)) return false;
+            uint32_t n = 0;
+            if (!ParseUnsigned(v, n) || n == 0 || n > 1000000) {
+                error = "--matches: expected a positive whole number, got '" + v + "'";
+                return false;
+            }
+            options.matches = static_cast<int>(n);
+        } else if (arg == "--prefs") {
+            if (!value(options.prefsPath)) return false;
+        } else if (arg == "--log") {
+            if (!value(options.logPath)) return false;
+        } else if (arg == "--screenshot") {
+            if (!value(options.screenshotPath)) return false;
+        } else if (arg == "--audio-wav") {
+            if (!value(options.audioWavPath)) return false;
+        } else if (arg == "--do") {
+            if (!value(v) || !ParseOperations(v, options.operations, error)) return false;
+        } else {
+            error = "unknown flag '" + arg + "' (see README.md for the command line)";
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,131 @@
+#include "app/GameRun.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "app/PlatformHookup.h"
+#include "engine/core/Assets.h"
+#include "engine/core/Log.h"
+#include "engine/core/PreferenceStore.h"
+#include "engine/core/Random.h"
+#include "engine/core/SceneFile.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "game/GameTypes.h"
+#include "kit/KitTypes.h"
+#include "kit/core/CoinsWallet.h"
+#include "kit/core/GameManager.h"
+#include "kit/core/ScoreManager.h"
+
+namespace {
+
+constexpr float kHeadlessFrame = 1.0f / 60.0f;
+// Frame times add up in floating point; a scripted time counts as reached within this.
+constexpr double kTimeEpsilon = 1e-6;
+
+int Fail(const std::string& reason) {
+    Engine::Log::Error(reason);
+    return 1;
+}
+
+std::string DefaultPrefsPath() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/skirmora/prefs.db";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/skirmora/prefs.db";
+    return "skirmora-prefs.db";
+}
+
+std::string AssetsFolder() {
+    if (const char* env = std::getenv("SKIRMORA_ASSETS"); env && *env) return env;
+    return SKIRMORA_ASSETS_DIR;
+}
+
+// Calls one scripted operation on the live game manager.
+void RunOperation(const std::string& name) {
+    using Lanthorn::Core::GameManager;
+    GameManager* gm = GameManager::Instance;
+    if (!gm) {
+        Engine::Log::Warning("--do " + name + ": there is no game manager yet");
+        return;
+    }
+    if (name == "StartGame") gm->StartGame();
+    else if (name == "Pause") gm->Pause();
+    else if (name == "ContinuePause") gm->ContinuePause();
+    else if (name == "RestartGame") gm->RestartGame();
+    else if (name == "LoseGame") gm->LoseGame();
+    else if (name == "WinGame") gm->WinGame();
+    else if (name == "OpenNextLevel") gm->OpenNextLevel();
+    else if (name == "AddScore") gm->ScoreManager()->AddScore(1);
+    else if (name == "AddCoin") gm->CoinsWallet()->Add(1);
+}
+
+}  // namespace
+
+void RegisterAllTypes() {
+    Engine::RegisterCoreAssets();
+    Lanthorn::RegisterKitTypes();
+    Skirmora::RegisterGameTypes();
+}
+
+int RunGame(const AppOptions& options) {
+    if (!options.logPath.empty() && !Engine::Log::OpenFile(options.logPath))
+        return Fail("cannot write the log file " + options.logPath);
+
+    // Headless runs are deterministic: fixed frames, a simulated wall clock, a fixed seed.
+    Engine::Random::SimulateWallClock(options.headless);
+    Engine::Random::Seed(options.seed ? *options.seed
+                                      : options.headless ? 0u : static_cast<uint32_t>(std::random_device{}()));
+    if (options.autoplay || options.matches > 0) Engine::Log::Warning("the autopilot is not part of this build yet");
+
+    std::string error;
+    std::unique_ptr<Engine::PreferenceStore> prefs =
+        Engine::PreferenceStore::Open(options.prefsPath.empty() ? DefaultPrefsPath() : options.prefsPath, error);
+    if (!prefs) return Fail(error);
+    Engine::PreferenceStore::SetCurrent(prefs.get());
+
+    Engine::Assets::SetRoot(AssetsFolder());
+    RegisterAllTypes();
+
+    int status = 0;
+    {
+        Engine::World world;
+        std::unique_ptr<PlatformHookup> platform = PlatformHookup::Create(options, world, error);
+        if (!platform) return Fail(error);
+
+        Engine::SceneManager& scenes = world.Scenes();
+        if (!scenes.LoadBuildList("scenes/build.json", error)) return Fail(error);
+        if (!scenes.LoadScene(0, Engine::LoadSceneMode::Single, error)) return Fail(error);
+
+        size_t nextOperation = 0;
+        std::vector<ScriptedOperation> operations = options.operations;
+        std::stable_sort(operations.begin(), operations.end(),
+                         [](const auto& a, const auto& b) { return a.atSeconds < b.atSeconds; });
+        for (;;) {
+            // Scripted times and --seconds count real run time, which goes on while paused.
+            const double now = Engine::Time::UnscaledTime();
+            while (nextOperation < operations.size() && operations[nextOperation].atSeconds <= now + kTimeEpsilon)
+                RunOperation(operations[nextOperation++].name);
+            if (options.seconds >= 0.0 && now + kTimeEpsilon >= options.seconds) break;
+            if (platform->QuitRequested()) break;
+            world.Frame(options.headless ? kHeadlessFrame : platform->NextFrameSeconds());
+            if (!scenes.LastError().empty()) {
+                status = Fail(scenes.LastError());
+                break;
+            }
+        }
+
+        world.Quit();
+        if (!options.screenshotPath.empty() && !platform->WriteScreenshot(options.screenshotPath, error)) {
+            Engine::Log::Error("--screenshot: " + error);
+            status = status ? status : 1;
+        }
+        world.Shutdown();
+    }
+    Engine::PreferenceStore::SetCurrent(nullptr);
+    Engine::Log::CloseFile();
+    return status;
+}

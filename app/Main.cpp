@@ -1,0 +1,15 @@
+#include <cstdio>
+#include <string>
+
+#include "app/AppOptions.h"
+#include "app/GameRun.h"
+
+int main(int argc, char** argv) {
+    AppOptions options;
+    std::string error;
+    if (!ParseCommandLine(argc, argv, options, error)) {
+        std::fprintf(stderr, "skirmora: %s\n", error.c_str());
+        return 2;
+    }
+    return RunGame(options);
+}

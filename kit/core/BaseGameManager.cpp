@@ -1,0 +1,183 @@
+#include "kit/core/BaseGameManager.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/core/World.h"
+#include "kit/core/AppInfo.h"
+#include "kit/core/CoinsWallet.h"
+#include "kit/core/LevelSystem.h"
+#include "kit/core/SceneLoader.h"
+#include "kit/core/ScoreManager.h"
+#include "kit/core/Settings.h"
+#include "kit/core/SoundManager.h"
+#include "kit/core/Wallet.h"
+
+namespace Lanthorn::Core {
+
+void BaseGameManager::Register(Engine::TypeRegistry& registry) {
+    registry.Enum<GameState>("GameState", {{"InMenu", GameState::InMenu},
+                                           {"InGame", GameState::InGame},
+                                           {"Lose", GameState::Lose},
+                                           {"Win", GameState::Win},
+                                           {"Pause", GameState::Pause}});
+    registry.Enum<WalletType>("WalletType", {{"Coins", WalletType::Coins}, {"Energy", WalletType::Energy}});
+    registry.Component<BaseGameManager>("BaseGameManager")
+        .Field("pauseWhenLoseFocus", &BaseGameManager::pauseWhenLoseFocus)
+        .Field("loadMenuOnAwake", &BaseGameManager::loadMenuOnAwake)
+        .Field("menuSceneName", &BaseGameManager::menuSceneName)
+        .Field("sceneLoader", &BaseGameManager::sceneLoader)
+        .Field("scoreManager", &BaseGameManager::scoreManager)
+        .Field("coinsWallet", &BaseGameManager::coinsWallet)
+        .Field("settingsManager", &BaseGameManager::settingsManager)
+        .Field("soundManager", &BaseGameManager::soundManager)
+        .Field("appInfo", &BaseGameManager::appInfo)
+        .Field("wallet", &BaseGameManager::wallet)
+        .Field("levelSystem", &BaseGameManager::levelSystem)
+        .Field("debug", &BaseGameManager::debug)
+        .Method("StartGame", &BaseGameManager::StartGame)
+        .Method("LoseGame", &BaseGameManager::LoseGame)
+        .Method("WinGame", &BaseGameManager::WinGame)
+        .Method("RestartGame", &BaseGameManager::RestartGame)
+        .Method("Pause", &BaseGameManager::Pause)
+        .Method("ContinuePause", &BaseGameManager::ContinuePause)
+        .Method("OpenNextLevel", &BaseGameManager::OpenNextLevel);
+}
+
+BaseGameManager::~BaseGameManager() = default;
+
+void BaseGameManager::Log(const char* line) const {
+    if (debug) Engine::Log::Info(line);
+}
+
+void BaseGameManager::OnCreate() {
+    Reset();
+    _gameStateMachine = std::make_unique<SM::SimpleStateMachine<GameState>>(GameState::InMenu);
+    _stateSubscription = _gameStateMachine->ONStateChanged.Subscribe(this, &BaseGameManager::OnGameStateChanged);
+    _sceneLoadedSubscription = sceneLoader->ONSceneLoaded.Subscribe([this] { OnSceneLoaded(); });
+    if (loadMenuOnAwake && sceneLoader->GetActiveSceneIndex() != 0)
+        GetWorld().Scenes().LoadSceneAsync(menuSceneName, Engine::LoadSceneMode::Additive);
+}
+
+void BaseGameManager::OnStart() {
+    // The haptic hook-up: follow the Haptic setting from here on.
+    _hapticSettingsBoolValue = settingsManager->GetSettingsBoolValue(SettingsValueType::Haptic);
+    _hapticSubscription = _hapticSettingsBoolValue->ONValue.Subscribe([this](bool allow) { OnHapticChanged(allow); });
+    OnHapticChanged(_hapticSettingsBoolValue->CurrentValue());
+}
+
+void BaseGameManager::OnDisable() {
+    if (_gameStateMachine) _gameStateMachine->ONStateChanged.Unsubscribe(_stateSubscription);
+    if (sceneLoader) sceneLoader->ONSceneLoaded.Unsubscribe(_sceneLoadedSubscription);
+    _stateSubscription = _sceneLoadedSubscription = 0;
+}
+
+void BaseGameManager::OnGameStateChanged(GameState newState) { currentGameState = newState; }
+
+void BaseGameManager::SetIsGameOn(bool value) {
+    _isGameOn = value;
+    ONGameOn.Raise(value);
+}
+
+void BaseGameManager::SetIsPaused(bool value) {
+    _isPaused = value;
+    ONPaused.Raise(value);
+}
+
+void BaseGameManager::Reset() {
+    _isGameOn = false;
+    _isPaused = false;
+    scoreManager->Reset();
+    coinsWallet->Reset();
+    levelSystem->Reset();
+}
+
+void BaseGameManager::Save() {
+    scoreManager->Save();
+    coinsWallet->Save();
+}
+
+void BaseGameManager::OnFocusChanged(bool hasFocus) {
+    if (!hasFocus && pauseWhenLoseFocus && _isGameOn) Pause();
+}
+
+void BaseGameManager::OnQuit() { Save(); }
+
+void BaseGameManager::OnHapticChanged(bool allow) {
+    Engine::Log::Info(allow ? "Haptic True" : "Haptic False");
+}
+
+void BaseGameManager::OnSceneLoaded() {}
+
+BaseWallet* BaseGameManager::GetWallet(WalletType walletType) {
+    return wallet ? wallet->GetWallet(walletType) : nullptr;
+}
+
+void BaseGameManager::EndGame() {
+    _isGameOn = false;
+    ONGameOn.Raise(false);
+    ResetTimeScale();
+    Save();
+    ONGameAction.Raise(GameAction::End);
+    Log("ACTION (End Game)");
+}
+
+void BaseGameManager::StartGame() {
+    Reset();
+    _isGameOn = true;
+    ONGameOn.Raise(true);
+    ONGameAction.Raise(GameAction::Start);
+    _gameStateMachine->SetState(GameState::InGame);
+    Log("ACTION (Start Game)");
+}
+
+void BaseGameManager::LoseGame() {
+    EndGame();
+    ONGameAction.Raise(GameAction::Lose);
+    _gameStateMachine->SetState(GameState::Lose);
+    Log("ACTION (Lose Game)");
+}
+
+void BaseGameManager::WinGame() {
+    EndGame();
+    ONGameAction.Raise(GameAction::Win);
+    _gameStateMachine->SetState(GameState::Win);
+    Log("ACTION (Win Game)");
+}
+
+void BaseGameManager::RestartGame() {
+    EndGame();
+    ONGameAction.Raise(GameAction::Restart);
+    _gameStateMachine->SetState(GameState::InMenu);
+    sceneLoader->RestartLevel();
+    Log("ACTION (Restart Game)");
+}
+
+void BaseGameManager::Pause() {
+    if (_isPaused) return;
+    _isPaused = true;
+    ONPaused.Raise(true);
+    Engine::Time::SetTimeScale(0.0f);
+    ONGameAction.Raise(GameAction::Pause);
+    _gameStateMachine->SetState(GameState::Pause);
+    Log("ACTION (Pause)");
+}
+
+void BaseGameManager::ContinuePause() {
+    if (!_isPaused) return;
+    _isPaused = false;
+    ONPaused.Raise(false);
+    Engine::Time::SetTimeScale(1.0f);
+    ONGameAction.Raise(GameAction::PauseContinue);
+    _gameStateMachine->SetState(GameState::InGame);
+    Log("ACTION (Continue Pause)");
+}
+
+void BaseGameManager::ResetTimeScale() { Engine::Time::SetTimeScale(1.0f); }
+
+void BaseGameManager::FreezeTime() { Engine::Time::SetTimeScale(0.0f); }
+
+void BaseGameManager::OpenNextLevel() { sceneLoader->OpenLevel(levelSystem->CurrentLevelName()); }
+
+}  // namespace Lanthorn::Core

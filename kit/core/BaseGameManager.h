@@ -1,0 +1,132 @@
+#pragma once
+// The hub of the kit: owns the game state, starts, ends, wins, loses, restarts, pauses and
+// continues the game, announces every change of play, and hands out the kit's services.
+#include <memory>
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "kit/core/GameState.h"
+#include "kit/core/SimpleStateMachine.h"
+#include "kit/core/WalletType.h"
+
+namespace Engine {
+class TypeRegistry;
+}
+
+namespace Lanthorn::Shop {
+class ShopsManager;
+}
+namespace Lanthorn::UpgradeSystem {
+class UpgradeSystem;
+}
+
+namespace Lanthorn::Core {
+
+class AppInfo;
+class BaseWallet;
+class CoinsWallet;
+class LevelSystem;
+class SceneLoader;
+class ScoreManager;
+class SettingsBoolValue;
+class SettingsManager;
+class SoundManager;
+class Wallet;
+
+class BaseGameManager : public Engine::Component {
+public:
+    static void Register(Engine::TypeRegistry& registry);
+    ~BaseGameManager() override;
+
+protected:
+    /// Pause the game when the application loses focus during play.
+    bool pauseWhenLoseFocus = true;
+
+public:
+    /// Load the menu scene additively when created outside scene 0.
+    bool loadMenuOnAwake = true;
+    std::string menuSceneName = "Menu";
+    Lanthorn::Core::SceneLoader* sceneLoader = nullptr;
+    Lanthorn::Core::ScoreManager* scoreManager = nullptr;
+    Lanthorn::Core::CoinsWallet* coinsWallet = nullptr;
+    Lanthorn::Core::SettingsManager* settingsManager = nullptr;
+    Lanthorn::Core::SoundManager* soundManager = nullptr;
+    Lanthorn::Core::AppInfo* appInfo = nullptr;
+    Lanthorn::Core::Wallet* wallet = nullptr;
+    Lanthorn::Core::LevelSystem* levelSystem = nullptr;
+    Lanthorn::Shop::ShopsManager* shopsManager = nullptr;
+    Lanthorn::UpgradeSystem::UpgradeSystem* upgradeSystem = nullptr;
+    /// Write the action lines to the log.
+    bool debug = true;
+
+protected:
+    GameState currentGameState = GameState::InMenu;
+
+public:
+    Engine::Event<GameAction> ONGameAction;
+    Engine::Event<bool> ONGameOn;
+    Engine::Event<bool> ONPaused;
+
+    SM::SimpleStateMachine<GameState>& GameStateMachine() const { return *_gameStateMachine; }
+    bool IsGameOn() const { return _isGameOn; }
+    /// Stores the value and raises ONGameOn with it.
+    void SetIsGameOn(bool value);
+    bool IsPaused() const { return _isPaused; }
+    /// Stores the value and raises ONPaused with it.
+    void SetIsPaused(bool value);
+    GameState CurrentGameState() const { return currentGameState; }
+
+    virtual void Save();
+    virtual void OnHapticChanged(bool allow);
+    virtual BaseWallet* GetWallet(WalletType walletType);
+    virtual void StartGame();
+    virtual void LoseGame();
+    virtual void WinGame();
+    virtual void RestartGame();
+    virtual void Pause();
+    virtual void ContinuePause();
+    virtual void ResetTimeScale();
+    virtual void FreezeTime();
+    /// Loads the level scene that is to be played next.
+    virtual void OpenNextLevel();
+
+    Lanthorn::Core::SceneLoader* SceneLoader() const { return sceneLoader; }
+    Lanthorn::Core::ScoreManager* ScoreManager() const { return scoreManager; }
+    Lanthorn::Shop::ShopsManager* ShopsManager() const { return shopsManager; }
+    Lanthorn::Core::AppInfo* AppInfo() const { return appInfo; }
+    Lanthorn::Core::SoundManager* SoundManager() const { return soundManager; }
+    Lanthorn::Core::SettingsManager* SettingsManager() const { return settingsManager; }
+    Lanthorn::UpgradeSystem::UpgradeSystem* UpgradeSystem() const { return upgradeSystem; }
+    Lanthorn::Core::CoinsWallet* CoinsWallet() const { return coinsWallet; }
+    Lanthorn::Core::Wallet* Wallet() const { return wallet; }
+    Lanthorn::Core::LevelSystem* LevelSystem() const { return levelSystem; }
+
+protected:
+    void OnCreate() override;
+    void OnDisable() override;
+    void OnStart() override;
+    /// Clears the game flags (no events) and reloads score, coins and level counters.
+    virtual void Reset();
+    void OnFocusChanged(bool hasFocus) override;
+    void OnQuit() override;
+    /// After every scene load the scene loader reports; does nothing here.
+    virtual void OnSceneLoaded();
+    /// The common first step of losing, winning and restarting.
+    virtual void EndGame();
+    void Log(const char* line) const;
+
+    bool _isGameOn = false;
+    bool _isPaused = false;
+    SettingsBoolValue* _hapticSettingsBoolValue = nullptr;
+
+private:
+    void OnGameStateChanged(GameState newState);
+
+    std::unique_ptr<SM::SimpleStateMachine<GameState>> _gameStateMachine;
+    Engine::SubscriptionId _stateSubscription = 0;
+    Engine::SubscriptionId _sceneLoadedSubscription = 0;
+    Engine::SubscriptionId _hapticSubscription = 0;
+};
+
+}  // namespace Lanthorn::Core

@@ -1,0 +1,61 @@
+#include "kit/core/GameManager.h"
+
+#include "engine/core/PreferenceStore.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/core/World.h"
+#include "engine/platform/Haptics.h"
+#include "kit/core/LevelSystem.h"
+#include "kit/core/SceneLoader.h"
+#include "kit/core/SoundManager.h"
+
+namespace Lanthorn::Core {
+
+GameManager* GameManager::Instance = nullptr;
+
+void GameManager::Register(Engine::TypeRegistry& registry) {
+    registry.Component<GameManager>("GameManager").Base<BaseGameManager>().Field("mapsName", &GameManager::mapsName);
+}
+
+void GameManager::OnCreate() {
+    BaseGameManager::OnCreate();
+    if (Instance && Instance != this && !Instance->IsDestroyed()) {
+        GetWorld().Destroy(Object());
+        return;
+    }
+    Instance = this;
+    GetWorld().KeepAlive(Object());
+}
+
+void GameManager::OnDestroy() {
+    if (Instance == this) Instance = nullptr;
+}
+
+int GameManager::CurrentMapIndex() const {
+    const int index = Engine::Prefs::GetInt(CurrentMapNameKey, 0);
+    // A stored index can outlive a shorter arena list: fall back to the first arena.
+    return index >= 0 && index < static_cast<int>(mapsName.size()) ? index : 0;
+}
+
+std::string GameManager::CurrentMap() const { return mapsName.empty() ? std::string() : mapsName[CurrentMapIndex()]; }
+
+void GameManager::OnHapticChanged(bool allow) {
+    BaseGameManager::OnHapticChanged(allow);
+    Engine::Haptics::SetEnabled(allow);
+}
+
+void GameManager::OpenNextLevel() { sceneLoader->OpenLevel(CurrentMap()); }
+
+void GameManager::WinGame() {
+    BaseGameManager::WinGame();
+    const int next = CurrentMapIndex() + 1;
+    Engine::Prefs::SetInt(CurrentMapNameKey, next < static_cast<int>(mapsName.size()) ? next : 0);
+    if (soundManager) soundManager->PlaySfx(SfxType::Win);
+    levelSystem->WinCurrentLevel();
+}
+
+void GameManager::LoseGame() {
+    BaseGameManager::LoseGame();
+    if (soundManager) soundManager->PlaySfx(SfxType::Lose);
+}
+
+}  // namespace Lanthorn::Core

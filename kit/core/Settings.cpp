@@ -1,0 +1,78 @@
+#include "kit/core/Settings.h"
+
+#include "engine/core/PreferenceStore.h"
+#include "engine/core/TypeRegistry.h"
+
+namespace Lanthorn::Core {
+
+const char* SettingsValueTypeName(SettingsValueType type) {
+    switch (type) {
+        case SettingsValueType::SoundSfx: return "SoundSfx";
+        case SettingsValueType::SoundAmbient: return "SoundAmbient";
+        case SettingsValueType::Haptic: return "Haptic";
+        case SettingsValueType::Hardness: return "Hardness";
+        case SettingsValueType::Blood: return "Blood";
+    }
+    return "";
+}
+
+SettingsBoolValue::SettingsBoolValue(Lanthorn::Core::SettingsValueType type, bool startValue)
+    : StartValue(startValue), _settingsValueType(type) {
+    _currentValue = Engine::Prefs::GetInt(StorageKey(), startValue ? On : Off) == On;
+}
+
+void SettingsBoolValue::SetValue(bool value) {
+    _currentValue = value;
+    ONValue.Raise(value);
+    Engine::Prefs::SetInt(StorageKey(), value ? On : Off);
+}
+
+bool SettingsBoolValue::Toggle() {
+    _currentValue = !_currentValue;
+    ONValue.Raise(_currentValue);
+    Engine::Prefs::SetInt(StorageKey(), _currentValue ? On : Off);
+    return _currentValue;
+}
+
+SettingsIntValue::SettingsIntValue(Lanthorn::Core::SettingsValueType type, int startValue)
+    : StartValue(startValue), _settingsValueType(type) {
+    _currentValue = Engine::Prefs::GetInt(StorageKey(), startValue);
+}
+
+void SettingsIntValue::SetValue(int value) {
+    _currentValue = value;
+    ONValue.Raise(value);
+    Engine::Prefs::SetInt(StorageKey(), value);
+}
+
+void SettingsManager::Register(Engine::TypeRegistry& registry) {
+    registry.Component<SettingsManager>("SettingsManager");
+    registry.Enum<SettingsValueType>("SettingsValueType", {{"SoundSfx", SettingsValueType::SoundSfx},
+                                                           {"SoundAmbient", SettingsValueType::SoundAmbient},
+                                                           {"Haptic", SettingsValueType::Haptic},
+                                                           {"Hardness", SettingsValueType::Hardness},
+                                                           {"Blood", SettingsValueType::Blood}});
+}
+
+void SettingsManager::OnCreate() {
+    auto addBool = [this](SettingsValueType type, bool start) {
+        _settingsBoolValues[type] = std::make_unique<SettingsBoolValue>(type, start);
+    };
+    addBool(SettingsValueType::SoundSfx, true);
+    addBool(SettingsValueType::SoundAmbient, true);
+    addBool(SettingsValueType::Haptic, true);
+    addBool(SettingsValueType::Blood, true);
+    _settingsIntValues[SettingsValueType::Hardness] = std::make_unique<SettingsIntValue>(SettingsValueType::Hardness, 2);
+}
+
+SettingsBoolValue* SettingsManager::GetSettingsBoolValue(SettingsValueType type) const {
+    auto it = _settingsBoolValues.find(type);
+    return it == _settingsBoolValues.end() ? nullptr : it->second.get();
+}
+
+SettingsIntValue* SettingsManager::GetSettingsIntValue(SettingsValueType type) const {
+    auto it = _settingsIntValues.find(type);
+    return it == _settingsIntValues.end() ? nullptr : it->second.get();
+}
+
+}  // namespace Lanthorn::Core

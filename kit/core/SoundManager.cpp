@@ -1,0 +1,112 @@
+#include "kit/core/SoundManager.h"
+
+#if __has_include("engine/audio/AudioSource.h")
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#define SKIRMORA_HAS_AUDIO 1
+#endif
+#include "engine/core/Random.h"
+#include "engine/core/TypeRegistry.h"
+#include "kit/core/GameManager.h"
+#include "kit/core/Settings.h"
+
+namespace Lanthorn::Core {
+
+void SfxSound::Play(Engine::AudioSource& source) const {
+#ifdef SKIRMORA_HAS_AUDIO
+    if (randomPitch) source.SetPitch(1.0f + Engine::Random::Range(-pitchOffset, pitchOffset));
+    if (clip) source.PlayOneShot(clip, volume);
+#else
+    (void)source;
+#endif
+}
+
+void SoundManager::Register(Engine::TypeRegistry& registry) {
+    registry.Enum<SfxType>("SfxType", {{"Click", SfxType::Click},
+                                       {"Win", SfxType::Win},
+                                       {"Lose", SfxType::Lose},
+                                       {"StartGame", SfxType::StartGame},
+                                       {"Coin", SfxType::Coin},
+                                       {"Score", SfxType::Score}});
+    registry.Record<SfxSound>("SfxSound")
+        .Field("type", &SfxSound::type)
+#ifdef SKIRMORA_HAS_AUDIO
+        .Field("clip", &SfxSound::clip)
+#endif
+        .Field("volume", &SfxSound::volume)
+        .Field("pitchOffset", &SfxSound::pitchOffset)
+        .Field("randomPitch", &SfxSound::randomPitch);
+    registry.Component<SoundManager>("SoundManager")
+#ifdef SKIRMORA_HAS_AUDIO
+        .Field("sfxAudioSource", &SoundManager::sfxAudioSource)
+        .Field("ambientAudioSource", &SoundManager::ambientAudioSource)
+        .Field("ambientClip", &SoundManager::ambientClip)
+#endif
+        .Field("sfxSounds", &SoundManager::sfxSounds);
+}
+
+void SoundManager::OnCreate() {
+    for (const SfxSound& s : sfxSounds) _sfxSoundsDictionary.emplace(s.type, s);
+#ifdef SKIRMORA_HAS_AUDIO
+    if (ambientAudioSource) {
+        ambientAudioSource->SetLoop(true);
+        ambientAudioSource->SetClip(ambientClip);
+    }
+#endif
+}
+
+void SoundManager::OnStart() {
+    SettingsManager* settings = GameManager::Instance ? GameManager::Instance->SettingsManager() : nullptr;
+    if (!settings) return;
+    _soundSfxSettingsBoolValue = settings->GetSettingsBoolValue(SettingsValueType::SoundSfx);
+    if (_soundSfxSettingsBoolValue) {
+        _sfxSubscription = _soundSfxSettingsBoolValue->ONValue.Subscribe(this, &SoundManager::OnSoundSfxChanged);
+        _canSfx = _soundSfxSettingsBoolValue->CurrentValue();
+    }
+    _soundAmbientSettingsBoolValue = settings->GetSettingsBoolValue(SettingsValueType::SoundAmbient);
+    if (_soundAmbientSettingsBoolValue) {
+        _ambientSubscription =
+            _soundAmbientSettingsBoolValue->ONValue.Subscribe(this, &SoundManager::OnSoundAmbientChanged);
+        _canAmbient = _soundAmbientSettingsBoolValue->CurrentValue();
+        ApplyAmbient();
+    }
+}
+
+void SoundManager::OnDestroy() {
+    if (_soundSfxSettingsBoolValue) _soundSfxSettingsBoolValue->ONValue.Unsubscribe(_sfxSubscription);
+    if (_soundAmbientSettingsBoolValue) _soundAmbientSettingsBoolValue->ONValue.Unsubscribe(_ambientSubscription);
+}
+
+void SoundManager::OnSoundSfxChanged(bool value) { _canSfx = value; }
+
+void SoundManager::OnSoundAmbientChanged(bool value) {
+    _canAmbient = value;
+    ApplyAmbient();
+}
+
+void SoundManager::ApplyAmbient() {
+#ifdef SKIRMORA_HAS_AUDIO
+    if (!ambientAudioSource) return;
+    if (_canAmbient) {
+        ambientAudioSource->Play();
+    } else {
+        ambientAudioSource->Stop();
+    }
+#endif
+}
+
+void SoundManager::PlaySfx(SfxType sfxType) {
+    if (!_canSfx || !sfxAudioSource) return;
+    auto it = _sfxSoundsDictionary.find(sfxType);
+    if (it == _sfxSoundsDictionary.end()) return;
+    it->second.Play(*sfxAudioSource);
+}
+
+void SoundManager::PlaySfx(Engine::AudioClip* clip) {
+    if (!_canSfx || !clip || !sfxAudioSource) return;
+#ifdef SKIRMORA_HAS_AUDIO
+    sfxAudioSource->PlayOneShot(clip, 1.0f);
+#endif
+}
+
+}  // namespace Lanthorn::Core

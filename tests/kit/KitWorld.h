@@ -1,0 +1,35 @@
+#pragma once
+// A world with the real assets and every type registered, for kit tests.
+#include <string>
+
+#include "engine/core/SceneFile.h"
+#include "engine/core/SceneManager.h"
+#include "kit/core/GameManager.h"
+#include "support/TestWorld.h"
+
+class KitWorld : public TestSupport::TestWorld {
+protected:
+    void SetUp() override {
+        TestWorld::SetUp();
+        std::string error;
+        ASSERT_TRUE(world->Scenes().LoadBuildList("scenes/build.json", error)) << error;
+    }
+
+    /// The game manager template, built into a scene with that build index.
+    Lanthorn::Core::GameManager& MakeGameManager(int buildIndex = 0) {
+        Engine::Scene& scene = world->Scenes().CreateScene(world->Scenes().BuildList().at(buildIndex));
+        world->Scenes().SetActiveScene(scene);
+        std::string error;
+        auto* t = Engine::Assets::Load<Engine::Template>("templates/GameManager", error);
+        EXPECT_NE(t, nullptr) << error;
+        Engine::SceneObject* o = world->Instantiate(*t);
+        return *o->GetComponent<Lanthorn::Core::GameManager>();
+    }
+
+    bool LoadScene(const std::string& name) {
+        std::string error;
+        const bool ok = world->Scenes().LoadScene(name, Engine::LoadSceneMode::Single, error);
+        EXPECT_TRUE(ok) << error;
+        return ok;
+    }
+};

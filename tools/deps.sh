@@ -1,0 +1,14 @@
+# Debian 12 packages the game, its tests and benchmarks build against. Sourced by play.sh and test.sh.
+SKIRMORA_PACKAGES="g++ cmake make pkg-config libglm-dev libsdl2-dev libopenal-dev libbullet-dev librecast-dev \
+libtweeny-dev nlohmann-json3-dev libstb-dev libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev \
+libegl-dev libgles-dev fonts-dejavu-core xvfb xauth sqlite3"
+
+install_deps() {
+    local sudo=""
+    if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+    # shellcheck disable=SC2086
+    if dpkg -s $SKIRMORA_PACKAGES >/dev/null 2>&1; then return 0; fi
+    $sudo apt-get update
+    # shellcheck disable=SC2086
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $SKIRMORA_PACKAGES
+}

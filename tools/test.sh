@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what the tests need, builds twice (plain, and with address and undefined-behaviour
+# sanitizers) and runs every test in both builds.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source tools/deps.sh
+install_deps
+jobs="$(nproc)"
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKIRMORA_BENCH=ON
+cmake --build build -j"$jobs"
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSKIRMORA_SANITIZE=ON -DSKIRMORA_BENCH=OFF
+cmake --build build-sanitize -j"$jobs"
+
+# Drawing tests use an offscreen GL context; no X server is needed.
+export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
+export ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}"
+echo "== tests (plain build)"
+ctest --test-dir build --output-on-failure -j"$jobs"
+echo "== tests (sanitizer build)"
+ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
