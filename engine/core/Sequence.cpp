@@ -110,8 +110,26 @@ void SequenceScheduler::Resume(size_t index) {
     const int i = IndexOf(id);
     if (i < 0) return;
     Entry& e = _entries[i];
-    if (!e.dead && (h.done() || e.stopRequested)) Kill(i);
+    if (!e.dead && (h.done() || e.stopRequested)) {
+        const bool finished = h.done();
+        Kill(i);
+        // Whoever awaits this one goes on in this frame, not one later.
+        if (finished) ResumeWaitersOf(id);
+    }
     Compact();
+}
+
+void SequenceScheduler::ResumeWaitersOf(uint64_t id) {
+    ++_depth;  // no compaction while walking by index
+    for (size_t j = 0; j < _entries.size(); ++j) {
+        const Entry& w = _entries[j];
+        if (w.dead || w.stopRequested) continue;
+        const SequenceWait& wait = w.handle.promise().wait;
+        if (wait.kind != SequenceWait::Kind::Sequence || wait.sequence != id) continue;
+        if (std::find(_runningStack.begin(), _runningStack.end(), w.id) != _runningStack.end()) continue;
+        Resume(j);
+    }
+    --_depth;
 }
 
 void SequenceScheduler::Kill(size_t index) {

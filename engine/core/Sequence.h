@@ -146,6 +146,7 @@ private:
 
     uint64_t StartEntry(Component* owner, Sequence::Handle h, uint64_t parent);
     void Resume(size_t index);
+    void ResumeWaitersOf(uint64_t id);
     void Kill(size_t index);
     int IndexOf(uint64_t id) const;
     bool Ready(const Entry& e) const;
