@@ -1,0 +1,118 @@
+#include <vector>
+
+#include "engine/core/SceneManager.h"
+#include "support/TestWorld.h"
+
+using namespace Engine;
+
+namespace {
+
+class NodeTest : public TestSupport::TestWorld {};
+
+float Distance(Vec3 a, Vec3 b) { return glm::distance(a, b); }
+float Turn(Quat a, Quat b) { return Angle(a * WorldForward, b * WorldForward) + Angle(a * WorldUp, b * WorldUp); }
+
+TEST_F(NodeTest, NestedTransformsCompose) {
+    auto& a = Make("A");
+    auto& b = Make("B", &a.GetNode());
+    auto& c = Make("C", &b.GetNode());
+    a.GetNode().SetLocalPosition({1, 0, 0});
+    a.GetNode().SetLocalRotation(AngleAxis(90, WorldUp));
+    a.GetNode().SetLocalScale(Vec3{2.0f});
+    b.GetNode().SetLocalPosition({0, 0, 1});
+    b.GetNode().SetLocalRotation(AngleAxis(90, WorldUp));
+    b.GetNode().SetLocalScale({3, 1, 1});
+    c.GetNode().SetLocalPosition({1, 0, 0});
+
+    // A faces +x with scale 2: B, one ahead, sits 2 along +x.
+    EXPECT_LT(Distance(b.GetNode().Position(), {3, 0, 0}), 1e-5f);
+    EXPECT_LT(Distance(b.GetNode().Forward(), {0, 0, -1}), 1e-5f);
+    EXPECT_LT(Distance(b.GetNode().LossyScale(), {6, 2, 2}), 1e-5f);
+    // C: one along B's x (scaled 3, then 2), B's right is -x in the world.
+    EXPECT_LT(Distance(c.GetNode().Position(), {-3, 0, 0}), 1e-4f);
+    EXPECT_LT(Turn(c.GetNode().Rotation(), AngleAxis(180, WorldUp)), 1e-2f);
+
+    const Vec3 p{0.5f, 2.0f, -1.0f};
+    EXPECT_LT(Distance(c.GetNode().InverseTransformPoint(c.GetNode().TransformPoint(p)), p), 1e-4f);
+    EXPECT_LT(Distance(b.GetNode().TransformDirection(WorldForward), b.GetNode().Forward()), 1e-5f);
+    EXPECT_LT(Distance(b.GetNode().InverseTransformDirection(b.GetNode().Right()), WorldRight), 1e-5f);
+}
+
+TEST_F(NodeTest, SettingWorldPlaceUnderAParentStoresTheLocalOne) {
+    auto& a = Make("A");
+    auto& b = Make("B", &a.GetNode());
+    a.GetNode().SetPosition({0, 1, 0});
+    a.GetNode().SetRotation(AngleAxis(-90, WorldUp));
+    b.GetNode().SetPositionAndRotation({0, 1, 5}, QuatIdentity);
+    EXPECT_LT(Distance(b.GetNode().Position(), {0, 1, 5}), 1e-5f);
+    EXPECT_LT(Turn(b.GetNode().Rotation(), QuatIdentity), 1e-2f);
+    // Parent faces -x, so world +z is the parent's right.
+    EXPECT_LT(Distance(b.GetNode().LocalPosition(), {5, 0, 0}), 1e-5f);
+    EXPECT_LT(Turn(b.GetNode().LocalRotation(), AngleAxis(90, WorldUp)), 1e-2f);
+}
+
+TEST_F(NodeTest, SetParentKeepsWorldPlaceOnlyWhenAsked) {
+    struct Case {
+        bool keepWorld;
+        Vec3 position;
+        Vec3 scale;
+    };
+    for (const Case c : {Case{true, {0, 0, 4}, {1, 1, 1}}, Case{false, {-6, 0, 0}, {2, 2, 2}}}) {
+        auto& parent = Make("P");
+        parent.GetNode().SetPosition({2, 0, 0});
+        parent.GetNode().SetRotation(AngleAxis(-90, WorldUp));
+        parent.GetNode().SetLocalScale(Vec3{2.0f});
+        auto& child = Make("C");
+        child.GetNode().SetPosition({0, 0, 4});
+        child.GetNode().SetParent(&parent.GetNode(), c.keepWorld);
+        EXPECT_EQ(child.GetNode().Parent(), &parent.GetNode());
+        EXPECT_LT(Distance(child.GetNode().Position(), c.position), 1e-4f) << c.keepWorld;
+        EXPECT_LT(Distance(child.GetNode().LossyScale(), c.scale), 1e-5f) << c.keepWorld;
+        world->DestroyNow(parent);
+    }
+}
+
+TEST_F(NodeTest, ParentingIntoOwnDescendantIsRefused) {
+    auto& a = Make("A");
+    auto& b = Make("B", &a.GetNode());
+    auto& c = Make("C", &b.GetNode());
+    LogCapture log;
+    for (Node* target : {&c.GetNode(), &b.GetNode(), &a.GetNode()}) a.GetNode().SetParent(target);
+    EXPECT_EQ(a.GetNode().Parent(), nullptr);
+    EXPECT_EQ(c.GetNode().Parent(), &b.GetNode());
+    ASSERT_EQ(log.Lines().size(), 3u);
+    EXPECT_EQ(log.Lines()[0], "warning: cannot make A a child of its own descendant");
+    // A move the other way is fine.
+    c.GetNode().SetParent(&a.GetNode());
+    EXPECT_EQ(a.GetNode().ChildCount(), 2u);
+    EXPECT_EQ(a.GetNode().Find("C"), &c.GetNode());
+}
+
+TEST_F(NodeTest, ReparentedRootsAndChildrenKeepSiblingOrder) {
+    auto& a = Make("A");
+    auto& b = Make("B");
+    auto& c = Make("C");
+    EXPECT_EQ(c.GetNode().SiblingIndex(), 2);
+    b.GetNode().SetParent(&c.GetNode());
+    EXPECT_EQ(c.GetNode().SiblingIndex(), 1);
+    b.GetNode().SetParent(nullptr);
+    EXPECT_EQ(b.GetNode().SiblingIndex(), 2);
+    EXPECT_EQ(b.Path(), "B");
+    EXPECT_EQ(b.GetScene(), a.GetScene());
+    EXPECT_EQ(a.GetScene()->Roots().size(), 3u);
+    a.GetNode().SetAsLastSibling();
+    EXPECT_EQ(a.GetNode().SiblingIndex(), 2);
+}
+
+TEST_F(NodeTest, ReparentingUnderAnInactiveParentDeactivates) {
+    auto& hidden = Make("Hidden");
+    hidden.SetActive(false);
+    auto& o = Make("O");
+    o.GetNode().SetParent(&hidden.GetNode());
+    EXPECT_TRUE(o.ActiveSelf());
+    EXPECT_FALSE(o.ActiveInHierarchy());
+    o.GetNode().SetParent(nullptr);
+    EXPECT_TRUE(o.ActiveInHierarchy());
+}
+
+}  // namespace
