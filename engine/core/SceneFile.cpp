@@ -306,18 +306,20 @@ SceneObject& BuildObject(World& world, const FieldValue& v, Scene* scene, Node* 
                          const std::string& parentPath) {
     ctx.currentPath = parentPath;
     if (!v.IsObject()) ctx.Fail(v, "an object must be a JSON object, found " + v.Kind());
+    std::string name;
+    if (v.Has("name")) {
+        ReadField(name, v.Get("name"), ctx);
+        // Errors from here on name the object itself.
+        ctx.currentPath = parentPath.empty() ? name : parentPath + "/" + name;
+    } else if (!v.Has("template")) {
+        ctx.Fail(v, "an object needs a \"name\"");
+    }
     static const char* const kKeys[] = {"name", "tag", "layer", "active", "position", "rotation",
                                         "scale", "components", "children", "template"};
     for (const std::string& key : v.Keys()) {
         bool known = false;
         for (const char* k : kKeys) known = known || key == k;
         if (!known) ctx.Fail(v.Get(key), "unknown object key '" + key + "'");
-    }
-    std::string name;
-    if (v.Has("name")) {
-        ReadField(name, v.Get("name"), ctx);
-    } else if (!v.Has("template")) {
-        ctx.Fail(v, "an object needs a \"name\"");
     }
 
     SceneObject* object = nullptr;
