@@ -1,1 +1,474 @@
-#include <gtest/gtest.h>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/Animator.h"
+#include "engine/core/SceneFile.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/TypeRegistry.h"
+#include "support/TestWorld.h"
+
+using namespace Engine;
+
+namespace {
+
+enum class Mood { Calm = 0, Angry = 3 };
+
+struct Stat {
+    std::string name;
+    int amount = 0;
+    Mood mood = Mood::Calm;
+};
+
+class Tracker : public Component {};
+
+class Gadget : public Component {
+public:
+    bool flag = false;
+    int count = 0;
+    uint8_t small = 0;
+    float speed = 0.0f;
+    double precise = 0.0;
+    std::string label;
+    Vec2 size{0.0f};
+    Vec3 offset{0.0f};
+    Color tint{0.0f};
+    Color glow{0.0f};
+    Quat turn = QuatIdentity;
+    Mood mood = Mood::Calm;
+    Mood moodByNumber = Mood::Calm;
+    Stat stat;
+    std::vector<Stat> stats;
+    std::vector<std::string> names;
+    SceneObject* target = nullptr;
+    Node* anchor = nullptr;
+    Gadget* peer = nullptr;
+    Tracker* tracker = nullptr;
+    std::vector<Gadget*> peers;
+    Gadget* spare = this;
+    Template* prefab = nullptr;
+    AnimatorController* controller = nullptr;
+
+    // What the creation hook saw: references are resolved before any hook runs.
+    bool peerSetAtCreate = false;
+    int creates = 0;
+
+    static void Register(TypeRegistry& r) {
+        r.Enum<Mood>("Mood", {{"Calm", Mood::Calm}, {"Angry", Mood::Angry}});
+        r.Record<Stat>("Stat").Field("name", &Stat::name).Field("amount", &Stat::amount).Field("mood", &Stat::mood);
+        r.Component<Tracker>("Tracker");
+        r.Component<Gadget>("Gadget")
+            .Field("flag", &Gadget::flag)
+            .Field("count", &Gadget::count)
+            .Field("small", &Gadget::small)
+            .Field("speed", &Gadget::speed)
+            .Field("precise", &Gadget::precise)
+            .Field("label", &Gadget::label)
+            .Field("size", &Gadget::size)
+            .Field("offset", &Gadget::offset)
+            .Field("tint", &Gadget::tint)
+            .Field("glow", &Gadget::glow)
+            .Field("turn", &Gadget::turn)
+            .Field("mood", &Gadget::mood)
+            .Field("moodByNumber", &Gadget::moodByNumber)
+            .Field("stat", &Gadget::stat)
+            .Field("stats", &Gadget::stats)
+            .Field("names", &Gadget::names)
+            .Field("target", &Gadget::target)
+            .Field("anchor", &Gadget::anchor)
+            .Field("peer", &Gadget::peer)
+            .Field("tracker", &Gadget::tracker)
+            .Field("peers", &Gadget::peers)
+            .Field("spare", &Gadget::spare)
+            .Field("prefab", &Gadget::prefab)
+            .Field("controller", &Gadget::controller);
+    }
+
+protected:
+    void OnCreate() override {
+        ++creates;
+        peerSetAtCreate = peer != nullptr;
+    }
+};
+
+float Distance(Vec3 a, Vec3 b) { return glm::distance(a, b); }
+
+class SceneFileTest : public TestSupport::TestWorld {
+protected:
+    void SetUp() override {
+        TestWorld::SetUp();
+        Gadget::Register(TypeRegistry::Global());
+        world->Scenes().SetBuildList({"Empty", "Good", "Second", "Broken", "Missing"});
+    }
+
+    SceneObject& Root(const std::string& name) {
+        for (SceneObject* o : world->Objects())
+            if (o->Name() == name && !o->GetNode().Parent()) return *o;
+        ADD_FAILURE() << "no root " << name;
+        return Make("missing");
+    }
+
+    // Builds a scene from text; "" when it loads, else the error line.
+    std::string BuildText(const std::string& text) {
+        std::string error;
+        auto doc = JsonDocument::ParseText(text, "Case.json", error);
+        if (!doc) return error;
+        Scene& scene = world->Scenes().CreateScene("Case");
+        try {
+            for (SceneObject* root : BuildSceneObjects(*world, scene, *doc)) world->ActivateBuilt(*root);
+        } catch (const SceneLoadError& e) {
+            return e.what();
+        }
+        return "";
+    }
+};
+
+TEST_F(SceneFileTest, GoodFileBuildsObjectsTransformsAndHierarchy) {
+    std::string error;
+    ASSERT_TRUE(world->Scenes().LoadScene("Good", LoadSceneMode::Single, error)) << error;
+    SceneObject& root = Root("Root");
+    EXPECT_EQ(root.Tag(), "Player");
+    EXPECT_EQ(root.Layer(), 8);
+    EXPECT_LT(Distance(root.GetNode().Position(), {1, 2, 3}), 1e-5f);
+    EXPECT_LT(Distance(root.GetNode().Forward(), WorldRight), 1e-5f);
+    EXPECT_LT(Distance(root.GetNode().LocalScale(), Vec3{2.0f}), 1e-6f);
+    ASSERT_NE(root.GetNode().Find("Arm/Hand"), nullptr);
+    SceneObject& arm = root.GetNode().Find("Arm")->Object();
+    SceneObject& hand = root.GetNode().Find("Arm/Hand")->Object();
+    // One ahead of a root turned to +x and scaled 2.
+    EXPECT_LT(Distance(arm.GetNode().Position(), {3, 2, 3}), 1e-5f);
+    EXPECT_EQ(arm.Tag(), "Untagged");
+    EXPECT_TRUE(arm.ActiveInHierarchy());
+    EXPECT_FALSE(hand.ActiveSelf());
+    EXPECT_EQ(hand.Path(), "Root/Arm/Hand");
+
+    Scene* scene = world->Scenes().ActiveScene();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->Name(), "Good");
+    EXPECT_EQ(scene->BuildIndex(), 1);
+    ASSERT_EQ(scene->Roots().size(), 3u);
+    EXPECT_EQ(scene->Roots()[1]->Object().Name(), "Other");
+}
+
+TEST_F(SceneFileTest, FieldsOfEverySupportedKindAreSet) {
+    std::string error;
+    ASSERT_TRUE(world->Scenes().LoadScene("Good", LoadSceneMode::Single, error)) << error;
+    SceneObject& root = Root("Root");
+    SceneObject& other = Root("Other");
+    auto* g = root.GetComponent<Gadget>();
+    ASSERT_NE(g, nullptr);
+    EXPECT_TRUE(g->flag);
+    EXPECT_EQ(g->count, -7);
+    EXPECT_EQ(g->small, 200);
+    EXPECT_FLOAT_EQ(g->speed, 2.5f);
+    EXPECT_DOUBLE_EQ(g->precise, 0.125);
+    EXPECT_EQ(g->label, "say \"hi\"; then go");
+    EXPECT_EQ(g->size, Vec2(1, 2));
+    EXPECT_EQ(g->offset, Vec3(1, 2, 3));
+    EXPECT_EQ(g->tint, Color(1, 0.5f, 0, 1)) << "three channels: opaque";
+    EXPECT_EQ(g->glow, Color(0, 0, 1, 0.25f));
+    EXPECT_LT(Distance(g->turn * WorldForward, WorldRight), 1e-5f);
+    EXPECT_EQ(g->mood, Mood::Angry);
+    EXPECT_EQ(g->moodByNumber, Mood::Angry);
+    EXPECT_EQ(g->stat.name, "hp");
+    EXPECT_EQ(g->stat.amount, 10);
+    EXPECT_EQ(g->stat.mood, Mood::Angry);
+    ASSERT_EQ(g->stats.size(), 2u);
+    EXPECT_EQ(g->stats[1].name, "b");
+    EXPECT_EQ(g->stats[1].amount, 2);
+    EXPECT_EQ(g->stats[1].mood, Mood::Calm);
+    EXPECT_EQ(g->names, (std::vector<std::string>{"x", "y"}));
+
+    EXPECT_EQ(g->target, &root.GetNode().Find("Arm/Hand")->Object());
+    EXPECT_EQ(g->anchor, root.GetNode().Find("Arm"));
+    EXPECT_EQ(g->peer, other.GetComponent<Gadget>());
+    EXPECT_EQ(g->tracker, other.GetComponent<Tracker>());
+    EXPECT_EQ(g->peers, (std::vector<Gadget*>{g, other.GetComponent<Gadget>()}));
+    EXPECT_EQ(g->spare, nullptr);
+    ASSERT_NE(g->prefab, nullptr);
+    EXPECT_EQ(g->prefab->Name(), "templates/Crate");
+    ASSERT_NE(g->controller, nullptr);
+    EXPECT_EQ(g->controller->states.size(), 2u);
+
+    EXPECT_EQ(g->creates, 1);
+    EXPECT_TRUE(g->peerSetAtCreate);
+    auto* disabled = other.GetComponent<Gadget>();
+    EXPECT_FALSE(disabled->Enabled());
+    EXPECT_EQ(disabled->label, "other");
+}
+
+TEST_F(SceneFileTest, TemplateCopyTakesOverridesAndKeepsItsOwnReferences) {
+    std::string error;
+    ASSERT_TRUE(world->Scenes().LoadScene("Good", LoadSceneMode::Single, error)) << error;
+    SceneObject& crate = Root("BigCrate");
+    EXPECT_EQ(crate.Tag(), "Pickup");
+    EXPECT_EQ(crate.Layer(), 3);
+    EXPECT_LT(Distance(crate.GetNode().Position(), {5, 0, 0}), 1e-6f);
+    auto* g = crate.GetComponent<Gadget>();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->label, "crate");
+    EXPECT_EQ(g->count, 1);
+    EXPECT_EQ(g->target, &crate.GetNode().Find("Lid")->Object());
+    EXPECT_NE(crate.GetComponent<Tracker>(), nullptr);
+    ASSERT_EQ(crate.GetNode().ChildCount(), 2u);
+    EXPECT_EQ(crate.GetNode().Child(0)->Object().Name(), "Lid");
+    EXPECT_EQ(crate.GetNode().Child(1)->Object().Name(), "Extra");
+    EXPECT_EQ(g->creates, 1);
+}
+
+TEST_F(SceneFileTest, InstantiatedTemplateCopiesAreIndependent) {
+    std::string error;
+    Template* crate = Assets::Load<Template>("templates/Crate", error);
+    ASSERT_NE(crate, nullptr) << error;
+    auto& holder = Make("Holder");
+    SceneObject* a = world->Instantiate(*crate, &holder.GetNode());
+    SceneObject* b = world->Instantiate(*crate);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->Path(), "Holder/Crate");
+    EXPECT_EQ(b->Path(), "Crate");
+    EXPECT_EQ(a->Tag(), "Box");
+    EXPECT_EQ(a->GetComponent<Gadget>()->target, &a->GetNode().Find("Lid")->Object());
+    EXPECT_EQ(b->GetComponent<Gadget>()->target, &b->GetNode().Find("Lid")->Object());
+    EXPECT_EQ(a->GetComponent<Gadget>()->creates, 1);
+    EXPECT_LT(Distance(a->GetNode().Find("Lid")->Position(), {0, 1, 0}), 1e-6f);
+}
+
+TEST_F(SceneFileTest, BrokenTemplateFailsWhereItIsLoaded) {
+    std::string error;
+    EXPECT_EQ(Assets::Load<Template>("templates/Broken", error), nullptr);
+    EXPECT_EQ(error, Assets::PathOf("templates/Broken.json") +
+                         ":5: Broken/Part: expected a whole number, found a string");
+    error.clear();
+    EXPECT_EQ(Assets::Load<Template>("templates/Nothing", error), nullptr);
+    EXPECT_EQ(error, Assets::PathOf("templates/Nothing.json") + ": cannot open the file");
+}
+
+struct ErrorCase {
+    const char* what;
+    const char* text;
+    const char* message;
+};
+
+// Every error names the file, the line and the object path on one line.
+const ErrorCase kErrors[] = {
+    {"unknown component type",
+     R"({"objects": [
+  {"name": "Root", "children": [
+    {"name": "Kid",
+     "components": [{"type": "Nope"}]}
+  ]}
+]})",
+     "Case.json:4: Root/Kid: unknown component type 'Nope'"},
+    {"unknown field",
+     R"({"objects": [
+  {"name": "Root", "components": [
+    {"type": "Gadget", "speed": 1,
+     "sped": 2}
+  ]}
+]})",
+     "Case.json:4: Root: unknown field 'sped' of Gadget"},
+    {"unknown record field",
+     R"({"objects": [
+  {"name": "Root", "components": [
+    {"type": "Gadget",
+     "stats": [{"name": "a"},
+               {"name": "b", "amout": 2}]}
+  ]}
+]})",
+     "Case.json:5: Root: unknown field 'amout' of Stat"},
+    {"string for a whole number",
+     R"({"objects": [
+  {"name": "Root",
+   "children": [{"name": "Kid", "components": [{"type": "Gadget",
+     "count": "three"}]}]}
+]})",
+     "Case.json:4: Root/Kid: expected a whole number, found a string"},
+    {"fraction for a whole number",
+     R"({"objects": [{"name": "Root", "components": [{"type": "Gadget",
+  "count": 1.5}]}]})",
+     "Case.json:2: Root: expected a whole number, found a number"},
+    {"short vector",
+     R"({"objects": [{"name": "Root", "components": [{"type": "Gadget",
+  "offset": [1, 2]}]}]})",
+     "Case.json:2: Root: expected an array of 3 numbers, found an array"},
+    {"unknown enumeration name",
+     R"({"objects": [{"name": "Root", "components": [{"type": "Gadget",
+  "mood": "Happy"}]}]})",
+     "Case.json:2: Root: 'Happy' is not a value of Mood"},
+    {"unknown enumeration number",
+     R"({"objects": [{"name": "Root", "components": [{"type": "Gadget",
+  "mood": 2}]}]})",
+     "Case.json:2: Root: 2 is not a value of Mood"},
+    {"number for a reference",
+     R"({"objects": [{"name": "Root", "components": [{"type": "Gadget",
+
+  "peer": 5}]}]})",
+     "Case.json:3: Root: expected a reference {\"ref\": \"Object/Path\"}, found a number"},
+    {"dangling reference",
+     R"({"objects": [
+  {"name": "Root"},
+  {"name": "User", "components": [{"type": "Gadget",
+    "target": {"ref": "Root/Nobody"}}]}
+]})",
+     "Case.json:4: User: reference to 'Root/Nobody' names no object"},
+    {"reference to an object without the component",
+     R"({"objects": [
+  {"name": "Root", "children": [{"name": "Kid", "components": [{"type": "Gadget",
+    "tracker": {"ref": "Root"}}]}]}
+]})",
+     "Case.json:3: Root/Kid: object Root has no component Tracker"},
+    {"bad JSON",
+     R"({"objects": [
+  {"name": "Root"}
+  {"name": "Next"}
+]})",
+     "Case.json:3: not valid JSON: syntax error while parsing array - unexpected '{'; expected ']'"},
+    {"unknown object key",
+     R"({"objects": [
+  {"name": "Root", "children": [
+    {"name": "Kid",
+     "colour": [1, 0, 0]}
+  ]}
+]})",
+     "Case.json:4: Root/Kid: unknown object key 'colour'"},
+    {"layer out of range",
+     R"({"objects": [
+  {"name": "Root",
+   "layer": 32}
+]})",
+     "Case.json:3: Root: layer must be within 0..31"},
+    {"missing template",
+     R"({"objects": [
+  {"name": "Root", "children": [{"name": "Copy",
+     "template": "templates/Nothing"}]}
+]})",
+     "Case.json:3: Root/Copy: "},
+};
+
+TEST_F(SceneFileTest, ErrorsNameFileLineAndObjectPath) {
+    for (const ErrorCase& c : kErrors) {
+        const std::string message = BuildText(c.text);
+        std::string expected = c.message;
+        if (expected.back() == ' ') expected += Assets::PathOf("templates/Nothing.json") + ": cannot open the file";
+        EXPECT_EQ(message, expected) << c.what;
+        EXPECT_EQ(message.find('\n'), std::string::npos) << c.what;
+        // Nothing is left behind.
+        EXPECT_TRUE(world->Objects().empty()) << c.what;
+        Frame();
+    }
+}
+
+TEST_F(SceneFileTest, FailedLoadLeavesTheLoadedScenesAlone) {
+    std::string error;
+    ASSERT_TRUE(world->Scenes().LoadScene("Second", LoadSceneMode::Single, error)) << error;
+    struct Case {
+        const char* name;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"Broken", Assets::PathOf("scenes/Broken.json") + ":5: Bad: unknown component type 'NoSuchType'"},
+        {"Missing", Assets::PathOf("scenes/Missing.json") + ": cannot open the file"},
+        {"Elsewhere", "scene 'Elsewhere' is not in the build list"},
+    };
+    for (const Case& c : cases) {
+        for (LoadSceneMode mode : {LoadSceneMode::Single, LoadSceneMode::Additive}) {
+            error.clear();
+            EXPECT_FALSE(world->Scenes().LoadScene(c.name, mode, error));
+            EXPECT_EQ(error, c.message);
+            Frame();
+            ASSERT_EQ(world->Objects().size(), 1u) << c.name;
+            EXPECT_EQ(world->Objects()[0]->Name(), "Second");
+            EXPECT_EQ(world->Scenes().LoadedScenes().size(), 1u);
+        }
+    }
+    EXPECT_FALSE(world->Scenes().LoadScene(9, LoadSceneMode::Single, error));
+    EXPECT_EQ(error, "no scene has build index 9");
+}
+
+TEST_F(SceneFileTest, SingleLoadReplacesAndAdditiveLoadAdds) {
+    int loaded = 0;
+    std::vector<std::string> names;
+    world->Scenes().SceneLoaded.Subscribe([&](Scene& s, LoadSceneMode mode) {
+        ++loaded;
+        names.push_back(s.Name() + (mode == LoadSceneMode::Single ? ":single" : ":additive"));
+    });
+    std::string error;
+    ASSERT_TRUE(world->Scenes().LoadScene(1, LoadSceneMode::Single, error)) << error;
+    ASSERT_TRUE(world->Scenes().LoadScene("Second", LoadSceneMode::Additive, error)) << error;
+    EXPECT_EQ(world->Scenes().LoadedScenes().size(), 2u);
+    EXPECT_EQ(world->Scenes().ActiveSceneBuildIndex(), 1);
+    EXPECT_EQ(world->Objects().size(), 8u);  // Root, Arm, Hand, Other, BigCrate, Lid, Extra, Second
+    EXPECT_EQ(Root("Second").GetScene()->Name(), "Second");
+
+    ASSERT_TRUE(world->Scenes().LoadScene("Empty", LoadSceneMode::Single, error)) << error;
+    EXPECT_EQ(world->Scenes().LoadedScenes().size(), 1u);
+    EXPECT_EQ(world->Scenes().ActiveSceneBuildIndex(), 0);
+    EXPECT_EQ(world->FindComponent<Gadget>(true), nullptr);
+    Frame();
+    EXPECT_TRUE(world->Objects().empty());
+    EXPECT_EQ(names, (std::vector<std::string>{"Good:single", "Second:additive", "Empty:single"}));
+    EXPECT_EQ(world->Scenes().BuildIndexOf("Second"), 2);
+    EXPECT_EQ(world->Scenes().BuildIndexOf("Elsewhere"), -1);
+}
+
+TEST_F(SceneFileTest, AsyncLoadProgressesOverFramesAndAnnouncesOnce) {
+    int loaded = 0;
+    world->Scenes().SceneLoaded.Subscribe([&](Scene&, LoadSceneMode) { ++loaded; });
+    auto op = world->Scenes().LoadSceneAsync("Good", LoadSceneMode::Single);
+    std::vector<float> progress{op->Progress()};
+    int doneAt = -1;
+    for (int frame = 1; frame <= 10; ++frame) {
+        Frame();
+        progress.push_back(op->Progress());
+        if (op->IsDone() && doneAt < 0) {
+            doneAt = frame;
+            // Activated in this frame: hooks ran, objects are there.
+            EXPECT_EQ(Root("Root").GetComponent<Gadget>()->creates, 1);
+        }
+        if (!op->IsDone()) {
+            EXPECT_EQ(world->FindComponent<Gadget>(), nullptr) << "not yet active at frame " << frame;
+        }
+    }
+    ASSERT_GT(doneAt, 1) << "spread over more than one frame";
+    EXPECT_EQ(loaded, 1);
+    EXPECT_FALSE(op->Failed());
+    EXPECT_EQ(progress.front(), 0.0f);
+    EXPECT_EQ(progress.back(), 1.0f);
+    for (size_t i = 1; i < progress.size(); ++i) EXPECT_GE(progress[i], progress[i - 1]);
+    for (int i = 0; i < doneAt; ++i) EXPECT_LT(progress[i], 1.0f);
+    EXPECT_EQ(world->Scenes().ActiveScene()->Name(), "Good");
+}
+
+TEST_F(SceneFileTest, AsyncLoadsRunInTurnAndFailuresAreReported) {
+    LogCapture log;
+    auto additive = world->Scenes().LoadSceneAsync(2, LoadSceneMode::Additive);
+    auto broken = world->Scenes().LoadSceneAsync("Broken", LoadSceneMode::Additive);
+    auto outside = world->Scenes().LoadSceneAsync("Elsewhere", LoadSceneMode::Additive);
+    auto noIndex = world->Scenes().LoadSceneAsync(17, LoadSceneMode::Single);
+    EXPECT_TRUE(noIndex->Failed());
+    EXPECT_EQ(noIndex->Error(), "no scene has build index 17");
+    Tick(0.5);
+    EXPECT_TRUE(additive->IsDone());
+    for (const auto& op : {broken, outside}) {
+        EXPECT_TRUE(op->Failed());
+        EXPECT_FALSE(op->IsDone());
+    }
+    EXPECT_EQ(broken->Error(), Assets::PathOf("scenes/Broken.json") + ":5: Bad: unknown component type 'NoSuchType'");
+    EXPECT_EQ(world->Scenes().LastError(), "scene 'Elsewhere' is not in the build list");
+    EXPECT_TRUE(log.Contains("error: scene 'Elsewhere' is not in the build list"));
+    EXPECT_TRUE(log.Contains("error: " + broken->Error()));
+    ASSERT_EQ(world->Objects().size(), 1u);
+    EXPECT_EQ(world->Objects()[0]->Name(), "Second");
+}
+
+TEST_F(SceneFileTest, BuildListIsReadFromAFile) {
+    std::string error;
+    EXPECT_FALSE(world->Scenes().LoadBuildList("scenes/NoList.json", error));
+    EXPECT_EQ(error, Assets::PathOf("scenes/NoList.json") + ": cannot open the file");
+    EXPECT_FALSE(world->Scenes().LoadBuildList("scenes/Empty.json", error));
+    EXPECT_EQ(error, Assets::PathOf("scenes/Empty.json") + ":1: the build list needs a \"scenes\" array of names");
+    // The list in force stays.
+    EXPECT_EQ(world->Scenes().BuildList().size(), 5u);
+}
+
+}  // namespace
