@@ -1,1 +1,232 @@
+#include <sqlite3.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "engine/core/Log.h"
+#include "engine/core/PreferenceStore.h"
+
+using namespace Engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs one statement on a file of our own and returns the first column of every row.
+std::vector<std::string> Query(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    std::vector<std::string> rows;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << "cannot open " << path;
+        sqlite3_close(db);
+        return rows;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db);
+    } else {
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            std::string row;
+            for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+                const unsigned char* text = sqlite3_column_text(stmt, i);
+                if (i) row += "|";
+                row += text ? reinterpret_cast<const char*>(text) : "NULL";
+            }
+            rows.push_back(row);
+        }
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return rows;
+}
+
+class PreferenceStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Log::SetStderr(false);
+        char pattern[] = "/tmp/skirmora-prefs-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        path = folder + "/prefs.db";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+        Log::SetStderr(true);
+    }
+
+    std::unique_ptr<PreferenceStore> Open() {
+        std::string error;
+        auto store = PreferenceStore::Open(path, error);
+        EXPECT_NE(store, nullptr) << error;
+        return store;
+    }
+
+    std::vector<std::string> AsideFiles() const {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(folder)) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind("prefs.db.corrupt-", 0) == 0 && name.find("-wal") == std::string::npos &&
+                name.find("-shm") == std::string::npos)
+                out.push_back(e.path().string());
+        }
+        return out;
+    }
+
+    std::string folder;
+    std::string path;
+};
+
+TEST_F(PreferenceStoreTest, GetGivesTheDefaultUntilSet) {
+    auto store = Open();
+    ASSERT_TRUE(store);
+    for (int value : {0, 1, -1, 42, INT_MAX, INT_MIN}) {
+        const std::string key = "Key" + std::to_string(value);
+        EXPECT_FALSE(store->HasKey(key));
+        EXPECT_EQ(store->GetInt(key, 7), 7);
+        store->SetInt(key, value);
+        EXPECT_TRUE(store->HasKey(key));
+        EXPECT_EQ(store->GetInt(key, 7), value);
+    }
+    store->SetInt("Key42", 43);
+    EXPECT_EQ(store->GetInt("Key42"), 43);
+    store->DeleteKey("Key42");
+    EXPECT_FALSE(store->HasKey("Key42"));
+    EXPECT_EQ(store->GetInt("missing"), 0);
+}
+
+TEST_F(PreferenceStoreTest, ValuesSurviveReopening) {
+    {
+        auto store = Open();
+        ASSERT_TRUE(store);
+        store->SetInt("BestScore", 1200);
+        store->SetInt("WalletCoins", 20);
+        store->SetInt("WalletCoins", 35);
+    }
+    auto store = Open();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->GetInt("BestScore"), 1200);
+    EXPECT_EQ(store->GetInt("WalletCoins"), 35);
+    EXPECT_EQ(store->Path(), path);
+    EXPECT_TRUE(AsideFiles().empty());
+}
+
+TEST_F(PreferenceStoreTest, EverySetIsCommittedAtOnce) {
+    auto store = Open();
+    ASSERT_TRUE(store);
+    store->SetInt("Seen", 5);
+    // Another connection sees it while the store is still open.
+    EXPECT_EQ(Query(path, "SELECT value FROM prefs WHERE key = 'Seen'"), (std::vector<std::string>{"5"}));
+}
+
+TEST_F(PreferenceStoreTest, FileUsesWalAndTheOneTable) {
+    {
+        auto store = Open();
+        ASSERT_TRUE(store);
+        store->SetInt("A", 1);
+    }
+    EXPECT_EQ(Query(path, "PRAGMA journal_mode"), (std::vector<std::string>{"wal"}));
+    EXPECT_EQ(Query(path, "SELECT name FROM sqlite_master WHERE type = 'table'"), (std::vector<std::string>{"prefs"}));
+    // name|type|notnull|pk of each column (a table without row ids makes its key NOT NULL too).
+    EXPECT_EQ(Query(path, "SELECT name, type, \"notnull\", pk FROM pragma_table_info('prefs')"),
+              (std::vector<std::string>{"key|TEXT|1|1", "value|INTEGER|1|0"}));
+    const auto sql = Query(path, "SELECT sql FROM sqlite_master WHERE name = 'prefs'");
+    ASSERT_EQ(sql.size(), 1u);
+    EXPECT_NE(sql[0].find("prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL)"), std::string::npos) << sql[0];
+    EXPECT_EQ(Query(path, "SELECT typeof(value) FROM prefs"), (std::vector<std::string>{"integer"}));
+}
+
+TEST_F(PreferenceStoreTest, KeysAreStoredAsGiven) {
+    auto store = Open();
+    ASSERT_TRUE(store);
+    const std::vector<std::string> keys = {"it's", "a\"b", "x'); DROP TABLE prefs; --", "semi;colon", "",
+                                           "Current_PlayerSkin"};
+    for (size_t i = 0; i < keys.size(); ++i) store->SetInt(keys[i], static_cast<int>(i) + 1);
+    for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(store->GetInt(keys[i], -1), static_cast<int>(i) + 1) << keys[i];
+    EXPECT_EQ(Query(path, "SELECT count(*) FROM prefs"), (std::vector<std::string>{"6"}));
+    EXPECT_EQ(Query(path, "SELECT value FROM prefs WHERE key = 'x''); DROP TABLE prefs; --'"),
+              (std::vector<std::string>{"3"}));
+}
+
+TEST_F(PreferenceStoreTest, UnreadableFileIsMovedAsideAndAFreshStoreOpens) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+    };
+    const Case cases[] = {
+        {"garbage",
+         [](const std::string& p) {
+             std::ofstream out(p, std::ios::binary);
+             for (int i = 0; i < 200; ++i) out << "this is not a database file; ";
+         }},
+        {"foreign table", [](const std::string& p) { Query(p, "CREATE TABLE scores(name TEXT, points REAL)"); }},
+        {"prefs with other columns", [](const std::string& p) { Query(p, "CREATE TABLE prefs(a, b)"); }},
+    };
+    for (const Case& c : cases) {
+        for (const auto& e : fs::directory_iterator(folder)) fs::remove(e.path());
+        c.make(path);
+        const auto before = fs::file_size(path);
+        LogCapture log;
+        auto store = Open();
+        ASSERT_TRUE(store) << c.what;
+        EXPECT_FALSE(store->HasKey("BestScore"));
+        store->SetInt("BestScore", 9);
+        EXPECT_EQ(store->GetInt("BestScore"), 9);
+
+        const auto aside = AsideFiles();
+        ASSERT_EQ(aside.size(), 1u) << c.what;
+        EXPECT_EQ(fs::file_size(aside[0]), before) << c.what;
+        ASSERT_EQ(log.Lines().size(), 1u) << c.what;
+        const std::string& line = log.Lines()[0];
+        EXPECT_EQ(line.rfind("warning: ", 0), 0u) << line;
+        EXPECT_NE(line.find(path + " "), std::string::npos) << line;
+        EXPECT_NE(line.find(aside[0]), std::string::npos) << line;
+    }
+}
+
+TEST_F(PreferenceStoreTest, UnwritableLocationFailsWithOneLine) {
+    // A regular file where a folder should be stops root as well as anyone else.
+    const std::string file = folder + "/file";
+    std::ofstream(file) << "x";
+    std::vector<std::string> paths = {file + "/prefs.db", file + "/deeper/prefs.db"};
+    if (geteuid() != 0) {
+        const std::string locked = folder + "/locked";
+        fs::create_directory(locked);
+        fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+        paths.push_back(locked + "/prefs.db");
+    }
+    for (const std::string& p : paths) {
+        std::string error;
+        LogCapture log;
+        EXPECT_EQ(PreferenceStore::Open(p, error), nullptr) << p;
+        EXPECT_NE(error.find(p), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+        EXPECT_TRUE(log.Lines().empty()) << "nothing is moved aside: " << log.Lines()[0];
+        EXPECT_TRUE(fs::is_regular_file(file));
+    }
+    if (geteuid() != 0) fs::permissions(folder + "/locked", fs::perms::owner_all);
+}
+
+TEST_F(PreferenceStoreTest, InMemoryStoreForgetsOnClose) {
+    auto store = PreferenceStore::InMemory();
+    ASSERT_TRUE(store);
+    store->SetInt("A", 3);
+    EXPECT_EQ(store->GetInt("A"), 3);
+    PreferenceStore::SetCurrent(store.get());
+    EXPECT_EQ(Prefs::GetInt("A"), 3);
+    Prefs::SetInt("B", 4);
+    EXPECT_TRUE(Prefs::HasKey("B"));
+    store.reset();  // the current store clears itself
+    EXPECT_FALSE(Prefs::HasKey("B"));
+    EXPECT_FALSE(fs::exists(":memory:"));
+}
+
+}  // namespace
