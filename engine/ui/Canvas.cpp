@@ -1,0 +1,61 @@
+#include "engine/ui/Canvas.h"
+
+#include <cmath>
+
+#include "engine/core/TypeRegistry.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UISystem.h"
+
+namespace Engine {
+
+namespace {
+Vec2 g_screenSize{1280.0f, 720.0f};
+}
+
+void Canvas::SetScreenSize(Vec2 pixels) { g_screenSize = glm::max(pixels, Vec2(1.0f)); }
+Vec2 Canvas::ScreenSize() { return g_screenSize; }
+
+void Canvas::Register(TypeRegistry& registry) {
+    registry.Enum<CanvasRenderMode>("CanvasRenderMode",
+                                    {{"ScreenSpace", CanvasRenderMode::ScreenSpace}, {"WorldSpace", CanvasRenderMode::WorldSpace}});
+    registry.Enum<CanvasScaleMode>("CanvasScaleMode", {{"ConstantPixelSize", CanvasScaleMode::ConstantPixelSize},
+                                                       {"ScaleWithScreenSize", CanvasScaleMode::ScaleWithScreenSize}});
+    registry.Component<Canvas>("Canvas")
+        .Field("renderMode", &Canvas::renderMode)
+        .Field("scaleMode", &Canvas::scaleMode)
+        .Field("referenceResolution", &Canvas::referenceResolution)
+        .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+        .Field("sortingOrder", &Canvas::sortingOrder);
+}
+
+float Canvas::ScaleFactor() const {
+    if (renderMode == CanvasRenderMode::WorldSpace || scaleMode == CanvasScaleMode::ConstantPixelSize) return 1.0f;
+    if (referenceResolution.x <= 0.0f || referenceResolution.y <= 0.0f) return 1.0f;
+    // Blend in log space so that halving one side and doubling the other cancel out.
+    const float w = std::log2(g_screenSize.x / referenceResolution.x);
+    const float h = std::log2(g_screenSize.y / referenceResolution.y);
+    return std::exp2(w + (h - w) * Clamp01(matchWidthOrHeight));
+}
+
+Vec2 Canvas::CanvasSize() const {
+    if (renderMode == CanvasRenderMode::WorldSpace) {
+        const RectTransform* rt = Object().GetComponent<RectTransform>();
+        return rt ? rt->sizeDelta : Vec2(100.0f);
+    }
+    return g_screenSize / ScaleFactor();
+}
+
+void Canvas::OnCreate() {
+    if (auto* rt = GetComponent<RectTransform>()) rt->_canvas = this;
+}
+
+void Canvas::OnDestroy() {
+    if (auto* rt = GetComponent<RectTransform>(); rt && rt->_canvas == this) rt->_canvas = nullptr;
+}
+
+void Canvas::OnEnable() { UISystem::Of(GetWorld()).AddCanvas(this); }
+void Canvas::OnDisable() {
+    if (UISystem* ui = GetWorld().FindSystem<UISystem>()) ui->RemoveCanvas(this);
+}
+
+}  // namespace Engine

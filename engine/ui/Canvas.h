@@ -1,0 +1,44 @@
+#pragma once
+// The root of a user-interface tree. A screen canvas covers the window and scales its
+// reference resolution to the screen; a world canvas is a flat panel placed by its node
+// in the 3D scene (bars floating over a fighter). Its object needs a RectTransform too.
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace Engine {
+
+class TypeRegistry;
+
+enum class CanvasRenderMode { ScreenSpace = 0, WorldSpace = 1 };
+enum class CanvasScaleMode { ConstantPixelSize = 0, ScaleWithScreenSize = 1 };
+
+class Canvas : public Component {
+public:
+    static void Register(TypeRegistry& registry);
+
+    CanvasRenderMode renderMode = CanvasRenderMode::ScreenSpace;
+    CanvasScaleMode scaleMode = CanvasScaleMode::ScaleWithScreenSize;
+    /// Canvas units of the design; the screen is scaled to it.
+    Vec2 referenceResolution{1080.0f, 1920.0f};
+    /// 0 matches the screen width to the reference width, 1 the heights; between blends.
+    float matchWidthOrHeight = 0.5f;
+    /// Higher orders draw above lower ones and get the pointer first.
+    int sortingOrder = 0;
+
+    /// Screen pixels per canvas unit (1 for world canvases).
+    float ScaleFactor() const;
+    /// The canvas's own rectangle size in canvas units.
+    Vec2 CanvasSize() const;
+
+    /// The window size in pixels that screen canvases fill. Set by the platform.
+    static void SetScreenSize(Vec2 pixels);
+    static Vec2 ScreenSize();
+
+protected:
+    void OnCreate() override;
+    void OnDestroy() override;
+    void OnEnable() override;
+    void OnDisable() override;
+};
+
+}  // namespace Engine

@@ -1,0 +1,321 @@
+#include "engine/ui/UISystem.h"
+
+#include <algorithm>
+#include <map>
+
+#include "engine/core/Node.h"
+#include "engine/core/SceneObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/TweenRunner.h"
+
+namespace Engine {
+
+// [SECTION] Lifetime
+
+UISystem::UISystem(World& world) : _world(world), _tweens(std::make_unique<TweenRunner>()) {}
+UISystem::~UISystem() = default;
+
+UISystem& UISystem::Of(World& world) {
+    if (UISystem* ui = world.FindSystem<UISystem>()) return *ui;
+    // Made on demand and kept until a later world reuses the slot; a world never outlives
+    // the systems it holds, and a dead world's system is only deleted, never called.
+    static std::map<World*, std::unique_ptr<UISystem>> made;
+    auto& slot = made[&world];
+    slot = std::make_unique<UISystem>(world);
+    world.AddSystem(slot.get());
+    return *slot;
+}
+
+void UISystem::AddCanvas(Canvas* canvas) {
+    if (std::find(_canvases.begin(), _canvases.end(), canvas) == _canvases.end()) _canvases.push_back(canvas);
+}
+
+void UISystem::RemoveCanvas(Canvas* canvas) { std::erase(_canvases, canvas); }
+
+void UISystem::ObjectDestroyed(SceneObject& object) {
+    _tweens->DropOwner(object);
+    std::erase_if(_canvases, [&](Canvas* c) { return &c->Object() == &object; });
+    std::erase_if(_elements, [&](const UIElement& e) { return &e.rect->Object() == &object; });
+    for (auto& p : _pointers) {
+        if (p.pressTarget == &object) p.pressTarget = nullptr;
+        if (p.clickTarget == &object) p.clickTarget = nullptr;
+        if (p.dragTarget == &object) p.dragTarget = nullptr;
+        if (p.data.pointerPressRaycast == &object) p.data.pointerPressRaycast = nullptr;
+    }
+}
+
+void UISystem::Tween(float dt) {
+    _tweens->Step(dt);
+    Layout();
+}
+
+// [SECTION] Layout
+
+void UISystem::Layout() {
+    _elements.clear();
+    // Screen canvases by sorting order (stable: first enabled first), world canvases after.
+    std::vector<Canvas*> order = _canvases;
+    std::stable_sort(order.begin(), order.end(), [](const Canvas* a, const Canvas* b) {
+        if (a->renderMode != b->renderMode) return a->renderMode < b->renderMode;
+        return a->sortingOrder < b->sortingOrder;
+    });
+    for (Canvas* canvas : order) {
+        if (!canvas->IsActiveAndEnabled()) continue;
+        // A canvas nested in another's tree is placed by that tree's pass.
+        if (canvas->GetNode().Parent() && canvas->GetNode().Parent()->Object().GetComponentInParent<Canvas>()) continue;
+        Visit(canvas->GetNode(), canvas, Affine2{}, Canvas::ScreenSize(), 1.0f, true);
+    }
+}
+
+void UISystem::Visit(Node& node, Canvas* canvas, const Affine2& parentToCanvas, Vec2 parentSize, float alpha,
+                     bool blocks) {
+    SceneObject& object = node.Object();
+    if (!object.ActiveInHierarchy()) return;
+    RectTransform* rt = object.GetComponent<RectTransform>();
+    if (!rt) return;
+    if (rt->_group && rt->_group->Enabled()) {
+        alpha *= rt->_group->alpha;
+        blocks = blocks && rt->_group->blocksRaycasts;
+    }
+    if (rt->_slider && rt->_slider->Enabled()) rt->_slider->UpdateVisuals();
+    Affine2 toCanvas;
+    Vec2 size;
+    if (&node == &canvas->GetNode()) {
+        toCanvas = rt->ToCanvasSpace();
+        size = canvas->CanvasSize();
+    } else {
+        toCanvas = parentToCanvas * rt->LocalToParent(parentSize);
+        size = rt->SizeIn(parentSize);
+    }
+    UIElement e;
+    e.rect = rt;
+    e.graphic = rt->_graphic && rt->_graphic->Enabled() ? rt->_graphic : nullptr;
+    e.canvas = canvas;
+    e.toCanvas = toCanvas;
+    e.size = size;
+    e.alpha = alpha;
+    e.blocksRaycasts = blocks;
+    _elements.push_back(e);
+    for (Node* child : node.Children()) Visit(*child, canvas, toCanvas, size, alpha, blocks);
+}
+
+const UIElement* UISystem::Raycast(Vec2 screenPoint) const {
+    for (auto it = _elements.rbegin(); it != _elements.rend(); ++it) {
+        const UIElement& e = *it;
+        if (!e.graphic || !e.graphic->raycastTarget || !e.blocksRaycasts) continue;
+        if (e.canvas->renderMode != CanvasRenderMode::ScreenSpace) continue;
+        const Vec2 local = e.toCanvas.Inverse().Apply(screenPoint);
+        if (Rect{Vec2(0.0f), e.size}.Contains(local)) return &e;
+    }
+    return nullptr;
+}
+
+bool UISystem::ScreenCenter(SceneObject& object, Vec2& out) {
+    for (const UIElement& e : _elements)
+        if (&e.rect->Object() == &object && e.canvas->renderMode == CanvasRenderMode::ScreenSpace) {
+            out = e.toCanvas.Apply(e.size * 0.5f);
+            return true;
+        }
+    return false;
+}
+
+// [SECTION] Draw list
+
+namespace {
+void EmitText(const Text& text, const UIElement& e, Color color, UIDrawList& out) {
+    const Font* font = Font::Get(text.bold);
+    if (!font || text.text.empty()) return;
+    static thread_local std::vector<Font::Quad> quads;
+    std::vector<std::string_view> lines;
+    std::string_view all = text.text;
+    for (size_t start = 0;;) {
+        const size_t end = all.find('\n', start);
+        lines.push_back(all.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    const float size = text.fontSize;
+    const float lineHeight = size * 1.15f;
+    // Lines centred vertically in the rectangle as a block.
+    const float blockTop = e.size.y * 0.5f + lineHeight * static_cast<float>(lines.size()) * 0.5f;
+    for (size_t l = 0; l < lines.size(); ++l) {
+        quads.clear();
+        const float width = font->Layout(lines[l], size, quads);
+        float x = 0.0f;
+        if (text.alignment == TextAlignment::Center) x = (e.size.x - width) * 0.5f;
+        else if (text.alignment == TextAlignment::Right) x = e.size.x - width;
+        const float lineTop = blockTop - lineHeight * static_cast<float>(l);
+        const float baseline = lineTop - (lineHeight - (font->Ascent(size) - font->Descent(size))) * 0.5f - font->Ascent(size);
+        for (const Font::Quad& q : quads) {
+            UIDrawItem item;
+            const Vec2 lo{x + q.min.x, baseline + q.min.y}, hi{x + q.max.x, baseline + q.max.y};
+            item.corners[0] = e.toCanvas.Apply(lo);
+            item.corners[1] = e.toCanvas.Apply({hi.x, lo.y});
+            item.corners[2] = e.toCanvas.Apply(hi);
+            item.corners[3] = e.toCanvas.Apply({lo.x, hi.y});
+            item.uvMin = q.uvMin;
+            item.uvMax = q.uvMax;
+            item.color = color;
+            item.kind = text.bold ? UIDrawKind::TextBold : UIDrawKind::Text;
+            item.size = hi - lo;
+            out.items.push_back(item);
+        }
+    }
+}
+}  // namespace
+
+void UISystem::BuildDrawList(UIDrawList& out) const {
+    out.Clear();
+    const Canvas* current = nullptr;
+    for (const UIElement& e : _elements) {
+        if (e.canvas != current) {
+            current = e.canvas;
+            UIDrawBatch b;
+            b.worldSpace = current->renderMode == CanvasRenderMode::WorldSpace;
+            if (b.worldSpace) {
+                const Vec2 size = current->CanvasSize();
+                const RectTransform* rt = e.rect;
+                const Vec2 origin = -rt->pivot * size;
+                b.toWorld = current->GetNode().LocalToWorld() * glm::translate(glm::mat4(1.0f), Vec3(origin, 0.0f));
+            }
+            b.first = out.items.size();
+            out.batches.push_back(b);
+        }
+        if (e.graphic) {
+            Color color = e.graphic->color;
+            color.a *= e.alpha;
+            if (color.a > 0.001f) {
+                if (const auto* image = dynamic_cast<const Image*>(e.graphic)) {
+                    UIDrawItem item;
+                    item.corners[0] = e.toCanvas.Apply({0.0f, 0.0f});
+                    item.corners[1] = e.toCanvas.Apply({e.size.x, 0.0f});
+                    item.corners[2] = e.toCanvas.Apply(e.size);
+                    item.corners[3] = e.toCanvas.Apply({0.0f, e.size.y});
+                    item.color = color;
+                    item.kind = static_cast<UIDrawKind>(image->shape);
+                    item.fillMethod = static_cast<uint8_t>(image->fillMethod);
+                    item.fillAmount = Clamp01(image->fillAmount);
+                    item.size = e.size;
+                    item.cornerRadius = image->cornerRadius;
+                    out.items.push_back(item);
+                } else if (const auto* text = dynamic_cast<const Text*>(e.graphic)) {
+                    EmitText(*text, e, color, out);
+                }
+            }
+        }
+        out.batches.back().count = out.items.size() - out.batches.back().first;
+    }
+}
+
+// [SECTION] Pointer routing
+
+namespace {
+// The first object from `start` up through its ancestors with an active handler of kind H.
+template <class H>
+SceneObject* FindHandlerObject(SceneObject* start) {
+    for (SceneObject* o = start; o; o = o->GetNode().Parent() ? &o->GetNode().Parent()->Object() : nullptr) {
+        for (const auto& c : o->Components())
+            if (dynamic_cast<H*>(c.get()) && c->IsActiveAndEnabled() && !c->IsDestroyed()) return o;
+    }
+    return nullptr;
+}
+
+// Calls every active handler of kind H on `target`, lowest priority first.
+template <class H, class F>
+void Dispatch(SceneObject* target, F call) {
+    if (!target) return;
+    std::vector<std::pair<H*, Component*>> handlers;
+    for (const auto& c : target->Components())
+        if (auto* h = dynamic_cast<H*>(c.get())) handlers.emplace_back(h, c.get());
+    std::stable_sort(handlers.begin(), handlers.end(),
+                     [](const auto& a, const auto& b) { return a.first->HandlerPriority() < b.first->HandlerPriority(); });
+    for (auto& [h, c] : handlers)
+        if (c->IsActiveAndEnabled() && !c->IsDestroyed()) call(*h);
+}
+}  // namespace
+
+UISystem::PointerState* UISystem::FindPointer(int id) {
+    for (auto& p : _pointers)
+        if (p.id == id) return &p;
+    return nullptr;
+}
+
+void UISystem::PointerDown(int pointerId, Vec2 position) {
+    if (FindPointer(pointerId)) PointerUp(pointerId, position);
+    Layout();
+    PointerState state;
+    state.id = pointerId;
+    state.data.pointerId = pointerId;
+    state.data.position = position;
+    state.data.pressPosition = position;
+    const UIElement* hit = Raycast(position);
+    SceneObject* hitObject = hit ? &hit->rect->Object() : nullptr;
+    state.data.pointerPressRaycast = hitObject;
+    state.pressTarget = FindHandlerObject<IPointerDownHandler>(hitObject);
+    state.clickTarget = FindHandlerObject<IPointerClickHandler>(hitObject);
+    state.dragTarget = FindHandlerObject<IDragHandler>(hitObject);
+    _pointers.push_back(state);
+    const PointerEventData data = state.data;
+    Dispatch<IPointerDownHandler>(state.pressTarget, [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
+}
+
+void UISystem::PointerMove(int pointerId, Vec2 position) {
+    PointerState* p = FindPointer(pointerId);
+    if (!p) return;
+    p->data.delta = position - p->data.position;
+    p->data.position = position;
+    if (!p->dragTarget) return;
+    if (!p->dragStarted) {
+        if (glm::length(position - p->data.pressPosition) < dragThreshold) return;
+        p->dragStarted = true;
+        p->data.dragging = true;
+        const PointerEventData data = p->data;
+        SceneObject* target = p->dragTarget;
+        Dispatch<IBeginDragHandler>(target, [&](IBeginDragHandler& h) { h.OnBeginDrag(data); });
+        p = FindPointer(pointerId);
+        if (!p) return;
+    }
+    const PointerEventData data = p->data;
+    Dispatch<IDragHandler>(p->dragTarget, [&](IDragHandler& h) { h.OnDrag(data); });
+}
+
+void UISystem::PointerUp(int pointerId, Vec2 position) {
+    PointerState* p = FindPointer(pointerId);
+    if (!p) return;
+    PointerState state = *p;
+    std::erase_if(_pointers, [&](const PointerState& s) { return s.id == pointerId; });
+    state.data.delta = position - state.data.position;
+    state.data.position = position;
+    Layout();
+    const UIElement* hit = Raycast(position);
+    SceneObject* releaseClick = FindHandlerObject<IPointerClickHandler>(hit ? &hit->rect->Object() : nullptr);
+    const PointerEventData data = state.data;
+    Dispatch<IPointerUpHandler>(state.pressTarget, [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
+    if (!state.dragStarted && state.clickTarget && state.clickTarget == releaseClick)
+        Dispatch<IPointerClickHandler>(state.clickTarget, [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
+    if (state.dragStarted)
+        Dispatch<IEndDragHandler>(state.dragTarget, [&](IEndDragHandler& h) { h.OnEndDrag(data); });
+}
+
+void UISystem::Click(Vec2 position) {
+    // A pointer id of its own, so a script's click never disturbs a held touch.
+    constexpr int kScriptPointer = -100;
+    PointerDown(kScriptPointer, position);
+    PointerUp(kScriptPointer, position);
+}
+
+bool UISystem::Click(SceneObject& object) {
+    Layout();
+    Vec2 centre;
+    if (!ScreenCenter(object, centre)) return false;
+    Click(centre);
+    return true;
+}
+
+}  // namespace Engine

@@ -1,0 +1,89 @@
+#pragma once
+// The user interface of one world: the layout pass over every canvas, pointer routing to
+// the top-most element, tweens, and the draw list the renderer consumes. Runs without a
+// window too (headless scripts press buttons through Click).
+#include <memory>
+#include <vector>
+
+#include "engine/core/World.h"
+#include "engine/ui/PointerEvents.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UIDrawList.h"
+
+namespace Engine {
+
+class Canvas;
+class Graphic;
+class TweenRunner;
+
+/// One element placed by the last layout pass, in draw order.
+struct UIElement {
+    RectTransform* rect = nullptr;
+    Graphic* graphic = nullptr;
+    Canvas* canvas = nullptr;
+    /// Element rectangle (origin lower left) → canvas root space.
+    Affine2 toCanvas;
+    Vec2 size{0.0f};
+    /// Product of the enclosing canvas groups' alpha.
+    float alpha = 1.0f;
+    bool blocksRaycasts = true;
+};
+
+class UISystem : public WorldSystem {
+public:
+    explicit UISystem(World& world);
+    ~UISystem() override;
+
+    /// The UI system of `world`: the one added to it, or one made and added now (kept until
+    /// the world is gone).
+    static UISystem& Of(World& world);
+
+    /// Tweens advance, then the layout pass runs.
+    void Tween(float dt) override;
+    void ObjectDestroyed(SceneObject& object) override;
+
+    /// Places every element of every enabled canvas.
+    void Layout();
+    const std::vector<UIElement>& Elements() const { return _elements; }
+    /// Top-most screen element with a raycast target under a screen point, or nullptr.
+    const UIElement* Raycast(Vec2 screenPoint) const;
+    void BuildDrawList(UIDrawList& out) const;
+
+    /// Pointer input, screen pixels with the origin at the lower left.
+    void PointerDown(int pointerId, Vec2 position);
+    void PointerMove(int pointerId, Vec2 position);
+    void PointerUp(int pointerId, Vec2 position);
+    /// A pointer going down and up again at `position` (no drag).
+    void Click(Vec2 position);
+    /// Clicks the centre of `object`'s rectangle; false when it is not on a screen canvas.
+    bool Click(SceneObject& object);
+    /// Screen centre of `object`'s rectangle after a layout pass (false when not placed).
+    bool ScreenCenter(SceneObject& object, Vec2& out);
+    /// Pixels a pointer moves before a drag begins.
+    float dragThreshold = 10.0f;
+
+    TweenRunner& Tweens() { return *_tweens; }
+
+    void AddCanvas(Canvas* canvas);
+    void RemoveCanvas(Canvas* canvas);
+
+private:
+    struct PointerState {
+        int id = 0;
+        PointerEventData data;
+        SceneObject* pressTarget = nullptr;   // received the down
+        SceneObject* clickTarget = nullptr;   // would receive the click
+        SceneObject* dragTarget = nullptr;    // receives drag events
+        bool dragStarted = false;
+    };
+    PointerState* FindPointer(int id);
+    void Visit(Node& node, Canvas* canvas, const Affine2& parentToCanvas, Vec2 parentSize, float alpha, bool blocks);
+
+    World& _world;
+    std::vector<Canvas*> _canvases;
+    std::vector<UIElement> _elements;
+    std::vector<PointerState> _pointers;
+    std::unique_ptr<TweenRunner> _tweens;
+};
+
+}  // namespace Engine
