@@ -114,7 +114,7 @@ struct ControllerReader {
             AnimatorController::State s;
             s.name = Need(sj, "name", &Json::is_string, "a string").get<std::string>();
             if (sj.contains("duration")) s.duration = Need(sj, "duration", &Json::is_number, "a number").get<float>();
-            if (s.duration <= 0.0f) Fail(sj, "a state's duration must be above 0");
+            if (s.duration <= 0.0f) Fail(sj.contains("duration") ? sj["duration"] : sj, "a state's duration must be above 0");
             if (sj.contains("loop")) s.loop = Need(sj, "loop", &Json::is_boolean, "true or false").get<bool>();
             if (sj.contains("events"))
                 for (const Json& ej : Need(sj, "events", &Json::is_array, "an array")) {
@@ -125,31 +125,33 @@ struct ControllerReader {
                 }
             if (sj.contains("behaviours"))
                 for (const Json& bj : Need(sj, "behaviours", &Json::is_array, "an array")) {
-                    if (!bj.is_string()) Fail(bj, "a behaviour must be a name");
+                    // Plain strings carry no line of their own: name the list's.
+                    if (!bj.is_string()) Fail(sj["behaviours"], "a behaviour must be a name");
                     if (!AnimatorStateBehaviour::Exists(bj.get<std::string>()))
-                        Fail(bj, "unknown state behaviour '" + bj.get<std::string>() + "'");
+                        Fail(sj["behaviours"], "unknown state behaviour '" + bj.get<std::string>() + "'");
                     s.behaviours.push_back(bj.get<std::string>());
                 }
             c->states.push_back(std::move(s));
         }
         // Transitions after all states exist, so that they may point forward.
+        auto readChecked = [&](const Json& tj) {
+            AnimatorController::Transition t = ReadTransition(tj, *c);
+            if (!c->FindState(t.to)) Fail(tj, "transition to unknown state '" + t.to + "'");
+            return t;
+        };
         for (size_t i = 0; i < states.size(); ++i)
             if (states[i].contains("transitions"))
                 for (const Json& tj : Need(states[i], "transitions", &Json::is_array, "an array"))
-                    c->states[i].transitions.push_back(ReadTransition(tj, *c));
+                    c->states[i].transitions.push_back(readChecked(tj));
         if (root.contains("anyState"))
             for (const Json& tj : Need(root, "anyState", &Json::is_array, "an array"))
-                c->anyState.push_back(ReadTransition(tj, *c));
-        auto checkTarget = [&](const AnimatorController::Transition& t, const Json& at) {
-            if (!c->FindState(t.to)) Fail(at, "transition to unknown state '" + t.to + "'");
-        };
-        for (size_t i = 0; i < states.size(); ++i)
-            for (const auto& t : c->states[i].transitions) checkTarget(t, states[i]);
-        for (const auto& t : c->anyState) checkTarget(t, root);
+                c->anyState.push_back(readChecked(tj));
         c->defaultState = root.contains("defaultState")
                               ? Need(root, "defaultState", &Json::is_string, "a state name").get<std::string>()
                               : c->states.front().name;
-        if (!c->FindState(c->defaultState)) Fail(root, "default state '" + c->defaultState + "' does not exist");
+        if (!c->FindState(c->defaultState))
+            Fail(root.contains("defaultState") ? root["defaultState"] : root,
+                 "default state '" + c->defaultState + "' does not exist");
         return c;
     }
 };
