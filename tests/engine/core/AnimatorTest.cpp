@@ -1,1 +1,370 @@
-#include <gtest/gtest.h>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Animator.h"
+#include "engine/core/TypeRegistry.h"
+#include "support/TestWorld.h"
+
+using namespace Engine;
+
+namespace {
+
+std::vector<std::string>* gTrace = nullptr;
+
+std::string Stamp(const std::string& what, float normalizedTime) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.3f", normalizedTime);
+    return what + "@" + buffer;
+}
+
+// Animation events land here by method name.
+class Listener : public Component {
+public:
+    void Hit() { gTrace->push_back(Stamp("hit", GetComponent<Animator>()->NormalizedTime())); }
+    void Land() { gTrace->push_back("land"); }
+    void Switch() { GetComponent<Animator>()->Play("B"); }
+};
+
+class TraceBehaviour : public AnimatorStateBehaviour {
+public:
+    void OnStateEnter(Animator& a, float t) override { gTrace->push_back(Stamp("enter " + a.CurrentStateName(), t)); }
+    void OnStateUpdate(Animator& a, float t) override { gTrace->push_back(Stamp("update " + a.CurrentStateName(), t)); }
+    void OnStateExit(Animator& a, float t) override { gTrace->push_back(Stamp("exit " + a.CurrentStateName(), t)); }
+};
+
+void RegisterOnce() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    TypeRegistry::Global()
+        .Component<Listener>("AnimatorListener")
+        .Method("Hit", &Listener::Hit)
+        .Method("Land", &Listener::Land)
+        .Method("Switch", &Listener::Switch);
+    AnimatorStateBehaviour::Register<TraceBehaviour>("Trace");
+}
+
+// Frames of 1/16 s: normalized times add up exactly.
+constexpr float kStep = 1.0f / 16.0f;
+
+class AnimatorTest : public TestSupport::TestWorld {
+protected:
+    void SetUp() override {
+        TestWorld::SetUp();
+        RegisterOnce();
+        gTrace = &trace;
+    }
+
+    Animator& Make(const std::string& json) {
+        std::string error;
+        controllers.push_back(AnimatorController::FromText(json, "Test.json", error));
+        EXPECT_NE(controllers.back(), nullptr) << error;
+        auto& o = TestWorld::Make("Animated");
+        o.AddComponent<Listener>();
+        auto& a = o.AddComponent<Animator>();
+        a.SetController(controllers.back().get());
+        return a;
+    }
+
+    void Steps(int n) {
+        for (int i = 0; i < n; ++i) Frame(kStep);
+    }
+
+    std::vector<std::string> trace;
+    std::vector<std::unique_ptr<AnimatorController>> controllers;
+};
+
+const char* kTriggers = R"({
+  "parameters": [{"name": "Go", "type": "trigger"}, {"name": "Back", "type": "trigger"}],
+  "states": [
+    {"name": "Idle", "transitions": [{"to": "Run", "conditions": [{"parameter": "Go"}]}]},
+    {"name": "Run", "transitions": [{"to": "Idle", "conditions": [{"parameter": "Back"}]}]}
+  ]
+})";
+
+TEST_F(AnimatorTest, TriggerIsConsumedByTheTransitionThatUsesIt) {
+    Animator& a = Make(kTriggers);
+    EXPECT_EQ(a.CurrentStateName(), "Idle");
+    a.SetTrigger("Go");
+    EXPECT_TRUE(a.GetTrigger("Go"));
+    Frame(kStep);
+    EXPECT_EQ(a.CurrentStateName(), "Run");
+    EXPECT_FALSE(a.GetTrigger("Go"));
+    // A trigger no transition of this state uses stays set until one does.
+    a.SetTrigger("Go");
+    Steps(3);
+    EXPECT_EQ(a.CurrentStateName(), "Run");
+    EXPECT_TRUE(a.GetTrigger("Go"));
+    a.SetTrigger("Back");
+    Frame(kStep);
+    EXPECT_EQ(a.CurrentStateName(), "Idle");
+    Frame(kStep);
+    EXPECT_EQ(a.CurrentStateName(), "Run");
+    EXPECT_FALSE(a.GetTrigger("Go"));
+    // Reset before a frame: nothing happens.
+    a.SetTrigger("Back");
+    a.ResetTrigger("Back");
+    Frame(kStep);
+    EXPECT_EQ(a.CurrentStateName(), "Run");
+}
+
+TEST_F(AnimatorTest, BoolAndFloatConditions) {
+    Animator& a = Make(R"({
+  "parameters": [{"name": "Alive", "type": "bool", "default": true}, {"name": "Speed", "type": "float"}],
+  "states": [
+    {"name": "Idle", "transitions": [
+      {"to": "Dead", "conditions": [{"parameter": "Alive", "mode": "ifNot"}]},
+      {"to": "Run", "conditions": [{"parameter": "Alive"}, {"parameter": "Speed", "mode": "greater", "threshold": 0.5}]}
+    ]},
+    {"name": "Run", "transitions": [{"to": "Idle", "conditions": [{"parameter": "Speed", "mode": "less", "threshold": 0.1}]}]},
+    {"name": "Dead"}
+  ]
+})");
+    struct Case {
+        bool alive;
+        float speed;
+        const char* from;
+        const char* to;
+    };
+    const Case cases[] = {
+        {true, 0.0f, "Idle", "Idle"}, {true, 0.5f, "Idle", "Idle"},  {true, 0.6f, "Idle", "Run"},
+        {true, 0.3f, "Run", "Run"},   {true, 0.05f, "Run", "Idle"},  {false, 2.0f, "Idle", "Dead"},
+        {false, 0.0f, "Run", "Idle"},
+    };
+    for (const Case& c : cases) {
+        a.Play(c.from);
+        a.SetBool("Alive", c.alive);
+        a.SetFloat("Speed", c.speed);
+        EXPECT_EQ(a.GetBool("Alive"), c.alive);
+        EXPECT_EQ(a.GetFloat("Speed"), c.speed);
+        Frame(kStep);
+        EXPECT_EQ(a.CurrentStateName(), c.to) << c.from << " alive " << c.alive << " speed " << c.speed;
+    }
+}
+
+TEST_F(AnimatorTest, ExitTimeTransitionWaitsForTheNormalizedTime) {
+    Animator& a = Make(R"({
+  "parameters": [{"name": "Hold", "type": "bool"}],
+  "states": [
+    {"name": "Hit", "duration": 0.25, "transitions": [{"to": "Idle", "exitTime": 1.0}]},
+    {"name": "Idle", "duration": 0.5, "transitions": [
+      {"to": "Hit", "exitTime": 0.5, "conditions": [{"parameter": "Hold"}]}]}
+  ]
+})");
+    Steps(3);
+    EXPECT_EQ(a.CurrentStateName(), "Hit");
+    EXPECT_FLOAT_EQ(a.NormalizedTime(), 0.75f);
+    Frame(kStep);
+    EXPECT_EQ(a.CurrentStateName(), "Idle");
+    EXPECT_EQ(a.NormalizedTime(), 0.0f);
+    // Conditions and exit time together: both must hold.
+    a.SetBool("Hold", true);
+    Steps(3);
+    EXPECT_EQ(a.CurrentStateName(), "Idle");
+    Frame(kStep);
+    EXPECT_EQ(a.CurrentStateName(), "Hit");
+}
+
+TEST_F(AnimatorTest, EventsCallMethodsByNameAtTheirTime) {
+    Animator& a = Make(R"({
+  "states": [
+    {"name": "Loop", "duration": 1.0, "loop": true, "events": [{"time": 0.5, "method": "Hit"}]},
+    {"name": "Once", "duration": 1.0, "events": [{"time": 0.0, "method": "Land"}, {"time": 0.5, "method": "Hit"}]}
+  ]
+})");
+    Steps(7);
+    EXPECT_TRUE(trace.empty());
+    Frame(kStep);
+    EXPECT_EQ(trace, (std::vector<std::string>{"hit@0.500"}));
+    Steps(40);  // 3 s in all
+    EXPECT_EQ(trace, (std::vector<std::string>{"hit@0.500", "hit@1.500", "hit@2.500"}));
+
+    trace.clear();
+    a.Play("Once");
+    EXPECT_EQ(trace, (std::vector<std::string>{"land"}));
+    Steps(64);
+    EXPECT_EQ(trace, (std::vector<std::string>{"land", "hit@0.500"}));
+}
+
+TEST_F(AnimatorTest, LargeStepsFireEveryPassOfALoop) {
+    Animator& a = Make(R"({"states": [{"name": "Loop", "duration": 0.25, "loop": true,
+                           "events": [{"time": 0.5, "method": "Hit"}]}]})");
+    (void)a;
+    Frame(1.0f);  // four passes in one frame
+    EXPECT_EQ(trace.size(), 4u);
+}
+
+TEST_F(AnimatorTest, EventReachingNoMethodWarns) {
+    Animator& a = Make(R"({"states": [{"name": "S", "events": [{"time": 0.25, "method": "Nobody"}]}]})");
+    LogCapture log;
+    Steps(8);
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"warning: animation event 'Nobody' of Animated reached no component"}));
+    EXPECT_EQ(a.CurrentStateName(), "S");
+}
+
+TEST_F(AnimatorTest, EventThatChangesStateStopsTheOldStatesEvents) {
+    Animator& a = Make(R"({"states": [
+      {"name": "A", "events": [{"time": 0.25, "method": "Switch"}, {"time": 0.25, "method": "Hit"}]},
+      {"name": "B", "behaviours": ["Trace"]}
+    ]})");
+    Steps(4);
+    EXPECT_EQ(a.CurrentStateName(), "B");
+    EXPECT_EQ(trace, (std::vector<std::string>{"enter B@0.000"}));
+}
+
+TEST_F(AnimatorTest, StateBehavioursAreToldTheNormalizedTime) {
+    Animator& a = Make(R"({
+  "parameters": [{"name": "Go", "type": "trigger"}],
+  "states": [
+    {"name": "Idle", "duration": 0.5, "behaviours": ["Trace"],
+     "transitions": [{"to": "Other", "conditions": [{"parameter": "Go"}]}]},
+    {"name": "Other", "behaviours": ["Trace"]}
+  ]
+})");
+    EXPECT_EQ(trace, (std::vector<std::string>{"enter Idle@0.000"}));
+    Steps(10);
+    ASSERT_EQ(trace.size(), 11u);
+    EXPECT_EQ(trace[1], "update Idle@0.125");
+    EXPECT_EQ(trace[8], "update Idle@1.000");
+    EXPECT_EQ(trace[10], "update Idle@1.250") << "keeps growing while the state stays";
+    trace.clear();
+    a.SetTrigger("Go");
+    Frame(kStep);
+    EXPECT_EQ(trace, (std::vector<std::string>{"update Idle@1.375", "exit Idle@1.375", "enter Other@0.000"}));
+}
+
+TEST_F(AnimatorTest, DampedFloatApproachesWithoutOvershoot) {
+    Animator& a = Make(R"({"parameters": [{"name": "Speed", "type": "float"}], "states": [{"name": "S"}]})");
+    struct Case {
+        float from, to;
+    };
+    for (const Case c : {Case{0, 10}, Case{10, 0}, Case{-1, 1}, Case{3, 3}}) {
+        a.SetFloat("Speed", c.from);
+        float previous = c.from;
+        const float sign = c.to > c.from ? 1.0f : -1.0f;
+        for (int i = 0; i < 60; ++i) {
+            a.SetFloat("Speed", c.to, 0.1f, TestSupport::kFrame);
+            const float v = a.GetFloat("Speed");
+            ASSERT_GE((v - previous) * sign, 0.0f) << "moves one way only, frame " << i;
+            ASSERT_LE((v - c.to) * sign, 0.0f) << "never past the target, frame " << i;
+            if (i == 5 && c.from != c.to) {
+                EXPECT_GT(std::abs(v - c.from), 0.25f * std::abs(c.to - c.from)) << "well on the way after 0.1 s";
+            }
+            previous = v;
+        }
+        EXPECT_NEAR(a.GetFloat("Speed"), c.to, 0.01f);
+    }
+    a.SetFloat("Speed", 4.0f, 0.0f, TestSupport::kFrame);
+    EXPECT_EQ(a.GetFloat("Speed"), 4.0f);
+}
+
+TEST_F(AnimatorTest, PlayEntersAStateAtOnce) {
+    Animator& a = Make(R"({"states": [
+      {"name": "Idle", "behaviours": ["Trace"]},
+      {"name": "Cover", "duration": 2, "behaviours": ["Trace"], "events": [{"time": 0.5, "method": "Land"}]}
+    ]})");
+    trace.clear();
+    a.Play("Cover", 0.5f);
+    EXPECT_TRUE(a.IsInState("Cover"));
+    EXPECT_EQ(a.NormalizedTime(), 0.5f);
+    EXPECT_EQ(trace, (std::vector<std::string>{"exit Idle@0.000", "enter Cover@0.500", "land"}));
+    LogCapture log;
+    a.Play("Nowhere");
+    EXPECT_TRUE(a.IsInState("Cover"));
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"warning: animator of Animated has no state 'Nowhere'"}));
+}
+
+TEST_F(AnimatorTest, SetControllerReplacesParametersAndState) {
+    Animator& a = Make(R"({"parameters": [{"name": "Speed", "type": "float"}, {"name": "Go", "type": "trigger"}],
+                          "states": [{"name": "First"}]})");
+    a.SetFloat("Speed", 3.0f);
+    a.SetTrigger("Go");
+    std::string error;
+    auto other = AnimatorController::FromText(
+        R"({"parameters": [{"name": "Speed", "type": "float", "default": 1.5}, {"name": "Alive", "type": "bool", "default": true}],
+            "defaultState": "Second", "states": [{"name": "Start"}, {"name": "Second"}]})",
+        "Other.json", error);
+    ASSERT_TRUE(other) << error;
+    a.SetController(other.get());
+    EXPECT_EQ(a.Controller(), other.get());
+    EXPECT_EQ(a.CurrentStateName(), "Second");
+    EXPECT_EQ(a.GetFloat("Speed"), 1.5f);
+    EXPECT_TRUE(a.GetBool("Alive"));
+    EXPECT_FALSE(a.GetTrigger("Go"));
+    a.SetController(nullptr);
+    EXPECT_EQ(a.CurrentStateName(), "");
+    Frame(kStep);  // no controller: nothing to run
+}
+
+TEST_F(AnimatorTest, UnscaledAnimatorRunsWhileTheClockIsFrozen) {
+    Animator& scaled = Make(R"({"states": [{"name": "S"}]})");
+    Animator& unscaled = Make(R"({"states": [{"name": "S"}]})");
+    unscaled.unscaledTime = true;
+    Time::SetTimeScale(0.0f);
+    Steps(4);
+    EXPECT_EQ(scaled.NormalizedTime(), 0.0f);
+    EXPECT_EQ(unscaled.NormalizedTime(), 0.25f);
+    unscaled.Object().SetActive(false);
+    Steps(4);
+    EXPECT_EQ(unscaled.NormalizedTime(), 0.25f) << "inactive animators stand still";
+}
+
+TEST_F(AnimatorTest, BrokenControllerFailsWithFileAndLine) {
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"states": [
+  {"name": "A", "transitions": [{"to": "B",
+     "exitTime": 1}]}
+]})",
+         "Bad.json:2: transition to unknown state 'B'"},
+        {R"({"parameters": [{"name": "Go", "type": "trigger"}],
+  "states": [{"name": "A", "transitions": [{"to": "A",
+     "conditions": [{"parameter": "Went"}]}]}]})",
+         "Bad.json:3: unknown parameter 'Went'"},
+        {R"({"states": [{"name": "A",
+  "lop": true}]})",
+         "Bad.json:2: unknown key 'lop'"},
+        {R"({"parameters": [
+  {"name": "P", "type": "integer"}], "states": [{"name": "A"}]})",
+         "Bad.json:2: type must be trigger, bool or float"},
+        {R"({"states": [{"name": "A",
+  "behaviours": ["NoSuchBehaviour"]}]})",
+         "Bad.json:2: unknown state behaviour 'NoSuchBehaviour'"},
+        {R"({"states": []})", "Bad.json:1: an animator controller needs at least one state"},
+        {R"({"states": [{"name": "A",
+  "duration": 0}]})",
+         "Bad.json:2: a state's duration must be above 0"},
+        {R"({"states": [{"name": "A", "transitions": [
+  {"to": "A"}]}]})",
+         "Bad.json:2: a transition needs conditions or an exitTime"},
+        {R"({"states": [{"name": "A"}],
+  "defaultState": "Z"})",
+         "Bad.json:2: default state 'Z' does not exist"},
+        {R"({"states": [{"name": "A"},
+  ]})",
+         "Bad.json:2: not valid JSON: syntax error while parsing value - unexpected ']'; expected '[', '{', or a literal"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(AnimatorController::FromText(c.text, "Bad.json", error), nullptr) << c.message;
+        EXPECT_EQ(error, c.message);
+    }
+}
+
+TEST_F(AnimatorTest, ControllerAssetsLoadByName) {
+    std::string error;
+    AnimatorController* c = Assets::Load<AnimatorController>("animators/Simple", error);
+    ASSERT_NE(c, nullptr) << error;
+    EXPECT_EQ(c->defaultState, "Idle");
+    EXPECT_EQ(Assets::Load<AnimatorController>("animators/Simple", error), c);
+    EXPECT_EQ(Assets::Load<AnimatorController>("animators/Broken", error), nullptr);
+    EXPECT_EQ(error, Assets::PathOf("animators/Broken.json") + ":4: transition to unknown state 'Runing'");
+}
+
+}  // namespace
