@@ -1,0 +1,127 @@
+// The Recast bake: triangles → voxels → walkable regions → polygons → Detour tile data.
+#include <cmath>
+#include <memory>
+
+#include <DetourNavMeshBuilder.h>
+#include <Recast.h>
+
+#include "engine/navigation/NavigationInternal.h"
+
+namespace Engine {
+
+namespace {
+
+struct FreeRecast {
+    void operator()(rcHeightfield* p) const { rcFreeHeightField(p); }
+    void operator()(rcCompactHeightfield* p) const { rcFreeCompactHeightfield(p); }
+    void operator()(rcContourSet* p) const { rcFreeContourSet(p); }
+    void operator()(rcPolyMesh* p) const { rcFreePolyMesh(p); }
+    void operator()(rcPolyMeshDetail* p) const { rcFreePolyMeshDetail(p); }
+};
+template <class T>
+using RecastPtr = std::unique_ptr<T, FreeRecast>;
+
+}  // namespace
+
+bool BakeNavMesh(const NavMeshBakeSettings& s, const NavMeshGeometry& g, unsigned char** data, int* size,
+                 std::string& error) {
+    const int nverts = static_cast<int>(g.vertices.size() / 3);
+    const int ntris = static_cast<int>(g.TriangleCount());
+    if (ntris == 0) {
+        error = "no floor or obstacle colliders to bake";
+        return false;
+    }
+    rcConfig cfg{};
+    cfg.cs = s.cellSize;
+    cfg.ch = s.cellHeight;
+    cfg.walkableSlopeAngle = s.agentMaxSlope;
+    cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / cfg.ch));
+    cfg.walkableClimb = static_cast<int>(std::floor(s.agentMaxClimb / cfg.ch));
+    cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / cfg.cs));
+    cfg.maxEdgeLen = static_cast<int>(12.0f / cfg.cs);
+    cfg.maxSimplificationError = 1.3f;
+    cfg.minRegionArea = 8 * 8;
+    cfg.mergeRegionArea = 20 * 20;
+    cfg.maxVertsPerPoly = 6;
+    cfg.detailSampleDist = cfg.cs * 6.0f;
+    cfg.detailSampleMaxError = cfg.ch;
+    rcCalcBounds(g.vertices.data(), nverts, cfg.bmin, cfg.bmax);
+    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+
+    std::vector<unsigned char> areas(ntris);
+    const float minUp = std::cos(s.agentMaxSlope / 180.0f * 3.14159265f);
+    for (int i = 0; i < ntris; ++i) {
+        const float* a = &g.vertices[3 * g.triangles[3 * i]];
+        const float* b = &g.vertices[3 * g.triangles[3 * i + 1]];
+        const float* c = &g.vertices[3 * g.triangles[3 * i + 2]];
+        const Vec3 n = Normalize(glm::cross(FromDt(b) - FromDt(a), FromDt(c) - FromDt(a)));
+        areas[i] = g.walkable[i] && n.y > minUp ? RC_WALKABLE_AREA : RC_NULL_AREA;
+    }
+
+    rcContext ctx(false);
+    RecastPtr<rcHeightfield> solid(rcAllocHeightfield());
+    if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch) ||
+        !rcRasterizeTriangles(&ctx, g.vertices.data(), nverts, g.triangles.data(), areas.data(), ntris, *solid,
+                              cfg.walkableClimb)) {
+        error = "could not rasterize the geometry";
+        return false;
+    }
+    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
+    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
+    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
+
+    RecastPtr<rcCompactHeightfield> chf(rcAllocCompactHeightfield());
+    if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf) ||
+        !rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) || !rcBuildDistanceField(&ctx, *chf) ||
+        !rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) {
+        error = "could not build walkable regions";
+        return false;
+    }
+    RecastPtr<rcContourSet> contours(rcAllocContourSet());
+    if (!contours || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *contours)) {
+        error = "could not trace region contours";
+        return false;
+    }
+    RecastPtr<rcPolyMesh> polys(rcAllocPolyMesh());
+    RecastPtr<rcPolyMeshDetail> detail(rcAllocPolyMeshDetail());
+    if (!polys || !detail || !rcBuildPolyMesh(&ctx, *contours, cfg.maxVertsPerPoly, *polys) ||
+        !rcBuildPolyMeshDetail(&ctx, *polys, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *detail)) {
+        error = "could not build polygons";
+        return false;
+    }
+    if (polys->npolys == 0) {
+        error = "nothing is walkable (is the floor on a walkable layer, its top facing up?)";
+        return false;
+    }
+    for (int i = 0; i < polys->npolys; ++i)
+        polys->flags[i] = polys->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
+
+    dtNavMeshCreateParams params{};
+    params.verts = polys->verts;
+    params.vertCount = polys->nverts;
+    params.polys = polys->polys;
+    params.polyAreas = polys->areas;
+    params.polyFlags = polys->flags;
+    params.polyCount = polys->npolys;
+    params.nvp = polys->nvp;
+    params.detailMeshes = detail->meshes;
+    params.detailVerts = detail->verts;
+    params.detailVertsCount = detail->nverts;
+    params.detailTris = detail->tris;
+    params.detailTriCount = detail->ntris;
+    params.walkableHeight = s.agentHeight;
+    params.walkableRadius = s.agentRadius;
+    params.walkableClimb = s.agentMaxClimb;
+    rcVcopy(params.bmin, polys->bmin);
+    rcVcopy(params.bmax, polys->bmax);
+    params.cs = cfg.cs;
+    params.ch = cfg.ch;
+    params.buildBvTree = true;
+    if (!dtCreateNavMeshData(&params, data, size)) {
+        error = "could not create the Detour mesh data (too many vertices?)";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace Engine

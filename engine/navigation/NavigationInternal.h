@@ -1,0 +1,57 @@
+#pragma once
+// Inside engine/navigation only: the Detour objects behind NavigationSystem.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+
+#include "engine/navigation/NavigationAgent.h"
+#include "engine/navigation/NavigationSystem.h"
+
+namespace Engine {
+
+/// Polygon flag of walkable polygons; queries include every flag ("all areas").
+inline constexpr unsigned short kWalkFlag = 1;
+/// How far from a point a mesh point is looked for when placing agents and destinations.
+inline constexpr float kPlaceExtents[3] = {2.0f, 4.0f, 2.0f};
+
+/// Runs the Recast bake: Detour tile data in `*data` (dtFree it) or false with `error`.
+bool BakeNavMesh(const NavMeshBakeSettings& settings, const NavMeshGeometry& geometry, unsigned char** data,
+                 int* size, std::string& error);
+
+struct NavMesh {
+    NavMesh() = default;
+    ~NavMesh();
+    NavMesh(const NavMesh&) = delete;
+    NavMesh& operator=(const NavMesh&) = delete;
+
+    NavMeshHandle id = 0;
+    std::string name;
+    dtNavMesh* mesh = nullptr;
+    dtNavMeshQuery* query = nullptr;
+    dtCrowd* crowd = nullptr;
+    dtQueryFilter filter;
+    int polygonCount = 0;
+};
+
+struct NavigationSystem::Impl {
+    NavMesh* Active() const { return meshes.empty() ? nullptr : meshes.back().get(); }
+    NavMesh* Find(NavMeshHandle id) const;
+    /// Puts the agent into the active mesh's crowd at its object's position, if it is not.
+    bool Place(NavigationAgent& agent);
+    void Detach(NavigationAgent& agent);
+    dtCrowdAgentParams Params(const NavigationAgent& agent, bool stopped) const;
+    void Request(NavigationAgent& agent);
+    void UpdatePath(NavigationAgent& agent);
+
+    std::vector<std::unique_ptr<NavMesh>> meshes;
+    std::vector<NavigationAgent*> agents;  // registration order
+    NavMeshHandle nextId = 1;
+};
+
+inline Vec3 FromDt(const float* v) { return Vec3(v[0], v[1], v[2]); }
+
+}  // namespace Engine

@@ -1,0 +1,320 @@
+#include "engine/navigation/NavigationSystem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/core/Assets.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/navigation/NavigationInternal.h"
+
+namespace Engine {
+
+namespace {
+
+constexpr int kMaxAgents = 32;
+constexpr float kMaxAgentRadius = 2.0f;
+constexpr int kMaxQueryNodes = 2048;
+constexpr int kMaxStraightPath = 64;
+// A path this short counts as walked to its end.
+constexpr float kArrived = 0.05f;
+
+bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+}  // namespace
+
+NavMesh::~NavMesh() {
+    dtFreeCrowd(crowd);
+    dtFreeNavMeshQuery(query);
+    dtFreeNavMesh(mesh);
+}
+
+// [SECTION] Meshes
+
+NavigationSystem::NavigationSystem() : _impl(std::make_unique<Impl>()) {}
+
+NavigationSystem::~NavigationSystem() {
+    for (NavigationAgent* a : _impl->agents) {
+        a->_system = nullptr;
+        a->_crowdIndex = -1;
+        a->_meshId = 0;
+    }
+}
+
+NavMeshHandle NavigationSystem::AddData(const NavMeshData& data, const SceneObject& source) {
+    const NavMeshGeometry geometry = NavMeshGeometry::FromColliders(source, data.settings);
+    return AddGeometry(data.settings, geometry, "'" + data.Name() + "' baked from " + source.Path());
+}
+
+NavMeshHandle NavigationSystem::AddGeometry(const NavMeshBakeSettings& settings, const NavMeshGeometry& geometry,
+                                            const std::string& name) {
+    unsigned char* data = nullptr;
+    int size = 0;
+    std::string error;
+    if (!BakeNavMesh(settings, geometry, &data, &size, error)) {
+        Log::Error("navigation mesh " + name + ": " + error);
+        return 0;
+    }
+    auto m = std::make_unique<NavMesh>();
+    m->name = name;
+    m->mesh = dtAllocNavMesh();
+    if (!m->mesh || dtStatusFailed(m->mesh->init(data, size, DT_TILE_FREE_DATA))) {
+        dtFree(data);
+        Log::Error("navigation mesh " + name + ": Detour rejected the baked data");
+        return 0;
+    }
+    m->query = dtAllocNavMeshQuery();
+    m->crowd = dtAllocCrowd();
+    if (!m->query || dtStatusFailed(m->query->init(m->mesh, kMaxQueryNodes)) || !m->crowd ||
+        !m->crowd->init(kMaxAgents, kMaxAgentRadius, m->mesh)) {
+        Log::Error("navigation mesh " + name + ": out of memory");
+        return 0;
+    }
+    const dtNavMesh& mesh = *m->mesh;
+    if (const dtMeshTile* tile = mesh.getTile(0); tile && tile->header) m->polygonCount = tile->header->polyCount;
+    m->id = _impl->nextId++;
+    // Agents move over to the newest mesh.
+    for (NavigationAgent* a : _impl->agents) _impl->Detach(*a);
+    _impl->meshes.push_back(std::move(m));
+    for (NavigationAgent* a : _impl->agents) _impl->Place(*a);
+    return _impl->meshes.back()->id;
+}
+
+void NavigationSystem::RemoveData(NavMeshHandle handle) {
+    auto& meshes = _impl->meshes;
+    auto it = std::find_if(meshes.begin(), meshes.end(), [&](const auto& m) { return m->id == handle; });
+    if (it == meshes.end()) return;
+    for (NavigationAgent* a : _impl->agents)
+        if (a->_meshId == handle) {
+            a->_crowdIndex = -1;
+            a->_meshId = 0;
+        }
+    meshes.erase(it);
+    for (NavigationAgent* a : _impl->agents) _impl->Place(*a);
+}
+
+bool NavigationSystem::HasData() const { return !_impl->meshes.empty(); }
+
+int NavigationSystem::PolygonCount(NavMeshHandle handle) const {
+    const NavMesh* m = _impl->Find(handle);
+    return m ? m->polygonCount : 0;
+}
+
+bool NavigationSystem::SamplePosition(Vec3 point, float maxDistance, Vec3* position) const {
+    if (position) *position = point;
+    if (!Finite(point) || !(maxDistance >= 0.0f)) return false;
+    const float reach = std::max(std::min(maxDistance, 1.0e4f), 1e-3f);
+    const float extents[3] = {reach, reach, reach};
+    float best = std::numeric_limits<float>::infinity();
+    for (const auto& m : _impl->meshes) {
+        dtPolyRef ref = 0;
+        float nearest[3];
+        // Success with ref 0 means nothing in the box; the box's corners lie farther away
+        // than its half size, so the distance is checked here.
+        if (dtStatusFailed(m->query->findNearestPoly(&point.x, extents, &m->filter, &ref, nearest)) || !ref) continue;
+        const float d = glm::distance(FromDt(nearest), point);
+        if (d <= maxDistance && d < best) {
+            best = d;
+            if (position) *position = FromDt(nearest);
+        }
+    }
+    return std::isfinite(best);
+}
+
+NavigationSystem* NavigationSystem::Current() {
+    World* world = World::CurrentOrNull();
+    return world ? world->FindSystem<NavigationSystem>() : nullptr;
+}
+
+// [SECTION] Agents
+
+NavMesh* NavigationSystem::Impl::Find(NavMeshHandle id) const {
+    for (const auto& m : meshes)
+        if (m->id == id) return m.get();
+    return nullptr;
+}
+
+dtCrowdAgentParams NavigationSystem::Impl::Params(const NavigationAgent& a, bool stopped) const {
+    dtCrowdAgentParams p{};
+    p.radius = std::clamp(a.radius, 0.05f, kMaxAgentRadius);
+    p.height = std::max(a.height, 0.1f);
+    p.maxAcceleration = std::max(a.acceleration, 0.0f);
+    p.maxSpeed = stopped ? 0.0f : std::max(a.speed, 0.0f);
+    p.collisionQueryRange = p.radius * 12.0f;
+    p.pathOptimizationRange = p.radius * 30.0f;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+    p.obstacleAvoidanceType = 0;
+    p.queryFilterType = 0;
+    p.separationWeight = 0.0f;
+    p.userData = const_cast<NavigationAgent*>(&a);
+    return p;
+}
+
+bool NavigationSystem::Impl::Place(NavigationAgent& a) {
+    NavMesh* m = Active();
+    if (!m) return false;
+    if (a._crowdIndex >= 0 && a._meshId == m->id) return true;
+    Detach(a);
+    const Vec3 at = a.GetNode().Position();
+    dtPolyRef ref = 0;
+    float nearest[3];
+    if (!Finite(at) || dtStatusFailed(m->query->findNearestPoly(&at.x, kPlaceExtents, &m->filter, &ref, nearest)) || !ref)
+        return false;
+    const dtCrowdAgentParams params = Params(a, a.isStopped);
+    const int index = m->crowd->addAgent(nearest, &params);
+    if (index < 0) return false;
+    a._crowdIndex = index;
+    a._meshId = m->id;
+    a._placedAt = FromDt(nearest);
+    a.GetNode().SetPosition(a._placedAt);
+    if (a._hasDestination) Request(a);
+    return true;
+}
+
+void NavigationSystem::Impl::Detach(NavigationAgent& a) {
+    if (a._crowdIndex >= 0)
+        if (NavMesh* m = Find(a._meshId)) m->crowd->removeAgent(a._crowdIndex);
+    a._crowdIndex = -1;
+    a._meshId = 0;
+}
+
+void NavigationSystem::Impl::Request(NavigationAgent& a) {
+    NavMesh* m = Find(a._meshId);
+    if (!m || a._crowdIndex < 0) return;
+    dtPolyRef ref = 0;
+    float nearest[3];
+    if (!Finite(a._destination) ||
+        dtStatusFailed(m->query->findNearestPoly(&a._destination.x, kPlaceExtents, &m->filter, &ref, nearest)) || !ref) {
+        m->crowd->resetMoveTarget(a._crowdIndex);
+        a._status = NavMeshPathStatus::Invalid;
+        a._pending = false;
+        a._remaining = std::numeric_limits<float>::infinity();
+        return;
+    }
+    const dtCrowdAgent* agent = m->crowd->getAgent(a._crowdIndex);
+    // Following a target sets the same destination every frame: keep a valid path.
+    if (!a._pending && agent->targetState == DT_CROWDAGENT_TARGET_VALID && agent->targetRef == ref &&
+        glm::distance(FromDt(nearest), a._target) < 1e-3f)
+        return;
+    a._target = FromDt(nearest);
+    m->crowd->requestMoveTarget(a._crowdIndex, ref, nearest);
+    a._pending = true;
+}
+
+void NavigationSystem::Impl::UpdatePath(NavigationAgent& a) {
+    if (!a._hasDestination) {
+        a._remaining = 0.0f;
+        a._pending = false;
+        a._status = NavMeshPathStatus::Complete;
+        return;
+    }
+    NavMesh* m = Find(a._meshId);
+    if (!m || a._crowdIndex < 0) return;
+    const dtCrowdAgent* agent = m->crowd->getAgent(a._crowdIndex);
+    if (agent->targetState == DT_CROWDAGENT_TARGET_FAILED || agent->targetState == DT_CROWDAGENT_TARGET_NONE) {
+        if (a._status != NavMeshPathStatus::Invalid) return;  // reset by Request: stays Invalid
+        a._pending = false;
+        return;
+    }
+    if (agent->targetState != DT_CROWDAGENT_TARGET_VALID) {
+        a._pending = true;
+        return;
+    }
+    a._pending = false;
+    const dtPathCorridor& corridor = agent->corridor;
+    float points[kMaxStraightPath * 3];
+    unsigned char flags[kMaxStraightPath];
+    dtPolyRef refs[kMaxStraightPath];
+    int count = 0;
+    m->query->findStraightPath(agent->npos, corridor.getTarget(), corridor.getPath(), corridor.getPathCount(), points,
+                               flags, refs, &count, kMaxStraightPath, 0);
+    float length = 0.0f;
+    for (int i = 1; i < count; ++i) length += glm::distance(FromDt(&points[3 * (i - 1)]), FromDt(&points[3 * i]));
+    if (count == 0) length = glm::distance(FromDt(agent->npos), FromDt(corridor.getTarget()));
+    else if (count == kMaxStraightPath && !(flags[count - 1] & DT_STRAIGHTPATH_END))
+        length += glm::distance(FromDt(&points[3 * (count - 1)]), FromDt(corridor.getTarget()));
+    a._remaining = length < kArrived ? 0.0f : length;
+    // The corridor ends short of the destination when it cannot be reached.
+    const bool partial = agent->partial || glm::distance(FromDt(corridor.getTarget()), a._target) > kArrived;
+    a._status = partial ? NavMeshPathStatus::Partial : NavMeshPathStatus::Complete;
+}
+
+void NavigationSystem::Add(NavigationAgent& agent) {
+    if (agent._system == this) return;
+    agent._system = this;
+    _impl->agents.push_back(&agent);
+    _impl->Place(agent);
+}
+
+void NavigationSystem::Remove(NavigationAgent& agent) {
+    if (agent._system != this) return;
+    _impl->Detach(agent);
+    auto& agents = _impl->agents;
+    agents.erase(std::remove(agents.begin(), agents.end(), &agent), agents.end());
+    agent._system = nullptr;
+}
+
+void NavigationSystem::Animate(float dt) {
+    NavMesh* m = _impl->Active();
+    if (!m || dt <= 0.0f || _impl->agents.empty()) return;
+    for (NavigationAgent* a : _impl->agents) {
+        if (!_impl->Place(*a)) continue;
+        // Moved from outside (a respawn): start again from there.
+        const Vec3 at = a->GetNode().Position();
+        if (glm::distance(at, a->_placedAt) > 1e-3f) a->Warp(at);
+        if (a->_crowdIndex < 0) continue;
+        const bool arrived = a->_hasDestination && !a->_pending && a->_status == NavMeshPathStatus::Complete &&
+                             a->_remaining <= a->stoppingDistance;
+        const dtCrowdAgentParams params = _impl->Params(*a, a->isStopped || arrived);
+        m->crowd->updateAgentParameters(a->_crowdIndex, &params);
+    }
+    m->crowd->update(dt, nullptr);
+    for (NavigationAgent* a : _impl->agents) {
+        if (a->_crowdIndex < 0 || a->_meshId != m->id) continue;
+        const dtCrowdAgent* agent = m->crowd->getAgent(a->_crowdIndex);
+        Node& node = a->GetNode();
+        a->_placedAt = FromDt(agent->npos);
+        node.SetPosition(a->_placedAt);
+        const Vec3 flat(agent->vel[0], 0.0f, agent->vel[2]);
+        if (a->updateRotation && glm::length(flat) > 0.1f) {
+            const Quat current = node.Rotation();
+            const Quat target = LookRotation(flat, WorldUp, current);
+            const float angle = Angle(current * WorldForward, target * WorldForward);
+            const float step = std::max(a->angularSpeed, 0.0f) * dt;
+            node.SetRotation(Slerp(current, target, angle > step ? step / angle : 1.0f));
+        }
+        _impl->UpdatePath(*a);
+    }
+}
+
+// [SECTION] Static access and registration
+
+namespace Navigation {
+bool SamplePosition(Vec3 point, float maxDistance, Vec3* position) {
+    NavigationSystem* navigation = NavigationSystem::Current();
+    if (!navigation) {
+        if (position) *position = point;
+        static bool warned = false;
+        if (!warned) Log::Warning("Navigation query without a NavigationSystem in the current world: nothing is found");
+        warned = true;
+        return false;
+    }
+    return navigation->SamplePosition(point, maxDistance, position);
+}
+}  // namespace Navigation
+
+void RegisterNavigationTypes() {
+    TypeRegistry& registry = TypeRegistry::Global();
+    registry.Enum<NavMeshPathStatus>("NavMeshPathStatus", {{"Complete", NavMeshPathStatus::Complete},
+                                                           {"Partial", NavMeshPathStatus::Partial},
+                                                           {"Invalid", NavMeshPathStatus::Invalid}});
+    NavigationAgent::Register(registry);
+    Assets::RegisterLoader<NavMeshData>([](const std::string& name, std::string& error) {
+        return NavMeshData::FromFile(Assets::PathOf(name + ".json"), error);
+    });
+}
+
+}  // namespace Engine

@@ -1,0 +1,74 @@
+#pragma once
+// Navigation meshes and the agents that walk them (Recast bakes, Detour answers, one
+// DetourCrowd per mesh moves the agents). Add it to the World before scenes load:
+//
+//   Engine::NavigationSystem navigation;
+//   world.AddSystem(&navigation);
+//
+// Several meshes may be registered; queries search all of them, agents walk the one
+// registered last. Agents move after the late-frame hooks (the Animate stage), by game
+// time: nothing moves while the time scale is 0.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/World.h"
+#include "engine/navigation/NavMeshData.h"
+
+namespace Engine {
+
+class NavigationAgent;
+
+/// A registered mesh; 0 is none.
+using NavMeshHandle = int;
+
+class NavigationSystem : public WorldSystem {
+public:
+    NavigationSystem();
+    ~NavigationSystem() override;
+    NavigationSystem(const NavigationSystem&) = delete;
+    NavigationSystem& operator=(const NavigationSystem&) = delete;
+
+    /// Bakes `data` from the static colliders under `source` (see NavMeshGeometry) and
+    /// registers the mesh. 0 with an error line logged when nothing walkable was found.
+    NavMeshHandle AddData(const NavMeshData& data, const SceneObject& source);
+    /// Bakes and registers explicit geometry; `name` appears in error lines.
+    NavMeshHandle AddGeometry(const NavMeshBakeSettings& settings, const NavMeshGeometry& geometry,
+                              const std::string& name);
+    /// Unregisters a mesh; its agents move to the mesh registered before it, if any.
+    void RemoveData(NavMeshHandle handle);
+    bool HasData() const;
+    /// Polygons of a registered mesh (0 when unknown).
+    int PolygonCount(NavMeshHandle handle) const;
+
+    /// The nearest point of any mesh, over all areas, within `maxDistance` (straight line)
+    /// of `point`. False when there is none; `*position` is then `point` itself.
+    bool SamplePosition(Vec3 point, float maxDistance, Vec3* position) const;
+
+    /// The system of the current World, or nullptr.
+    static NavigationSystem* Current();
+
+    void Animate(float dt) override;
+
+    struct Impl;
+    Impl& Internal() const { return *_impl; }
+
+private:
+    friend class NavigationAgent;
+    void Add(NavigationAgent& agent);
+    void Remove(NavigationAgent& agent);
+
+    std::unique_ptr<Impl> _impl;
+};
+
+namespace Navigation {
+/// NavigationSystem::SamplePosition on the current World's system (false without one).
+bool SamplePosition(Vec3 point, float maxDistance, Vec3* position);
+}  // namespace Navigation
+
+/// Registers NavigationAgent, its enumerations and the navigation data asset loader.
+void RegisterNavigationTypes();
+
+}  // namespace Engine

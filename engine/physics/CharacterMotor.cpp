@@ -1,0 +1,269 @@
+#include "engine/physics/CharacterMotor.h"
+
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsInternal.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace Engine {
+
+namespace {
+
+// Gap kept between the capsule and what it touches, so that sweeps never start in contact.
+constexpr float kSkin = 0.02f;
+constexpr int kMaxSlides = 4;
+constexpr int kMaxDepenetrations = 4;
+
+bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(Quat q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
+
+// What the motor collides with: non-trigger colliders on its mask, other than itself,
+// that the controller accepts.
+bool Blocks(const btCollisionObject* object, const btCollisionObject* self, uint32_t mask,
+            ICharacterController* controller) {
+    if (object == self) return false;
+    Collider* c = ColliderOf(object);
+    if (!c || c->IsTrigger()) return false;
+    if ((static_cast<uint32_t>(object->getBroadphaseHandle()->m_collisionFilterGroup) & mask) == 0) return false;
+    return !controller || controller->IsColliderValidForCollisions(c);
+}
+
+struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
+    SweepCallback(const btVector3& from, const btVector3& to, const btCollisionObject* selfObject,
+                  uint32_t layerMask, ICharacterController* ctrl)
+        : ClosestConvexResultCallback(from, to), self(selfObject), mask(layerMask), controller(ctrl),
+          motion((to - from).normalized()) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return Blocks(static_cast<const btCollisionObject*>(proxy->m_clientObject), self, mask, controller);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
+        const btVector3 normal = normalInWorldSpace
+                                     ? result.m_hitNormalLocal
+                                     : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+        // Surfaces we move away from (or along) do not stop us.
+        if (normal.dot(motion) > -1e-4f) return m_closestHitFraction;
+        return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
+    }
+    const btCollisionObject* self;
+    uint32_t mask;
+    ICharacterController* controller;
+    btVector3 motion;
+};
+
+struct OverlapCallback : btCollisionWorld::ContactResultCallback {
+    OverlapCallback(const btCollisionObject* selfObject, uint32_t layerMask, ICharacterController* ctrl)
+        : self(selfObject), mask(layerMask), controller(ctrl) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return Blocks(static_cast<const btCollisionObject*>(proxy->m_clientObject), self, mask, controller);
+    }
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
+                             const btCollisionObjectWrapper* b, int, int) override {
+        const float depth = -point.getDistance();
+        if (depth <= 1e-4f || depth <= deepest) return 0.0f;
+        deepest = depth;
+        const bool selfIsA = a->getCollisionObject() == self;
+        push = FromBt(point.m_normalWorldOnB) * (selfIsA ? depth : -depth);
+        other = ColliderOf(selfIsA ? b->getCollisionObject() : a->getCollisionObject());
+        return 0.0f;
+    }
+    const btCollisionObject* self;
+    uint32_t mask;
+    ICharacterController* controller;
+    float deepest = 0.0f;
+    Vec3 push{0.0f};
+    Collider* other = nullptr;
+};
+
+struct SweepHit {
+    float distance = 0.0f;  // along the sweep, from its start
+    Vec3 normal{0.0f};
+    Vec3 point{0.0f};
+    Collider* collider = nullptr;
+};
+
+}  // namespace
+
+void CharacterMotor::Register(TypeRegistry& registry) {
+    registry.Component<CharacterMotor>("CharacterMotor")
+        .Field("maxStableSlopeAngle", &CharacterMotor::maxStableSlopeAngle)
+        .Field("groundSnapDistance", &CharacterMotor::groundSnapDistance);
+}
+
+void CharacterMotor::OnCreate() {
+    _collider = GetComponent<Collider>();
+    if (!_collider) {
+        _collider = &Object().AddComponent<Collider>();
+        _collider->shape = ColliderShape::Capsule;
+        _collider->radius = 0.5f;
+        _collider->height = 2.0f;
+        _collider->center = Vec3(0.0f, 1.0f, 0.0f);
+        _collider->type = ColliderType::Kinematic;
+        _collider->Rebuild();
+    } else if (_collider->type != ColliderType::Kinematic) {
+        Log::Warning("CharacterMotor " + Object().Path() + ": its collider is made Kinematic");
+        _collider->type = ColliderType::Kinematic;
+        _collider->Rebuild();
+    }
+}
+
+void CharacterMotor::OnEnable() {
+    _physics = GetWorld().FindSystem<PhysicsWorld>();
+    if (!_physics) Log::Warning("CharacterMotor " + Object().Path() + ": the world has no PhysicsWorld; it will not move");
+}
+
+bool CharacterMotor::IsStable(Vec3 normal) const {
+    return normal.y >= std::cos(glm::radians(maxStableSlopeAngle)) - 1e-4f;
+}
+
+void CharacterMotor::SetPosition(Vec3 position) {
+    if (!Finite(position)) return;
+    GetNode().SetPosition(position);
+    if (_physics && _collider && _collider->_body) _physics->Internal().Place(*_collider, true);
+}
+
+void CharacterMotor::SetRotation(Quat rotation) {
+    if (!Finite(rotation)) return;
+    GetNode().SetRotation(rotation);
+    if (_physics && _collider && _collider->_body) _physics->Internal().Place(*_collider, true);
+}
+
+void CharacterMotor::SetPositionAndRotation(Vec3 position, Quat rotation) {
+    SetPosition(position);
+    SetRotation(rotation);
+}
+
+void CharacterMotor::PlaceCollider(Vec3 position) {
+    btCollisionObject* object = _collider->_body->object.get();
+    object->setWorldTransform(_physics->Internal().ShapeTransform(*_collider, position, QuatIdentity));
+    _physics->Internal().world.updateSingleAabb(object);
+}
+
+void CharacterMotor::OnPhysicsStep(float dt) {
+    if (!_physics || !_collider || !_collider->_body || _collider->_physics != _physics) return;
+    Node& node = GetNode();
+    Vec3 position = node.Position();
+
+    if (_controller) {
+        _controller->BeforeCharacterUpdate(dt);
+        Quat rotation = node.Rotation();
+        _controller->UpdateRotation(rotation, dt);
+        if (Finite(rotation) && glm::length(rotation) > 1e-6f) node.SetRotation(glm::normalize(rotation));
+        Vec3 velocity = BaseVelocity;
+        _controller->UpdateVelocity(velocity, dt);
+        BaseVelocity = Finite(velocity) ? velocity : Vec3(0.0f);
+    }
+
+    Depenetrate(position);
+    Slide(position, BaseVelocity * dt);
+    ProbeGround(position, dt);
+    if (_controller) _controller->PostGroundingUpdate(dt);
+
+    node.SetPosition(position);
+    _physics->Internal().Place(*_collider, true);
+    if (_controller) _controller->AfterCharacterUpdate(dt);
+}
+
+void CharacterMotor::Depenetrate(Vec3& position) {
+    btCollisionObject* self = _collider->_body->object.get();
+    for (int i = 0; i < kMaxDepenetrations; ++i) {
+        PlaceCollider(position);
+        OverlapCallback overlap(self, _collider->collisionMask, _controller);
+        _physics->Internal().world.contactTest(self, overlap);
+        if (!overlap.other) break;
+        position += overlap.push * 1.01f + Normalize(overlap.push) * 0.001f;
+        if (_controller) _controller->OnDiscreteCollisionDetected(overlap.other);
+    }
+}
+
+namespace {
+
+bool Sweep(PhysicsWorld::Impl& impl, const Collider& collider, const btCollisionObject* self,
+           const btConvexShape* shape, Vec3 from, Vec3 direction, float distance,
+           ICharacterController* controller, SweepHit& hit) {
+    const btTransform start = impl.ShapeTransform(collider, from, QuatIdentity);
+    const btTransform end = impl.ShapeTransform(collider, from + direction * distance, QuatIdentity);
+    SweepCallback cb(start.getOrigin(), end.getOrigin(), self, collider.collisionMask, controller);
+    impl.world.convexSweepTest(shape, start, end, cb);
+    if (!cb.hasHit()) return false;
+    hit.distance = cb.m_closestHitFraction * distance;
+    hit.normal = Normalize(FromBt(cb.m_hitNormalWorld));
+    hit.point = FromBt(cb.m_hitPointWorld);
+    hit.collider = ColliderOf(cb.m_hitCollisionObject);
+    return hit.normal != Vec3(0.0f);
+}
+
+}  // namespace
+
+void CharacterMotor::Slide(Vec3& position, Vec3 displacement) {
+    PhysicsWorld::Impl& impl = _physics->Internal();
+    Vec3 remaining = displacement;
+    Vec3 firstPlane{0.0f};
+    bool hadPlane = false;
+    for (int i = 0; i < kMaxSlides && glm::length(remaining) > 1e-6f; ++i) {
+        const float distance = glm::length(remaining);
+        const Vec3 dir = remaining / distance;
+        SweepHit hit;
+        if (!Sweep(impl, *_collider, _collider->_body->object.get(), _physics->Internal().ConvexShape(*_collider), position, dir, distance + kSkin, _controller, hit)) {
+            position += remaining;
+            return;
+        }
+        const float travel = std::max(0.0f, hit.distance - kSkin);
+        position += dir * std::min(travel, distance);
+        remaining -= dir * std::min(travel, distance);
+
+        HitStabilityReport report{IsStable(hit.normal)};
+        if (_controller) {
+            _controller->ProcessHitStabilityReport(hit.collider, hit.normal, hit.point, position, GetNode().Rotation(),
+                                                   report);
+            _controller->OnMovementHit(hit.collider, hit.normal, hit.point, report);
+        }
+        Vec3 plane = hit.normal;
+        // A grounded character treats walls as vertical: pushing into one never lifts it.
+        if (!report.isStable && _grounded) {
+            const Vec3 flat = Normalize(Vec3(plane.x, 0.0f, plane.z));
+            if (flat != Vec3(0.0f)) plane = flat;
+        }
+        remaining -= plane * glm::dot(remaining, plane);
+        if (glm::dot(BaseVelocity, plane) < 0.0f) BaseVelocity -= plane * glm::dot(BaseVelocity, plane);
+        if (hadPlane && glm::dot(remaining, firstPlane) < 0.0f) {
+            // In a corner: only the crease of the two planes is left.
+            const Vec3 crease = Normalize(glm::cross(firstPlane, plane));
+            remaining = crease * glm::dot(remaining, crease);
+            BaseVelocity = crease * glm::dot(BaseVelocity, crease);
+        }
+        firstPlane = plane;
+        hadPlane = true;
+    }
+}
+
+void CharacterMotor::ProbeGround(Vec3& position, float /*dt*/) {
+    if (BaseVelocity.y > 0.01f) {
+        _grounded = false;
+        return;
+    }
+    const float probe = _grounded ? std::max(groundSnapDistance, 2.0f * kSkin) : 2.0f * kSkin;
+    // Start a little higher so that a capsule resting in contact still finds its ground.
+    const Vec3 start = position + WorldUp * kSkin;
+    SweepHit hit;
+    const bool found = Sweep(_physics->Internal(), *_collider, _collider->_body->object.get(), _physics->Internal().ConvexShape(*_collider), start, -WorldUp, probe + 2.0f * kSkin, _controller, hit);
+    HitStabilityReport report{found && IsStable(hit.normal)};
+    if (found && _controller)
+        _controller->ProcessHitStabilityReport(hit.collider, hit.normal, hit.point, position, GetNode().Rotation(), report);
+    if (!found || !report.isStable) {
+        _grounded = false;
+        return;
+    }
+    position = start - WorldUp * (hit.distance - kSkin);
+    _grounded = true;
+    _groundNormal = hit.normal;
+    if (glm::dot(BaseVelocity, hit.normal) < 0.0f) BaseVelocity -= hit.normal * glm::dot(BaseVelocity, hit.normal);
+    if (_controller) _controller->OnGroundHit(hit.collider, hit.normal, hit.point, report);
+}
+
+}  // namespace Engine
