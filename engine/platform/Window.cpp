@@ -1,0 +1,202 @@
+#include "engine/platform/Window.h"
+
+#include <SDL.h>
+
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Input.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UISystem.h"
+
+namespace Engine {
+
+struct Window::Sdl {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    SDL_GameController* pad = nullptr;
+    bool mouseDown = false;
+};
+
+namespace {
+Key KeyOf(SDL_Scancode s) {
+    if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z) return static_cast<Key>(static_cast<int>(Key::A) + (s - SDL_SCANCODE_A));
+    if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_9) return static_cast<Key>(static_cast<int>(Key::Num1) + (s - SDL_SCANCODE_1));
+    if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F12) return static_cast<Key>(static_cast<int>(Key::F1) + (s - SDL_SCANCODE_F1));
+    switch (s) {
+        case SDL_SCANCODE_0: return Key::Num0;
+        case SDL_SCANCODE_SPACE: return Key::Space;
+        case SDL_SCANCODE_RETURN: return Key::Enter;
+        case SDL_SCANCODE_ESCAPE: return Key::Escape;
+        case SDL_SCANCODE_TAB: return Key::Tab;
+        case SDL_SCANCODE_BACKSPACE: return Key::Backspace;
+        case SDL_SCANCODE_LEFT: return Key::Left;
+        case SDL_SCANCODE_RIGHT: return Key::Right;
+        case SDL_SCANCODE_UP: return Key::Up;
+        case SDL_SCANCODE_DOWN: return Key::Down;
+        case SDL_SCANCODE_LSHIFT: return Key::LeftShift;
+        case SDL_SCANCODE_RSHIFT: return Key::RightShift;
+        default: return Key::Unknown;
+    }
+}
+
+float StickAxis(SDL_GameController* pad, SDL_GameControllerAxis axis) {
+    return static_cast<float>(SDL_GameControllerGetAxis(pad, axis)) / 32767.0f;
+}
+
+bool MakeContext(SDL_Window* window, bool gles, SDL_GLContext& out) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
+    out = SDL_GL_CreateContext(window);
+    return out != nullptr;
+}
+}  // namespace
+
+std::unique_ptr<Window> Window::Create(const WindowDesc& desc, World& world, std::string& error) {
+    std::unique_ptr<Window> w(new Window());
+    w->_world = &world;
+    w->_headless = desc.headless;
+    w->_sdl = std::make_unique<Sdl>();
+    if (desc.headless) {
+        w->_size = Vec2(static_cast<float>(desc.width), static_cast<float>(desc.height));
+        Canvas::SetScreenSize(w->_size);
+        return w;
+    }
+    // Without a display, prefer the EGL offscreen driver over a noisy Wayland attempt.
+    if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY"))
+        SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
+        error = std::string("cannot start SDL video: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    w->_sdl->window = SDL_CreateWindow(desc.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, desc.width,
+                                       desc.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!w->_sdl->window) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        SDL_Quit();
+        return nullptr;
+    }
+    if (MakeContext(w->_sdl->window, false, w->_sdl->context)) {
+        w->_gles = false;
+    } else if (MakeContext(w->_sdl->window, true, w->_sdl->context)) {
+        w->_gles = true;
+    } else {
+        error = std::string("cannot create an OpenGL 3.3 or OpenGL ES 3.0 context: ") + SDL_GetError();
+        SDL_DestroyWindow(w->_sdl->window);
+        SDL_Quit();
+        return nullptr;
+    }
+    SDL_GL_MakeCurrent(w->_sdl->window, w->_sdl->context);
+    SDL_GL_SetSwapInterval(desc.vsync ? 1 : 0);
+    w->UpdateSize();
+    return w;
+}
+
+Window::~Window() {
+    if (_headless) return;
+    if (_sdl->pad) SDL_GameControllerClose(_sdl->pad);
+    if (_sdl->context) SDL_GL_DeleteContext(_sdl->context);
+    if (_sdl->window) SDL_DestroyWindow(_sdl->window);
+    SDL_Quit();
+}
+
+void* Window::GetProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
+
+void Window::SwapBuffers() {
+    if (_sdl->window) SDL_GL_SwapWindow(_sdl->window);
+}
+
+void Window::UpdateSize() {
+    int pw = 0, ph = 0, ww = 0, wh = 0;
+    SDL_GL_GetDrawableSize(_sdl->window, &pw, &ph);
+    SDL_GetWindowSize(_sdl->window, &ww, &wh);
+    _size = Vec2(static_cast<float>(pw), static_cast<float>(ph));
+    _windowToPixels = Vec2(ww > 0 ? static_cast<float>(pw) / static_cast<float>(ww) : 1.0f,
+                           wh > 0 ? static_cast<float>(ph) / static_cast<float>(wh) : 1.0f);
+    Canvas::SetScreenSize(_size);
+}
+
+void Window::Input() {
+    Input::BeginFrame();
+    if (_headless) return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) HandleEvent(&e);
+    if (_sdl->pad) {
+        Vec2 stick{StickAxis(_sdl->pad, SDL_CONTROLLER_AXIS_LEFTX), -StickAxis(_sdl->pad, SDL_CONTROLLER_AXIS_LEFTY)};
+        if (glm::length(stick) < 0.15f) stick = Vec2(0.0f);
+        else if (glm::length(stick) > 1.0f) stick = Normalize(stick);
+        Input::SetGamepad(true, stick);
+    }
+}
+
+void Window::HandleEvent(const void* raw) {
+    const SDL_Event& e = *static_cast<const SDL_Event*>(raw);
+    // Pointer positions: pixels with the origin at the lower left.
+    auto mouse = [this](int x, int y) {
+        return Vec2(static_cast<float>(x) * _windowToPixels.x, _size.y - static_cast<float>(y) * _windowToPixels.y);
+    };
+    auto finger = [this](float x, float y) { return Vec2(x * _size.x, _size.y - y * _size.y); };
+    switch (e.type) {
+        case SDL_QUIT: _quit = true; break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateSize();
+            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) _world->SetFocus(true);
+            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) _world->SetFocus(false);
+            else if (e.window.event == SDL_WINDOWEVENT_CLOSE) _quit = true;
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (!e.key.repeat) Input::SetKey(KeyOf(e.key.keysym.scancode), e.type == SDL_KEYDOWN);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            _sdl->mouseDown = true;
+            if (_ui) _ui->PointerDown(-1, mouse(e.button.x, e.button.y));
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID || !_sdl->mouseDown) break;
+            if (_ui) _ui->PointerMove(-1, mouse(e.motion.x, e.motion.y));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            _sdl->mouseDown = false;
+            if (_ui) _ui->PointerUp(-1, mouse(e.button.x, e.button.y));
+            break;
+        case SDL_FINGERDOWN:
+            if (_ui) _ui->PointerDown(static_cast<int>(e.tfinger.fingerId & 0x7fffffff), finger(e.tfinger.x, e.tfinger.y));
+            break;
+        case SDL_FINGERMOTION:
+            if (_ui) _ui->PointerMove(static_cast<int>(e.tfinger.fingerId & 0x7fffffff), finger(e.tfinger.x, e.tfinger.y));
+            break;
+        case SDL_FINGERUP:
+            if (_ui) _ui->PointerUp(static_cast<int>(e.tfinger.fingerId & 0x7fffffff), finger(e.tfinger.x, e.tfinger.y));
+            break;
+        case SDL_CONTROLLERDEVICEADDED:
+            if (!_sdl->pad) _sdl->pad = SDL_GameControllerOpen(e.cdevice.which);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (_sdl->pad && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(_sdl->pad)) == e.cdevice.which) {
+                SDL_GameControllerClose(_sdl->pad);
+                _sdl->pad = nullptr;
+                Input::SetGamepad(false, Vec2(0.0f));
+            }
+            break;
+        default: break;
+    }
+}
+
+void InstallURLOpener() {
+    Application::SetURLOpener([](const std::string& url) {
+        if (SDL_OpenURL(url.c_str()) != 0) {
+            Log::Warning("cannot open " + url + ": " + SDL_GetError());
+            return false;
+        }
+        return true;
+    });
+}
+
+void RegisterPlatformTypes() {}
+
+}  // namespace Engine

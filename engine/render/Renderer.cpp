@@ -1,0 +1,702 @@
+#include "engine/render/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <stb_image_write.h>
+
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/core/ParticleSystem.h"
+#include "engine/core/SceneObject.h"
+#include "engine/platform/Input.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Camera.h"
+#include "engine/render/DebugDraw.h"
+#include "engine/render/Disc.h"
+#include "engine/render/FloatingNumber.h"
+#include "engine/render/Gl.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/UISystem.h"
+
+namespace Engine {
+
+using namespace Gl;
+
+// [SECTION] Shaders
+
+namespace {
+
+constexpr const char* kLitVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMat;
+out vec3 vNormal;
+void main() {
+    vNormal = uNormalMat * aNormal;
+    gl_Position = uViewProj * uModel * vec4(aPos, 1.0);
+})";
+
+constexpr const char* kLitFragment = R"(
+in vec3 vNormal;
+uniform vec4 uColor;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+out vec4 fragColor;
+void main() {
+    float diffuse = max(dot(normalize(vNormal), -uLightDir), 0.0);
+    fragColor = vec4(uColor.rgb * (uAmbient + uLightColor * diffuse), uColor.a);
+})";
+
+constexpr const char* kColorVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec4 aColor;
+layout(location = 2) in vec2 aUV;
+uniform mat4 uViewProj;
+out vec4 vColor;
+out vec2 vUV;
+void main() {
+    vColor = aColor;
+    vUV = aUV;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+})";
+
+// Mode 1 rounds billboards into soft dots (particles).
+constexpr const char* kColorFragment = R"(
+in vec4 vColor;
+in vec2 vUV;
+uniform int uMode;
+out vec4 fragColor;
+void main() {
+    float a = 1.0;
+    if (uMode == 1) {
+        float d = length(vUV - vec2(0.5)) * 2.0;
+        if (d > 1.0) discard;
+        a = 1.0 - d * d;
+    }
+    fragColor = vec4(vColor.rgb, vColor.a * a);
+})";
+
+constexpr const char* kUIVertex = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec2 aLocal;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec4 aParams;
+layout(location = 5) in vec2 aSize;
+uniform mat4 uTransform;
+out vec2 vUV;
+out vec2 vLocal;
+out vec4 vColor;
+out vec4 vParams;
+out vec2 vSize;
+void main() {
+    vUV = aUV; vLocal = aLocal; vColor = aColor; vParams = aParams; vSize = aSize;
+    gl_Position = uTransform * vec4(aPos, 0.0, 1.0);
+})";
+
+// Kinds: 0 rect, 1 rounded rect, 2 circle, 3 star, 4 text, 5 bold text.
+// Fill: 1 horizontal (left to right), 2 radial (clockwise from the top).
+constexpr const char* kUIFragment = R"(
+in vec2 vUV;
+in vec2 vLocal;
+in vec4 vColor;
+in vec4 vParams;
+in vec2 vSize;
+uniform sampler2D uFont;
+uniform sampler2D uFontBold;
+out vec4 fragColor;
+float star(vec2 p, float r) {
+    const vec2 k1 = vec2(0.809016994, -0.587785252);
+    const vec2 k2 = vec2(-k1.x, k1.y);
+    p.x = abs(p.x);
+    p -= 2.0 * max(dot(k1, p), 0.0) * k1;
+    p -= 2.0 * max(dot(k2, p), 0.0) * k2;
+    p.x = abs(p.x);
+    p.y -= r;
+    vec2 ba = 0.4 * vec2(-k1.y, k1.x) - vec2(0.0, 1.0);
+    float h = clamp(dot(p, ba) / dot(ba, ba), 0.0, r);
+    return length(p - ba * h) * sign(p.y * ba.x - p.x * ba.y);
+}
+void main() {
+    int kind = int(vParams.x + 0.5);
+    int fill = int(vParams.y + 0.5);
+    float amount = vParams.z;
+    vec2 p = (vLocal - vec2(0.5)) * vSize;
+    if (kind < 4) {
+        if (fill == 1 && vLocal.x > amount) discard;
+        if (fill == 2) {
+            float a = atan(p.x, p.y);
+            if (a < 0.0) a += 6.2831853;
+            if (a / 6.2831853 > amount) discard;
+        }
+    }
+    float alpha = 1.0;
+    if (kind == 1) {
+        float r = min(vParams.w, 0.5 * min(vSize.x, vSize.y));
+        vec2 q = abs(p) - (vSize * 0.5 - vec2(r));
+        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+        alpha = clamp(0.5 - d, 0.0, 1.0);
+    } else if (kind == 2) {
+        float d = length(p) - 0.5 * min(vSize.x, vSize.y);
+        alpha = clamp(0.5 - d, 0.0, 1.0);
+    } else if (kind == 3) {
+        float s = 0.5 * min(vSize.x, vSize.y);
+        alpha = clamp(0.5 - star(p * vec2(1.0, -1.0) / s, 1.0) * s, 0.0, 1.0);
+    } else if (kind == 4) {
+        alpha = texture(uFont, vUV).r;
+    } else if (kind == 5) {
+        alpha = texture(uFontBold, vUV).r;
+    }
+    if (alpha <= 0.0) discard;
+    fragColor = vec4(vColor.rgb, vColor.a * alpha);
+})";
+
+struct Program {
+    GLuint id = 0;
+    std::unordered_map<std::string, GLint> uniforms;
+    GLint U(const char* name) {
+        auto it = uniforms.find(name);
+        if (it != uniforms.end()) return it->second;
+        return uniforms[name] = glGetUniformLocation(id, name);
+    }
+};
+
+bool Compile(GLenum type, const std::string& source, GLuint& out, std::string& error) {
+    out = glCreateShader(type);
+    const char* text = source.c_str();
+    glShaderSource(out, 1, &text, nullptr);
+    glCompileShader(out);
+    GLint ok = 0;
+    glGetShaderiv(out, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {0};
+        glGetShaderInfoLog(out, sizeof(log), nullptr, log);
+        error = std::string("shader does not compile: ") + log;
+        return false;
+    }
+    return true;
+}
+
+bool Link(bool gles, const char* vertex, const char* fragment, Program& program, std::string& error) {
+    // The same sources serve GL 3.3 core and GLES 3.0: only the version line differs.
+    const std::string header = gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
+    GLuint vs = 0, fs = 0;
+    if (!Compile(GL_VERTEX_SHADER, header + vertex, vs, error)) return false;
+    if (!Compile(GL_FRAGMENT_SHADER, header + fragment, fs, error)) return false;
+    program.id = glCreateProgram();
+    glAttachShader(program.id, vs);
+    glAttachShader(program.id, fs);
+    glLinkProgram(program.id);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program.id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {0};
+        glGetProgramInfoLog(program.id, sizeof(log), nullptr, log);
+        error = std::string("shader program does not link: ") + log;
+        return false;
+    }
+    return true;
+}
+
+// [SECTION] Meshes
+
+struct MeshVertex {
+    Vec3 position;
+    Vec3 normal;
+};
+
+struct MeshData {
+    std::vector<MeshVertex> vertices;
+    std::vector<uint32_t> indices;
+    void Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 n) {
+        const auto base = static_cast<uint32_t>(vertices.size());
+        for (Vec3 p : {a, b, c, d}) vertices.push_back({p, n});
+        for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) indices.push_back(base + i);
+    }
+};
+
+MeshData MakeBox() {
+    MeshData m;
+    const float h = 0.5f;
+    m.Quad({-h, -h, h}, {h, -h, h}, {h, h, h}, {-h, h, h}, {0, 0, 1});
+    m.Quad({h, -h, -h}, {-h, -h, -h}, {-h, h, -h}, {h, h, -h}, {0, 0, -1});
+    m.Quad({h, -h, h}, {h, -h, -h}, {h, h, -h}, {h, h, h}, {1, 0, 0});
+    m.Quad({-h, -h, -h}, {-h, -h, h}, {-h, h, h}, {-h, h, -h}, {-1, 0, 0});
+    m.Quad({-h, h, h}, {h, h, h}, {h, h, -h}, {-h, h, -h}, {0, 1, 0});
+    m.Quad({-h, -h, -h}, {h, -h, -h}, {h, -h, h}, {-h, -h, h}, {0, -1, 0});
+    return m;
+}
+
+MeshData MakePlane() {
+    MeshData m;
+    m.Quad({-0.5f, 0, 0.5f}, {0.5f, 0, 0.5f}, {0.5f, 0, -0.5f}, {-0.5f, 0, -0.5f}, {0, 1, 0});
+    return m;
+}
+
+// A sphere of radius 0.5 whose upper half is lifted by `stretch` and lower half lowered by
+// it: a capsule for stretch > 0.
+MeshData MakeRound(float stretch) {
+    MeshData m;
+    constexpr int kRings = 16, kSegments = 24;
+    for (int r = 0; r <= kRings; ++r) {
+        const float v = static_cast<float>(r) / kRings;
+        const float phi = v * 3.14159265f;
+        for (int s = 0; s <= kSegments; ++s) {
+            const float theta = static_cast<float>(s) / kSegments * 6.2831853f;
+            const Vec3 n{std::sin(phi) * std::cos(theta), std::cos(phi), std::sin(phi) * std::sin(theta)};
+            Vec3 p = n * 0.5f;
+            p.y += n.y >= 0.0f ? stretch : -stretch;
+            m.vertices.push_back({p, n});
+        }
+    }
+    for (int r = 0; r < kRings; ++r)
+        for (int s = 0; s < kSegments; ++s) {
+            const uint32_t a = r * (kSegments + 1) + s, b = a + kSegments + 1;
+            for (uint32_t i : {a, a + 1, b, a + 1, b + 1, b}) m.indices.push_back(i);
+        }
+    return m;
+}
+
+MeshData MakeCylinder() {
+    MeshData m;
+    constexpr int kSegments = 24;
+    for (int s = 0; s < kSegments; ++s) {
+        const float a0 = static_cast<float>(s) / kSegments * 6.2831853f, a1 = static_cast<float>(s + 1) / kSegments * 6.2831853f;
+        const Vec3 d0{std::cos(a0), 0, std::sin(a0)}, d1{std::cos(a1), 0, std::sin(a1)};
+        const auto base = static_cast<uint32_t>(m.vertices.size());
+        m.vertices.push_back({d0 * 0.5f + Vec3(0, -1, 0), d0});
+        m.vertices.push_back({d1 * 0.5f + Vec3(0, -1, 0), d1});
+        m.vertices.push_back({d1 * 0.5f + Vec3(0, 1, 0), d1});
+        m.vertices.push_back({d0 * 0.5f + Vec3(0, 1, 0), d0});
+        for (uint32_t i : {0u, 2u, 1u, 0u, 3u, 2u}) m.indices.push_back(base + i);
+        for (float y : {1.0f, -1.0f}) {
+            const auto c = static_cast<uint32_t>(m.vertices.size());
+            const Vec3 n{0, y, 0};
+            m.vertices.push_back({Vec3(0, y, 0), n});
+            m.vertices.push_back({d0 * 0.5f + Vec3(0, y, 0), n});
+            m.vertices.push_back({d1 * 0.5f + Vec3(0, y, 0), n});
+            if (y > 0) for (uint32_t i : {0u, 2u, 1u}) m.indices.push_back(c + i);
+            else for (uint32_t i : {0u, 1u, 2u}) m.indices.push_back(c + i);
+        }
+    }
+    return m;
+}
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei count = 0;
+};
+
+GpuMesh Upload(const MeshData& data) {
+    GpuMesh g;
+    glGenVertexArrays(1, &g.vao);
+    glBindVertexArray(g.vao);
+    glGenBuffers(1, &g.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)), data.vertices.data(),
+                 GL_STATIC_DRAW);
+    glGenBuffers(1, &g.ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)), data.indices.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(sizeof(Vec3)));
+    glBindVertexArray(0);
+    g.count = static_cast<GLsizei>(data.indices.size());
+    return g;
+}
+
+struct ColorVertex {
+    Vec3 position;
+    Color color;
+    Vec2 uv;
+};
+
+struct UIVertex {
+    Vec2 position;
+    Vec2 uv;
+    Vec2 local;
+    Color color;
+    Vec4 params;
+    Vec2 size;
+};
+
+// A vertex buffer refilled every frame.
+struct Stream {
+    GLuint vao = 0, vbo = 0;
+    template <class V>
+    void Fill(const std::vector<V>& vertices) {
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(V)), vertices.data(), GL_STREAM_DRAW);
+    }
+};
+
+void Attrib(GLuint index, int components, size_t stride, size_t offset) {
+    glEnableVertexAttribArray(index);
+    glVertexAttribPointer(index, components, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride), reinterpret_cast<void*>(offset));
+}
+
+Stream MakeColorStream() {
+    Stream s;
+    glGenVertexArrays(1, &s.vao);
+    glBindVertexArray(s.vao);
+    glGenBuffers(1, &s.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
+    Attrib(0, 3, sizeof(ColorVertex), offsetof(ColorVertex, position));
+    Attrib(1, 4, sizeof(ColorVertex), offsetof(ColorVertex, color));
+    Attrib(2, 2, sizeof(ColorVertex), offsetof(ColorVertex, uv));
+    glBindVertexArray(0);
+    return s;
+}
+
+Stream MakeUIStream() {
+    Stream s;
+    glGenVertexArrays(1, &s.vao);
+    glBindVertexArray(s.vao);
+    glGenBuffers(1, &s.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
+    Attrib(0, 2, sizeof(UIVertex), offsetof(UIVertex, position));
+    Attrib(1, 2, sizeof(UIVertex), offsetof(UIVertex, uv));
+    Attrib(2, 2, sizeof(UIVertex), offsetof(UIVertex, local));
+    Attrib(3, 4, sizeof(UIVertex), offsetof(UIVertex, color));
+    Attrib(4, 4, sizeof(UIVertex), offsetof(UIVertex, params));
+    Attrib(5, 2, sizeof(UIVertex), offsetof(UIVertex, size));
+    glBindVertexArray(0);
+    return s;
+}
+
+GLuint UploadFont(const Font* font) {
+    if (!font) return 0;
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, Font::kAtlasWidth, Font::kAtlasHeight, 0, GL_RED, GL_UNSIGNED_BYTE,
+                 font->Atlas().data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return tex;
+}
+
+void PushItem(const UIDrawItem& item, std::vector<UIVertex>& out) {
+    const Vec2 locals[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    const Vec2 uvs[4] = {item.uvMin, {item.uvMax.x, item.uvMin.y}, item.uvMax, {item.uvMin.x, item.uvMax.y}};
+    const Vec4 params{static_cast<float>(item.kind), static_cast<float>(item.fillMethod), item.fillAmount, item.cornerRadius};
+    UIVertex v[4];
+    for (int i = 0; i < 4; ++i) v[i] = {item.corners[i], uvs[i], locals[i], item.color, params, item.size};
+    for (int i : {0, 1, 2, 0, 2, 3}) out.push_back(v[i]);
+}
+
+}  // namespace
+
+// [SECTION] Renderer
+
+struct Renderer::Gpu {
+    bool gles = false;
+    Program lit, color, ui;
+    std::unordered_map<std::string, GpuMesh> meshes;
+    Stream colorStream, uiStream;
+    GLuint font = 0, fontBold = 0;
+    std::vector<ColorVertex> colorVertices;
+    std::vector<UIVertex> uiVertices;
+    UIDrawList drawList;
+    glm::mat4 viewProj{1.0f};
+    Camera* camera = nullptr;
+    std::unordered_map<std::string, bool> warnedMeshes;
+};
+
+std::unique_ptr<Renderer> Renderer::Create(Window& window, World& world, UISystem* ui, std::string& error) {
+    if (window.IsHeadless()) {
+        error = "a headless window has no GL context to render into";
+        return nullptr;
+    }
+    const char* missing = nullptr;
+    if (!Gl::Load(&Window::GetProcAddress, missing)) {
+        error = std::string("OpenGL function ") + missing + " is missing";
+        return nullptr;
+    }
+    std::unique_ptr<Renderer> r(new Renderer());
+    r->_window = &window;
+    r->_world = &world;
+    r->_ui = ui;
+    r->_gpu = std::make_unique<Gpu>();
+    Gpu& g = *r->_gpu;
+    g.gles = window.IsGLES();
+    if (!Link(g.gles, kLitVertex, kLitFragment, g.lit, error) || !Link(g.gles, kColorVertex, kColorFragment, g.color, error) ||
+        !Link(g.gles, kUIVertex, kUIFragment, g.ui, error))
+        return nullptr;
+    g.meshes["box"] = Upload(MakeBox());
+    g.meshes["plane"] = Upload(MakePlane());
+    g.meshes["sphere"] = Upload(MakeRound(0.0f));
+    g.meshes["capsule"] = Upload(MakeRound(0.5f));
+    g.meshes["cylinder"] = Upload(MakeCylinder());
+    g.colorStream = MakeColorStream();
+    g.uiStream = MakeUIStream();
+    g.font = UploadFont(Font::Get(false));
+    g.fontBold = UploadFont(Font::Get(true));
+    return r;
+}
+
+Renderer::~Renderer() {
+    if (!_gpu) return;
+    for (auto& [name, m] : _gpu->meshes) {
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+        glDeleteVertexArrays(1, &m.vao);
+    }
+    for (Stream* s : {&_gpu->colorStream, &_gpu->uiStream}) {
+        glDeleteBuffers(1, &s->vbo);
+        glDeleteVertexArrays(1, &s->vao);
+    }
+    for (GLuint t : {_gpu->font, _gpu->fontBold})
+        if (t) glDeleteTextures(1, &t);
+    for (Program* p : {&_gpu->lit, &_gpu->color, &_gpu->ui}) glDeleteProgram(p->id);
+}
+
+void Renderer::Render() {
+    if (Input::GetKeyDown(Key::F1)) DebugDraw::SetOverlay(!DebugDraw::IsOverlayOn());
+    DrawFrame();
+    _window->SwapBuffers();
+    DebugDraw::Clear();
+    ++_frames;
+}
+
+void Renderer::DrawFrame() {
+    Gpu& g = *_gpu;
+    const Vec2 size = _window->Size();
+    const float aspect = size.x / std::max(1.0f, size.y);
+    glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
+    g.camera = Camera::Main();
+    Color background{0.1f, 0.1f, 0.12f, 1.0f};
+    glm::mat4 view, proj;
+    if (g.camera) {
+        background = g.camera->backgroundColor;
+        view = g.camera->ViewMatrix();
+        proj = g.camera->ProjectionMatrix(aspect);
+    } else {
+        view = glm::lookAt(Vec3(0, 20, -14), Vec3(0), WorldUp);
+        proj = glm::perspective(glm::radians(60.0f), aspect, 0.1f, 200.0f);
+    }
+    g.viewProj = proj * view;
+    glClearColor(background.r, background.g, background.b, 1.0f);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+    // Lit meshes.
+    Vec3 lightDir = Normalize(Vec3(-0.35f, -1.0f, 0.45f));
+    Vec3 lightColor{1.0f, 0.97f, 0.9f}, ambient{0.35f, 0.38f, 0.45f};
+    if (auto* light = _world->FindComponent<DirectionalLight>()) {
+        lightDir = Normalize(light->GetNode().Forward());
+        lightColor = Vec3(light->color) * light->intensity;
+        ambient = Vec3(light->ambient);
+    }
+    glUseProgram(g.lit.id);
+    glUniformMatrix4fv(g.lit.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(g.viewProj));
+    glUniform3fv(g.lit.U("uLightDir"), 1, glm::value_ptr(lightDir));
+    glUniform3fv(g.lit.U("uLightColor"), 1, glm::value_ptr(lightColor));
+    glUniform3fv(g.lit.U("uAmbient"), 1, glm::value_ptr(ambient));
+    for (MeshRenderer* mr : _world->FindComponents<MeshRenderer>()) {
+        if (!mr->Enabled()) continue;
+        auto it = g.meshes.find(mr->mesh);
+        if (it == g.meshes.end()) {
+            if (!g.warnedMeshes[mr->mesh]) {
+                g.warnedMeshes[mr->mesh] = true;
+                Log::Warning("MeshRenderer on " + mr->Object().Path() + ": unknown mesh '" + mr->mesh +
+                             "' (box, cylinder, capsule, sphere, plane)");
+            }
+            continue;
+        }
+        const glm::mat4 model = mr->GetNode().LocalToWorld();
+        const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(model)));
+        glUniformMatrix4fv(g.lit.U("uModel"), 1, GL_FALSE, glm::value_ptr(model));
+        glUniformMatrix3fv(g.lit.U("uNormalMat"), 1, GL_FALSE, glm::value_ptr(normalMat));
+        glUniform4fv(g.lit.U("uColor"), 1, glm::value_ptr(mr->color));
+        glBindVertexArray(it->second.vao);
+        glDrawElements(GL_TRIANGLES, it->second.count, GL_UNSIGNED_INT, nullptr);
+    }
+
+    // Discs, then particles: blended, over the depth of what is drawn, writing none.
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glUseProgram(g.color.id);
+    glUniformMatrix4fv(g.color.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(g.viewProj));
+    auto& cv = g.colorVertices;
+    cv.clear();
+    for (Disc* d : _world->FindComponents<Disc>()) {
+        if (!d->Enabled() || d->radius <= 0.0f) continue;
+        const glm::mat4 m = d->GetNode().LocalToWorld();
+        const float outer = d->radius, inner = std::max(0.0f, d->radius - d->thickness);
+        const float start = d->startAngle, end = std::max(d->startAngle, d->endAngle);
+        const int steps = std::clamp(static_cast<int>((end - start) / 0.08f) + 1, 1, 128);
+        auto at = [&](float angle, float r) {
+            // Slightly above the ground so the floor does not hide it.
+            return Vec3(m * glm::vec4(std::sin(angle) * r, 0.02f, std::cos(angle) * r, 1.0f));
+        };
+        for (int i = 0; i < steps; ++i) {
+            const float a0 = start + (end - start) * static_cast<float>(i) / steps;
+            const float a1 = start + (end - start) * static_cast<float>(i + 1) / steps;
+            const ColorVertex i0{at(a0, inner), d->color, {}}, i1{at(a1, inner), d->color, {}};
+            const ColorVertex o0{at(a0, outer), d->outerColor, {}}, o1{at(a1, outer), d->outerColor, {}};
+            for (const ColorVertex& v : {i0, o0, o1, i0, o1, i1}) cv.push_back(v);
+        }
+    }
+    const size_t discVertices = cv.size();
+    const Vec3 camRight = g.camera ? g.camera->GetNode().Right() : WorldRight;
+    const Vec3 camUp = g.camera ? g.camera->GetNode().Up() : WorldUp;
+    for (ParticleSystem* ps : _world->FindComponents<ParticleSystem>()) {
+        for (const auto& p : ps->Particles()) {
+            const float life = ps->lifetime > 0.0f ? Clamp01(p.age / ps->lifetime) : 1.0f;
+            Color c = ps->color;
+            c.a *= 1.0f - life;
+            const Vec3 r = camRight * ps->size * 0.5f, u = camUp * ps->size * 0.5f;
+            const ColorVertex a{p.position - r - u, c, {0, 0}}, b{p.position + r - u, c, {1, 0}};
+            const ColorVertex e{p.position + r + u, c, {1, 1}}, f{p.position - r + u, c, {0, 1}};
+            for (const ColorVertex& v : {a, b, e, a, e, f}) cv.push_back(v);
+        }
+    }
+    const size_t particleVertices = cv.size() - discVertices;
+    const auto& segments = DebugDraw::Segments();
+    for (const auto& s : segments) {
+        cv.push_back({s.from, s.color, {}});
+        cv.push_back({s.to, s.color, {}});
+    }
+    if (!cv.empty()) {
+        g.colorStream.Fill(cv);
+        glUniform1i(g.color.U("uMode"), 0);
+        if (discVertices) glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(discVertices));
+        glUniform1i(g.color.U("uMode"), 1);
+        if (particleVertices)
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(discVertices), static_cast<GLsizei>(particleVertices));
+        glUniform1i(g.color.U("uMode"), 0);
+        if (DebugDraw::IsOverlayOn() && !segments.empty()) {
+            glDisable(GL_DEPTH_TEST);
+            glDrawArrays(GL_LINES, static_cast<GLint>(discVertices + particleVertices),
+                         static_cast<GLsizei>(segments.size() * 2));
+        }
+    }
+    DrawUI();
+    glDepthMask(GL_TRUE);
+    glBindVertexArray(0);
+}
+
+void Renderer::DrawUI() {
+    Gpu& g = *_gpu;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    const Vec2 size = _window->Size();
+    // Floating numbers become screen text at their projected position, drawn first.
+    UIDrawList numbers;
+    if (g.camera) {
+        std::vector<Font::Quad> quads;
+        const Font* font = Font::Get(true);
+        for (FloatingNumber* n : _world->FindComponents<FloatingNumber>()) {
+            Vec2 screen;
+            if (!font || !g.camera->WorldToScreen(n->GetNode().Position(), size, screen)) continue;
+            quads.clear();
+            const std::string text = std::to_string(n->value);
+            const float width = font->Layout(text, n->fontSize, quads);
+            Color c = n->color;
+            c.a = n->Alpha();
+            for (const auto& q : quads) {
+                UIDrawItem item;
+                const Vec2 o{screen.x - width * 0.5f, screen.y};
+                item.corners[0] = o + q.min;
+                item.corners[1] = o + Vec2(q.max.x, q.min.y);
+                item.corners[2] = o + q.max;
+                item.corners[3] = o + Vec2(q.min.x, q.max.y);
+                item.uvMin = q.uvMin;
+                item.uvMax = q.uvMax;
+                item.color = c;
+                item.kind = UIDrawKind::TextBold;
+                numbers.items.push_back(item);
+            }
+        }
+    }
+    if (_ui) _ui->BuildDrawList(g.drawList);
+    else g.drawList.Clear();
+    if (numbers.items.empty() && g.drawList.items.empty()) return;
+
+    auto& uv = g.uiVertices;
+    uv.clear();
+    for (const auto& item : numbers.items) PushItem(item, uv);
+    for (const auto& item : g.drawList.items) PushItem(item, uv);
+    g.uiStream.Fill(uv);
+    glUseProgram(g.ui.id);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, g.font);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, g.fontBold);
+    glUniform1i(g.ui.U("uFont"), 0);
+    glUniform1i(g.ui.U("uFontBold"), 1);
+    const glm::mat4 screen = glm::ortho(0.0f, size.x, 0.0f, size.y, -1.0f, 1.0f);
+    // World canvases first (bars over fighters), then numbers, then screen canvases.
+    const GLint numberCount = static_cast<GLint>(numbers.items.size() * 6);
+    for (const auto& b : g.drawList.batches) {
+        if (!b.worldSpace || b.count == 0) continue;
+        const glm::mat4 t = g.viewProj * b.toWorld;
+        glUniformMatrix4fv(g.ui.U("uTransform"), 1, GL_FALSE, glm::value_ptr(t));
+        glDrawArrays(GL_TRIANGLES, numberCount + static_cast<GLint>(b.first * 6), static_cast<GLsizei>(b.count * 6));
+    }
+    glUniformMatrix4fv(g.ui.U("uTransform"), 1, GL_FALSE, glm::value_ptr(screen));
+    if (numberCount) glDrawArrays(GL_TRIANGLES, 0, numberCount);
+    for (const auto& b : g.drawList.batches) {
+        if (b.worldSpace || b.count == 0) continue;
+        glDrawArrays(GL_TRIANGLES, numberCount + static_cast<GLint>(b.first * 6), static_cast<GLsizei>(b.count * 6));
+    }
+    glActiveTexture(GL_TEXTURE0);
+}
+
+bool Renderer::CaptureFrame(std::vector<unsigned char>& rgba, int& width, int& height) {
+    DrawFrame();
+    width = static_cast<int>(_window->Size().x);
+    height = static_cast<int>(_window->Size().y);
+    if (width <= 0 || height <= 0) return false;
+    std::vector<unsigned char> raw(static_cast<size_t>(width) * height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    // GL rows run bottom-up; images top-down.
+    rgba.resize(raw.size());
+    const size_t row = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(raw.data() + static_cast<size_t>(height - 1 - y) * row, row, rgba.data() + static_cast<size_t>(y) * row);
+    return glGetError() == GL_NO_ERROR;
+}
+
+bool Renderer::WriteScreenshot(const std::string& path, std::string& error) {
+    std::vector<unsigned char> rgba;
+    int w = 0, h = 0;
+    if (!CaptureFrame(rgba, w, h)) {
+        error = "cannot read the frame back from OpenGL";
+        return false;
+    }
+    if (!stbi_write_png(path.c_str(), w, h, 4, rgba.data(), w * 4)) {
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace Engine

@@ -1,0 +1,49 @@
+#pragma once
+// Draws the world each frame in its Render stage: the main camera's view of mesh
+// renderers and discs under one directional light, particle billboards, floating numbers,
+// the developer overlay, then every canvas of the UI system; then swaps the window.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/World.h"
+
+namespace Engine {
+
+class UISystem;
+class Window;
+
+class Renderer : public WorldSystem {
+public:
+    /// Loads GL and builds shaders and meshes; nullptr with a one-line reason. The window
+    /// must have a GL context (not headless).
+    static std::unique_ptr<Renderer> Create(Window& window, World& world, UISystem* ui, std::string& error);
+    ~Renderer() override;
+
+    void Render() override;
+
+    /// Draws the current state again without swapping and reads it back: RGBA rows, top
+    /// row first.
+    bool CaptureFrame(std::vector<unsigned char>& rgba, int& width, int& height);
+    /// CaptureFrame written as PNG; false with a reason.
+    bool WriteScreenshot(const std::string& path, std::string& error);
+    /// Frames drawn so far.
+    uint64_t FramesRendered() const { return _frames; }
+
+private:
+    Renderer() = default;
+    struct Gpu;
+    void DrawFrame();
+    void DrawUI();
+
+    Window* _window = nullptr;
+    World* _world = nullptr;
+    UISystem* _ui = nullptr;
+    std::unique_ptr<Gpu> _gpu;
+    uint64_t _frames = 0;
+};
+
+/// Registers Camera, MeshRenderer, DirectionalLight, Disc and FloatingNumber.
+void RegisterRenderTypes();
+
+}  // namespace Engine

@@ -1,0 +1,17 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/core/SceneFile.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/UITypes.h"
+
+int main(int argc, char** argv) {
+    // A real GL context without any X server: EGL pbuffers.
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    ::testing::InitGoogleTest(&argc, argv);
+    Engine::RegisterCoreAssets();
+    Engine::RegisterUITypes();
+    Engine::RegisterRenderTypes();
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "engine/platform/Input.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Camera.h"
+#include "engine/render/DebugDraw.h"
+#include "engine/render/Disc.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/UITestWorld.h"
+
+namespace {
+
+using Engine::Vec3;
+
+class RenderTest : public TestSupport::UITestWorld {
+protected:
+    void SetUp() override {
+        UITestWorld::SetUp();
+        std::string error;
+        Engine::WindowDesc desc;
+        desc.width = 320;
+        desc.height = 240;
+        desc.vsync = false;
+        window = Engine::Window::Create(desc, *world, error);
+        ASSERT_TRUE(window) << error;
+        renderer = Engine::Renderer::Create(*window, *world, ui, error);
+        ASSERT_TRUE(renderer) << error;
+        world->AddSystem(window.get());
+        world->AddSystem(renderer.get());
+        auto& cam = Make("Camera");
+        cam.GetNode().SetPosition({0, 0, -5});  // looking along +z at the origin
+        camera = &cam.AddComponent<Engine::Camera>();
+        camera->backgroundColor = {0, 0, 0, 1};
+    }
+    void TearDown() override {
+        if (world) {
+            world->RemoveSystem(renderer.get());
+            world->RemoveSystem(window.get());
+        }
+        renderer.reset();
+        window.reset();
+        Engine::DebugDraw::SetOverlay(false);
+        Engine::Input::Reset();
+        UITestWorld::TearDown();
+    }
+
+    // RGBA of the pixel (x, y) counted from the top left of the last capture.
+    Engine::Vec4 Pixel(int x, int y) {
+        const size_t i = (static_cast<size_t>(y) * width + x) * 4;
+        return {pixels[i] / 255.0f, pixels[i + 1] / 255.0f, pixels[i + 2] / 255.0f, pixels[i + 3] / 255.0f};
+    }
+    void Capture() { ASSERT_TRUE(renderer->CaptureFrame(pixels, width, height)); }
+
+    std::unique_ptr<Engine::Window> window;
+    std::unique_ptr<Engine::Renderer> renderer;
+    Engine::Camera* camera = nullptr;
+    std::vector<unsigned char> pixels;
+    int width = 0, height = 0;
+};
+
+TEST_F(RenderTest, LitBoxColourAppearsAtTheScreenCentre) {
+    auto& box = Make("Box");
+    auto& mr = box.AddComponent<Engine::MeshRenderer>();
+    mr.color = {1, 0, 0, 1};
+    Frame();
+    EXPECT_EQ(renderer->FramesRendered(), 1u);
+    Capture();
+    ASSERT_EQ(width, 320);
+    const auto centre = Pixel(160, 120);
+    EXPECT_GT(centre.r, 0.3f);
+    EXPECT_LT(centre.g, 0.1f);
+    EXPECT_LT(centre.b, 0.1f);
+    // The corner shows the background.
+    EXPECT_LT(Pixel(2, 2).r, 0.05f);
+}
+
+TEST_F(RenderTest, CameraTurnedAwaySeesNothing) {
+    Make("Box").AddComponent<Engine::MeshRenderer>().color = {1, 1, 1, 1};
+    camera->GetNode().SetRotation(Engine::Euler({0, 180, 0}));
+    Capture();
+    EXPECT_LT(Pixel(160, 120).r, 0.05f);
+}
+
+TEST_F(RenderTest, DiscsAndScreenImagesDrawWhereTheySit) {
+    // A green disc on the ground seen from straight above.
+    camera->GetNode().SetPositionAndRotation({0, 10, 0}, Engine::Euler({90, 0, 0}));
+    auto& disc = Make("Disc").AddComponent<Engine::Disc>();
+    disc.radius = 2.0f;
+    disc.thickness = 2.0f;
+    disc.color = disc.outerColor = {0, 1, 0, 1};
+    // A blue image in the lower left corner of the screen.
+    auto& canvas = MakeCanvas();
+    auto& image = MakeBox("Corner", canvas, {40, 40});
+    auto& rt = *image.GetComponent<Engine::RectTransform>();
+    rt.anchorMin = rt.anchorMax = rt.pivot = {0, 0};
+    image.GetComponent<Engine::Image>()->color = {0, 0, 1, 1};
+    ui->Layout();
+    Capture();
+    EXPECT_GT(Pixel(160, 120).g, 0.9f);
+    EXPECT_GT(Pixel(10, 230).b, 0.9f);  // 10 px from the left, 10 px above the bottom
+    EXPECT_LT(Pixel(310, 10).b, 0.05f);
+}
+
+TEST_F(RenderTest, DebugLinesShowOnlyWithTheOverlay) {
+    auto drawLine = [] { Engine::DebugDraw::Line({-3, 0, 0}, {3, 0, 0}, {1, 1, 0, 1}); };
+    drawLine();
+    Capture();
+    EXPECT_LT(Pixel(160, 120).r, 0.05f);
+    Engine::Input::SetKey(Engine::Key::F1, true);  // F1 toggles it in the next render
+    renderer->Render();
+    Engine::Input::SetKey(Engine::Key::F1, false);
+    ASSERT_TRUE(Engine::DebugDraw::IsOverlayOn());
+    drawLine();
+    Capture();
+    EXPECT_GT(Pixel(160, 120).r + Pixel(160, 119).r + Pixel(160, 121).r, 0.9f);
+}
+
+TEST_F(RenderTest, ScreenshotIsAPngFile) {
+    Make("Box").AddComponent<Engine::MeshRenderer>();
+    Frame();
+    const std::string path = testing::TempDir() + "/skirmora_shot.png";
+    std::string error;
+    ASSERT_TRUE(renderer->WriteScreenshot(path, error)) << error;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_TRUE(f);
+    unsigned char magic[4] = {0};
+    EXPECT_EQ(std::fread(magic, 1, 4, f), 4u);
+    std::fclose(f);
+    EXPECT_EQ(magic[1], 'P');
+    EXPECT_EQ(magic[2], 'N');
+    std::remove(path.c_str());
+}
+
+}  // namespace
