@@ -214,12 +214,19 @@ TEST_F(SequenceTest, DeactivatingTheObjectStopsItsSequencesAndDestroysTheirLocal
     EXPECT_EQ(unrelated.log.size(), 3u);
 }
 
+Sequence Hold(int* alive) {
+    LocalProbe probe(alive);
+    for (;;) co_await NextFrame();
+}
+
 TEST_F(SequenceTest, DestroyingTheComponentStopsItsSequences) {
+    int alive = 0;
     auto& r = NewRunner();
-    r.StartSequence(Frames(&r, 10));
+    r.StartSequence(Hold(&alive));
     world->Destroy(r);
+    EXPECT_EQ(alive, 1);
     Frame();
-    EXPECT_EQ(r.alive, 0);  // the component lives on in its object until the next cleanup
+    EXPECT_EQ(alive, 0);
     EXPECT_EQ(world->Sequences().Count(), 0u);
 }
 
