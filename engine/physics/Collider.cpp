@@ -26,6 +26,8 @@ void Collider::Register(TypeRegistry& registry) {
         .Field("collisionMask", &Collider::collisionMask);
 }
 
+Collider::Collider() = default;
+
 Collider::~Collider() {
     // Objects freed without their hooks (world shutdown) leave quietly.
     if (_physics) _physics->Remove(*this, false);

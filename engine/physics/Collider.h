@@ -27,7 +27,7 @@ class Collider : public Component {
 public:
     static void Register(TypeRegistry& registry);
 
-    Collider() = default;
+    Collider();
     ~Collider() override;
 
     ColliderShape shape = ColliderShape::Box;
