@@ -1,0 +1,42 @@
+#pragma once
+// A sound: mono float PCM at a sample rate. Clips are assets ("audio/Win"); the audio
+// loader synthesises them in code (see Synth.h). The OpenAL buffer behind a clip is made
+// by the audio system on first play and freed with the clip or the system.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Assets.h"
+
+namespace Engine {
+
+class AudioClip : public Asset {
+public:
+    /// The rate every synthesised clip uses.
+    static constexpr int kDefaultSampleRate = 48000;
+
+    /// A clip of `samples` (mono, nominally in [-1, 1]) at `sampleRate` Hz.
+    static std::unique_ptr<AudioClip> FromSamples(std::vector<float> samples, int sampleRate = kDefaultSampleRate);
+    ~AudioClip() override;
+
+    const std::vector<float>& Samples() const { return _samples; }
+    int SampleRate() const { return _sampleRate; }
+    /// Length in seconds.
+    float Duration() const;
+
+private:
+    friend class AudioSystem;
+    AudioClip() = default;
+
+    std::vector<float> _samples;
+    int _sampleRate = kDefaultSampleRate;
+    // The OpenAL buffer and the serial number of the audio system that made it (0: none).
+    unsigned int _buffer = 0;
+    uint64_t _bufferSystem = 0;
+};
+
+/// Registers the loader of audio clips (names "audio/<Sound>", synthesised) and the
+/// audio component types. Call once at start, after RegisterCoreAssets.
+void RegisterAudioAssets();
+
+}  // namespace Engine

@@ -1,0 +1,100 @@
+#pragma once
+// The audio system: one OpenAL Soft device and context that every AudioSource plays
+// through. The app adds it to the World.
+//
+// - CreateLoopback(): OpenAL Soft's loopback device, for headless runs and tests. Each
+//   frame's Render stage mixes exactly that frame's samples (unscaled frame time × rate,
+//   carrying the fraction), so the mix follows game time and is the same on every run.
+//   The mix can be read back (LastSamples, LastPeak) and written to a WAV file.
+// - CreateDevice(): the default output device for windowed runs; OpenAL mixes on its own
+//   thread. With no usable device the system stays silent and logs one warning.
+//
+// The newest live system is Current(); sources made before it use it from then on.
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/core/World.h"
+
+namespace Engine {
+
+class AudioClip;
+
+class AudioSystem : public WorldSystem {
+public:
+    /// A loopback mix of mono float samples at `sampleRate` Hz. Silent (with one error
+    /// line) if OpenAL Soft cannot open one.
+    static std::unique_ptr<AudioSystem> CreateLoopback(int sampleRate = 48000);
+    /// The default output device, or the named one; silent with one warning when it
+    /// cannot be opened.
+    static std::unique_ptr<AudioSystem> CreateDevice(const std::string& deviceName = "");
+    /// The newest live system, or nullptr.
+    static AudioSystem* Current();
+
+    ~AudioSystem() override;
+    AudioSystem(const AudioSystem&) = delete;
+    AudioSystem& operator=(const AudioSystem&) = delete;
+
+    /// Whether sounds can play (a device and context are open).
+    bool HasDevice() const;
+    bool IsLoopback() const;
+    /// Output rate in Hz (0 without a device).
+    int SampleRate() const { return _sampleRate; }
+
+    /// Loopback: mixes this frame's share of samples.
+    void Render() override;
+    /// Loopback: mixes `count` samples now (what Render does with the frame's count).
+    void RenderSamples(int count);
+    /// The samples mixed by the last Render/RenderSamples call (valid until the next).
+    std::span<const float> LastSamples() const { return {_samples.data(), _samples.size()}; }
+    /// Largest magnitude among LastSamples(); 0 for silence.
+    float LastPeak() const { return _lastPeak; }
+    /// Samples mixed since the system was made.
+    uint64_t RenderedSampleCount() const { return _rendered; }
+
+    /// Loopback: from now on also writes the mix to `path` as a 16-bit mono PCM WAV file.
+    /// False, with one error line, when the file cannot be written or there is no
+    /// loopback mix to capture.
+    bool StartWavCapture(const std::string& path);
+    /// Completes the WAV header and closes the file; false if nothing was being captured
+    /// or the write failed. The destructor finishes an open capture too.
+    bool FinishWavCapture();
+    bool IsCapturing() const { return _wav != nullptr; }
+
+    /// Clips and sources: the OpenAL buffer of `clip` on this system, made on first use;
+    /// 0 when it cannot be made.
+    unsigned int BufferFor(AudioClip& clip);
+    /// Drops the buffer of a clip that is going away (from whichever system made it).
+    static void ReleaseClip(AudioClip& clip);
+    /// Serial number of this system (never 0, never reused).
+    uint64_t Serial() const { return _serial; }
+    /// The live system with `serial`, or nullptr.
+    static AudioSystem* Find(uint64_t serial);
+    /// Makes this system's context the one OpenAL calls go to.
+    void MakeContextCurrent() const;
+
+private:
+    struct Backend;
+    AudioSystem();
+    void Close();
+    void WriteWav(std::span<const float> samples);
+
+    std::unique_ptr<Backend> _backend;
+    uint64_t _serial = 0;
+    int _sampleRate = 0;
+    double _pendingSamples = 0.0;  // fraction of a sample carried to the next frame
+    std::vector<float> _samples;
+    std::vector<int16_t> _wavScratch;
+    float _lastPeak = 0.0f;
+    uint64_t _rendered = 0;
+    std::FILE* _wav = nullptr;
+    std::string _wavPath;
+    uint64_t _wavSamples = 0;
+    bool _wavFailed = false;
+    std::vector<AudioClip*> _clips;  // clips holding a buffer of this system
+};
+
+}  // namespace Engine

@@ -1,0 +1,438 @@
+#include "engine/audio/Synth.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <utility>
+
+namespace Engine::Synth {
+
+namespace {
+
+constexpr float kTwoPi = 6.283185307179586f;
+// Every sound ends on a short ramp so that it never stops on a step.
+constexpr float kEndRampSeconds = 0.004f;
+
+float Envelope(float t, float seconds, float attack, float decay) {
+    float e = t < attack ? t / attack : std::exp(-(t - attack) / std::max(decay, 1e-4f));
+    const float untilEnd = seconds - t;
+    if (untilEnd < kEndRampSeconds) e *= std::max(untilEnd, 0.0f) / kEndRampSeconds;
+    return e;
+}
+
+// Band-limited by summing harmonics below Nyquist (at most `maxHarmonics`).
+float WaveValue(Wave wave, float phase, float hz, int sampleRate) {
+    switch (wave) {
+        case Wave::Sine:
+            return std::sin(phase);
+        case Wave::Triangle:
+            return 0.63661977f * std::asin(std::sin(phase));
+        case Wave::Square:
+        case Wave::Saw: {
+            const bool odd = wave == Wave::Square;
+            const int limit = std::clamp(static_cast<int>(0.45f * sampleRate / std::max(hz, 1.0f)), 1, 16);
+            float sum = 0.0f;
+            for (int k = 1; k <= limit; k += odd ? 2 : 1) sum += std::sin(phase * k) / k;
+            return (odd ? 1.2732395f : 0.63661977f) * sum;
+        }
+    }
+    return 0.0f;
+}
+
+// One-pole low-pass coefficient for a cutoff.
+float PoleFor(float hz, int sampleRate) { return 1.0f - std::exp(-kTwoPi * hz / sampleRate); }
+
+size_t Index(std::vector<float>& out, size_t index, bool wrap) {
+    if (wrap) return index % out.size();
+    if (index >= out.size()) out.resize(index + 1, 0.0f);
+    return index;
+}
+
+size_t StartIndex(float atSeconds, int sampleRate) {
+    return static_cast<size_t>(std::lround(std::max(atSeconds, 0.0f) * sampleRate));
+}
+
+// Shorthands for the sound table.
+Tone T(Wave wave, float startHz, float endHz, float seconds, float decay, float gain, float attack = 0.003f) {
+    Tone t;
+    t.wave = wave;
+    t.startHz = startHz;
+    t.endHz = endHz;
+    t.seconds = seconds;
+    t.decaySeconds = decay;
+    t.gain = gain;
+    t.attackSeconds = attack;
+    return t;
+}
+
+NoiseBurst N(float seconds, float decay, float lowHz, float highHz, float highEndHz, float gain, uint32_t seed,
+             float attack = 0.001f) {
+    NoiseBurst n;
+    n.seconds = seconds;
+    n.decaySeconds = decay;
+    n.lowHz = lowHz;
+    n.highHz = highHz;
+    n.highEndHz = highEndHz;
+    n.gain = gain;
+    n.seed = seed;
+    n.attackSeconds = attack;
+    return n;
+}
+
+class Builder {
+public:
+    explicit Builder(int sampleRate) : _rate(sampleRate) {}
+    Builder& Add(float at, const Tone& t) {
+        AddTone(_out, _rate, at, t);
+        return *this;
+    }
+    Builder& Add(float at, const NoiseBurst& n) {
+        AddNoise(_out, _rate, at, n);
+        return *this;
+    }
+    Builder& Pluck(float at, float hz, float seconds, float gain, uint32_t seed) {
+        AddPluck(_out, _rate, at, hz, seconds, gain, seed);
+        return *this;
+    }
+    std::vector<float> Done(float peak) {
+        Normalize(_out, peak);
+        FadeOut(_out, _rate, kEndRampSeconds);
+        return std::move(_out);
+    }
+
+private:
+    int _rate;
+    std::vector<float> _out;
+};
+
+// A gunshot: a bright noise crack, a falling low thump and a darker tail.
+std::vector<float> Shot(int rate, float seconds, float crackDecay, float brightHz, float thumpHz, float tail,
+                        uint32_t seed) {
+    return Builder(rate)
+        .Add(0.0f, N(seconds, crackDecay, 250.0f, brightHz, brightHz * 0.25f, 1.0f, seed))
+        .Add(0.0f, T(Wave::Sine, thumpHz, thumpHz * 0.35f, seconds * 0.8f, crackDecay * 1.3f, 0.7f, 0.001f))
+        .Add(0.004f, N(seconds * 1.6f, tail, 90.0f, 1400.0f, 500.0f, 0.3f, seed + 7))
+        .Done(0.85f);
+}
+
+// A projectile striking a body: a muffled noise thud and a falling tone.
+std::vector<float> Thud(int rate, float seconds, float decay, float highHz, float toneHz, uint32_t seed) {
+    return Builder(rate)
+        .Add(0.0f, N(seconds, decay, 70.0f, highHz, highHz * 0.25f, 0.9f, seed))
+        .Add(0.0f, T(Wave::Sine, toneHz, toneHz * 0.4f, seconds * 0.9f, decay, 0.6f, 0.001f))
+        .Done(0.8f);
+}
+
+std::vector<float> Footstep(int rate, float highHz, float toneHz, float scuffAt, uint32_t seed) {
+    return Builder(rate)
+        .Add(0.0f, N(0.09f, 0.022f, 40.0f, highHz, highHz * 0.45f, 0.9f, seed, 0.004f))
+        .Add(0.0f, T(Wave::Sine, toneHz, toneHz * 0.65f, 0.07f, 0.02f, 0.45f, 0.003f))
+        .Add(scuffAt, N(0.05f, 0.012f, 900.0f, 3500.0f, 2000.0f, 0.2f, seed + 3, 0.003f))
+        .Done(0.5f);
+}
+
+// Eight seconds of low drone with slow swells, wind and a few distant chimes. Every
+// part is periodic over the length, so the clip loops without a seam.
+std::vector<float> Ambient(int rate) {
+    const size_t count = static_cast<size_t>(8) * rate;
+    std::vector<float> out(count, 0.0f);
+    // Frequencies are whole multiples of 1/8 Hz, swells whole cycles per loop.
+    struct Partial {
+        double hz;
+        float gain;
+        int swellCycles;
+        float swellPhase;
+    };
+    const Partial partials[] = {{55.0, 0.25f, 1, 0.0f},  {82.5, 0.14f, 2, 1.3f},  {110.0, 0.09f, 1, 2.1f},
+                                {110.25, 0.08f, 3, 0.4f}, {165.0, 0.05f, 2, 4.0f}, {220.125, 0.03f, 4, 5.2f}};
+    for (size_t n = 0; n < count; ++n) {
+        const double cycle = static_cast<double>(n) / static_cast<double>(count);
+        float v = 0.0f;
+        for (const Partial& p : partials) {
+            const float swell = 0.7f + 0.3f * std::sin(static_cast<float>(kTwoPi * p.swellCycles * cycle) + p.swellPhase);
+            v += p.gain * swell * static_cast<float>(std::sin(2.0 * M_PI * p.hz * static_cast<double>(n) / rate));
+        }
+        out[n] = v;
+    }
+    // Wind: noise low-passed around the loop twice, so the filter state at the seam
+    // matches the start; its gusts are one whole cycle per loop.
+    Noise noise(2024);
+    std::vector<float> wind(count);
+    for (float& w : wind) w = noise.Next();
+    const float a = PoleFor(350.0f, rate);
+    float y1 = 0.0f, y2 = 0.0f;
+    for (int pass = 0; pass < 2; ++pass)
+        for (size_t n = 0; n < count; ++n) {
+            y1 += a * (wind[n] - y1);
+            y2 += a * (y1 - y2);
+            if (pass == 1) {
+                const double cycle = static_cast<double>(n) / static_cast<double>(count);
+                const float gust = 0.55f + 0.45f * static_cast<float>(std::sin(2.0 * M_PI * cycle - 1.0));
+                out[n] += 0.9f * y2 * gust;
+            }
+        }
+    // Chimes added around the loop: the one near the end rings on into the start.
+    Tone chime = T(Wave::Sine, 659.25f, 659.25f, 2.5f, 0.8f, 0.05f, 0.01f);
+    chime.vibratoDepth = 0.002f;
+    chime.vibratoHz = 4.0f;
+    const std::pair<float, float> chimes[] = {{1.0f, 659.25f}, {3.1f, 987.75f}, {5.2f, 784.0f}, {7.4f, 1318.5f}};
+    for (const auto& [at, hz] : chimes) {
+        chime.startHz = chime.endHz = hz;
+        AddTone(out, rate, at, chime, true);
+    }
+    Normalize(out, 0.35f);
+    return out;
+}
+
+using Maker = std::function<std::vector<float>(int rate)>;
+
+const std::vector<std::pair<std::string, Maker>>& Table() {
+    static const std::vector<std::pair<std::string, Maker>> table = [] {
+        std::vector<std::pair<std::string, Maker>> t;
+        // The kit's effects.
+        t.emplace_back("Click", [](int r) {
+            return Builder(r)
+                .Add(0.0f, T(Wave::Sine, 1800.0f, 1500.0f, 0.03f, 0.008f, 0.6f, 0.001f))
+                .Add(0.0f, N(0.012f, 0.002f, 3000.0f, 10000.0f, 10000.0f, 0.3f, 5))
+                .Done(0.7f);
+        });
+        t.emplace_back("Win", [](int r) {
+            Builder b(r);
+            const float notes[] = {523.25f, 659.25f, 783.99f};
+            for (int i = 0; i < 3; ++i) {
+                b.Add(0.11f * i, T(Wave::Triangle, notes[i], notes[i], 0.3f, 0.14f, 0.5f));
+                b.Add(0.11f * i, T(Wave::Sine, notes[i] * 2, notes[i] * 2, 0.25f, 0.08f, 0.15f));
+            }
+            Tone top = T(Wave::Triangle, 1046.5f, 1046.5f, 0.9f, 0.35f, 0.55f);
+            top.vibratoDepth = 0.006f;
+            top.vibratoHz = 5.5f;
+            b.Add(0.33f, top);
+            b.Add(0.33f, T(Wave::Sine, 783.99f, 783.99f, 0.8f, 0.3f, 0.2f));
+            b.Add(0.33f, T(Wave::Sine, 659.25f, 659.25f, 0.8f, 0.3f, 0.15f));
+            return b.Done(0.8f);
+        });
+        t.emplace_back("Lose", [](int r) {
+            Builder b(r);
+            const float notes[] = {392.0f, 369.99f, 349.23f};
+            for (int i = 0; i < 3; ++i) {
+                b.Add(0.26f * i, T(Wave::Square, notes[i], notes[i] * 0.98f, 0.26f, 0.3f, 0.25f, 0.01f));
+                b.Add(0.26f * i, T(Wave::Triangle, notes[i], notes[i] * 0.98f, 0.26f, 0.3f, 0.3f, 0.01f));
+            }
+            Tone last = T(Wave::Square, 329.63f, 246.94f, 1.0f, 0.5f, 0.25f, 0.01f);
+            last.vibratoDepth = 0.012f;
+            last.vibratoHz = 6.0f;
+            b.Add(0.78f, last);
+            last.wave = Wave::Triangle;
+            last.gain = 0.3f;
+            b.Add(0.78f, last);
+            return b.Done(0.75f);
+        });
+        t.emplace_back("StartGame", [](int r) {
+            return Builder(r)
+                .Add(0.0f, T(Wave::Triangle, 300.0f, 1200.0f, 0.25f, 0.2f, 0.4f, 0.02f))
+                .Add(0.2f, T(Wave::Square, 783.99f, 783.99f, 0.2f, 0.1f, 0.3f))
+                .Add(0.3f, T(Wave::Square, 1174.66f, 1174.66f, 0.45f, 0.18f, 0.3f))
+                .Done(0.8f);
+        });
+        t.emplace_back("Coin", [](int r) {
+            return Builder(r)
+                .Add(0.0f, T(Wave::Square, 987.77f, 987.77f, 0.075f, 1.0f, 0.4f, 0.001f))
+                .Add(0.075f, T(Wave::Square, 1318.51f, 1318.51f, 0.3f, 0.11f, 0.4f, 0.001f))
+                .Done(0.7f);
+        });
+        t.emplace_back("Score", [](int r) {
+            return Builder(r)
+                .Add(0.0f, T(Wave::Sine, 700.0f, 1400.0f, 0.12f, 0.06f, 0.6f))
+                .Add(0.06f, T(Wave::Triangle, 1400.0f, 2100.0f, 0.12f, 0.05f, 0.3f))
+                .Done(0.7f);
+        });
+
+        // Weapons: what firing sounds like.
+        t.emplace_back("FireAR", [](int r) { return Shot(r, 0.16f, 0.035f, 6000.0f, 160.0f, 0.08f, 11); });
+        t.emplace_back("FireBazooka", [](int r) {
+            return Builder(r)
+                .Add(0.0f, N(0.06f, 0.012f, 200.0f, 5000.0f, 2000.0f, 0.8f, 21))
+                .Add(0.01f, N(1.0f, 0.4f, 150.0f, 800.0f, 3000.0f, 0.8f, 22, 0.08f))
+                .Add(0.0f, T(Wave::Saw, 70.0f, 45.0f, 0.6f, 0.25f, 0.35f, 0.02f))
+                .Done(0.85f);
+        });
+        t.emplace_back("FireShotgun", [](int r) {
+            return Builder(r)
+                .Add(0.0f, N(0.5f, 0.09f, 80.0f, 5000.0f, 800.0f, 1.0f, 31))
+                .Add(0.01f, N(0.3f, 0.05f, 600.0f, 7000.0f, 2000.0f, 0.4f, 32))
+                .Add(0.0f, T(Wave::Sine, 110.0f, 40.0f, 0.3f, 0.1f, 0.9f, 0.001f))
+                .Done(0.9f);
+        });
+        t.emplace_back("FireHandGun", [](int r) { return Shot(r, 0.2f, 0.04f, 7000.0f, 180.0f, 0.07f, 41); });
+        t.emplace_back("FireSmg", [](int r) { return Shot(r, 0.09f, 0.02f, 8000.0f, 220.0f, 0.04f, 51); });
+        t.emplace_back("FireSniper", [](int r) {
+            return Builder(r)
+                .Add(0.0f, N(0.05f, 0.008f, 1500.0f, 12000.0f, 12000.0f, 1.0f, 61))
+                .Add(0.002f, N(0.8f, 0.2f, 60.0f, 2500.0f, 400.0f, 0.7f, 62))
+                .Add(0.0f, T(Wave::Sine, 90.0f, 35.0f, 0.5f, 0.15f, 0.7f, 0.001f))
+                .Done(0.9f);
+        });
+        t.emplace_back("FireKnife", [](int r) {
+            return Builder(r).Add(0.0f, N(0.22f, 0.05f, 1500.0f, 3000.0f, 9000.0f, 0.8f, 71, 0.06f)).Done(0.6f);
+        });
+        t.emplace_back("FireAxe", [](int r) {
+            return Builder(r)
+                .Add(0.0f, N(0.35f, 0.08f, 300.0f, 900.0f, 3500.0f, 0.9f, 81, 0.1f))
+                .Add(0.0f, T(Wave::Sine, 140.0f, 90.0f, 0.3f, 0.1f, 0.2f, 0.08f))
+                .Done(0.7f);
+        });
+        t.emplace_back("FireCrossBow", [](int r) {
+            return Builder(r)
+                .Pluck(0.0f, 196.0f, 0.45f, 0.8f, 91)
+                .Add(0.0f, N(0.02f, 0.004f, 2000.0f, 9000.0f, 9000.0f, 0.5f, 92))
+                .Add(0.0f, T(Wave::Triangle, 392.0f, 380.0f, 0.3f, 0.08f, 0.2f))
+                .Done(0.75f);
+        });
+
+        // Weapons: what their hits sound like.
+        t.emplace_back("HitAR", [](int r) { return Thud(r, 0.12f, 0.03f, 2500.0f, 200.0f, 111); });
+        t.emplace_back("HitBazooka", [](int r) {
+            return Builder(r)
+                .Add(0.0f, N(1.4f, 0.35f, 30.0f, 3000.0f, 300.0f, 1.0f, 121, 0.005f))
+                .Add(0.0f, T(Wave::Sine, 80.0f, 30.0f, 1.0f, 0.3f, 0.8f, 0.002f))
+                .Add(0.05f, N(0.6f, 0.15f, 2000.0f, 6000.0f, 6000.0f, 0.2f, 122))
+                .Done(0.95f);
+        });
+        t.emplace_back("HitShotgun", [](int r) {
+            Builder b(r);
+            const float at[] = {0.0f, 0.015f, 0.031f, 0.052f};
+            for (int i = 0; i < 4; ++i) {
+                b.Add(at[i], N(0.08f, 0.018f, 100.0f, 3000.0f, 800.0f, 0.6f, 131 + i));
+                b.Add(at[i], T(Wave::Sine, 220.0f - 20.0f * i, 90.0f, 0.06f, 0.02f, 0.35f, 0.001f));
+            }
+            return b.Done(0.8f);
+        });
+        t.emplace_back("HitHandGun", [](int r) { return Thud(r, 0.1f, 0.025f, 3000.0f, 230.0f, 141); });
+        t.emplace_back("HitSmg", [](int r) { return Thud(r, 0.08f, 0.02f, 3500.0f, 260.0f, 151); });
+        t.emplace_back("HitSniper", [](int r) {
+            return Builder(r)
+                .Add(0.0f, N(0.15f, 0.03f, 100.0f, 4000.0f, 800.0f, 1.0f, 161))
+                .Add(0.0f, T(Wave::Sine, 150.0f, 60.0f, 0.15f, 0.05f, 0.8f, 0.001f))
+                .Add(0.0f, T(Wave::Sine, 1200.0f, 1180.0f, 0.3f, 0.08f, 0.1f))
+                .Done(0.85f);
+        });
+        t.emplace_back("HitKnife", [](int r) {
+            Builder b(r);
+            b.Add(0.0f, N(0.07f, 0.015f, 2000.0f, 9000.0f, 4000.0f, 0.7f, 171));
+            b.Add(0.0f, T(Wave::Sine, 180.0f, 90.0f, 0.06f, 0.02f, 0.4f, 0.001f));
+            for (float hz : {2350.0f, 3720.0f, 5130.0f}) b.Add(0.002f, T(Wave::Sine, hz, hz, 0.25f, 0.06f, 0.12f));
+            return b.Done(0.7f);
+        });
+        t.emplace_back("HitAxe", [](int r) {
+            return Builder(r)
+                .Add(0.0f, N(0.15f, 0.03f, 60.0f, 1800.0f, 500.0f, 1.0f, 181))
+                .Add(0.0f, T(Wave::Sine, 120.0f, 60.0f, 0.12f, 0.04f, 0.8f, 0.001f))
+                .Add(0.005f, N(0.06f, 0.02f, 1200.0f, 5000.0f, 5000.0f, 0.4f, 182))
+                .Done(0.85f);
+        });
+        t.emplace_back("HitCrossBow", [](int r) {
+            return Builder(r)
+                .Add(0.0f, T(Wave::Triangle, 320.0f, 260.0f, 0.12f, 0.03f, 0.7f, 0.001f))
+                .Add(0.0f, N(0.05f, 0.01f, 500.0f, 5000.0f, 5000.0f, 0.5f, 191))
+                .Add(0.0f, T(Wave::Sine, 95.0f, 95.0f, 0.15f, 0.05f, 0.4f, 0.002f))
+                .Done(0.8f);
+        });
+
+        t.emplace_back("Footstep1", [](int r) { return Footstep(r, 900.0f, 110.0f, 0.02f, 201); });
+        t.emplace_back("Footstep2", [](int r) { return Footstep(r, 1200.0f, 95.0f, 0.03f, 211); });
+        t.emplace_back("Footstep3", [](int r) { return Footstep(r, 700.0f, 125.0f, 0.015f, 221); });
+        t.emplace_back("Ambient", [](int r) { return Ambient(r); });
+        return t;
+    }();
+    return table;
+}
+
+}  // namespace
+
+void AddTone(std::vector<float>& out, int sampleRate, float atSeconds, const Tone& tone, bool wrap) {
+    if (wrap && out.empty()) return;
+    const size_t start = StartIndex(atSeconds, sampleRate);
+    const size_t count = static_cast<size_t>(std::max(tone.seconds, 0.0f) * sampleRate);
+    const float ratio = tone.endHz / std::max(tone.startHz, 1e-3f);
+    double phase = 0.0;
+    for (size_t i = 0; i < count; ++i) {
+        const float t = static_cast<float>(i) / sampleRate;
+        float hz = tone.startHz * std::pow(ratio, t / tone.seconds);
+        if (tone.vibratoDepth > 0.0f) hz *= 1.0f + tone.vibratoDepth * std::sin(kTwoPi * tone.vibratoHz * t);
+        const float env = Envelope(t, tone.seconds, tone.attackSeconds, tone.decaySeconds);
+        const float v = tone.gain * env * WaveValue(tone.wave, static_cast<float>(phase), hz, sampleRate);
+        out[Index(out, start + i, wrap)] += v;
+        phase = std::fmod(phase + kTwoPi * hz / sampleRate, 2.0 * M_PI);
+    }
+}
+
+void AddNoise(std::vector<float>& out, int sampleRate, float atSeconds, const NoiseBurst& burst, bool wrap) {
+    if (wrap && out.empty()) return;
+    Noise noise(burst.seed);
+    const size_t start = StartIndex(atSeconds, sampleRate);
+    const size_t count = static_cast<size_t>(std::max(burst.seconds, 0.0f) * sampleRate);
+    const float highPole = PoleFor(burst.lowHz, sampleRate);
+    const float ratio = burst.highEndHz / std::max(burst.highHz, 1.0f);
+    float below = 0.0f, low1 = 0.0f, low2 = 0.0f;
+    for (size_t i = 0; i < count; ++i) {
+        const float t = static_cast<float>(i) / sampleRate;
+        const float x = noise.Next();
+        below += highPole * (x - below);
+        const float lowPole = PoleFor(burst.highHz * std::pow(ratio, t / burst.seconds), sampleRate);
+        low1 += lowPole * ((x - below) - low1);
+        low2 += lowPole * (low1 - low2);
+        const float env = Envelope(t, burst.seconds, burst.attackSeconds, burst.decaySeconds);
+        out[Index(out, start + i, wrap)] += burst.gain * env * low2;
+    }
+}
+
+void AddPluck(std::vector<float>& out, int sampleRate, float atSeconds, float hz, float seconds, float gain,
+              uint32_t seed) {
+    const size_t period = std::max<size_t>(2, static_cast<size_t>(sampleRate / std::max(hz, 20.0f)));
+    std::vector<float> line(period);
+    Noise noise(seed);
+    for (float& v : line) v = noise.Next();
+    const size_t start = StartIndex(atSeconds, sampleRate);
+    const size_t count = static_cast<size_t>(std::max(seconds, 0.0f) * sampleRate);
+    // Loss per period so that the string falls by about 60 dB over `seconds`.
+    const float periods = std::max(seconds * hz, 1.0f);
+    const float loss = std::pow(0.001f, 1.0f / periods);
+    for (size_t i = 0; i < count; ++i) {
+        const size_t k = i % period;
+        const float v = line[k];
+        line[k] = loss * 0.5f * (v + line[(k + 1) % period]);
+        const float t = static_cast<float>(i) / sampleRate;
+        out[Index(out, start + i, false)] += gain * v * Envelope(t, seconds, 0.001f, 1e6f);
+    }
+}
+
+void Normalize(std::vector<float>& samples, float peak) {
+    float largest = 0.0f;
+    for (float s : samples) largest = std::max(largest, std::fabs(s));
+    if (largest <= 0.0f) return;
+    const float scale = peak / largest;
+    for (float& s : samples) s *= scale;
+}
+
+void FadeOut(std::vector<float>& samples, int sampleRate, float seconds) {
+    const size_t count = std::min(samples.size(), static_cast<size_t>(seconds * sampleRate));
+    for (size_t i = 0; i < count; ++i)
+        samples[samples.size() - 1 - i] *= static_cast<float>(i) / static_cast<float>(count);
+}
+
+std::optional<std::vector<float>> Make(std::string_view name, int sampleRate) {
+    for (const auto& [n, make] : Table())
+        if (n == name) return make(sampleRate);
+    return std::nullopt;
+}
+
+const std::vector<std::string>& Names() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> out;
+        for (const auto& entry : Table()) out.push_back(entry.first);
+        return out;
+    }();
+    return names;
+}
+
+}  // namespace Engine::Synth
