@@ -1,0 +1,99 @@
+#include "game/combat/Weapon.h"
+
+#if __has_include("engine/audio/AudioClip.h")
+#include "engine/audio/AudioClip.h"
+#define SKIRMORA_HAS_AUDIO 1
+#endif
+#include "engine/core/Animator.h"
+#include "engine/core/ParticleSystem.h"
+#include "engine/core/PreferenceStore.h"
+#include "engine/core/SceneFile.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/TypeRegistry.h"
+#include "game/core/GameConstant.h"
+
+namespace Skirmora::Combat {
+
+void Weapon::Register(Engine::TypeRegistry& registry) {
+    registry.Enum<Combat::WeaponType>("WeaponType", {{"AR", WeaponType::AR},
+                                                     {"Bazooka", WeaponType::Bazooka},
+                                                     {"Shotgun", WeaponType::Shotgun},
+                                                     {"HandGun", WeaponType::HandGun},
+                                                     {"Smg", WeaponType::Smg},
+                                                     {"Sniper", WeaponType::Sniper},
+                                                     {"Knife", WeaponType::Knife},
+                                                     {"Axe", WeaponType::Axe},
+                                                     {"CrossBow", WeaponType::CrossBow}});
+    registry.Enum<Combat::WeaponFireType>("WeaponFireType",
+                                          {{"Shooter", WeaponFireType::Shooter}, {"Melee", WeaponFireType::Melee}});
+    registry.Component<Weapon>("Weapon")
+        .Field("body", &Weapon::body)
+        .Field("weaponFireType", &Weapon::weaponFireType)
+        .Field("attackAngle", &Weapon::attackAngle)
+        .Field("attackRadius", &Weapon::attackRadius)
+        .Field("minAttackRadius", &Weapon::minAttackRadius)
+        .Field("attackRate", &Weapon::attackRate)
+        .Field("firePoint", &Weapon::firePoint)
+        .Field("defaultAttackDistance", &Weapon::defaultAttackDistance)
+        .Field("nockBackVelocity", &Weapon::nockBackVelocity)
+        .Field("nockBackWeaponVelocity", &Weapon::nockBackWeaponVelocity)
+        .Field("maxBullets", &Weapon::maxBullets)
+        .Field("reloadAmountPerSec", &Weapon::reloadAmountPerSec)
+        .Field("reloadBulletsDuration", &Weapon::reloadBulletsDuration)
+        .Field("weaponType", &Weapon::weaponType)
+        .Field("bulletsAmount", &Weapon::bulletsAmount)
+        .Field("bulletSpread", &Weapon::bulletSpread)
+        .Field("animator", &Weapon::animator)
+        .Field("weaponAnimator", &Weapon::weaponAnimator)
+        .Field("projectile", &Weapon::projectile)
+        .Field("damageAmount", &Weapon::damageAmount)
+        .Field("projectileSpeed", &Weapon::projectileSpeed)
+        .Field("muzzleEffect", &Weapon::muzzleEffect)
+#ifdef SKIRMORA_HAS_AUDIO
+        .Field("fireClip", &Weapon::fireClip)
+        .Field("projectileHitClip", &Weapon::projectileHitClip)
+#endif
+        ;
+}
+
+void Weapon::OnCreate() {
+    if (!weaponAnimator) weaponAnimator = GetComponent<Engine::Animator>();
+}
+
+std::string Weapon::LevelKey() const { return std::string(WeaponTypeName(weaponType)) + "Level"; }
+
+std::string Weapon::ExperienceKey() const { return std::string(WeaponTypeName(weaponType)) + "Experience"; }
+
+int Weapon::WeaponLevel() const { return Engine::Prefs::GetInt(LevelKey(), 1); }
+
+int Weapon::WeaponExperience() const { return Engine::Prefs::GetInt(ExperienceKey(), 0); }
+
+void Weapon::OnEquip(WeaponHandler* /*weaponHandler*/) { Object().SetActive(true); }
+
+void Weapon::OnUnEquip() { Object().SetActive(false); }
+
+void Weapon::Fire() {
+    if (muzzleEffect) muzzleEffect->Play();
+    if (weaponAnimator) weaponAnimator->SetTrigger(Core::GameConstant::AFire);
+    if (weaponType == WeaponType::Axe) StartSequence(ShowAndHide());
+}
+
+void Weapon::AddExperience(int amount) {
+    int total = WeaponExperience() + amount;
+    if (total >= ExperiencePerLevel) {
+        UpgradeLevel();
+        total -= ExperiencePerLevel;
+    }
+    Engine::Prefs::SetInt(ExperienceKey(), total);
+}
+
+void Weapon::UpgradeLevel() { Engine::Prefs::SetInt(LevelKey(), WeaponLevel() + 1); }
+
+// Each throw runs its own copy; every copy shows the body when it ends.
+Engine::Sequence Weapon::ShowAndHide() {
+    if (body) body->SetActive(false);
+    co_await Engine::WaitSeconds(AxeHiddenSeconds);
+    if (body) body->SetActive(true);
+}
+
+}  // namespace Skirmora::Combat

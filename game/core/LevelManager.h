@@ -1,0 +1,119 @@
+#pragma once
+// The match record of an arena: the two fighters, each round's weapon type, the rounds
+// played, the win counts and the gems collected. One per arena scene (LevelManager::Instance).
+// The rounds themselves are run by the round flow.
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "game/combat/WeaponType.h"
+#include "game/core/GameRound.h"
+
+namespace Engine {
+class Text;
+class TypeRegistry;
+}  // namespace Engine
+
+namespace Skirmora::Combat {
+class Weapon;
+}
+namespace Skirmora::GamePlay {
+class Character;
+}
+namespace Skirmora::UI {
+class GameUIPanel;
+class NextRoundPanel;
+class RoundResultPanel;
+}  // namespace Skirmora::UI
+
+namespace Skirmora::Core {
+
+class LevelSpawnPointSystem;
+
+class LevelManager : public Engine::Component {
+public:
+    static void Register(Engine::TypeRegistry& registry);
+
+    /// The level manager of the loaded arena; set at creation.
+    static LevelManager* Instance;
+
+    // Scene data.
+    /// The player's character (a PlayerController) and the opponent (an Enemy).
+    GamePlay::Character* player = nullptr;
+    GamePlay::Character* enemy = nullptr;
+    /// Seconds; copied into each round's RoundTime.
+    int playDuration = 60;
+    LevelSpawnPointSystem* levelSpawnPointSystem = nullptr;
+    /// Rounds in a match.
+    int maxRounds = 3;
+    UI::GameUIPanel* roundBeginPanel = nullptr;
+    UI::NextRoundPanel* nextRoundPanel = nullptr;
+    UI::RoundResultPanel* roundResultPanel = nullptr;
+    /// Weapon type of round 1.
+    Combat::WeaponType firstWeapon = Combat::WeaponType::Knife;
+    /// One weapon object per weapon type a round can use (shown and levelled by the panels).
+    std::vector<Combat::Weapon*> weapons;
+    /// The pool of weapon types of a match, in order.
+    std::vector<Combat::WeaponType> allWeapons;
+    Engine::Text* timerText = nullptr;
+    Engine::Text* roundText = nullptr;
+    Engine::Text* playerScoreText = nullptr;
+    Engine::Text* enemyScoreText = nullptr;
+    Engine::Text* scoreTextRoundBeginPanel = nullptr;
+    /// Round weapons in list order (true) or at random without repeats (false).
+    bool inOrder = true;
+
+    const std::vector<Combat::WeaponType>& AllWeapons() const { return allWeapons; }
+    GamePlay::Character* Player() const { return player; }
+    GamePlay::Character* Enemy() const { return enemy; }
+
+    Combat::WeaponType CurrentRoundWeaponType() const { return _currentRoundWeaponType; }
+    Combat::WeaponType LastWeaponType() const { return _lastWeaponType; }
+    int GemCount() const { return _gemCount; }
+    GameRound* CurrentGameRound() const { return _currentGameRound; }
+    int PlayerWinCount() const { return _playerWinCount; }
+    int EnemyWinCount() const { return _enemyWinCount; }
+    /// Number of the current round, from 1.
+    int RoundCount() const { return _roundCount; }
+    bool IsLastRound() const { return _isLastRound; }
+
+    void AddGem(int amount) { _gemCount += amount; }
+    /// Makes the next weapon choice. The first is firstWeapon. In order, choice i (from 0)
+    /// is the usable pool's entry i + 1, wrapping round a short pool; at random, a pool
+    /// entry not chosen yet this match, the pool refilled once every type has been used.
+    Combat::WeaponType GetNextWeaponType();
+    /// CurrentRoundWeaponType.
+    Combat::WeaponType GetNextWeapon() const { return _currentRoundWeaponType; }
+    /// The weapon object of CurrentRoundWeaponType; nullptr (with a warning) when the
+    /// scene has none.
+    Combat::Weapon* GetRoundWeapon() const;
+    /// The weapon object of LastWeaponType, or nullptr.
+    Combat::Weapon* LastWeapon() const;
+
+    /// The usable pool: allWeapons without Knife, less the random choices made so far.
+    const std::vector<Combat::WeaponType>& ToUseWeapons() const { return _toUseWeapons; }
+
+protected:
+    void OnCreate() override;
+    void OnDestroy() override;
+
+private:
+    Combat::Weapon* FindWeapon(Combat::WeaponType type) const;
+    void FillToUseWeapons();
+
+    std::map<Combat::WeaponType, Combat::Weapon*> _weaponsDictionary;
+    Combat::WeaponType _currentRoundWeaponType = Combat::WeaponType::AR;
+    Combat::WeaponType _lastWeaponType = Combat::WeaponType::AR;
+    int _gemCount = 0;
+    GameRound* _currentGameRound = nullptr;
+    int _playerWinCount = 0;
+    int _enemyWinCount = 0;
+    int _roundCount = 0;
+    bool _isLastRound = false;
+    int _weaponIndex = 0;
+    std::vector<std::unique_ptr<GameRound>> _roundsList;
+    std::vector<Combat::WeaponType> _toUseWeapons;
+};
+
+}  // namespace Skirmora::Core

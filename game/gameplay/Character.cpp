@@ -1,0 +1,170 @@
+#include "game/gameplay/Character.h"
+
+#include <string>
+
+#include "engine/core/Animator.h"
+#include "engine/core/Log.h"
+#include "engine/core/ParticleSystem.h"
+#include "engine/core/SceneFile.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/TypeRegistry.h"
+#include "game/combat/Weapon.h"
+#include "game/core/GameConstant.h"
+#include "game/core/LevelManager.h"
+#include "kit/core/GameManager.h"
+#include "kit/core/SoundManager.h"
+
+namespace Skirmora::GamePlay {
+
+using Core::GameConstant;
+
+void Character::Register(Engine::TypeRegistry& registry) {
+    registry.Enum<CharacterRotateType>("CharacterRotateType", {{"FaceVelocity", CharacterRotateType::FaceVelocity},
+                                                               {"FaceEnemy", CharacterRotateType::FaceEnemy},
+                                                               {"None", CharacterRotateType::None}});
+    registry.Component<Character>("Character")
+        .Base<Core::Health>()
+        .Field("moveSpeed", &Character::moveSpeed)
+        .Field("rotateMoveSpeed", &Character::rotateMoveSpeed)
+        .Field("rotateLookSpeed", &Character::rotateLookSpeed)
+        .Field("animator", &Character::animator)
+        .Field("aimOffset", &Character::aimOffset)
+        .Field("allWeapons", &Character::allWeapons)
+        .Field("profileCamera", &Character::profileCamera)
+        .Field("rightFootParticle", &Character::rightFootParticle)
+        .Field("leftFootParticle", &Character::leftFootParticle)
+        .Field("useDamageNumber", &Character::useDamageNumber)
+        .Field("damageNumber", &Character::damageNumber)
+        .Field("bloodEffect", &Character::bloodEffect)
+        .Field("winCamera", &Character::winCamera)
+        .Method("RightFoot", &Character::RightFoot)
+        .Method("LeftFoot", &Character::LeftFoot);
+}
+
+Combat::Weapon* Character::CurrentWeapon() const { return nullptr; }
+
+Engine::Vec3 Character::MainPoint() const { return GetNode().Position() + Engine::WorldUp; }
+
+void Character::ResetSpeed() { SetNewSpeed(moveSpeed); }
+
+Engine::Vec3 Character::GetDirectionToMainEnemy(bool withY) const {
+    if (!_mainEnemy) return Engine::Vec3(0.0f);
+    Engine::Vec3 direction = Engine::Normalize(_mainEnemy->GetNode().Position() - GetNode().Position());
+    if (!withY) direction.y = 0.0f;
+    return direction;
+}
+
+Engine::Vec3 Character::GetDirectionToEnemyMainPointFrom(Engine::Vec3 point, bool withY, Engine::Vec3 offset) const {
+    if (!_mainEnemy) return Engine::Vec3(0.0f);
+    Engine::Vec3 direction = Engine::Normalize(_mainEnemy->GetNode().Position() + Engine::WorldUp + offset - point);
+    if (!withY) direction.y = 0.0f;
+    return direction;
+}
+
+void Character::PlaySound(Engine::AudioClip* clip) {
+    if (_soundManager) _soundManager->PlaySfx(clip);
+}
+
+void Character::RightFoot() { PlayFootfall(rightFootParticle); }
+
+void Character::LeftFoot() { PlayFootfall(leftFootParticle); }
+
+void Character::PlayFootfall(Engine::ParticleSystem* effect) const {
+    if (effect && glm::length(CurrentVelocity()) > FootfallSpeed) effect->Play();
+}
+
+void Character::OnCreate() {
+    Health::OnCreate();
+    if (!animator) animator = GetComponent<Engine::Animator>();
+    if (animator) animator->SetBool(GameConstant::AIsAlive, true);
+    for (Combat::Weapon* weapon : allWeapons) {
+        if (!weapon) {
+            Engine::Log::Warning("Character " + Object().Path() + ": an empty entry of allWeapons is skipped");
+            continue;
+        }
+        if (!WeaponsDictionary.emplace(weapon->WeaponType(), weapon).second)
+            Engine::Log::Warning("Character " + Object().Path() + ": a second weapon of type " +
+                                 std::string(Combat::WeaponTypeName(weapon->WeaponType())) + " is ignored");
+    }
+}
+
+bool Character::Damage(Core::DamageData data) { return Health::Damage(data); }
+
+void Character::Die() { Health::Die(); }
+
+void Character::SetActive(bool value) { _isActive = value; }
+
+void Character::SetRotateType(CharacterRotateType type) {
+    _currentCharacterRotateType = type;
+    if (animator) animator->SetBool(GameConstant::AIsFacingEnemy, type == CharacterRotateType::FaceEnemy);
+}
+
+void Character::LoseGame() {}
+
+void Character::SetNewSpeed(float speed) { CurrentMoveSpeed = speed; }
+
+void Character::OnDisable() {}
+
+void Character::ChangeWeapon(Combat::WeaponType type) {
+    if (WeaponsDictionary.find(type) == WeaponsDictionary.end()) {
+        Engine::Log::Warning("Character " + Object().Path() + " has no weapon of type " +
+                             std::string(Combat::WeaponTypeName(type)));
+        return;
+    }
+}
+
+void Character::OnFullBullets() {}
+
+void Character::OnHasBulletsChanged(bool /*hasBullets*/) {}
+
+void Character::OnFire() {}
+
+void Character::OnCanSeeTarget(bool /*canSee*/) {}
+
+void Character::OnIsInFireArea(bool /*inFireArea*/) {}
+
+void Character::OnStart() {
+    SetNewSpeed(moveSpeed);
+    if (Core::LevelManager::Instance) ChangeWeapon(Core::LevelManager::Instance->CurrentRoundWeaponType());
+    _soundManager = Lanthorn::Core::GameManager::Instance ? Lanthorn::Core::GameManager::Instance->SoundManager()
+                                                          : nullptr;
+}
+
+void Character::OnUpdate() {
+    if (!IsAlive()) return;
+    RegenerateHealth(Engine::Time::DeltaTime() * regeneratingHealthPerSec);
+    if (_mainEnemy) _getDistanceToMainEnemy = glm::distance(GetNode().Position(), _mainEnemy->GetNode().Position());
+}
+
+void Character::NockBack(Engine::Vec3 /*velocity*/) {}
+
+void Character::AddNockBackVelocity(Engine::Vec3 /*velocity*/) {}
+
+void Character::OnKillEnemy() { OnKilledEnemy.Raise(); }
+
+void Character::ReSpawn(Core::LevelSpawnPoint* /*spawnPoint*/) {}
+
+void Character::WinRound() {}
+
+void Character::WinGame() {}
+
+void Character::RoundEnd() {}
+
+void Character::StartNextRound() {}
+
+void Character::ActivateProfileCamera(bool value) {
+    if (profileCamera) profileCamera->SetActive(value);
+}
+
+void Character::EndGame() {}
+
+void Character::Roll() {
+    if (animator) animator->SetTrigger(GameConstant::ADash);
+}
+
+void Character::EndRoll() {
+    if (animator) animator->ResetTrigger(GameConstant::ADash);
+}
+
+}  // namespace Skirmora::GamePlay

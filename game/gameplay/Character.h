@@ -1,0 +1,200 @@
+#pragma once
+// The abstract base of the two fighters (the player and the opponent): its data, who its
+// opponent is and where, its facing mode and speed, its weapons keyed by type, and the
+// overridable operations that the character's behaviour and the two fighters fill in.
+//
+// The operations below are declared in their slot order. Those marked "later" belong to
+// the behaviour that comes with the weapon handler, the field-of-view indicator and the
+// round flow; here they keep their place and do only what is stated.
+#include <map>
+#include <vector>
+
+#include "engine/core/Event.h"
+#include "engine/core/Math.h"
+#include "game/combat/WeaponType.h"
+#include "game/core/Health.h"
+
+namespace Engine {
+class Animator;
+class AudioClip;
+class ParticleSystem;
+class SceneObject;
+class Template;
+class TypeRegistry;
+}  // namespace Engine
+
+namespace Lanthorn::Core {
+class SoundManager;
+}
+namespace Skirmora::Combat {
+class Weapon;
+class WeaponHandler;
+}  // namespace Skirmora::Combat
+namespace Skirmora::Core {
+class FOVIndicator;
+class LevelSpawnPoint;
+}  // namespace Skirmora::Core
+namespace Skirmora::UI {
+class CharacterWorldUI;
+}
+
+namespace Skirmora::GamePlay {
+
+class Character : public Core::Health {
+public:
+    static void Register(Engine::TypeRegistry& registry);
+
+    enum class CharacterRotateType : int32_t {
+        FaceVelocity = 0,  // turns towards the direction it moves
+        FaceEnemy = 1,     // turns towards its opponent, plus aimOffset
+        None = 2,          // its own turning leaves the rotation alone
+    };
+
+    /// Yaw added when facing the opponent, degrees (scene data).
+    static constexpr float DefaultAimOffset = 10.0f;
+
+    // Scene data.
+    std::vector<Combat::Weapon*> allWeapons;
+    /// Shown for the player and hidden for the opponent at start; both during round 1's intro.
+    Engine::SceneObject* profileCamera = nullptr;
+    Engine::ParticleSystem* rightFootParticle = nullptr;
+    Engine::ParticleSystem* leftFootParticle = nullptr;
+    bool useDamageNumber = true;
+    /// Floating number template; required while useDamageNumber is set.
+    Engine::Template* damageNumber = nullptr;
+    Engine::ParticleSystem* bloodEffect = nullptr;
+    /// Taken from the same object when unset.
+    UI::CharacterWorldUI* characterUI = nullptr;
+
+    /// Raised by OnKillEnemy.
+    Engine::Event<> OnKilledEnemy;
+
+    /// Whether the character takes part in the current round.
+    bool IsActive() const { return _isActive; }
+    /// The opponent; set by the fighters at start.
+    Character* MainEnemy() const { return _mainEnemy; }
+    void SetMainEnemy(Character* enemy) { _mainEnemy = enemy; }
+    CharacterRotateType CurrentCharacterRotateType() const { return _currentCharacterRotateType; }
+    /// Distance to MainEnemy as of this frame; kept while dead.
+    float GetDistanceToMainEnemy() const { return _getDistanceToMainEnemy; }
+
+    Engine::Animator* Animator() const { return animator; }
+    Combat::WeaponHandler* WeaponHandler() const { return weaponHandler; }
+    Core::FOVIndicator* FOVIndicator() const { return fovIndicator; }
+    /// The weapon handler's current weapon; nullptr until the weapon handler is there.
+    Combat::Weapon* CurrentWeapon() const;
+    /// Position + (0, 1, 0): where others aim and damage numbers appear.
+    Engine::Vec3 MainPoint() const;
+    float CurrentSpeed() const { return CurrentMoveSpeed; }
+
+    /// SetNewSpeed(moveSpeed).
+    void ResetSpeed();
+    /// Unit direction to MainEnemy; without withY its y is then dropped (not renormalised).
+    /// Zero when there is no opponent or it stands on the same spot.
+    Engine::Vec3 GetDirectionToMainEnemy(bool withY) const;
+    /// Unit direction from point to MainEnemy's position + (0, 1, 0) + offset; without
+    /// withY its y is then dropped.
+    Engine::Vec3 GetDirectionToEnemyMainPointFrom(Engine::Vec3 point, bool withY, Engine::Vec3 offset) const;
+    /// Plays the clip once through the game manager's sound manager.
+    void PlaySound(Engine::AudioClip* clip);
+    /// Footfall dust from animation events, when moving faster than FootfallSpeed.
+    void RightFoot();
+    void LeftFoot();
+    static constexpr float FootfallSpeed = 0.3f;
+
+    const std::map<Combat::WeaponType, Combat::Weapon*>& Weapons() const { return WeaponsDictionary; }
+
+    // Overridable operations in slot order.
+protected:
+    /// Health's creation, the animator from the same object when unset, "IsAlive" set,
+    /// and allWeapons keyed by type (the first of a type wins; a repeat is warned about).
+    void OnCreate() override;
+
+public:
+    /// Health's damage (the reactions to a hit come later).
+    bool Damage(Core::DamageData data) override;
+
+protected:
+    /// Health's death (the death reactions come later).
+    void Die() override;
+
+public:
+    virtual bool IsPlayer() const = 0;
+    /// The character's actual velocity.
+    virtual Engine::Vec3 CurrentVelocity() const = 0;
+    /// Stores IsActive (the round's reactions come later).
+    virtual void SetActive(bool value);
+    /// Stores the mode and sets "IsFacingEnemy" to (type == FaceEnemy).
+    virtual void SetRotateType(CharacterRotateType type);
+    /// Later.
+    virtual void LoseGame();
+    virtual void SetNewSpeed(float speed);
+
+protected:
+    /// Later: removes the weapon handler and field-of-view subscriptions.
+    void OnDisable() override;
+    /// Looks up the weapon of the type (warning when there is none); the handler's switch
+    /// to it comes with the weapon handler.
+    virtual void ChangeWeapon(Combat::WeaponType type);
+    virtual void OnFullBullets();
+    virtual void OnHasBulletsChanged(bool hasBullets);
+    virtual void OnFire();
+    virtual void OnCanSeeTarget(bool canSee);
+    virtual void OnIsInFireArea(bool inFireArea);
+    /// SetNewSpeed(moveSpeed), the round's weapon, the game manager's sound manager.
+    void OnStart() override;
+    /// While alive: regeneration, then the distance to MainEnemy.
+    void OnUpdate() override;
+    /// Later (the fighters replace or add to their knock-back).
+    virtual void NockBack(Engine::Vec3 velocity);
+    virtual void AddNockBackVelocity(Engine::Vec3 velocity);
+
+public:
+    /// Raises OnKilledEnemy.
+    virtual void OnKillEnemy();
+    /// Later (the fighters place themselves).
+    virtual void ReSpawn(Core::LevelSpawnPoint* spawnPoint);
+    /// Later.
+    virtual void WinRound();
+    virtual void WinGame();
+    virtual void RoundEnd();
+    virtual void StartNextRound();
+    /// Shows or hides the profile camera's object.
+    virtual void ActivateProfileCamera(bool value);
+    /// Later.
+    virtual void EndGame();
+    /// Sets the trigger "Dash"; EndRoll resets it.
+    virtual void Roll();
+    virtual void EndRoll();
+
+protected:
+    void SetCurrentCharacterRotateType(CharacterRotateType type) { _currentCharacterRotateType = type; }
+
+    // Scene data visible to the fighters.
+    /// World units per second; CurrentMoveSpeed at start and on ResetSpeed.
+    float moveSpeed = 5.0f;
+    /// Turn rates (interpolation factor per second) facing the movement or the opponent.
+    float rotateMoveSpeed = 10.0f;
+    float rotateLookSpeed = 10.0f;
+    /// Taken from the same object when unset.
+    Engine::Animator* animator = nullptr;
+    Core::FOVIndicator* fovIndicator = nullptr;
+    float aimOffset = DefaultAimOffset;
+    Combat::WeaponHandler* weaponHandler = nullptr;
+    Engine::SceneObject* winCamera = nullptr;
+
+    std::map<Combat::WeaponType, Combat::Weapon*> WeaponsDictionary;
+    /// The speed in effect.
+    float CurrentMoveSpeed = 0.0f;
+
+private:
+    void PlayFootfall(Engine::ParticleSystem* effect) const;
+
+    bool _isActive = false;
+    Character* _mainEnemy = nullptr;
+    CharacterRotateType _currentCharacterRotateType = CharacterRotateType::FaceVelocity;
+    Lanthorn::Core::SoundManager* _soundManager = nullptr;
+    float _getDistanceToMainEnemy = 0.0f;
+};
+
+}  // namespace Skirmora::GamePlay
