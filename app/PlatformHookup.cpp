@@ -1,27 +1,93 @@
 #include "app/PlatformHookup.h"
 
-#include "engine/core/World.h"
+#include <algorithm>
+#include <chrono>
+#include <thread>
 
-// Headless stand-in until the window and renderer exist.
+#include "engine/core/Application.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/UISystem.h"
+#include "engine/ui/UITypes.h"
+
 struct PlatformHookup::State {
     Engine::World* world = nullptr;
+    Engine::UISystem* ui = nullptr;
+    std::unique_ptr<Engine::Window> window;
+    std::unique_ptr<Engine::Renderer> renderer;
+    std::chrono::steady_clock::time_point lastFrame;
+    bool firstFrame = true;
 };
 
-std::unique_ptr<PlatformHookup> PlatformHookup::Create(const AppOptions& /*options*/, Engine::World& world,
-                                                       std::string& /*error*/) {
+std::unique_ptr<PlatformHookup> PlatformHookup::Create(const AppOptions& options, Engine::World& world,
+                                                       std::string& error) {
+    Engine::RegisterUITypes();
+    Engine::RegisterRenderTypes();
+    Engine::RegisterPlatformTypes();
+
     std::unique_ptr<PlatformHookup> hookup(new PlatformHookup());
     hookup->_state = std::make_unique<State>();
-    hookup->_state->world = &world;
+    State& s = *hookup->_state;
+    s.world = &world;
+    Engine::WindowDesc desc;
+    desc.headless = options.headless;
+    if (options.portrait) {
+        desc.width = 1080;
+        desc.height = 2400;
+    }
+    s.window = Engine::Window::Create(desc, world, error);
+    if (!s.window) return nullptr;
+    // The window pumps input first; the UI system takes its pointer events.
+    world.AddSystem(s.window.get());
+    s.ui = &Engine::UISystem::Of(world);
+    s.window->SetPointerSink(s.ui);
+    if (!options.headless) {
+        s.renderer = Engine::Renderer::Create(*s.window, world, s.ui, error);
+        if (!s.renderer) {
+            world.RemoveSystem(s.window.get());
+            return nullptr;
+        }
+        world.AddSystem(s.renderer.get());
+        Engine::InstallURLOpener();
+    }
     return hookup;
 }
 
-PlatformHookup::~PlatformHookup() = default;
-
-bool PlatformHookup::QuitRequested() const { return false; }
-
-float PlatformHookup::NextFrameSeconds() { return 1.0f / 60.0f; }
-
-bool PlatformHookup::WriteScreenshot(const std::string& /*path*/, std::string& error) {
-    error = "no frame was rendered (headless run)";
-    return false;
+PlatformHookup::~PlatformHookup() {
+    if (!_state) return;
+    if (_state->renderer) _state->world->RemoveSystem(_state->renderer.get());
+    if (_state->window) _state->world->RemoveSystem(_state->window.get());
+    if (_state->renderer) Engine::Application::SetURLOpener(nullptr);
 }
+
+bool PlatformHookup::QuitRequested() const { return _state->window && _state->window->QuitRequested(); }
+
+float PlatformHookup::NextFrameSeconds() {
+    constexpr float kHeadless = 1.0f / 60.0f;
+    if (!_state->renderer) return kHeadless;
+    using Clock = std::chrono::steady_clock;
+    const int fps = Engine::Time::TargetFrameRate();
+    if (_state->firstFrame) {
+        _state->firstFrame = false;
+        _state->lastFrame = Clock::now();
+        return kHeadless;
+    }
+    if (fps > 0) std::this_thread::sleep_until(_state->lastFrame + std::chrono::microseconds(1000000 / fps));
+    const auto now = Clock::now();
+    const float seconds = std::chrono::duration<float>(now - _state->lastFrame).count();
+    _state->lastFrame = now;
+    // A long stall (a dragged window, a breakpoint) counts as one slow frame, not a jump.
+    return std::clamp(seconds, 0.0001f, 0.1f);
+}
+
+bool PlatformHookup::WriteScreenshot(const std::string& path, std::string& error) {
+    if (!_state->renderer || _state->renderer->FramesRendered() == 0) {
+        error = _state->renderer ? "no frame was rendered" : "no frame was rendered (headless run)";
+        return false;
+    }
+    return _state->renderer->WriteScreenshot(path, error);
+}
+
+Engine::UISystem& PlatformHookup::UI() { return *_state->ui; }

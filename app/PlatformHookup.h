@@ -1,12 +1,14 @@
 #pragma once
 // Window, input, rendering and haptics for one run of the app: a window in a normal run,
-// nothing but the headless pointer and UI systems with --headless.
+// nothing but the headless pointer and UI systems with --headless. Destroy it before the
+// world it was made for.
 #include <memory>
 #include <string>
 
 #include "app/AppOptions.h"
 
 namespace Engine {
+class UISystem;
 class World;
 }
 
@@ -22,6 +24,8 @@ public:
     float NextFrameSeconds();
     /// Writes the last rendered frame as PNG; false with a reason when nothing was rendered.
     bool WriteScreenshot(const std::string& path, std::string& error);
+    /// The UI system: scripts press buttons with UI().Click(object) or UI().Click(position).
+    Engine::UISystem& UI();
 
 private:
     PlatformHookup() = default;
