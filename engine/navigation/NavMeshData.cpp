@@ -77,7 +77,7 @@ std::unique_ptr<NavMeshData> Read(const std::unique_ptr<JsonDocument>& document,
     auto data = std::make_unique<NavMeshData>();
     const auto& root = document->Root();
     const auto fail = [&](const nlohmann::ordered_json& at, const std::string& why) {
-        error = document->File() + ":" + std::to_string(document->LineOf(at)) + ": " + why;
+        error = document->File() + ":" + std::to_string(std::max(1, document->LineOf(at))) + ": " + why;
         return nullptr;
     };
     if (!root.is_object()) return fail(root, "navigation data must be an object of bake settings");

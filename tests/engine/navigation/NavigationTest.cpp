@@ -1,0 +1,258 @@
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/core/SceneObject.h"
+#include "engine/navigation/NavigationAgent.h"
+#include "engine/navigation/NavigationSystem.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "support/TestWorld.h"
+
+using namespace Engine;
+
+namespace {
+
+constexpr int kObstacleLayer = 8;
+
+/// A 24 × 24 floor (top at y = 0) with a wall across the middle, x = 0, from z = -6 to 6,
+/// and a closed pen of walls around (8, 0, 8).
+class NavigationTest : public TestSupport::TestWorld {
+protected:
+    void SetUp() override {
+        TestWorld::SetUp();
+        physics = std::make_unique<PhysicsWorld>();
+        navigation = std::make_unique<NavigationSystem>();
+        world->AddSystem(physics.get());
+        world->AddSystem(navigation.get());
+        arena = &Make("Arena");
+        Box("Floor", {0, -0.5f, 0}, {24, 1, 24}, 0);
+        Box("Wall", {0, 1, 0}, {0.4f, 2, 12}, kObstacleLayer);
+        Box("PenNorth", {8, 1, 10}, {4.4f, 2, 0.4f}, kObstacleLayer);
+        Box("PenSouth", {8, 1, 6}, {4.4f, 2, 0.4f}, kObstacleLayer);
+        Box("PenEast", {10, 1, 8}, {0.4f, 2, 4.4f}, kObstacleLayer);
+        Box("PenWest", {6, 1, 8}, {0.4f, 2, 4.4f}, kObstacleLayer);
+        data.settings = NavMeshBakeSettings{};
+        mesh = navigation->AddData(data, *arena);
+    }
+    void TearDown() override {
+        world.reset();
+        navigation.reset();
+        physics.reset();
+        TestWorld::TearDown();
+    }
+
+    void Box(const std::string& name, Vec3 position, Vec3 scale, int layer) {
+        SceneObject& o = Make(name, &arena->GetNode());
+        o.SetLayer(layer);
+        o.GetNode().SetPosition(position);
+        o.GetNode().SetLocalScale(scale);
+        o.AddComponent<Collider>();
+    }
+
+    NavigationAgent& Agent(Vec3 position, float stoppingDistance = 0.0f) {
+        SceneObject& o = Make("Enemy");
+        o.GetNode().SetPosition(position);
+        NavigationAgent& agent = o.AddComponent<NavigationAgent>();
+        agent.stoppingDistance = stoppingDistance;
+        return agent;
+    }
+
+    static Vec3 At(const NavigationAgent& a) { return a.GetNode().Position(); }
+    static float Flat(Vec3 a, Vec3 b) { return glm::distance(Vec2(a.x, a.z), Vec2(b.x, b.z)); }
+
+    std::unique_ptr<PhysicsWorld> physics;
+    std::unique_ptr<NavigationSystem> navigation;
+    SceneObject* arena = nullptr;
+    NavMeshData data;
+    NavMeshHandle mesh = 0;
+};
+
+TEST_F(NavigationTest, BakesTheArenaFloorFromItsColliders) {
+    ASSERT_NE(mesh, 0);
+    EXPECT_GT(navigation->PolygonCount(mesh), 2);
+    Vec3 found;
+    ASSERT_TRUE(navigation->SamplePosition({-5, 0, 3}, 0.5f, &found));
+    EXPECT_NEAR(found.y, 0.0f, 0.15f);
+    EXPECT_LT(Flat(found, {-5, 0, 3}), 1e-3f);
+}
+
+TEST_F(NavigationTest, NearestPointIsFoundOnlyWithinItsDistance) {
+    struct Case {
+        const char* what;
+        Vec3 point;
+        float distance;
+        bool found;
+    } cases[] = {
+        {"on the floor", {-5, 0, -5}, 0.5f, true},
+        {"above the floor", {-5, 3, -5}, 3.5f, true},
+        {"too high above it", {-5, 3, -5}, 2.0f, false},
+        {"inside the wall, near its side", {0, 0, 0}, 1.0f, true},
+        {"inside the wall, too near", {0, 0, 0}, 0.3f, false},
+        {"far outside the arena", {40, 0, 0}, 10.0f, false},
+        {"negative distance", {-5, 0, -5}, -1.0f, false},
+    };
+    for (const Case& c : cases) {
+        Vec3 found{-1.0f};
+        EXPECT_EQ(navigation->SamplePosition(c.point, c.distance, &found), c.found) << c.what;
+        if (c.found) EXPECT_LE(glm::distance(found, c.point), c.distance) << c.what;
+        else EXPECT_EQ(found, c.point) << c.what;
+    }
+    Vec3 found;
+    EXPECT_TRUE(Navigation::SamplePosition({-5, 0, -5}, 0.5f, &found));
+}
+
+TEST_F(NavigationTest, AgentWalksAroundTheWallToItsDestination) {
+    NavigationAgent& agent = Agent({-4, 0, 0}, 0.5f);
+    ASSERT_TRUE(agent.SetDestination({4, 0, 0}));
+    EXPECT_TRUE(std::isinf(agent.RemainingDistance()));  // planned at the next update
+    Frame();
+    EXPECT_EQ(agent.PathStatus(), NavMeshPathStatus::Complete);
+    const float first = agent.RemainingDistance();
+    EXPECT_GT(first, 14.0f);  // around the wall's end, not the 8 units straight through
+    EXPECT_LT(first, 17.0f);
+    float last = first;
+    bool rising = false;
+    for (int i = 0; i < 60 * 10; ++i) {
+        Frame();
+        const Vec3 p = At(agent);
+        ASSERT_FALSE(std::abs(p.x) < 0.2f + 0.3f && std::abs(p.z) < 6.0f) << "walked through the wall at " << p.z;
+        rising = rising || agent.RemainingDistance() > last + 0.05f;
+        last = agent.RemainingDistance();
+    }
+    EXPECT_FALSE(rising);
+    EXPECT_LE(agent.RemainingDistance(), 0.5f);
+    EXPECT_LT(Flat(At(agent), {4, 0, 0}), 0.9f);
+    EXPECT_LT(glm::length(agent.Velocity()), 0.05f);
+}
+
+TEST_F(NavigationTest, UnreachableDestinationGivesAPartialPath) {
+    NavigationAgent& agent = Agent({-4, 0, 0});
+    ASSERT_TRUE(agent.SetDestination({8, 0, 8}));  // inside the closed pen
+    Tick(0.5);
+    EXPECT_EQ(agent.PathStatus(), NavMeshPathStatus::Partial);
+    Tick(8.0);
+    EXPECT_EQ(agent.PathStatus(), NavMeshPathStatus::Partial);
+    EXPECT_GT(Flat(At(agent), {8, 0, 8}), 2.0f);
+}
+
+TEST_F(NavigationTest, DestinationOffTheMeshGivesAnInvalidPath) {
+    NavigationAgent& agent = Agent({-4, 0, 0});
+    EXPECT_FALSE(agent.SetDestination({60, 0, 60}));
+    EXPECT_EQ(agent.PathStatus(), NavMeshPathStatus::Invalid);
+    Tick(0.5);
+    EXPECT_EQ(agent.PathStatus(), NavMeshPathStatus::Invalid);
+    EXPECT_LT(Flat(At(agent), {-4, 0, 0}), 1e-3f);
+}
+
+TEST_F(NavigationTest, WrittenVelocityTakesEffect) {
+    NavigationAgent& agent = Agent({-4, 0, -4});
+    Frame();
+    agent.SetVelocity({6, 0, 0});
+    EXPECT_NEAR(agent.Velocity().x, 6.0f, 1e-4f);
+    Frame();
+    EXPECT_GT(At(agent).x, -4.0f + 0.08f);
+    Tick(2.0);  // eases back to standing still at its acceleration
+    EXPECT_LT(glm::length(agent.Velocity()), 0.01f);
+    EXPECT_GT(At(agent).x, -2.0f);
+}
+
+TEST_F(NavigationTest, StoppedAgentKeepsItsPathAndStandsStill) {
+    NavigationAgent& agent = Agent({-4, 0, -8});
+    agent.isStopped = true;
+    agent.SetDestination({-4, 0, 8});
+    Tick(1.0);
+    EXPECT_LT(Flat(At(agent), {-4, 0, -8}), 1e-3f);
+    EXPECT_NEAR(agent.RemainingDistance(), 16.0f, 0.3f);
+    agent.isStopped = false;
+    Tick(1.0);
+    EXPECT_GT(At(agent).z, -6.5f);
+}
+
+TEST_F(NavigationTest, PlacingTheObjectWarpsTheAgent) {
+    NavigationAgent& agent = Agent({-4, 0, -4});
+    agent.SetDestination({-4, 0, 4});
+    Tick(0.5);
+    agent.GetNode().SetPosition({-8, 0, -4});
+    Frame();
+    EXPECT_LT(Flat(At(agent), {-8, 0, -4}), 0.1f);
+    Tick(0.2);
+    EXPECT_GT(agent.RemainingDistance(), 8.0f);
+    EXPECT_TRUE(agent.Warp({-9, 0, 0}));
+    EXPECT_LT(Flat(At(agent), {-9, 0, 0}), 1e-3f);
+    EXPECT_FALSE(agent.Warp({60, 0, 60}));
+}
+
+TEST_F(NavigationTest, TurnsItsObjectOnlyWithUpdateRotation) {
+    for (const bool turn : {true, false}) {
+        SCOPED_TRACE(turn);
+        NavigationAgent& agent = Agent({-8, 0, -8});
+        agent.updateRotation = turn;
+        agent.angularSpeed = 720.0f;
+        agent.SetDestination({-2, 0, -8});  // along +x
+        Tick(1.0);
+        const float facing = glm::dot(agent.GetNode().Forward(), WorldRight);
+        if (turn) EXPECT_GT(facing, 0.99f);
+        else EXPECT_NEAR(facing, 0.0f, 1e-5f);
+        world->Destroy(agent.Object());
+        Frame();
+    }
+}
+
+TEST_F(NavigationTest, NothingMovesWhileTheTimeScaleIsZero) {
+    NavigationAgent& agent = Agent({-4, 0, -4});
+    agent.SetDestination({-4, 0, 4});
+    Time::SetTimeScale(0.0f);
+    Tick(1.0);
+    EXPECT_LT(Flat(At(agent), {-4, 0, -4}), 1e-3f);
+}
+
+TEST_F(NavigationTest, AgentsMoveToANewerMeshAndBackWhenItGoes) {
+    NavigationAgent& agent = Agent({-4, 0, -4});
+    const NavMeshHandle second = navigation->AddData(data, *arena);
+    ASSERT_NE(second, 0);
+    EXPECT_TRUE(agent.IsOnNavMesh());
+    navigation->RemoveData(second);
+    EXPECT_TRUE(agent.IsOnNavMesh());
+    navigation->RemoveData(mesh);
+    EXPECT_FALSE(agent.IsOnNavMesh());
+    EXPECT_FALSE(navigation->HasData());
+    EXPECT_FALSE(agent.SetDestination({-4, 0, 4}));
+    Vec3 found;
+    EXPECT_FALSE(navigation->SamplePosition({-4, 0, -4}, 1.0f, &found));
+}
+
+TEST_F(NavigationTest, NothingWalkableIsAClearError) {
+    LogCapture log;
+    SceneObject& empty = Make("Empty");
+    EXPECT_EQ(navigation->AddData(data, empty), 0);
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_NE(log.Lines()[0].find("Empty"), std::string::npos) << log.Lines()[0];
+}
+
+TEST_F(NavigationTest, BrokenNavigationDataNamesFileAndLine) {
+    struct Case {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"{\n \"cellSize\": 0.2,\n \"agentRadus\": 0.4\n}", "Arena.json:3: unknown key 'agentRadus'"},
+        {"{\n \"cellSize\": \"big\"\n}", "Arena.json:2: 'cellSize' must be a number"},
+        {"{\n \"walkableLayers\": [40]\n}", "Arena.json:2: 'walkableLayers' must be a list of layer numbers 0..31"},
+        {"{\n \"cellSize\": 0\n}", "Arena.json:2: 'cellSize' is out of range"},
+        {"[1, 2]", "Arena.json:1: navigation data must be an object"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(NavMeshData::FromText(c.text, "Arena.json", error), nullptr) << c.text;
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+    std::string error;
+    auto good = NavMeshData::FromText("{\"agentRadius\": 0.3, \"obstacleLayers\": [8, 9]}", "Arena.json", error);
+    ASSERT_NE(good, nullptr) << error;
+    EXPECT_FLOAT_EQ(good->settings.agentRadius, 0.3f);
+    EXPECT_EQ(good->settings.obstacleLayers, (1u << 8) | (1u << 9));
+}
+
+}  // namespace
