@@ -162,7 +162,10 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::string& path, 
     // Not a usable store. If the file is there but unreadable as ours, move it aside and
     // start fresh; if the location itself cannot be written, stop.
     if (fs::exists(file, ec) && fs::is_regular_file(file, ec)) {
-        const std::string aside = path + ".corrupt-" + TimeStamp();
+        // Never overwrite an earlier file moved aside within the same second.
+        const std::string stamped = path + ".corrupt-" + TimeStamp();
+        std::string aside = stamped;
+        for (int n = 2; fs::exists(aside, ec); ++n) aside = stamped + "-" + std::to_string(n);
         fs::rename(file, aside, ec);
         if (ec) {
             error = "preference store " + path + " is unreadable (" + why + ") and cannot be moved aside: " + ec.message();
