@@ -192,6 +192,15 @@ TEST_F(PreferenceStoreTest, UnreadableFileIsMovedAsideAndAFreshStoreOpens) {
     }
 }
 
+TEST_F(PreferenceStoreTest, EveryUnreadableFileIsKept) {
+    for (int i = 0; i < 3; ++i) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << "garbage number " << i << std::string(4096, '#');
+        auto store = Open();
+        ASSERT_TRUE(store);
+    }
+    EXPECT_EQ(AsideFiles().size(), 3u);
+}
+
 TEST_F(PreferenceStoreTest, UnwritableLocationFailsWithOneLine) {
     // A regular file where a folder should be stops root as well as anyone else.
     const std::string file = folder + "/file";
