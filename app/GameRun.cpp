@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/PlatformHookup.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/core/PreferenceStore.h"
@@ -16,6 +17,11 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/navigation/NavigationSystem.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/UITypes.h"
 #include "game/GameTypes.h"
 #include "kit/KitTypes.h"
 #include "kit/core/CoinsWallet.h"
@@ -67,11 +73,19 @@ void RunOperation(const std::string& name) {
 
 void RegisterAllTypes() {
     Engine::RegisterCoreAssets();
+    Engine::RegisterAudioAssets();
+    Engine::RegisterPhysicsTypes();
+    Engine::RegisterNavigationTypes();
+    Engine::RegisterPlatformTypes();
+    Engine::RegisterRenderTypes();
+    Engine::RegisterUITypes();
     Lanthorn::RegisterKitTypes();
     Skirmora::RegisterGameTypes();
 }
 
 int RunGame(const AppOptions& options) {
+    Engine::Time::Reset();
+    Engine::Time::SetTimeScale(1.0f);
     if (!options.logPath.empty() && !Engine::Log::OpenFile(options.logPath))
         return Fail("cannot write the log file " + options.logPath);
 
@@ -92,9 +106,26 @@ int RunGame(const AppOptions& options) {
 
     int status = 0;
     {
+        // Systems outlive the world: its objects' destruction hooks still reach them.
+        Engine::PhysicsWorld physics;
+        Engine::NavigationSystem navigation;
+        // Headless runs mix on the loopback device, frame by frame with game time.
+        std::unique_ptr<Engine::AudioSystem> audio =
+            options.headless ? Engine::AudioSystem::CreateLoopback() : Engine::AudioSystem::CreateDevice();
         Engine::World world;
+        world.AddSystem(&physics);
+        world.AddSystem(&navigation);
+        world.AddSystem(audio.get());
+        if (!options.audioWavPath.empty() && !audio->StartWavCapture(options.audioWavPath))
+            return Fail("--audio-wav: cannot write " + options.audioWavPath +
+                        (options.headless ? "" : " (the mix is captured in --headless runs)"));
         std::unique_ptr<PlatformHookup> platform = PlatformHookup::Create(options, world, error);
         if (!platform) return Fail(error);
+        // Whatever way this block is left, objects go before the platform and the systems.
+        struct ShutdownFirst {
+            Engine::World& world;
+            ~ShutdownFirst() { world.Shutdown(); }
+        } shutdownFirst{world};
 
         Engine::SceneManager& scenes = world.Scenes();
         if (!scenes.LoadBuildList("scenes/build.json", error)) return Fail(error);
@@ -123,7 +154,6 @@ int RunGame(const AppOptions& options) {
             Engine::Log::Error("--screenshot: " + error);
             status = status ? status : 1;
         }
-        world.Shutdown();
     }
     Engine::PreferenceStore::SetCurrent(nullptr);
     Engine::Log::CloseFile();

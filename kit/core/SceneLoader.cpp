@@ -6,8 +6,8 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
+#include "engine/ui/Image.h"
 #include "kit/core/GameConstants.h"
-#include "kit/core/ProgressFill.h"
 
 namespace Lanthorn::Core {
 
@@ -46,7 +46,7 @@ void SceneLoader::LoadTime() { StartSequence(Loading()); }
 
 void SceneLoader::SetFill(float amount) {
     _fill = amount;
-    SetProgressFill(fillImage, amount);
+    if (fillImage) fillImage->SetFillAmount(amount);
 }
 
 Engine::Sequence SceneLoader::Loading() {

@@ -8,6 +8,7 @@
 
 namespace Engine {
 class Animator;
+class Image;
 class TypeRegistry;
 }  // namespace Engine
 
@@ -17,8 +18,8 @@ class SceneLoader : public Engine::Component {
 public:
     static void Register(Engine::TypeRegistry& registry);
 
-    /// Progress bar (0..1) while a scene loads: any component with a fill amount; set in the scene.
-    Engine::Component* fillImage = nullptr;
+    /// Progress bar whose fill amount (0..1) shows the load; set in the scene.
+    Engine::Image* fillImage = nullptr;
     /// Raised after every scene load that the platform reports.
     Engine::Event<> ONSceneLoaded;
 

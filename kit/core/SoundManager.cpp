@@ -1,10 +1,7 @@
 #include "kit/core/SoundManager.h"
 
-#if __has_include("engine/audio/AudioSource.h")
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
-#define SKIRMORA_HAS_AUDIO 1
-#endif
 #include "engine/core/Random.h"
 #include "engine/core/TypeRegistry.h"
 #include "kit/core/GameManager.h"
@@ -13,12 +10,8 @@
 namespace Lanthorn::Core {
 
 void SfxSound::Play(Engine::AudioSource& source) const {
-#ifdef SKIRMORA_HAS_AUDIO
     if (randomPitch) source.SetPitch(1.0f + Engine::Random::Range(-pitchOffset, pitchOffset));
     if (clip) source.PlayOneShot(clip, volume);
-#else
-    (void)source;
-#endif
 }
 
 void SoundManager::Register(Engine::TypeRegistry& registry) {
@@ -30,29 +23,23 @@ void SoundManager::Register(Engine::TypeRegistry& registry) {
                                        {"Score", SfxType::Score}});
     registry.Record<SfxSound>("SfxSound")
         .Field("type", &SfxSound::type)
-#ifdef SKIRMORA_HAS_AUDIO
         .Field("clip", &SfxSound::clip)
-#endif
         .Field("volume", &SfxSound::volume)
         .Field("pitchOffset", &SfxSound::pitchOffset)
         .Field("randomPitch", &SfxSound::randomPitch);
     registry.Component<SoundManager>("SoundManager")
-#ifdef SKIRMORA_HAS_AUDIO
         .Field("sfxAudioSource", &SoundManager::sfxAudioSource)
         .Field("ambientAudioSource", &SoundManager::ambientAudioSource)
         .Field("ambientClip", &SoundManager::ambientClip)
-#endif
         .Field("sfxSounds", &SoundManager::sfxSounds);
 }
 
 void SoundManager::OnCreate() {
     for (const SfxSound& s : sfxSounds) _sfxSoundsDictionary.emplace(s.type, s);
-#ifdef SKIRMORA_HAS_AUDIO
     if (ambientAudioSource) {
         ambientAudioSource->SetLoop(true);
         ambientAudioSource->SetClip(ambientClip);
     }
-#endif
 }
 
 void SoundManager::OnStart() {
@@ -85,14 +72,12 @@ void SoundManager::OnSoundAmbientChanged(bool value) {
 }
 
 void SoundManager::ApplyAmbient() {
-#ifdef SKIRMORA_HAS_AUDIO
     if (!ambientAudioSource) return;
     if (_canAmbient) {
         ambientAudioSource->Play();
     } else {
         ambientAudioSource->Stop();
     }
-#endif
 }
 
 void SoundManager::PlaySfx(SfxType sfxType) {
@@ -104,9 +89,7 @@ void SoundManager::PlaySfx(SfxType sfxType) {
 
 void SoundManager::PlaySfx(Engine::AudioClip* clip) {
     if (!_canSfx || !clip || !sfxAudioSource) return;
-#ifdef SKIRMORA_HAS_AUDIO
     sfxAudioSource->PlayOneShot(clip, 1.0f);
-#endif
 }
 
 }  // namespace Lanthorn::Core

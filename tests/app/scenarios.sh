@@ -52,6 +52,29 @@ check "garbage store moved aside" bash -c "ls '$G'.corrupt-* >/dev/null 2>&1"
 check "warning names both paths" grep -q "warning: preference store $G .*moved it to $G.corrupt-" "$work/garbage.log"
 check "fresh store works" [ "$(sqlite3 "$G" 'SELECT count(*) FROM prefs')" -ge 0 ]
 
+# The haptic switch follows the stored setting from the start.
+H="$work/haptic.db"
+"$game" --headless --seconds 3 --prefs "$H" --log "$work/h1.log" >/dev/null 2>&1
+check "fresh store logs Haptic True" grep -q -x "Haptic True" "$work/h1.log"
+sqlite3 "$H" "UPDATE prefs SET value = 0 WHERE key = 'SettingsValueHaptic'; INSERT OR IGNORE INTO prefs VALUES('SettingsValueHaptic', 0);"
+"$game" --headless --seconds 3 --prefs "$H" --log "$work/h2.log" >/dev/null 2>&1
+check "stored 0 logs Haptic False" grep -q -x "Haptic False" "$work/h2.log"
+
+# Sound really plays: the mix of a headless run, written as a 16-bit mono WAV at 48 kHz.
+peak() {  # peak file from_seconds to_seconds: largest sample magnitude in that span
+    local skip=$((44 + $2 * 96000)) count=$((($3 - $2) * 96000))
+    od -A n -v -t d2 -j "$skip" -N "$count" "$1" | awk '{for (i = 1; i <= NF; i++) {v = $i < 0 ? -$i : $i; if (v > m) m = v}} END {print m + 0}'
+}
+W="$work/win.wav"
+"$game" --headless --seconds 4 --prefs "$work/w.db" --audio-wav "$W" --do StartGame@1,WinGame@2 >/dev/null 2>&1
+check "win run writes a WAV" [ -s "$W" ]
+check "the win sound is heard after 2 s" [ "$(peak "$W" 2 4)" -gt 1000 ]
+Q="$work/quiet.db"
+"$game" --headless --seconds 1 --prefs "$Q" >/dev/null 2>&1
+sqlite3 "$Q" "INSERT OR REPLACE INTO prefs VALUES('SettingsValueSoundSfx', 0); INSERT OR REPLACE INTO prefs VALUES('SettingsValueSoundAmbient', 0);"
+"$game" --headless --seconds 4 --prefs "$Q" --audio-wav "$work/quiet.wav" --do StartGame@1,WinGame@2 >/dev/null 2>&1
+check "with both sound settings off the run is silent" [ "$(peak "$work/quiet.wav" 0 4)" -eq 0 ]
+
 # Bad input stops with one line and a non-zero status.
 for args in "--bogus" "--seconds" "--seconds abc" "--do Jump@1" "--do StartGame" "--seed -4"; do
     # shellcheck disable=SC2086
