@@ -251,3 +251,30 @@ TEST_F(CharacterTest, FootfallDustOnlyAboveWalkingPace) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CharacterSceneData, BrokenFighterDataIsAOneLineErrorNamingTheSpot) {
+    struct Case {
+        const char* component;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {R"({"type": "Weapon", "weaponType": "Laser"})", "Laser"},
+        {R"({"type": "Weapon", "damageAmount": 2.5})", "expected a whole number"},
+        {R"({"type": "TestFighter", "moveSpeed": "fast"})", "expected a number"},
+        {R"({"type": "TestFighter", "allWeapons": [{"ref": "Nowhere"}]})", "Nowhere"},
+        {R"({"type": "Character"})", "Character"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.component);
+        const std::string text = std::string("{\"name\": \"Fighter\",\n \"components\": [\n") + c.component + "]}";
+        std::string error;
+        EXPECT_EQ(Engine::Template::FromText(text, "Broken.json", error), nullptr);
+        EXPECT_NE(error.find("Broken.json:3"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
+}
+
+}  // namespace

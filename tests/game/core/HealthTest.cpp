@@ -252,3 +252,15 @@ TEST_F(RegenerationTest, StopsWhileTheGameClockIsFrozen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HealthTest, AMaximumBelowOneIsWarnedAboutAndTakenAsOne) {
+    Engine::LogCapture log;
+    TestHealth& health = MakeHealth(0, 10);
+    EXPECT_TRUE(log.Contains("warning: Health of Target: maxHealth must be at least 1, found 0; using 1"));
+    EXPECT_EQ(health.CurrentHealth(), 1);
+    EXPECT_FLOAT_EQ(health.GetHealthPercentage(), 1.0f);
+}
+
+}  // namespace
