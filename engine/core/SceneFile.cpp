@@ -1,7 +1,9 @@
 #include "engine/core/SceneFile.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -23,26 +25,45 @@ struct LineToken {
     int line;
 };
 
+struct DuplicateKey {
+    int line = 0;  // 0: none
+    std::string key;
+};
+
 // Finds, in file order, the line of every '{' and of every key. The document walk below
-// visits objects and keys in the same order, so the two can be zipped.
-std::vector<LineToken> ScanLines(const std::string& text) {
+// visits objects and keys in the same order, so the two can be zipped. A key given twice in
+// one object would break that order (the parser keeps one): the first is reported instead.
+std::vector<LineToken> ScanLines(const std::string& text, DuplicateKey& duplicate) {
     std::vector<LineToken> tokens;
+    std::vector<std::vector<std::string_view>> keysOfOpen;  // one list per open object or array
     int line = 1;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '\n') {
             ++line;
-        } else if (c == '{') {
-            tokens.push_back({false, line});
+        } else if (c == '{' || c == '[') {
+            if (c == '{') tokens.push_back({false, line});
+            keysOfOpen.emplace_back();
+        } else if (c == '}' || c == ']') {
+            if (!keysOfOpen.empty()) keysOfOpen.pop_back();
         } else if (c == '"') {
             const int start = line;
+            const size_t first = i + 1;
             for (++i; i < text.size() && text[i] != '"'; ++i) {
                 if (text[i] == '\\') ++i;
                 else if (text[i] == '\n') ++line;
             }
             size_t j = i + 1;
             while (j < text.size() && (text[j] == ' ' || text[j] == '\t' || text[j] == '\r' || text[j] == '\n')) ++j;
-            if (j < text.size() && text[j] == ':') tokens.push_back({true, start});
+            if (j < text.size() && text[j] == ':') {
+                tokens.push_back({true, start});
+                if (keysOfOpen.empty()) continue;
+                const std::string_view key = std::string_view(text).substr(first, i - first);
+                auto& keys = keysOfOpen.back();
+                if (!duplicate.line && std::find(keys.begin(), keys.end(), key) != keys.end())
+                    duplicate = {start, std::string(key)};
+                keys.push_back(key);
+            }
         }
     }
     return tokens;
@@ -109,7 +130,12 @@ std::unique_ptr<JsonDocument> JsonDocument::ParseText(const std::string& text, c
         error = fileName + ":" + std::to_string(line) + ": not valid JSON: " + what;
         return nullptr;
     }
-    const std::vector<LineToken> tokens = ScanLines(text);
+    DuplicateKey duplicate;
+    const std::vector<LineToken> tokens = ScanLines(text, duplicate);
+    if (duplicate.line) {
+        error = fileName + ":" + std::to_string(duplicate.line) + ": key '" + duplicate.key + "' is given twice";
+        return nullptr;
+    }
     LineWalker walker{tokens, doc->_lines};
     walker.Walk(*doc->_root);
     return doc;
