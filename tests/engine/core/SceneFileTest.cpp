@@ -331,6 +331,19 @@ const ErrorCase kErrors[] = {
   ]}
 ]})",
      "Case.json:4: Root/Kid: unknown object key 'colour'"},
+    {"lines counted past strings holding quotes and brackets",
+     R"({"objects": [
+  {"name": "Ro{o}t \"q\" [x]", "components": [{"type": "Gadget", "label": "a:{b}\\\"",
+    "count": "x"}]}
+]})",
+     "Case.json:3: Ro{o}t \"q\" [x]: expected a whole number, found a string"},
+    {"key given twice",
+     R"({"objects": [
+  {"name": "A", "tag": "x", "children": [{"name": "B", "tag": "y"}],
+   "tag": "z"},
+  {"name": "B"}
+]})",
+     "Case.json:3: key 'tag' is given twice"},
     {"layer out of range",
      R"({"objects": [
   {"name": "Root",
