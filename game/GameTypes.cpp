@@ -4,6 +4,7 @@
 #include "game/combat/Weapon.h"
 #include "game/core/Health.h"
 #include "game/core/LevelManager.h"
+#include "game/core/Map.h"
 #include "game/gameplay/Character.h"
 
 namespace Skirmora {
@@ -15,6 +16,7 @@ void RegisterGameTypes() {
     Combat::Weapon::Register(registry);
     GamePlay::Character::Register(registry);
     Core::LevelManager::Register(registry);
+    Core::RegisterLevelLayoutTypes(registry);
 }
 
 }  // namespace Skirmora

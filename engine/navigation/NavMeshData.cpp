@@ -56,7 +56,7 @@ NavMeshGeometry NavMeshGeometry::FromColliders(const SceneObject& root, const Na
     // Hooks may not have run yet (a Map bakes while its scene is being activated): read the
     // active flags themselves rather than the hierarchy state.
     for (const Collider* c : root.GetComponentsInChildren<Collider>(true)) {
-        if (!c->Enabled() || c->type != ColliderType::Static || !ActiveChain(c->Object())) continue;
+        if (!c->Enabled() || c->kind != ColliderType::Static || !ActiveChain(c->Object())) continue;
         const uint32_t bit = 1u << (static_cast<unsigned>(c->Object().Layer()) & 31u);
         const bool floor = (settings.walkableLayers & bit) != 0;
         if (!floor && (settings.obstacleLayers & bit) == 0) continue;

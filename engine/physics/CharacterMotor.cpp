@@ -103,11 +103,11 @@ void CharacterMotor::OnCreate() {
         _collider->radius = 0.5f;
         _collider->height = 2.0f;
         _collider->center = Vec3(0.0f, 1.0f, 0.0f);
-        _collider->type = ColliderType::Kinematic;
+        _collider->kind = ColliderType::Kinematic;
         _collider->Rebuild();
-    } else if (_collider->type != ColliderType::Kinematic) {
+    } else if (_collider->kind != ColliderType::Kinematic) {
         Log::Warning("CharacterMotor " + Object().Path() + ": its collider is made Kinematic");
-        _collider->type = ColliderType::Kinematic;
+        _collider->kind = ColliderType::Kinematic;
         _collider->Rebuild();
     }
 }

@@ -18,7 +18,7 @@ void Collider::Register(TypeRegistry& registry) {
                                                  {"Trigger", ColliderType::Trigger}});
     registry.Component<Collider>("Collider")
         .Field("shape", &Collider::shape)
-        .Field("type", &Collider::type)
+        .Field("kind", &Collider::kind)
         .Field("size", &Collider::size)
         .Field("center", &Collider::center)
         .Field("radius", &Collider::radius)

@@ -31,7 +31,7 @@ public:
     ~Collider() override;
 
     ColliderShape shape = ColliderShape::Box;
-    ColliderType type = ColliderType::Static;
+    ColliderType kind = ColliderType::Static;
     /// Box edge lengths in local units (scaled by the object's scale).
     Vec3 size{1.0f};
     /// Offset of the shape's middle from the object's origin, local units.
@@ -43,7 +43,7 @@ public:
     /// Layers this collider meets: the ones a trigger reports and a motor is blocked by.
     uint32_t collisionMask = AllLayers;
 
-    bool IsTrigger() const { return type == ColliderType::Trigger; }
+    bool IsTrigger() const { return kind == ColliderType::Trigger; }
     /// Re-reads the shape fields of an enabled collider (they are read when it is enabled).
     void Rebuild();
     /// The shape's middle in world space.

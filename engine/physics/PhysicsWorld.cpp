@@ -71,8 +71,8 @@ bool TriggerPairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadph
     const Collider* a = ColliderOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
     const Collider* b = ColliderOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
     if (!a || !b) return false;
-    const bool pairKind = (a->IsTrigger() && b->type == ColliderType::Kinematic) ||
-                          (b->IsTrigger() && a->type == ColliderType::Kinematic);
+    const bool pairKind = (a->IsTrigger() && b->kind == ColliderType::Kinematic) ||
+                          (b->IsTrigger() && a->kind == ColliderType::Kinematic);
     if (!pairKind) return false;
     return (p0->m_collisionFilterGroup & p1->m_collisionFilterMask) != 0 &&
            (p1->m_collisionFilterGroup & p0->m_collisionFilterMask) != 0;
@@ -127,7 +127,7 @@ void PhysicsWorld::Impl::Insert(Collider& c, bool replace) {
                                         btCollisionObject::CF_KINEMATIC_OBJECT);
     } else {
         body->object = std::make_unique<btCollisionObject>();
-        body->object->setCollisionFlags(c.type == ColliderType::Static ? btCollisionObject::CF_STATIC_OBJECT
+        body->object->setCollisionFlags(c.kind == ColliderType::Static ? btCollisionObject::CF_STATIC_OBJECT
                                                                        : btCollisionObject::CF_KINEMATIC_OBJECT);
     }
     body->object->setCollisionShape(body->shape.get());
@@ -252,7 +252,7 @@ void PhysicsWorld::PhysicsStep(float /*dt*/) {
         for (int i = 0; i < ghost->getNumOverlappingObjects(); ++i) {
             btCollisionObject* other = ghost->getOverlappingObject(i);
             Collider* o = ColliderOf(other);
-            if (!o || o->type != ColliderType::Kinematic) continue;
+            if (!o || o->kind != ColliderType::Kinematic) continue;
             TouchCallback touch;
             impl.world.contactPairTest(ghost, other, touch);
             if (!touch.touching) continue;

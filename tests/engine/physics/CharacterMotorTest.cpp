@@ -64,7 +64,7 @@ TEST_F(CharacterMotorTest, StandsOnTheFloor) {
     Floor();
     CharacterMotor& motor = Character({0, 0, 0});
     ASSERT_NE(motor.Capsule(), nullptr);
-    EXPECT_EQ(motor.Capsule()->type, ColliderType::Kinematic);
+    EXPECT_EQ(motor.Capsule()->kind, ColliderType::Kinematic);
     Tick(2.0);
     EXPECT_NEAR(At(motor).y, 0.0f, 0.05f);
     EXPECT_TRUE(motor.IsGrounded());

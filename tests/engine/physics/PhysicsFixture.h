@@ -36,7 +36,7 @@ protected:
         o.GetNode().SetLocalScale(scale);
         auto& c = o.AddComponent<Engine::Collider>();
         c.shape = shape;
-        c.type = type;
+        c.kind = type;
         o.SetActive(true);
         return c;
     }
