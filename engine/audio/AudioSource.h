@@ -2,7 +2,9 @@
 // A component that plays clips through the current audio system: its own clip (Play,
 // Stop, looping), and one-shots over it from a small pool of voices so that overlapping
 // effects all sound. Sounds are not positioned: every voice plays at full level in the
-// mix. With no audio system, or one without a device, every call is a silent no-op.
+// mix. A disabled or inactive source plays nothing. With no audio system, or one without
+// a device, every call is a silent no-op; a looping clip asked for then starts as soon
+// as a system with a device exists.
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -49,7 +51,7 @@ public:
     float Volume() const { return volume; }
 
 protected:
-    void OnEnable() override;  // Plays the clip when playOnAwake
+    void OnEnable() override;  // Plays the clip when playOnAwake (on every enable)
     void OnDisable() override; // Stops everything
     void OnDestroy() override;
 
