@@ -116,9 +116,9 @@ int RunGame(const AppOptions& options) {
         world.AddSystem(&physics);
         world.AddSystem(&navigation);
         world.AddSystem(audio.get());
-        if (!options.audioWavPath.empty() && !audio->StartWavCapture(options.audioWavPath))
-            return Fail("--audio-wav: cannot write " + options.audioWavPath +
-                        (options.headless ? "" : " (the mix is captured in --headless runs)"));
+        // The capture logs its own reason when it cannot start.
+        if (!options.audioWavPath.empty() && !audio->StartWavCapture(options.audioWavPath) && options.headless)
+            return 1;
         std::unique_ptr<PlatformHookup> platform = PlatformHookup::Create(options, world, error);
         if (!platform) return Fail(error);
         // Whatever way this block is left, objects go before the platform and the systems.

@@ -10,6 +10,12 @@
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
+#include "engine/audio/AudioSystem.h"
+#include "kit/core/GameManager.h"
+#include "kit/core/SoundManager.h"
+
+// Heap allocations so far in this process (bench/engine/AllocationCounter.cpp).
+long long AllocationCount();
 
 namespace {
 
@@ -44,6 +50,36 @@ void BM_LoadArenaScene(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadArenaScene)->Unit(benchmark::kMillisecond);
+
+// One sound effect through the kit's sound manager on the loopback mix: random pitch, a
+// free voice, OpenAL calls. Frames are mixed between plays so voices come free again.
+void BM_PlaySfx(benchmark::State& state) {
+    Prepare();
+    auto audio = Engine::AudioSystem::CreateLoopback();
+    Engine::World world;
+    world.AddSystem(audio.get());
+    std::string error;
+    world.Scenes().LoadBuildList("scenes/build.json", error);
+    if (!world.Scenes().LoadScene("Splash", Engine::LoadSceneMode::Single, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    world.Frame(1.0f / 60.0f);
+    Lanthorn::Core::SoundManager* sound = Lanthorn::Core::GameManager::Instance->SoundManager();
+    for (int i = 0; i < 20; ++i) sound->PlaySfx(Lanthorn::Core::SfxType::Coin);  // warm every voice
+    long long allocations = 0;
+    long long plays = 0;
+    for (auto _ : state) {
+        const long long before = AllocationCount();
+        sound->PlaySfx(Lanthorn::Core::SfxType::Coin);
+        allocations += AllocationCount() - before;
+        ++plays;
+    }
+    state.counters["allocs_per_play"] = static_cast<double>(allocations) / static_cast<double>(plays);
+    world.Shutdown();
+    world.RemoveSystem(audio.get());
+}
+BENCHMARK(BM_PlaySfx);
 
 }  // namespace
 

@@ -11,7 +11,8 @@
 namespace Engine {
 
 namespace {
-World* gCurrent = nullptr;
+// Live worlds, newest last; the newest is the current one.
+std::vector<World*> gWorlds;
 // More steps than this in one frame are dropped, so that a slow frame cannot snowball.
 constexpr int kMaxPhysicsStepsPerFrame = 5;
 }  // namespace
@@ -20,18 +21,17 @@ World::World()
     : _scenes(std::make_unique<SceneManager>(*this)),
       _keepAliveScene(std::make_unique<Scene>("KeepAlive", -1)),
       _animation(CreateAnimationSystem()) {
-    _previousCurrent = gCurrent;
-    gCurrent = this;
+    gWorlds.push_back(this);
     AddSystem(_animation.get());
 }
 
 World::~World() {
     Shutdown();
-    if (gCurrent == this) gCurrent = _previousCurrent;
+    gWorlds.erase(std::remove(gWorlds.begin(), gWorlds.end(), this), gWorlds.end());
 }
 
-World& World::Current() { return *gCurrent; }
-World* World::CurrentOrNull() { return gCurrent; }
+World& World::Current() { return *gWorlds.back(); }
+World* World::CurrentOrNull() { return gWorlds.empty() ? nullptr : gWorlds.back(); }
 
 SceneObject& World::NewObject(std::string name, Scene* scene, Node* parent, bool built) {
     auto object = std::make_unique<SceneObject>(*this, std::move(name));

@@ -142,7 +142,6 @@ private:
     uint64_t _nextObjectId = 1;
     bool _hasDeleted = false;
     bool _shutDown = false;
-    World* _previousCurrent = nullptr;
 };
 
 }  // namespace Engine

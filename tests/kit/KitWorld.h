@@ -2,6 +2,7 @@
 // A world with the real assets and every type registered, for kit tests.
 #include <string>
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/SceneFile.h"
 #include "engine/core/SceneManager.h"
 #include "kit/core/GameManager.h"
@@ -11,6 +12,8 @@ class KitWorld : public TestSupport::TestWorld {
 protected:
     void SetUp() override {
         TestWorld::SetUp();
+        audio = Engine::AudioSystem::CreateLoopback();
+        world->AddSystem(audio.get());
         std::string error;
         ASSERT_TRUE(world->Scenes().LoadBuildList("scenes/build.json", error)) << error;
     }
@@ -25,6 +28,14 @@ protected:
         Engine::SceneObject* o = world->Instantiate(*t);
         return *o->GetComponent<Lanthorn::Core::GameManager>();
     }
+
+    void TearDown() override {
+        world.reset();
+        audio.reset();
+        TestWorld::TearDown();
+    }
+
+    std::unique_ptr<Engine::AudioSystem> audio;
 
     bool LoadScene(const std::string& name) {
         std::string error;
