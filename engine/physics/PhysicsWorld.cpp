@@ -38,20 +38,126 @@ Placement Decompose(const glm::mat4& m) {
     return p;
 }
 
-struct QueryRayCallback : btCollisionWorld::ClosestRayResultCallback {
-    QueryRayCallback(const btVector3& from, const btVector3& to, uint32_t layerMask)
-        : ClosestRayResultCallback(from, to), mask(layerMask) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        const Collider* c = ColliderOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        if (!c || c->IsTrigger()) return false;
-        return (static_cast<uint32_t>(proxy->m_collisionFilterGroup) & mask) != 0;
+// Rays are tested against the shapes directly (boxes, spheres, capsules have closed-form
+// answers); the broadphase walk prunes by the nearest hit so far.
+struct QueryRayCallback : btBroadphaseRayCallback {
+    QueryRayCallback(Vec3 from, Vec3 direction, float length, uint32_t layerMask)
+        : origin(from), dir(direction), mask(layerMask) {
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == 0.0f ? BT_LARGE_FLOAT : 1.0f / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0.0f;
+        }
+        m_lambda_max = length;
     }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
-        // A ray that starts inside a shape does not hit it.
-        if (result.m_hitFraction <= 0.0f) return m_closestHitFraction;
-        return ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        Collider* c = ColliderOf(object);
+        if (!c || c->IsTrigger() || (static_cast<uint32_t>(proxy->m_collisionFilterGroup) & mask) == 0) return true;
+        const btTransform& t = object->getWorldTransform();
+        const btMatrix3x3& basis = t.getBasis();
+        const btVector3 o = basis.transpose() * (ToBt(origin) - t.getOrigin());
+        const btVector3 d = basis.transpose() * ToBt(dir);
+        float distance = 0.0f;
+        btVector3 normal;
+        if (Intersect(object->getCollisionShape(), o, d, distance, normal) && distance < m_lambda_max) {
+            m_lambda_max = distance;
+            hit.distance = distance;
+            hit.point = origin + dir * distance;
+            hit.normal = Normalize(FromBt(basis * normal));
+            hit.collider = c;
+            hit.object = &c->Object();
+        }
+        return true;
     }
+
+    // Entry distance along the unit ray (o, d) in the shape's frame; a ray that starts
+    // inside a shape does not hit it.
+    static bool Intersect(const btCollisionShape* shape, const btVector3& o, const btVector3& d, float& t,
+                          btVector3& normal) {
+        switch (shape->getShapeType()) {
+            case BOX_SHAPE_PROXYTYPE: {
+                const btVector3 h = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+                float near = -BT_LARGE_FLOAT, far = BT_LARGE_FLOAT;
+                int axis = -1;
+                for (int i = 0; i < 3; ++i) {
+                    if (std::abs(d[i]) < 1e-9f) {
+                        if (std::abs(o[i]) > h[i]) return false;
+                        continue;
+                    }
+                    float a = (-h[i] - o[i]) / d[i], b = (h[i] - o[i]) / d[i];
+                    if (a > b) std::swap(a, b);
+                    if (a > near) {
+                        near = a;
+                        axis = i;
+                    }
+                    far = std::min(far, b);
+                    if (near > far) return false;
+                }
+                if (axis < 0 || near <= 0.0f) return false;
+                t = near;
+                normal = btVector3(0, 0, 0);
+                normal[axis] = d[axis] > 0.0f ? -1.0f : 1.0f;
+                return true;
+            }
+            case SPHERE_SHAPE_PROXYTYPE:
+                return Sphere(o, d, btVector3(0, 0, 0), static_cast<const btSphereShape*>(shape)->getRadius(), t, normal);
+            case CAPSULE_SHAPE_PROXYTYPE: {
+                const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+                const float r = capsule->getRadius(), hh = capsule->getHalfHeight();
+                // Inside when nearer than r to the core segment.
+                const float cy = std::clamp(o.y(), -hh, hh);
+                if ((o - btVector3(0, cy, 0)).length2() <= r * r) return false;
+                bool found = false;
+                t = BT_LARGE_FLOAT;
+                // The side: an infinite cylinder about y, cut to the segment.
+                const float a = d.x() * d.x() + d.z() * d.z();
+                if (a > 1e-12f) {
+                    const float b = o.x() * d.x() + o.z() * d.z();
+                    const float c = o.x() * o.x() + o.z() * o.z() - r * r;
+                    const float disc = b * b - a * c;
+                    if (disc >= 0.0f) {
+                        const float s = (-b - std::sqrt(disc)) / a;
+                        const float y = o.y() + d.y() * s;
+                        if (s > 0.0f && y >= -hh && y <= hh) {
+                            t = s;
+                            normal = btVector3(o.x() + d.x() * s, 0, o.z() + d.z() * s) / r;
+                            found = true;
+                        }
+                    }
+                }
+                float s;
+                btVector3 n;
+                for (const float end : {hh, -hh})
+                    if (Sphere(o, d, btVector3(0, end, 0), r, s, n) && s < t) {
+                        t = s;
+                        normal = n;
+                        found = true;
+                    }
+                return found;
+            }
+            default:
+                return false;
+        }
+    }
+
+    static bool Sphere(const btVector3& o, const btVector3& d, const btVector3& center, float r, float& t,
+                       btVector3& normal) {
+        const btVector3 m = o - center;
+        const float b = m.dot(d);
+        const float c = m.length2() - r * r;
+        if (c <= 0.0f) return false;
+        const float disc = b * b - c;
+        if (b > 0.0f || disc < 0.0f) return false;
+        t = -b - std::sqrt(disc);
+        normal = (m + d * t) / r;
+        return t > 0.0f;
+    }
+
+    Vec3 origin;
+    Vec3 dir;
     uint32_t mask;
+    RaycastHit hit;
 };
 
 struct TouchCallback : btCollisionWorld::ContactResultCallback {
@@ -295,18 +401,10 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint3
     const Vec3 dir = Normalize(direction);
     if (dir == Vec3(0.0f) || !(maxDistance > 0.0f) || layerMask == 0) return false;
     const float length = std::min(maxDistance, kMaxQueryDistance);
-    const btVector3 from = ToBt(origin);
-    const btVector3 to = ToBt(origin + dir * length);
-    QueryRayCallback cb(from, to, layerMask);
-    _impl->world.rayTest(from, to, cb);
-    if (!cb.hasHit()) return false;
-    if (hit) {
-        hit->point = FromBt(cb.m_hitPointWorld);
-        hit->normal = Normalize(FromBt(cb.m_hitNormalWorld));
-        hit->distance = cb.m_closestHitFraction * length;
-        hit->collider = ColliderOf(cb.m_collisionObject);
-        hit->object = hit->collider ? &hit->collider->Object() : nullptr;
-    }
+    QueryRayCallback cb(origin, dir, length, layerMask);
+    _impl->broadphase.rayTest(ToBt(origin), ToBt(origin + dir * length), cb);
+    if (!cb.hit.collider) return false;
+    if (hit) *hit = cb.hit;
     return true;
 }
 

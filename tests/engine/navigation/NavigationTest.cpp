@@ -97,8 +97,11 @@ TEST_F(NavigationTest, NearestPointIsFoundOnlyWithinItsDistance) {
     for (const Case& c : cases) {
         Vec3 found{-1.0f};
         EXPECT_EQ(navigation->SamplePosition(c.point, c.distance, &found), c.found) << c.what;
-        if (c.found) EXPECT_LE(glm::distance(found, c.point), c.distance) << c.what;
-        else EXPECT_EQ(found, c.point) << c.what;
+        if (c.found) {
+            EXPECT_LE(glm::distance(found, c.point), c.distance) << c.what;
+        } else {
+            EXPECT_EQ(found, c.point) << c.what;
+        }
     }
     Vec3 found;
     EXPECT_TRUE(Navigation::SamplePosition({-5, 0, -5}, 0.5f, &found));
@@ -194,8 +197,11 @@ TEST_F(NavigationTest, TurnsItsObjectOnlyWithUpdateRotation) {
         agent.SetDestination({-2, 0, -8});  // along +x
         Tick(1.0);
         const float facing = glm::dot(agent.GetNode().Forward(), WorldRight);
-        if (turn) EXPECT_GT(facing, 0.99f);
-        else EXPECT_NEAR(facing, 0.0f, 1e-5f);
+        if (turn) {
+            EXPECT_GT(facing, 0.99f);
+        } else {
+            EXPECT_NEAR(facing, 0.0f, 1e-5f);
+        }
         world->Destroy(agent.Object());
         Frame();
     }

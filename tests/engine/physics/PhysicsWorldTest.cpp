@@ -52,6 +52,33 @@ TEST_F(PhysicsWorldTest, RayFindsTheNearestOfSeveralColliders) {
     EXPECT_EQ(hit.collider, &nearWall);
 }
 
+TEST_F(PhysicsWorldTest, RayHitsEachShapeOnItsSurface) {
+    Shape("Ball", ColliderShape::Sphere, ColliderType::Static, {0, 1, 5});                 // radius 0.5
+    Collider& pillar = Shape("Pillar", ColliderShape::Capsule, ColliderType::Kinematic, {5, 0, 0});
+    pillar.center = Vec3(0, 1, 0);  // radius 0.5, height 2: from y = 0 to 2
+    pillar.Rebuild();
+    Collider& turned = Box("Turned", {-5, 1, 0}, {1, 2, 1});
+    turned.GetNode().SetRotation(AngleAxis(45, WorldUp));
+    physics->SyncTransforms();
+    struct Case {
+        const char* what;
+        Vec3 origin, direction;
+        Vec3 point, normal;
+    } cases[] = {
+        {"sphere", {0, 1, 0}, {0, 0, 1}, {0, 1, 4.5f}, {0, 0, -1}},
+        {"capsule side", {0, 1, 0}, {1, 0, 0}, {4.5f, 1, 0}, {-1, 0, 0}},
+        {"capsule cap", {5, 5, 0}, {0, -1, 0}, {5, 2, 0}, {0, 1, 0}},
+        {"turned box edge", {0, 1, 0}, {-1, 0, 0}, {-5 + 0.7071f, 1, 0}, {0.7071f, 0, 0.7071f}},
+    };
+    for (const Case& c : cases) {
+        RaycastHit hit;
+        ASSERT_TRUE(physics->Raycast(c.origin, c.direction, 20.0f, AllLayers, &hit)) << c.what;
+        EXPECT_NEAR(glm::distance(hit.point, c.point), 0.0f, 1e-3f) << c.what;
+        EXPECT_NEAR(hit.distance, glm::distance(c.origin, c.point), 1e-3f) << c.what;
+        EXPECT_NEAR(glm::distance(hit.normal, c.normal), 0.0f, 1e-3f) << c.what;
+    }
+}
+
 TEST_F(PhysicsWorldTest, RaysThatFindNothing) {
     Box("Wall", {5, 1, 0}, {1, 2, 4}, 8);
     Box("Bush", {2, 1, 0}, {1, 2, 1}, 10, ColliderType::Trigger);
