@@ -416,36 +416,35 @@ std::vector<SceneObject*> BuildSceneObjects(World& world, Scene& scene, const Js
 
 Template::~Template() = default;
 
-std::unique_ptr<Template> Template::FromFile(const std::string& path, std::string& error) {
-    std::unique_ptr<JsonDocument> doc = JsonDocument::Parse(path, error);
-    if (!doc) return nullptr;
-    std::unique_ptr<Template> t(new Template());
-    t->_document = std::move(doc);
-    // Build it once, without hooks, so that a broken template fails where it is loaded.
+namespace {
+// Builds a template once, without hooks, so that a broken one fails where it is loaded.
+bool CheckTemplate(const Template& t, std::string& error) {
     try {
         World scratch;
-        t->Build(scratch, nullptr, nullptr);
+        t.Build(scratch, nullptr, nullptr);
     } catch (const SceneLoadError& e) {
         error = e.what();
-        return nullptr;
+        return false;
     }
+    return true;
+}
+}  // namespace
+
+std::unique_ptr<Template> Template::FromDocument(std::unique_ptr<JsonDocument> document, std::string& error) {
+    if (!document) return nullptr;
+    std::unique_ptr<Template> t(new Template());
+    t->_document = std::move(document);
+    if (!CheckTemplate(*t, error)) return nullptr;
     return t;
+}
+
+std::unique_ptr<Template> Template::FromFile(const std::string& path, std::string& error) {
+    return FromDocument(JsonDocument::Parse(path, error), error);
 }
 
 std::unique_ptr<Template> Template::FromText(const std::string& text, const std::string& fileName,
                                              std::string& error) {
-    std::unique_ptr<JsonDocument> doc = JsonDocument::ParseText(text, fileName, error);
-    if (!doc) return nullptr;
-    std::unique_ptr<Template> t(new Template());
-    t->_document = std::move(doc);
-    try {
-        World scratch;
-        t->Build(scratch, nullptr, nullptr);
-    } catch (const SceneLoadError& e) {
-        error = e.what();
-        return nullptr;
-    }
-    return t;
+    return FromDocument(JsonDocument::ParseText(text, fileName, error), error);
 }
 
 SceneObject& Template::Build(World& world, Scene* scene, Node* parent) const {

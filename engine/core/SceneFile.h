@@ -58,6 +58,7 @@ public:
     const JsonDocument& Document() const { return *_document; }
 
 private:
+    static std::unique_ptr<Template> FromDocument(std::unique_ptr<JsonDocument> document, std::string& error);
     std::unique_ptr<JsonDocument> _document;
 };
 
