@@ -31,6 +31,7 @@ public:
     ~Collider() override;
 
     ColliderShape shape = ColliderShape::Box;
+    /// Scene files write it as "kind" ("type" names the component).
     ColliderType kind = ColliderType::Static;
     /// Box edge lengths in local units (scaled by the object's scale).
     Vec3 size{1.0f};
