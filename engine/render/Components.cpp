@@ -41,9 +41,12 @@ Camera* Camera::Main() {
 }
 
 glm::mat4 Camera::ViewMatrix() const {
-    // Our forward is +z; GL's view looks down -z, which lookAt takes care of.
+    // Our world is left-handed (+x right, +y up, +z forward) and GL's is right-handed:
+    // lookAt puts our +x on screen-left, so mirror x back. The mirror flips triangle
+    // winding on screen; the renderer culls with clockwise front faces to match.
     const Vec3 eye = GetNode().Position();
-    return glm::lookAt(eye, eye + GetNode().Forward(), GetNode().Up());
+    return glm::scale(glm::mat4(1.0f), Vec3(-1.0f, 1.0f, 1.0f)) *
+           glm::lookAt(eye, eye + GetNode().Forward(), GetNode().Up());
 }
 
 glm::mat4 Camera::ProjectionMatrix(float aspect) const {

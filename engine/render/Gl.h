@@ -19,6 +19,7 @@
     X(PFNGLCREATEPROGRAMPROC, glCreateProgram)                                \
     X(PFNGLCREATESHADERPROC, glCreateShader)                                  \
     X(PFNGLCULLFACEPROC, glCullFace)                                          \
+    X(PFNGLFRONTFACEPROC, glFrontFace)                                        \
     X(PFNGLDELETEBUFFERSPROC, glDeleteBuffers)                                \
     X(PFNGLDELETEPROGRAMPROC, glDeleteProgram)                                \
     X(PFNGLDELETESHADERPROC, glDeleteShader)                                  \

@@ -492,7 +492,7 @@ void Renderer::DrawFrame() {
         view = g.camera->ViewMatrix();
         proj = g.camera->ProjectionMatrix(aspect);
     } else {
-        view = glm::lookAt(Vec3(0, 20, -14), Vec3(0), WorldUp);
+        view = glm::scale(glm::mat4(1.0f), Vec3(-1.0f, 1.0f, 1.0f)) * glm::lookAt(Vec3(0, 20, -14), Vec3(0), WorldUp);
         proj = glm::perspective(glm::radians(60.0f), aspect, 0.1f, 200.0f);
     }
     g.viewProj = proj * view;
@@ -502,6 +502,7 @@ void Renderer::DrawFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
+    glFrontFace(GL_CW);  // the view mirrors x (see Camera::ViewMatrix)
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
@@ -540,6 +541,7 @@ void Renderer::DrawFrame() {
 
     // Discs, then particles: blended, over the depth of what is drawn, writing none.
     glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
     glDepthMask(GL_FALSE);
     glUseProgram(g.color.id);
     glUniformMatrix4fv(g.color.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(g.viewProj));

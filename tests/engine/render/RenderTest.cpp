@@ -78,6 +78,27 @@ TEST_F(RenderTest, LitBoxColourAppearsAtTheScreenCentre) {
     EXPECT_LT(Pixel(2, 2).r, 0.05f);
 }
 
+TEST_F(RenderTest, WorldRightIsScreenRightAndUpIsUp) {
+    // The world is left-handed (+x right, +z forward): a camera looking along +z must show
+    // +x on the right and +y at the top, with the boxes' front faces kept by culling.
+    struct Case {
+        Vec3 position;
+        int x, y;
+    };
+    for (const Case& c : {Case{{1.5f, 0, 0}, 222, 120}, Case{{-1.5f, 0, 0}, 98, 120}, Case{{0, 1.2f, 0}, 160, 70}}) {
+        auto& box = Make("Box");
+        box.GetNode().SetPosition(c.position);
+        box.GetNode().SetLocalScale(Vec3(0.8f));
+        box.AddComponent<Engine::MeshRenderer>().color = {0, 1, 0, 1};
+        Frame();
+        Capture();
+        EXPECT_GT(Pixel(c.x, c.y).g, 0.3f) << c.position.x << "," << c.position.y;
+        EXPECT_LT(Pixel(320 - c.x, 240 - c.y).g, 0.05f) << "mirror of " << c.position.x << "," << c.position.y;
+        world->Destroy(box);
+        Frame();
+    }
+}
+
 TEST_F(RenderTest, CameraTurnedAwaySeesNothing) {
     Make("Box").AddComponent<Engine::MeshRenderer>().color = {1, 1, 1, 1};
     camera->GetNode().SetRotation(Engine::Euler({0, 180, 0}));
