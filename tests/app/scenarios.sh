@@ -75,6 +75,14 @@ sqlite3 "$Q" "INSERT OR REPLACE INTO prefs VALUES('SettingsValueSoundSfx', 0); I
 "$game" --headless --seconds 4 --prefs "$Q" --audio-wav "$work/quiet.wav" --do StartGame@1,WinGame@2 >/dev/null 2>&1
 check "with both sound settings off the run is silent" [ "$(peak "$work/quiet.wav" 0 4)" -eq 0 ]
 
+# In a window (an offscreen GL context here) the last frame can be saved as a PNG.
+S="$work/shot.png"
+SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" "$game" --seconds 3 --prefs "$work/shot.db" --screenshot "$S" >/dev/null 2>&1
+check "windowed run with --screenshot exits 0" [ $? -eq 0 ]
+check "the screenshot is a PNG" [ "$(head -c 8 "$S" | od -A n -t x1 | tr -d ' ')" = "89504e470d0a1a0a" ]
+out="$("$game" --headless --seconds 1 --prefs "$work/shot.db" --screenshot "$work/none.png" 2>&1)"; status=$?
+check "headless --screenshot reports that nothing was drawn" [ $status -ne 0 ]
+
 # Bad input stops with one line and a non-zero status.
 for args in "--bogus" "--seconds" "--seconds abc" "--do Jump@1" "--do StartGame" "--seed -4"; do
     # shellcheck disable=SC2086
