@@ -11,6 +11,8 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/navigation/NavigationSystem.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "kit/core/GameManager.h"
 #include "kit/core/SoundManager.h"
 
@@ -32,11 +34,15 @@ struct Setup {
 
 void Prepare() { static Setup setup; }
 
-// Reads, builds and activates an arena scene file (templates are cached after the first load,
-// as they are in a running game).
+// Reads, builds and activates an arena scene file with physics and navigation, the bake of its
+// navigation mesh included (templates are cached after the first load, as in a running game).
 void BM_LoadArenaScene(benchmark::State& state) {
     Prepare();
+    Engine::PhysicsWorld physics;
+    Engine::NavigationSystem navigation;
     Engine::World world;
+    world.AddSystem(&physics);
+    world.AddSystem(&navigation);
     std::string error;
     if (!world.Scenes().LoadBuildList("scenes/build.json", error)) state.SkipWithError(error.c_str());
     for (auto _ : state) {

@@ -5,6 +5,8 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/SceneFile.h"
 #include "engine/core/SceneManager.h"
+#include "engine/navigation/NavigationSystem.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "kit/core/GameManager.h"
 #include "support/TestWorld.h"
 
@@ -13,7 +15,9 @@ protected:
     void SetUp() override {
         TestWorld::SetUp();
         audio = Engine::AudioSystem::CreateLoopback();
-        world->AddSystem(audio.get());
+        physics = std::make_unique<Engine::PhysicsWorld>();
+        navigation = std::make_unique<Engine::NavigationSystem>();
+        AddSystems();
         std::string error;
         ASSERT_TRUE(world->Scenes().LoadBuildList("scenes/build.json", error)) << error;
     }
@@ -31,11 +35,22 @@ protected:
 
     void TearDown() override {
         world.reset();
+        navigation.reset();
+        physics.reset();
         audio.reset();
         TestWorld::TearDown();
     }
 
+    /// The systems a running game has; call again after replacing `world`.
+    void AddSystems() {
+        world->AddSystem(audio.get());
+        world->AddSystem(physics.get());
+        world->AddSystem(navigation.get());
+    }
+
     std::unique_ptr<Engine::AudioSystem> audio;
+    std::unique_ptr<Engine::PhysicsWorld> physics;
+    std::unique_ptr<Engine::NavigationSystem> navigation;
 
     bool LoadScene(const std::string& name) {
         std::string error;
