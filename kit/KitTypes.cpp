@@ -7,6 +7,7 @@
 #include "kit/core/GameManager.h"
 #include "kit/core/LevelSystem.h"
 #include "kit/core/SceneLoader.h"
+#include "kit/core/SceneTransitionFade.h"
 #include "kit/core/ScoreManager.h"
 #include "kit/core/Settings.h"
 #include "kit/core/SoundManager.h"
@@ -21,6 +22,7 @@ void RegisterKitTypes() {
     Core::GameManager::Register(registry);
     Core::AppInfo::Register(registry);
     Core::SceneLoader::Register(registry);
+    Core::SceneTransitionFade::Register();
     Core::LevelSystem::Register(registry);
     Core::ScoreManager::Register(registry);
     Core::BaseWallet::Register(registry);
