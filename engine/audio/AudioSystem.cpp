@@ -1,5 +1,7 @@
 #include "engine/audio/AudioSystem.h"
 
+#include <cstdlib>
+
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
@@ -104,6 +106,9 @@ std::unique_ptr<AudioSystem> AudioSystem::CreateLoopback(int sampleRate) {
 }
 
 std::unique_ptr<AudioSystem> AudioSystem::CreateDevice(const std::string& deviceName) {
+    // OpenAL Soft prints its own errors to stderr; a missing device is reported once below
+    // instead. Read once, before the first call, so a user's own setting still wins.
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
     std::unique_ptr<AudioSystem> system(new AudioSystem());
     Backend& b = *system->_backend;
     const std::string shown = deviceName.empty() ? "the default output device" : "output device '" + deviceName + "'";
