@@ -13,6 +13,9 @@
 #include "kit/core/SoundManager.h"
 #include "kit/core/SplashScreen.h"
 #include "kit/core/Wallet.h"
+#include "kit/shop/ShopsManager.h"
+#include "kit/ui/KitUITypes.h"
+#include "kit/upgrades/UpgradeSystem.h"
 
 namespace Lanthorn {
 
@@ -31,6 +34,9 @@ void RegisterKitTypes() {
     Core::SettingsManager::Register(registry);
     Core::SoundManager::Register(registry);
     UI::SplashScreen::Register(registry);
+    Shop::ShopsManager::Register(registry);
+    UpgradeSystem::UpgradeSystem::Register(registry);
+    UI::RegisterKitUITypes(registry);
 }
 
 }  // namespace Lanthorn

@@ -13,6 +13,11 @@
 #include "kit/core/Settings.h"
 #include "kit/core/SoundManager.h"
 #include "kit/core/Wallet.h"
+#include "kit/shop/ShopsManager.h"
+#include "kit/upgrades/UpgradeSystem.h"
+#include "kit/ui/AlertPopup.h"
+#include "kit/ui/AskPopup.h"
+#include "kit/ui/UIManager.h"
 
 namespace Lanthorn::Core {
 
@@ -35,6 +40,8 @@ void BaseGameManager::Register(Engine::TypeRegistry& registry) {
         .Field("appInfo", &BaseGameManager::appInfo)
         .Field("wallet", &BaseGameManager::wallet)
         .Field("levelSystem", &BaseGameManager::levelSystem)
+        .Field("shopsManager", &BaseGameManager::shopsManager)
+        .Field("upgradeSystem", &BaseGameManager::upgradeSystem)
         .Field("debug", &BaseGameManager::debug)
         .Method("StartGame", &BaseGameManager::StartGame)
         .Method("LoseGame", &BaseGameManager::LoseGame)
@@ -42,7 +49,9 @@ void BaseGameManager::Register(Engine::TypeRegistry& registry) {
         .Method("RestartGame", &BaseGameManager::RestartGame)
         .Method("Pause", &BaseGameManager::Pause)
         .Method("ContinuePause", &BaseGameManager::ContinuePause)
-        .Method("OpenNextLevel", &BaseGameManager::OpenNextLevel);
+        .Method("OpenNextLevel", &BaseGameManager::OpenNextLevel)
+        .Method("TestAsk", &BaseGameManager::TestAsk)
+        .Method("TestAlert", &BaseGameManager::TestAlert);
 }
 
 BaseGameManager::~BaseGameManager() = default;
@@ -179,5 +188,40 @@ void BaseGameManager::ResetTimeScale() { Engine::Time::SetTimeScale(1.0f); }
 void BaseGameManager::FreezeTime() { Engine::Time::SetTimeScale(0.0f); }
 
 void BaseGameManager::OpenNextLevel() { sceneLoader->OpenLevel(levelSystem->CurrentLevelName()); }
+
+void BaseGameManager::Ask(const std::string& q, const std::string& yes, const std::string& no,
+                          std::function<void(bool)> callback) {
+    UI::UIManager* ui = UI::UIManager::Instance;
+    if (!ui || !ui->AskPopup()) {
+        Engine::Log::Warning("Ask \"" + q + "\": there is no ask popup");
+        return;
+    }
+    ui->AskPopup()->Ask(UI::AskPopupQuestion(q, yes, no, std::move(callback)));
+}
+
+void BaseGameManager::AskForExtraMoney(int amount, std::function<void(bool)> answerCallback) {
+    Ask("Do you want to have extra " + std::to_string(amount) + "?", "YES", "NO.",
+        [this, amount, answerCallback = std::move(answerCallback)](bool answer) {
+            if (answer) coinsWallet->Add(amount);
+            if (answerCallback) answerCallback(answer);
+        });
+}
+
+void BaseGameManager::Alert(const std::string& text) {
+    UI::UIManager* ui = UI::UIManager::Instance;
+    if (!ui || !ui->AlertPopup()) {
+        Engine::Log::Warning("Alert \"" + text + "\": there is no alert popup");
+        return;
+    }
+    ui->AlertPopup()->Alert(text);
+}
+
+void BaseGameManager::TestAsk() {
+    Ask("This is a test Ask?", "YES", "NO.", [](bool answer) {
+        Engine::Log::Info(std::string("Answer for test is ") + (answer ? "True" : "False"));
+    });
+}
+
+void BaseGameManager::TestAlert() { Alert("NO MONEY ENOUGH! -_-"); }
 
 }  // namespace Lanthorn::Core

@@ -1,6 +1,7 @@
 #pragma once
 // The hub of the kit: owns the game state, starts, ends, wins, loses, restarts, pauses and
 // continues the game, announces every change of play, and hands out the kit's services.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -90,6 +91,16 @@ public:
     virtual void FreezeTime();
     /// Loads the level scene that is to be played next.
     virtual void OpenNextLevel();
+
+    /// Asks a question on the user-interface manager's popup; the answer goes to `callback`.
+    void Ask(const std::string& q, const std::string& yes, const std::string& no, std::function<void(bool)> callback);
+    /// Offers `amount` coins; a yes adds them, then either answer goes to `answerCallback`.
+    void AskForExtraMoney(int amount, std::function<void(bool)> answerCallback);
+    /// Shows a short text on the user-interface manager's alert popup.
+    void Alert(const std::string& text);
+    /// Asks a test question and logs the answer.
+    void TestAsk();
+    void TestAlert();
 
     Lanthorn::Core::SceneLoader* SceneLoader() const { return sceneLoader; }
     Lanthorn::Core::ScoreManager* ScoreManager() const { return scoreManager; }

@@ -1,0 +1,79 @@
+#include "kit/ui/Menu.h"
+
+#include "engine/core/TypeRegistry.h"
+#include "kit/ui/MenuManager.h"
+
+namespace Lanthorn::UI {
+
+const char* MenuNameText(Lanthorn::UI::MenuName name) {
+    switch (name) {
+        case MenuName::None: return "None";
+        case MenuName::Start: return "Start";
+        case MenuName::Game: return "Game";
+        case MenuName::Win: return "Win";
+        case MenuName::Lose: return "Lose";
+        case MenuName::Pause: return "Pause";
+        case MenuName::Settings: return "Settings";
+        case MenuName::Shops: return "Shops";
+    }
+    return "";
+}
+
+void Menu::Register(Engine::TypeRegistry& registry) {
+    using N = Lanthorn::UI::MenuName;
+    registry.Enum<N>("MenuName", {{"None", N::None},
+                                  {"Start", N::Start},
+                                  {"Game", N::Game},
+                                  {"Win", N::Win},
+                                  {"Lose", N::Lose},
+                                  {"Pause", N::Pause},
+                                  {"Settings", N::Settings},
+                                  {"Shops", N::Shops}});
+    registry.Component<Menu>("Menu")
+        .Field("menuName", &Menu::menuName)
+        .Field("animator", &Menu::animator)
+        .Field("useAnimationByDeactivate", &Menu::useAnimationByDeactivate)
+        .Method("Deactivate", &Menu::Deactivate)
+        .Method("CloseFromUI", &Menu::CloseFromUI);
+    Engine::AnimatorStateBehaviour::Register<Lanthorn::MenuCloseAnimation>("MenuCloseAnimation");
+}
+
+void Menu::OnCreate() { Initialise(); }
+
+void Menu::Initialise() {
+    if (!animator) animator = GetComponent<Engine::Animator>();
+}
+
+void Menu::SetActive(bool value, bool setOnTop) {
+    _isMenuOpen = value;
+    Engine::SceneObject& object = Object();
+    if (!animator) {
+        object.SetActive(value);
+    } else if (value) {
+        object.SetActive(true);
+        animator->SetBool("IsOpen", true);
+    } else if (useAnimationByDeactivate && object.ActiveInHierarchy()) {
+        // The closing state hides the object when its clip ends.
+        animator->SetBool("IsOpen", false);
+    } else {
+        object.SetActive(false);
+    }
+    if (setOnTop) GetNode().SetAsLastSibling();
+}
+
+void Menu::Deactivate() { Object().SetActive(false); }
+
+void Menu::CloseFromUI() {
+    if (auto* manager = Object().GetComponentInParent<MenuManager>(true)) manager->CloseMenu(this);
+}
+
+}  // namespace Lanthorn::UI
+
+namespace Lanthorn {
+
+void MenuCloseAnimation::OnStateUpdate(Engine::Animator& animator, float normalizedTime) {
+    if (normalizedTime < 1.0f) return;
+    if (auto* menu = animator.GetComponent<UI::Menu>()) menu->Object().SetActive(false);
+}
+
+}  // namespace Lanthorn

@@ -1,0 +1,65 @@
+#include "kit/ui/UIManager.h"
+
+#include "engine/core/TypeRegistry.h"
+#include "kit/core/GameManager.h"
+#include "kit/ui/AlertPopup.h"
+#include "kit/ui/AskPopup.h"
+#include "kit/ui/MenuManager.h"
+
+namespace Lanthorn::UI {
+
+UIManager* UIManager::Instance = nullptr;
+
+void UIManager::Register(Engine::TypeRegistry& registry) {
+    registry.Component<UIManager>("UIManager")
+        .Field("askPopup", &UIManager::askPopup)
+        .Field("alertPopup", &UIManager::alertPopup)
+        .Method("StartGame", &UIManager::StartGame)
+        .Method("PauseGame", &UIManager::PauseGame)
+        .Method("ContinuePauseGame", &UIManager::ContinuePauseGame)
+        .Method("RestartGame", &UIManager::RestartGame);
+}
+
+void UIManager::OnCreate() {
+    Instance = this;
+    _menuManager = GetComponent<Lanthorn::UI::MenuManager>();
+}
+
+void UIManager::OnStart() {
+    _gameManager = Core::GameManager::Instance;
+    if (_gameManager) _gameActionSubscription = _gameManager->ONGameAction.Subscribe(this, &UIManager::OnGameAction);
+}
+
+void UIManager::OnDisable() {
+    // The game manager may already be gone at shutdown; it clears Instance as it goes.
+    if (_gameManager && _gameManager == Core::GameManager::Instance)
+        _gameManager->ONGameAction.Unsubscribe(_gameActionSubscription);
+    _gameActionSubscription = 0;
+}
+
+void UIManager::OnDestroy() {
+    if (Instance == this) Instance = nullptr;
+}
+
+void UIManager::StartGame() { _gameManager->StartGame(); }
+void UIManager::PauseGame() { _gameManager->Pause(); }
+void UIManager::ContinuePauseGame() { _gameManager->ContinuePause(); }
+void UIManager::RestartGame() { _gameManager->RestartGame(); }
+
+void UIManager::OnGameAction(Core::GameAction action) {
+    using Core::GameAction;
+    switch (action) {
+        case GameAction::Start:
+            _menuManager->OpenMenu(MenuName::Game);
+            _menuManager->CloseMenu(MenuName::Start);
+            break;
+        case GameAction::Lose: _menuManager->OpenMenu(MenuName::Lose); break;
+        case GameAction::Win: _menuManager->OpenMenu(MenuName::Win); break;
+        case GameAction::Pause: _menuManager->OpenMenu(MenuName::Pause); break;
+        case GameAction::PauseContinue: _menuManager->CloseMenu(MenuName::Pause); break;
+        case GameAction::End:
+        case GameAction::Restart: break;
+    }
+}
+
+}  // namespace Lanthorn::UI

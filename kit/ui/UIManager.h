@@ -1,0 +1,54 @@
+#pragma once
+// Opens and closes menus as the game manager announces game actions, and holds the two
+// popups. The last one created is the instance.
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "kit/core/GameState.h"
+
+namespace Engine {
+class TypeRegistry;
+}
+namespace Lanthorn::Core {
+class GameManager;
+}
+
+namespace Lanthorn::UI {
+
+class AlertPopup;
+class AskPopup;
+class MenuManager;
+
+class UIManager : public Engine::Component {
+public:
+    static void Register(Engine::TypeRegistry& registry);
+
+    static UIManager* Instance;
+
+    Lanthorn::UI::AskPopup* askPopup = nullptr;
+    Lanthorn::UI::AlertPopup* alertPopup = nullptr;
+
+    Lanthorn::UI::AskPopup* AskPopup() const { return askPopup; }
+    Lanthorn::UI::AlertPopup* AlertPopup() const { return alertPopup; }
+    Lanthorn::UI::MenuManager* MenuManager() const { return _menuManager; }
+    Core::GameManager* GameManager() const { return _gameManager; }
+
+    void StartGame();
+    void PauseGame();
+    void ContinuePauseGame();
+    void RestartGame();
+
+protected:
+    void OnCreate() override;   // Takes the menu manager on the same object
+    void OnStart() override;    // Follows the game manager's ONGameAction
+    void OnDisable() override;
+    void OnDestroy() override;
+
+private:
+    void OnGameAction(Core::GameAction action);
+
+    Core::GameManager* _gameManager = nullptr;
+    Lanthorn::UI::MenuManager* _menuManager = nullptr;
+    Engine::SubscriptionId _gameActionSubscription = 0;
+};
+
+}  // namespace Lanthorn::UI
