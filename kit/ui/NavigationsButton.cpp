@@ -62,6 +62,14 @@ void NavigationsButton::OnPointerDown(const Engine::PointerEventData&) {
     if (!click && _isActive) PerformAction();
 }
 
+Core::GameManager* NavigationsButton::UIGameManager() {
+    // Input runs before start hooks: a button shown this frame can be pressed before its own
+    // start hook, or the user-interface manager's, has run.
+    if (!_uiManager) _uiManager = UIManager::Instance;
+    Core::GameManager* gm = _uiManager ? _uiManager->GameManager() : nullptr;
+    return gm ? gm : Core::GameManager::Instance;
+}
+
 void NavigationsButton::PerformAction() {
     using A = NavigationsButtonAction;
     Core::GameManager* gm = Core::GameManager::Instance;
@@ -70,10 +78,10 @@ void NavigationsButton::PerformAction() {
             if (openMenuName != MenuName::None) _menuManager->OpenMenu(openMenuName);
             if (closeMenuName != MenuName::None) _menuManager->CloseMenu(closeMenuName);
             break;
-        case A::StartGame: _uiManager->GameManager()->StartGame(); break;
-        case A::Pause: _uiManager->GameManager()->Pause(); break;
-        case A::ContinuePause: _uiManager->GameManager()->ContinuePause(); break;
-        case A::RestartGame: _uiManager->GameManager()->RestartGame(); break;
+        case A::StartGame: UIGameManager()->StartGame(); break;
+        case A::Pause: UIGameManager()->Pause(); break;
+        case A::ContinuePause: UIGameManager()->ContinuePause(); break;
+        case A::RestartGame: UIGameManager()->RestartGame(); break;
         case A::Lose: gm->LoseGame(); break;
         case A::Win: gm->WinGame(); break;
         case A::AddScore: gm->ScoreManager()->AddScore(1); break;

@@ -11,6 +11,10 @@ namespace Engine {
 class TypeRegistry;
 }
 
+namespace Lanthorn::Core {
+class GameManager;
+}
+
 namespace Lanthorn::UI {
 
 class AnimationItem;
@@ -64,6 +68,8 @@ protected:
 
 private:
     Engine::Sequence ActivateLater();
+    /// The game manager as the user-interface manager holds it.
+    Core::GameManager* UIGameManager();
 
     MenuManager* _menuManager = nullptr;
     UIManager* _uiManager = nullptr;

@@ -7,6 +7,7 @@
 #include "engine/core/Time.h"
 #include "kit/core/CoinsWallet.h"
 #include "kit/core/ScoreManager.h"
+#include "kit/core/Settings.h"
 #include "kit/ui/AskPopup.h"
 #include "kit/ui/NavigationsButton.h"
 #include "tests/kit/ui/KitUIWorld.h"
@@ -129,6 +130,60 @@ TEST_F(MenuTest, CloseFromUIClosesThroughTheNearestMenuManager) {
     MenuOf(MenuName::Start).CloseFromUI();
     EXPECT_EQ(MenuLines(log), (Lines{"Start closed"}));
     EXPECT_TRUE(Menus().AllOpenedMenus().empty());
+}
+
+TEST_F(MenuTest, ThePlayerPausesLosesAndRestartsByClicks) {
+    auto& gm = MakeGameWithMenu();
+    ClickOn("Start/StartButton");
+    ClickOn("Game/PauseButton");
+    EXPECT_TRUE(gm.IsPaused());
+    EXPECT_TRUE(Visible(MenuName::Pause));
+    ClickOn("Pause/ContinueButton");
+    EXPECT_FALSE(gm.IsPaused());
+    gm.LoseGame();
+    EXPECT_TRUE(Visible(MenuName::Lose));
+    // The lose menu's buttons answer after half a second.
+    ClickOn("Lose/RestartButton");
+    EXPECT_EQ(gm.CurrentGameState(), GameState::Lose);
+    Tick(0.5);
+    ClickOn("Lose/RestartButton");
+    EXPECT_EQ(gm.CurrentGameState(), GameState::InMenu);
+    // The arena reloads behind the transition, with a fresh Menu scene beside it.
+    Lanthorn::UI::UIManager* before = &UIManager();
+    Tick(3.0);
+    ASSERT_NE(Lanthorn::UI::UIManager::Instance, nullptr);
+    EXPECT_NE(&UIManager(), before);
+    EXPECT_EQ(GameManager::Instance, &gm);
+    EXPECT_TRUE(Visible(MenuName::Start));
+    ClickOn("Start/StartButton");
+    EXPECT_EQ(gm.CurrentGameState(), GameState::InGame);
+}
+
+TEST_F(MenuTest, TheSettingsPanelSwitchesFollowAndToggleTheSettings) {
+    auto& gm = MakeGameWithMenu();
+    using Lanthorn::Core::SettingsValueType;
+    ClickOn("Start/SettingsButton");
+    ASSERT_TRUE(Visible(MenuName::Settings));
+    Frame();
+    struct Case {
+        const char* path;
+        SettingsValueType type;
+    };
+    for (const Case c : {Case{"Settings/Panel/Sound/Switch", SettingsValueType::SoundSfx},
+                         Case{"Settings/Panel/Music/Switch", SettingsValueType::SoundAmbient},
+                         Case{"Settings/Panel/Haptic/Switch", SettingsValueType::Haptic}}) {
+        SCOPED_TRACE(c.path);
+        auto* setting = gm.SettingsManager()->GetSettingsBoolValue(c.type);
+        const bool start = setting->CurrentValue();
+        ClickOn(c.path);
+        EXPECT_EQ(setting->CurrentValue(), !start);
+        Tick(0.3);
+        ClickOn(c.path);
+        EXPECT_EQ(setting->CurrentValue(), start);
+    }
+    ClickOn("Settings/Panel/CloseButton");
+    EXPECT_FALSE(Visible(MenuName::Settings));
+    EXPECT_TRUE(Visible(MenuName::Start));
 }
 
 class NavigationsButtonTest : public MenuTest {
