@@ -1,0 +1,64 @@
+#include "kit/shop/ShopUI.h"
+
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneFile.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/core/World.h"
+#include "engine/ui/RectTransform.h"
+#include "kit/core/GameManager.h"
+#include "kit/shop/BaseShop.h"
+#include "kit/shop/ShopItemUI.h"
+#include "kit/shop/ShopsManager.h"
+
+namespace Lanthorn::Shop {
+
+void ShopUI::Register(Engine::TypeRegistry& registry) {
+    registry.Component<ShopUI>("ShopUI")
+        .Field("shopType", &ShopUI::shopType)
+        .Field("shopItemUI", &ShopUI::shopItemUI)
+        .Field("container", &ShopUI::container)
+        .Field("slotSpacing", &ShopUI::slotSpacing);
+}
+
+void ShopUI::OnStart() {
+    Core::GameManager* gameManager = Core::GameManager::Instance;
+    ShopsManager* shops = gameManager ? gameManager->ShopsManager() : nullptr;
+    _shop = shops ? shops->GetShop(shopType) : nullptr;
+    if (!_shop) {
+        Engine::Log::Error(Object().Path() + ": ShopUI finds no shop of type " + ShopTypeName(shopType));
+        return;
+    }
+    if (!shopItemUI) {
+        Engine::Log::Error(Object().Path() + ": ShopUI has no slot template");
+        return;
+    }
+    _selectionSubscription = _shop->ONSelectedItemChanged.Subscribe(this, &ShopUI::OnSelectedItemChanged);
+    for (BaseShopItem* item : _shop->Items()) {
+        Engine::SceneObject* copy = GetWorld().Instantiate(*shopItemUI, container);
+        ShopItemUI* slot = copy ? copy->GetComponent<ShopItemUI>() : nullptr;
+        if (!slot) {
+            Engine::Log::Error(Object().Path() + ": the slot template " + shopItemUI->Name() + " has no ShopItemUI");
+            return;
+        }
+        if (auto* rect = copy->GetComponent<Engine::RectTransform>())
+            rect->anchoredPosition += slotSpacing * static_cast<float>(_slots.size());
+        slot->SetUpItem(this, _shop, item);
+        _slots.push_back(slot);
+    }
+}
+
+void ShopUI::OnDisable() {
+    if (_shop) _shop->ONSelectedItemChanged.Unsubscribe(_selectionSubscription);
+    _selectionSubscription = 0;
+}
+
+void ShopUI::Refresh() {
+    for (ShopItemUI* slot : _slots) slot->Refresh();
+}
+
+void ShopUI::OnSelectedItemChanged(BaseShopItem*) { Refresh(); }
+
+}  // namespace Lanthorn::Shop

@@ -1,0 +1,43 @@
+#include "kit/upgrades/UpgradeItem.h"
+
+#include <algorithm>
+
+#include "engine/core/PreferenceStore.h"
+#include "engine/core/TypeRegistry.h"
+
+namespace Lanthorn::UpgradeSystem {
+
+void UpgradeItem::Register(Engine::TypeRegistry& registry) {
+    registry.Enum<UpgradeItemType>("UpgradeItemType",
+                                   {{"Speed", UpgradeItemType::Speed}, {"Health", UpgradeItemType::Health}});
+    registry.Record<UpgradeItem>("UpgradeItem")
+        .Field("itemType", &UpgradeItem::itemType)
+        .Field("startAmount", &UpgradeItem::startAmount)
+        .Field("minAmount", &UpgradeItem::minAmount)
+        .Field("maxAmount", &UpgradeItem::maxAmount)
+        .Field("upgradeAmount", &UpgradeItem::upgradeAmount)
+        .Field("costPerUpgrade", &UpgradeItem::costPerUpgrade);
+}
+
+namespace {
+
+// std::clamp needs low <= high; a minimum above the maximum keeps the maximum.
+int ClampAmount(int value, int low, int high) { return std::min(std::max(value, low), high); }
+
+}  // namespace
+
+void UpgradeItem::Reset() {
+    const char* key = UpgradeItemTypeName(itemType);
+    _currentAmount = Engine::Prefs::HasKey(key) ? Engine::Prefs::GetInt(key)
+                                                : ClampAmount(startAmount, minAmount, maxAmount);
+}
+
+bool UpgradeItem::CanUpgrade() const { return _currentAmount < maxAmount; }
+
+void UpgradeItem::Upgrade() {
+    _currentAmount = ClampAmount(_currentAmount + upgradeAmount, minAmount, maxAmount);
+    Engine::Prefs::SetInt(UpgradeItemTypeName(itemType), _currentAmount);
+    ONValueChanged.Raise(_currentAmount);
+}
+
+}  // namespace Lanthorn::UpgradeSystem

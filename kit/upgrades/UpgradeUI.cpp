@@ -1,0 +1,55 @@
+#include "kit/upgrades/UpgradeUI.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/ui/Text.h"
+#include "kit/core/CoinsWallet.h"
+#include "kit/core/GameManager.h"
+#include "kit/shop/Prompts.h"
+#include "kit/upgrades/UpgradeSystem.h"
+
+namespace Lanthorn::UpgradeSystem {
+
+void UpgradeUI::Register(Engine::TypeRegistry& registry) {
+    registry.Component<UpgradeUI>("UpgradeUI")
+        .Field("upgradeItemType", &UpgradeUI::upgradeItemType)
+        .Field("text", &UpgradeUI::text);
+}
+
+void UpgradeUI::OnStart() {
+    Core::GameManager* gameManager = Core::GameManager::Instance;
+    UpgradeSystem* system = gameManager ? gameManager->UpgradeSystem() : nullptr;
+    _upgradeItem = system ? system->GetUpgradeItem(upgradeItemType) : nullptr;
+    if (!_upgradeItem)
+        Engine::Log::Error(Object().Path() + ": UpgradeUI finds no upgrade item " +
+                           UpgradeItemTypeName(upgradeItemType));
+    _coinsWallet = gameManager ? gameManager->CoinsWallet() : nullptr;
+    if (!_coinsWallet) return;
+    _walletSubscription = _coinsWallet->ONValue.Subscribe(this, &UpgradeUI::OnWalletValue);
+    OnWalletValue(_coinsWallet->CurrentValue());
+}
+
+void UpgradeUI::OnDisable() {
+    if (_coinsWallet) _coinsWallet->ONValue.Unsubscribe(_walletSubscription);
+    _walletSubscription = 0;
+}
+
+void UpgradeUI::OnWalletValue(int value) {
+    if (!text || !_upgradeItem) return;
+    const bool belowPrice = value < _upgradeItem->CostPerUpgrade();
+    text->SetColor(belowPrice ? Engine::Color(1.0f, 0.0f, 0.0f, 1.0f) : Engine::Color(1.0f, 1.0f, 1.0f, 1.0f));
+}
+
+void UpgradeUI::OnPointerClick(const Engine::PointerEventData&) {
+    if (!_upgradeItem || !_coinsWallet) return;
+    if (_upgradeItem->CurrentAmount() >= _upgradeItem->MAXAmount()) return;
+    if (!_coinsWallet->HasValue(_upgradeItem->CostPerUpgrade())) {
+        Shop::Prompts::Alert("No Money ");
+        return;
+    }
+    _coinsWallet->Remove(_upgradeItem->CostPerUpgrade());
+    _upgradeItem->Upgrade();
+}
+
+}  // namespace Lanthorn::UpgradeSystem

@@ -1,0 +1,250 @@
+#include <string>
+#include <vector>
+
+#include "engine/core/SceneFile.h"
+#include "engine/ui/Image.h"
+#include "kit/shop/BaseShop.h"
+#include "kit/shop/BaseShopItem.h"
+#include "kit/shop/PlayerSkinShopItem.h"
+#include "kit/shop/ShopItemUI.h"
+#include "kit/shop/ShopUI.h"
+#include "kit/shop/ShopsManager.h"
+#include "kit/shop/ShopWorld.h"
+
+using namespace Lanthorn::Shop;
+using Engine::Prefs::GetInt;
+using Engine::Prefs::HasKey;
+
+namespace {
+
+class ShopTest : public ShopWorld {
+protected:
+    BaseShop& Skins() { return *gm->ShopsManager()->GetShop(ShopType::PlayerSkin); }
+    BaseShop& Weapons() { return *gm->ShopsManager()->GetShop(ShopType::PlayerWeapon); }
+
+    /// The shop's item whose asset is named `name`.
+    static BaseShopItem* Item(BaseShop& shop, const std::string& name) {
+        for (BaseShopItem* item : shop.Items())
+            if (item->AssetName() == name) return item;
+        ADD_FAILURE() << "no item " << name;
+        return nullptr;
+    }
+
+    /// Names of the items announced by the shop from now on.
+    std::vector<std::string>& Follow(BaseShop& shop) {
+        shop.ONSelectedItemChanged.Subscribe([this](BaseShopItem* item) { announced.push_back(item->AssetName()); });
+        return announced;
+    }
+
+    std::vector<std::string> announced;
+};
+
+TEST_F(ShopTest, FirstRunSelectsTheFirstItemOfEveryShopWithoutStoringIt) {
+    StartWith(20);
+    EXPECT_EQ(Skins().SelectedItem()->AssetName(), "White");
+    EXPECT_EQ(Weapons().SelectedItem()->AssetName(), "Rifle");
+    EXPECT_EQ(Skins().Items().size(), 4u);
+    EXPECT_FALSE(HasKey("Current_PlayerSkin"));
+    EXPECT_FALSE(HasKey("Current_PlayerWeapon"));
+    EXPECT_EQ(gm->ShopsManager()->GetShop(ShopType::PlayerSkin)->GetShopType(), ShopType::PlayerSkin);
+}
+
+TEST_F(ShopTest, StoredKeysAreTheShopTypeNamesAndItemAssetNames) {
+    StartWith(20);
+    EXPECT_EQ(Skins().SelectedItemKey(), "Current_PlayerSkin");
+    EXPECT_EQ(Weapons().SelectedItemKey(), "Current_PlayerWeapon");
+    BaseShopItem* red = Item(Skins(), "Red");
+    EXPECT_EQ(red->GetItemFullName(), "PlayerSkinRed");
+    EXPECT_EQ(Item(Weapons(), "Shotgun")->GetItemFullName(), "PlayerWeaponShotgun");
+    EXPECT_FALSE(red->IsOpen());
+    red->Open();
+    EXPECT_EQ(GetInt("PlayerSkinRed", -1), 1);
+    EXPECT_TRUE(red->IsOpen());
+    red->Close();
+    EXPECT_EQ(GetInt("PlayerSkinRed", -1), 0);
+    EXPECT_FALSE(red->IsOpen());
+    EXPECT_TRUE(Item(Skins(), "White")->IsOpen());  // free
+}
+
+TEST_F(ShopTest, StoredSelectionIndexIsClampedIntoTheList) {
+    StartWith(20);
+    const struct {
+        int stored;
+        const char* selected;
+    } cases[] = {{0, "White"}, {2, "Blue"}, {3, "Gold"}, {-4, "White"}, {99, "Gold"}};
+    for (const auto& c : cases) {
+        Engine::Prefs::SetInt("Current_PlayerSkin", c.stored);
+        Skins().Reset();
+        EXPECT_EQ(Skins().SelectedItem()->AssetName(), c.selected) << "stored " << c.stored;
+    }
+}
+
+TEST_F(ShopTest, BuyingWithEnoughCoinsPaysStoresAndAnnouncesOnce) {
+    StartWith(35);
+    auto& seen = Follow(Skins());
+    BaseShopItem* red = Item(Skins(), "Red");
+    EXPECT_TRUE(Skins().SelectItem(red));
+    EXPECT_EQ(Coins().CurrentValue(), 15);
+    EXPECT_EQ(GetInt("WalletCoins"), 15);
+    EXPECT_EQ(GetInt("PlayerSkinRed"), 1);
+    EXPECT_EQ(GetInt("Current_PlayerSkin", -1), 1);
+    EXPECT_EQ(Skins().SelectedItem(), red);
+    EXPECT_EQ(seen, std::vector<std::string>{"Red"});
+    EXPECT_TRUE(questions.empty());
+
+    // Bought once, it is had again for nothing.
+    Coins().Remove(15);
+    EXPECT_TRUE(Skins().SelectItem(Item(Skins(), "White")));
+    EXPECT_TRUE(Skins().SelectItem(red));
+    EXPECT_EQ(Coins().CurrentValue(), 0);
+    EXPECT_EQ(Skins().SelectedItem(), red);
+    EXPECT_EQ(seen, (std::vector<std::string>{"Red", "White", "Red"}));
+}
+
+TEST_F(ShopTest, PriceEqualToTheBalanceBuys) {
+    StartWith(20);
+    EXPECT_TRUE(Skins().SelectItem(Item(Skins(), "Red")));
+    EXPECT_EQ(Coins().CurrentValue(), 0);
+    EXPECT_EQ(Skins().SelectedItem()->AssetName(), "Red");
+}
+
+TEST_F(ShopTest, BuyingWithTooFewCoinsOffersExtraMoneyAndKeepsTheSelection) {
+    StartWith(5);
+    auto& seen = Follow(Skins());
+    BaseShopItem* red = Item(Skins(), "Red");
+    EXPECT_TRUE(Skins().SelectItem(red));
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].text, "Do you want to have extra 20? Coins");
+    EXPECT_EQ(questions[0].confirm, "YES");
+    EXPECT_EQ(questions[0].deny, "NO.");
+    // Nothing paid or bought; the unchanged selection is stored again and announced.
+    EXPECT_EQ(Coins().CurrentValue(), 5);
+    EXPECT_EQ(Skins().SelectedItem()->AssetName(), "White");
+    EXPECT_EQ(GetInt("Current_PlayerSkin", -1), 0);
+    EXPECT_FALSE(HasKey("PlayerSkinRed"));
+    EXPECT_EQ(seen, std::vector<std::string>{"White"});
+
+    Answer(true);
+    EXPECT_EQ(Coins().CurrentValue(), 25);
+    EXPECT_FALSE(red->IsOpen());  // the answer does not buy
+    EXPECT_EQ(Skins().SelectedItem()->AssetName(), "White");
+    EXPECT_TRUE(alerts.empty());
+}
+
+TEST_F(ShopTest, DenyingTheExtraMoneyAlertsNoMoney) {
+    StartWith(5);
+    Skins().SelectItem(Item(Skins(), "Red"));
+    Answer(false);
+    EXPECT_EQ(alerts, std::vector<std::string>{"No Money"});
+    EXPECT_EQ(Coins().CurrentValue(), 5);
+}
+
+TEST_F(ShopTest, SelectingTheSelectedItemIsRefusedSilently) {
+    StartWith(100);
+    auto& seen = Follow(Skins());
+    EXPECT_FALSE(Skins().SelectItem(Skins().SelectedItem()));
+    EXPECT_TRUE(seen.empty());
+    EXPECT_FALSE(HasKey("Current_PlayerSkin"));
+}
+
+TEST_F(ShopTest, AnAdsItemNotBoughtIsNeverSelected) {
+    StartWith(100);
+    auto& seen = Follow(Skins());
+    EXPECT_TRUE(Skins().SelectItem(Item(Skins(), "Blue")));
+    EXPECT_TRUE(Skins().SelectItem(Item(Skins(), "Gold")));
+    EXPECT_EQ(Skins().SelectedItem()->AssetName(), "Blue");
+    EXPECT_EQ(Coins().CurrentValue(), 60);  // only Blue was paid for
+    EXPECT_EQ(GetInt("Current_PlayerSkin", -1), 2);
+    EXPECT_EQ(seen, (std::vector<std::string>{"Blue", "Blue"}));
+    EXPECT_TRUE(questions.empty());
+}
+
+TEST_F(ShopTest, AnItemWhoseWalletDoesNotExistIsRefusedAndNothingStored) {
+    StartWith(100);
+    auto charm = std::make_unique<PlayerSkinShopItem>();
+    charm->walletType = Lanthorn::Core::WalletType::Energy;
+    charm->cost = 1;
+    BaseShopItem* energyItem = Engine::Assets::Add<BaseShopItem>("test/Charm", std::move(charm));
+    BaseShop shop;
+    shop.items = {Item(Skins(), "White"), energyItem};
+    shop.Reset();
+    auto& seen = Follow(shop);
+    EXPECT_FALSE(shop.SelectItem(energyItem));
+    EXPECT_EQ(shop.SelectedItem()->AssetName(), "White");
+    EXPECT_FALSE(HasKey("Current_PlayerSkin"));
+    EXPECT_FALSE(HasKey("PlayerSkinCharm"));
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(Coins().CurrentValue(), 100);
+}
+
+TEST_F(ShopTest, SelectionAndPurchasesAreRestoredOnTheNextRun) {
+    StartWith(100);
+    Skins().SelectItem(Item(Skins(), "Blue"));
+    Weapons().SelectItem(Item(Weapons(), "Shotgun"));
+    Weapons().SelectItem(Item(Weapons(), "Rifle"));
+    Restart();
+    EXPECT_EQ(Skins().SelectedItem()->AssetName(), "Blue");
+    EXPECT_EQ(Weapons().SelectedItem()->AssetName(), "Rifle");
+    EXPECT_TRUE(Item(Weapons(), "Shotgun")->IsOpen());
+    EXPECT_FALSE(Item(Weapons(), "Crossbow")->IsOpen());
+    EXPECT_EQ(Coins().CurrentValue(), 30);
+    // Bought on the earlier run: selected again without payment.
+    EXPECT_TRUE(Weapons().SelectItem(Item(Weapons(), "Shotgun")));
+    EXPECT_EQ(Coins().CurrentValue(), 30);
+}
+
+class ShopScreenTest : public ShopTest {
+protected:
+    ShopUI& OpenScreen() {
+        std::string error;
+        auto* t = Engine::Assets::Load<Engine::Template>("templates/shop/SkinShop", error);
+        EXPECT_NE(t, nullptr) << error;
+        screenObject = world->Instantiate(*t);
+        Frame();  // start hooks build the slots
+        return *screenObject->GetComponent<ShopUI>();
+    }
+
+    /// Asset names of the slots whose mark shows.
+    static std::vector<std::string> Marked(const ShopUI& screen) {
+        std::vector<std::string> names;
+        for (ShopItemUI* slot : screen.Slots())
+            if (slot->selectIndicator->ActiveSelf()) names.push_back(slot->ShopItem()->AssetName());
+        return names;
+    }
+
+    Engine::SceneObject* screenObject = nullptr;
+};
+
+TEST_F(ShopScreenTest, SlotsFollowTheItemsAndMarkTheSelection) {
+    StartWith(35);
+    ShopUI& screen = OpenScreen();
+    ASSERT_EQ(screen.Slots().size(), 4u);
+    const char* order[] = {"White", "Red", "Blue", "Gold"};
+    for (size_t i = 0; i < 4; ++i) {
+        ShopItemUI* slot = screen.Slots()[i];
+        EXPECT_EQ(slot->ShopItem()->AssetName(), order[i]);
+        EXPECT_EQ(slot->image->color, slot->ShopItem()->ItemImage().color);
+        EXPECT_EQ(slot->image->shape, slot->ShopItem()->ItemImage().shape);
+        EXPECT_EQ(slot->GetNode().Parent(), screenObject->GetNode().Find("Slots"));
+    }
+    EXPECT_EQ(Marked(screen), std::vector<std::string>{"White"});
+
+    screen.Slots()[1]->OnPointerClick({});
+    EXPECT_EQ(Skins().SelectedItem()->AssetName(), "Red");
+    EXPECT_EQ(Coins().CurrentValue(), 15);
+    EXPECT_EQ(Marked(screen), std::vector<std::string>{"Red"});
+}
+
+TEST_F(ShopScreenTest, AScreenShownAgainNoLongerFollowsTheSelection) {
+    StartWith(100);
+    ShopUI& screen = OpenScreen();
+    screenObject->SetActive(false);
+    screenObject->SetActive(true);
+    Frame();
+    Skins().SelectItem(Item(Skins(), "Blue"));
+    EXPECT_EQ(Marked(screen), std::vector<std::string>{"White"});
+    screen.Refresh();
+    EXPECT_EQ(Marked(screen), std::vector<std::string>{"Blue"});
+}
+
+}  // namespace
