@@ -6,6 +6,13 @@
 #include "game/core/LevelManager.h"
 #include "game/core/Map.h"
 #include "game/gameplay/Character.h"
+#include "game/ui/GameUIPanel.h"
+#include "game/ui/GameUIPanelAnimator.h"
+#include "game/ui/NextRoundPanel.h"
+#include "game/ui/PlayerJoyStick.h"
+#include "game/ui/RoundResultPanel.h"
+#include "game/ui/WeaponCard.h"
+#include "game/ui/WinGamePanel.h"
 
 namespace Skirmora {
 
@@ -17,6 +24,14 @@ void RegisterGameTypes() {
     GamePlay::Character::Register(registry);
     Core::LevelManager::Register(registry);
     Core::RegisterLevelLayoutTypes(registry);
+    UI::PlayerJoyStick::Register(registry);
+    UI::WeaponCard::Register(registry);
+    UI::GameUIPanel::Register(registry);
+    UI::GameUIPanelAnimator::Register(registry);
+    UI::GameUIPanelAnimation::Register();
+    UI::NextRoundPanel::Register(registry);
+    UI::RoundResultPanel::Register(registry);
+    UI::WinGamePanel::Register(registry);
 }
 
 }  // namespace Skirmora

@@ -83,4 +83,30 @@ Combat::Weapon* LevelManager::GetRoundWeapon() const {
 
 Combat::Weapon* LevelManager::LastWeapon() const { return FindWeapon(_lastWeaponType); }
 
+GameRound& LevelManager::AddGameRound() {
+    auto round = std::make_unique<GameRound>();
+    round->RoundTime = static_cast<float>(playDuration);
+    _currentGameRound = round.get();
+    _roundsList.push_back(std::move(round));
+    return *_currentGameRound;
+}
+
+void LevelManager::RecordRoundResult(GamePlay::Character& character) {
+    if (!_currentGameRound) AddGameRound();
+    if (character.IsPlayer()) {
+        _enemyWinCount++;
+        _currentGameRound->RoundResult = RoundResult::Lose;
+    } else {
+        _playerWinCount++;
+        _currentGameRound->RoundResult = RoundResult::Win;
+    }
+    _currentGameRound->WinCharacter = character.MainEnemy();
+    _currentGameRound->LoseCharacter = &character;
+}
+
+void LevelManager::AdvanceRoundWeapon() {
+    _lastWeaponType = _currentRoundWeaponType;
+    _currentRoundWeaponType = GetNextWeaponType();
+}
+
 }  // namespace Skirmora::Core

@@ -91,6 +91,15 @@ public:
     /// The weapon object of LastWeaponType, or nullptr.
     Combat::Weapon* LastWeapon() const;
 
+    // Round bookkeeping, as the round flow does it.
+    /// Opens a new round record (RoundTime = playDuration) and makes it CurrentGameRound.
+    GameRound& AddGameRound();
+    /// Records the death of `character` in CurrentGameRound (opened first if there is none):
+    /// the other side's win count, RoundResult, WinCharacter (its MainEnemy) and LoseCharacter.
+    void RecordRoundResult(GamePlay::Character& character);
+    /// LastWeaponType = CurrentRoundWeaponType; then the next round's type is chosen.
+    void AdvanceRoundWeapon();
+
     /// The usable pool: allWeapons without Knife, less the random choices made so far.
     const std::vector<Combat::WeaponType>& ToUseWeapons() const { return _toUseWeapons; }
 
