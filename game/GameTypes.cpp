@@ -1,7 +1,12 @@
 #include "game/GameTypes.h"
 
 #include "engine/core/TypeRegistry.h"
+#include "game/combat/Projectile.h"
+#include "game/combat/ProjectilePooler.h"
 #include "game/combat/Weapon.h"
+#include "game/combat/WeaponFireAnimation.h"
+#include "game/combat/WeaponHandler.h"
+#include "game/core/FOVIndicator.h"
 #include "game/core/Health.h"
 #include "game/core/LevelManager.h"
 #include "game/core/Map.h"
@@ -24,6 +29,13 @@ void RegisterGameTypes() {
     GamePlay::Character::Register(registry);
     Core::LevelManager::Register(registry);
     Core::RegisterLevelLayoutTypes(registry);
+    Combat::Projectile::Register(registry);
+    Combat::Axe::Register(registry);
+    Combat::ProjectilePooler::Register(registry);
+    Combat::WeaponHandler::Register(registry);
+    GamePlay::WeaponFireAnimation::Register();
+    Core::FOVIndicator::Register(registry);
+    Core::AreaDisc::Register(registry);
     UI::PlayerJoyStick::Register(registry);
     UI::WeaponCard::Register(registry);
     UI::GameUIPanel::Register(registry);

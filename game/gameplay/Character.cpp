@@ -10,6 +10,8 @@
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
 #include "game/combat/Weapon.h"
+#include "game/combat/WeaponHandler.h"
+#include "game/core/FOVIndicator.h"
 #include "game/core/GameConstant.h"
 #include "game/core/LevelManager.h"
 #include "kit/core/GameManager.h"
@@ -42,7 +44,7 @@ void Character::Register(Engine::TypeRegistry& registry) {
         .Method("LeftFoot", &Character::LeftFoot);
 }
 
-Combat::Weapon* Character::CurrentWeapon() const { return nullptr; }
+Combat::Weapon* Character::CurrentWeapon() const { return weaponHandler ? weaponHandler->CurrentWeapon() : nullptr; }
 
 Engine::Vec3 Character::MainPoint() const { return GetNode().Position() + Engine::WorldUp; }
 
@@ -77,7 +79,20 @@ void Character::PlayFootfall(Engine::ParticleSystem* effect) const {
 void Character::OnCreate() {
     Health::OnCreate();
     if (!animator) animator = GetComponent<Engine::Animator>();
+    if (!fovIndicator) fovIndicator = GetComponent<Core::FOVIndicator>();
+    if (!weaponHandler) weaponHandler = GetComponent<Combat::WeaponHandler>();
+    if (fovIndicator) {
+        _subscribedIndicator = fovIndicator;
+        _canSeeSubscription = fovIndicator->OnCanSeeTarget.Subscribe([this](bool v) { OnCanSeeTarget(v); });
+        _fireAreaSubscription = fovIndicator->OnIsInFireArea.Subscribe([this](bool v) { OnIsInFireArea(v); });
+    }
     if (animator) animator->SetBool(GameConstant::AIsAlive, true);
+    if (weaponHandler) {
+        _subscribedHandler = weaponHandler;
+        _fireSubscription = weaponHandler->OnFire.Subscribe([this] { OnFire(); });
+        _hasBulletsSubscription = weaponHandler->OnHasBulletsChanged.Subscribe([this](bool v) { OnHasBulletsChanged(v); });
+        _fullBulletsSubscription = weaponHandler->OnHasFullBullets.Subscribe([this] { OnFullBullets(); });
+    }
     for (Combat::Weapon* weapon : allWeapons) {
         if (!weapon) {
             Engine::Log::Warning("Character " + Object().Path() + ": an empty entry of allWeapons is skipped");
@@ -93,7 +108,10 @@ bool Character::Damage(Core::DamageData data) { return Health::Damage(data); }
 
 void Character::Die() { Health::Die(); }
 
-void Character::SetActive(bool value) { _isActive = value; }
+void Character::SetActive(bool value) {
+    _isActive = value;
+    if (value && weaponHandler) weaponHandler->ReloadAllBullets();
+}
 
 void Character::SetRotateType(CharacterRotateType type) {
     _currentCharacterRotateType = type;
@@ -104,25 +122,51 @@ void Character::LoseGame() {}
 
 void Character::SetNewSpeed(float speed) { CurrentMoveSpeed = speed; }
 
-void Character::OnDisable() {}
+void Character::OnDisable() {
+    if (_subscribedIndicator) {
+        _subscribedIndicator->OnCanSeeTarget.Unsubscribe(_canSeeSubscription);
+        _subscribedIndicator->OnIsInFireArea.Unsubscribe(_fireAreaSubscription);
+    }
+    if (_subscribedHandler) {
+        _subscribedHandler->OnFire.Unsubscribe(_fireSubscription);
+        _subscribedHandler->OnHasBulletsChanged.Unsubscribe(_hasBulletsSubscription);
+        _subscribedHandler->OnHasFullBullets.Unsubscribe(_fullBulletsSubscription);
+    }
+    _subscribedIndicator = nullptr;
+    _subscribedHandler = nullptr;
+}
 
 void Character::ChangeWeapon(Combat::WeaponType type) {
-    if (WeaponsDictionary.find(type) == WeaponsDictionary.end()) {
+    auto it = WeaponsDictionary.find(type);
+    if (it == WeaponsDictionary.end()) {
         Engine::Log::Warning("Character " + Object().Path() + " has no weapon of type " +
                              std::string(Combat::WeaponTypeName(type)));
         return;
     }
+    if (!weaponHandler) return;
+    weaponHandler->ChangeWeapon(it->second);
+    Combat::Weapon* weapon = CurrentWeapon();
+    if (animator && weapon && weapon->Animator()) animator->SetController(weapon->Animator());
 }
 
 void Character::OnFullBullets() {}
 
 void Character::OnHasBulletsChanged(bool /*hasBullets*/) {}
 
-void Character::OnFire() {}
+void Character::OnFire() {
+    // Recoil straight back, horizontal.
+    const Combat::Weapon* weapon = CurrentWeapon();
+    if (!weapon) return;
+    const Engine::Vec3 f = GetNode().Forward();
+    const float r = weapon->NockBackWeaponVelocity();
+    AddNockBackVelocity(Engine::Vec3(-f.x * r, 0.0f, -f.z * r));
+}
 
 void Character::OnCanSeeTarget(bool /*canSee*/) {}
 
-void Character::OnIsInFireArea(bool /*inFireArea*/) {}
+void Character::OnIsInFireArea(bool inFireArea) {
+    if (IsAlive() && animator) animator->SetBool(GameConstant::AIsInAttackArea, inFireArea);
+}
 
 void Character::OnStart() {
     SetNewSpeed(moveSpeed);

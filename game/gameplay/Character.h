@@ -106,8 +106,9 @@ public:
 
     // Overridable operations in slot order.
 protected:
-    /// Health's creation, the animator from the same object when unset, "IsAlive" set,
-    /// and allWeapons keyed by type (the first of a type wins; a repeat is warned about).
+    /// Health's creation, the animator, indicator and weapon handler from the same object
+    /// when unset, their events followed, "IsAlive" set, and allWeapons keyed by type (the
+    /// first of a type wins; a repeat is warned about).
     void OnCreate() override;
 
 public:
@@ -122,7 +123,8 @@ public:
     virtual bool IsPlayer() const = 0;
     /// The character's actual velocity.
     virtual Engine::Vec3 CurrentVelocity() const = 0;
-    /// Stores IsActive (the round's reactions come later).
+    /// Stores IsActive; true also refills the weapon handler's magazine (the round's other
+    /// reactions come later).
     virtual void SetActive(bool value);
     /// Stores the mode and sets "IsFacingEnemy" to (type == FaceEnemy).
     virtual void SetRotateType(CharacterRotateType type);
@@ -131,10 +133,10 @@ public:
     virtual void SetNewSpeed(float speed);
 
 protected:
-    /// Later: removes the weapon handler and field-of-view subscriptions.
+    /// Removes the weapon handler and field-of-view subscriptions.
     void OnDisable() override;
-    /// Looks up the weapon of the type (warning when there is none); the handler's switch
-    /// to it comes with the weapon handler.
+    /// The weapon handler's switch to the weapon of the type (warning when there is none),
+    /// then the weapon's animation set on the animator.
     virtual void ChangeWeapon(Combat::WeaponType type);
     virtual void OnFullBullets();
     virtual void OnHasBulletsChanged(bool hasBullets);
@@ -195,6 +197,14 @@ private:
     CharacterRotateType _currentCharacterRotateType = CharacterRotateType::FaceVelocity;
     Lanthorn::Core::SoundManager* _soundManager = nullptr;
     float _getDistanceToMainEnemy = 0.0f;
+
+    Core::FOVIndicator* _subscribedIndicator = nullptr;
+    Combat::WeaponHandler* _subscribedHandler = nullptr;
+    Engine::SubscriptionId _canSeeSubscription = 0;
+    Engine::SubscriptionId _fireAreaSubscription = 0;
+    Engine::SubscriptionId _fireSubscription = 0;
+    Engine::SubscriptionId _hasBulletsSubscription = 0;
+    Engine::SubscriptionId _fullBulletsSubscription = 0;
 };
 
 }  // namespace Skirmora::GamePlay

@@ -1,0 +1,109 @@
+#include "game/combat/Projectile.h"
+
+#include "engine/core/Node.h"
+#include "engine/core/ParticleSystem.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "game/combat/ProjectilePooler.h"
+#include "game/combat/Weapon.h"
+#include "game/core/Health.h"
+#include "game/core/LevelManager.h"
+#include "game/gameplay/Character.h"
+
+namespace Skirmora::Combat {
+
+void Projectile::Register(Engine::TypeRegistry& registry) {
+    registry.Component<Projectile>("Projectile")
+        .Field("body", &Projectile::body)
+        .Field("missileParticle", &Projectile::missileParticle)
+        .Field("maxDuration", &Projectile::maxDuration)
+        .Field("_speed", &Projectile::_speed);
+}
+
+void Projectile::SetOwner(GamePlay::Character* owner, Weapon* weapon) {
+    _owner = owner;
+    _firedWeapon = weapon;
+    if (weapon) _speed = weapon->ProjectileSpeed();
+}
+
+void Projectile::Setup(ProjectilePooler* pooler) { _currentPooler = pooler; }
+
+void Projectile::OnCreate() { _lastPos = GetNode().Position(); }
+
+void Projectile::OnDestroy() {
+    if (_currentPooler) _currentPooler->Forget(this);
+    _currentPooler = nullptr;
+}
+
+void Projectile::OnUpdate() {
+    if (!_isActive) return;
+    const float dt = Engine::Time::DeltaTime();
+    _lifeTimer += dt;
+    if (_lifeTimer > maxDuration) {
+        Die(false);
+        return;
+    }
+    Engine::Node& node = GetNode();
+    node.SetPosition(node.Position() + node.Forward() * (_speed * dt));
+
+    // One ray over the stretch flown in this frame; a frozen clock gives a zero stretch,
+    // which finds nothing.
+    const Engine::Vec3 pos = node.Position();
+    const Engine::Vec3 stretch = pos - _lastPos;
+    Engine::RaycastHit hit;
+    if (Engine::Physics::Raycast(_lastPos, stretch, glm::length(stretch), Engine::AllLayers, &hit) && hit.object &&
+        (!_owner || hit.object != &_owner->Object())) {
+        if (auto* health = hit.object->GetComponent<Core::Health>()) {
+            const int amount = _firedWeapon ? _firedWeapon->DamageAmount() : 0;
+            if (health->IsAlive()) {
+                Core::DamageData data(amount, _owner ? &_owner->GetNode() : nullptr, hit.point, Core::DamageRate::None,
+                                      false);
+                if (health->Damage(data) && _owner) _owner->OnKillEnemy();
+            }
+            if (_owner && _owner->IsPlayer() && Core::LevelManager::Instance)
+                Core::LevelManager::Instance->AddGem(amount);
+        }
+        Die(true);
+    }
+    _lastPos = pos;
+}
+
+void Projectile::Die(bool withSound) {
+    if (withSound && _owner && _firedWeapon) _owner->PlaySound(_firedWeapon->ProjectileHitClip());
+    if (_currentPooler) {
+        _currentPooler->DeSpawnProjectile(this);
+    } else {
+        // Not from a pool: it simply stops.
+        OnDeSpawn();
+    }
+}
+
+void Projectile::OnSpawn() {
+    _lastPos = GetNode().Position();
+    _isActive = true;
+    _lifeTimer = 0.0f;
+    if (body) body->SetActive(true);
+    if (missileParticle) missileParticle->Play();
+}
+
+void Projectile::OnDeSpawn() {
+    _isActive = false;
+    if (body) body->SetActive(false);
+    if (missileParticle) missileParticle->Stop();
+}
+
+void Axe::Register(Engine::TypeRegistry& registry) {
+    registry.Component<Axe>("Axe").Base<Projectile>().Field("rotateSpeed", &Axe::rotateSpeed);
+}
+
+void Axe::OnUpdate() {
+    Projectile::OnUpdate();
+    if (!IsActive()) return;
+    Engine::Node& node = GetNode();
+    const float degrees = rotateSpeed * Engine::Time::DeltaTime();
+    node.SetRotation(node.Rotation() * Engine::AngleAxis(degrees, Engine::WorldForward));
+}
+
+}  // namespace Skirmora::Combat

@@ -1,0 +1,108 @@
+#include "game/core/FOVIndicator.h"
+
+#include "engine/core/Node.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "game/combat/Weapon.h"
+#include "game/combat/WeaponHandler.h"
+#include "game/gameplay/Character.h"
+#include "kit/core/GameManager.h"
+
+namespace Skirmora::Core {
+
+void FOVIndicator::Register(Engine::TypeRegistry& registry) {
+    registry.Component<FOVIndicator>("FOVIndicator")
+        .Field("seeRadius", &FOVIndicator::seeRadius)
+        .Field("obstacleLayer", &FOVIndicator::obstacleLayer)
+        .Field("character", &FOVIndicator::character);
+}
+
+void FOVIndicator::OnCreate() {
+    if (!character) character = GetComponent<GamePlay::Character>();
+}
+
+void FOVIndicator::OnStart() {
+    _gameManager = Lanthorn::Core::GameManager::Instance;
+    if (_gameManager) _gameOnSubscription = _gameManager->ONGameOn.Subscribe(this, &FOVIndicator::OnGameOn);
+}
+
+void FOVIndicator::OnDisable() {
+    // A game manager that has gone away took its event with it.
+    if (_gameManager && _gameManager == Lanthorn::Core::GameManager::Instance)
+        _gameManager->ONGameOn.Unsubscribe(_gameOnSubscription);
+    _gameManager = nullptr;
+    _gameOnSubscription = 0;
+}
+
+bool FOVIndicator::CanSeeTarget() const {
+    const GamePlay::Character* enemy = character ? character->MainEnemy() : nullptr;
+    return enemy && enemy->IsAlive() && IsInRange(enemy->GetNode(), seeRadius);
+}
+
+bool FOVIndicator::CanShootTarget() const {
+    if (!character) return false;
+    const GamePlay::Character* enemy = character->MainEnemy();
+    const Combat::Weapon* weapon = character->WeaponHandler() ? character->WeaponHandler()->CurrentWeapon() : nullptr;
+    if (!enemy || !enemy->IsAlive() || !weapon) return false;
+    return IsInRange(enemy->GetNode(), weapon->AttackRadius()) && IsInAngle(*enemy, weapon->AttackAngle()) &&
+           IsInSight(*enemy);
+}
+
+bool FOVIndicator::IsInRange(const Engine::Node& target, float range) const {
+    return glm::distance(target.Position(), GetNode().Position()) < range;
+}
+
+bool FOVIndicator::IsInAngle(const GamePlay::Character& enemy, float fieldOfView) const {
+    const Engine::Vec3 from = (character ? character->GetNode().Position() : GetNode().Position()) + Engine::WorldUp;
+    const Engine::Vec3 v = Engine::Normalize(enemy.GetNode().Position() - from);
+    const Engine::Vec3 h(v.x, 0.0f, v.z);
+    return Engine::Angle(h, GetNode().Forward()) < fieldOfView * 0.5f;
+}
+
+bool FOVIndicator::IsInSight(const GamePlay::Character& enemy) const {
+    const Engine::Vec3 from = (character ? character->GetNode().Position() : GetNode().Position()) + Engine::WorldUp;
+    return !Engine::Physics::Linecast(from, enemy.GetNode().Position() + Engine::WorldUp, obstacleLayer);
+}
+
+void FOVIndicator::OnGameOn(bool on) {
+    if (!on) return;
+    StopAllSequences();
+    StartSequence(Checking());
+}
+
+void FOVIndicator::SetIsSeeingTarget(bool value) {
+    _isSeeingTarget = value;
+    OnCanSeeTarget.Raise(value);
+}
+
+void FOVIndicator::SetIsInFireArea(bool value) {
+    _isInFireArea = value;
+    OnIsInFireArea.Raise(value);
+}
+
+Engine::Sequence FOVIndicator::Checking() {
+    const Engine::WaitSeconds wait(CheckInterval);
+    while (Enabled()) {
+        const bool see = CanSeeTarget();
+        if (see != _isSeeingTarget) SetIsSeeingTarget(see);
+        const bool fire = CanShootTarget();
+        if (fire != _isInFireArea) SetIsInFireArea(fire);
+        co_await wait;
+    }
+}
+
+void AreaDisc::Register(Engine::TypeRegistry& registry) { registry.Component<AreaDisc>("AreaDisc"); }
+
+void AreaDisc::OnCreate() {
+    _character = Object().GetComponentInParent<GamePlay::Character>(true);
+    GetNode().SetParent(nullptr, true);
+}
+
+void AreaDisc::OnLateUpdate() {
+    if (!_character || _character->IsDestroyed()) return;
+    const Engine::Vec3 c = _character->GetNode().Position();
+    GetNode().SetPosition(Engine::Vec3(c.x, GetNode().Position().y, c.z));
+}
+
+}  // namespace Skirmora::Core
