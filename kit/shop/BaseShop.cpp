@@ -8,7 +8,6 @@
 #include "kit/core/BaseWallet.h"
 #include "kit/core/GameManager.h"
 #include "kit/shop/BaseShopItem.h"
-#include "kit/shop/Prompts.h"
 
 namespace Lanthorn::Shop {
 
@@ -62,14 +61,18 @@ bool BaseShop::SelectItem(BaseShopItem* itemToSelect) {
 }
 
 void BaseShop::AskForExtraMoney(Core::WalletType walletType) {
+    Core::GameManager* gameManager = Core::GameManager::Instance;
     const std::string question =
         "Do you want to have extra " + std::to_string(kExtraMoney) + "? " + Core::WalletTypeName(walletType);
-    Prompts::Ask(question, "YES", "NO.", [walletType](bool answer) {
+    gameManager->Ask(question, "YES", "NO.", [walletType](bool answer) {
+        // The game manager may have changed by the time of the answer: look it up again.
+        Core::GameManager* answeredTo = Core::GameManager::Instance;
+        if (!answeredTo) return;
         if (!answer) {
-            Prompts::Alert("No Money");
+            answeredTo->Alert("No Money");
             return;
         }
-        if (Core::BaseWallet* wallet = WalletOf(walletType)) wallet->Add(kExtraMoney);
+        if (Core::BaseWallet* wallet = answeredTo->GetWallet(walletType)) wallet->Add(kExtraMoney);
     });
 }
 

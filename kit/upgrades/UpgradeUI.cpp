@@ -6,7 +6,6 @@
 #include "engine/ui/Text.h"
 #include "kit/core/CoinsWallet.h"
 #include "kit/core/GameManager.h"
-#include "kit/shop/Prompts.h"
 #include "kit/upgrades/UpgradeSystem.h"
 
 namespace Lanthorn::UpgradeSystem {
@@ -45,7 +44,7 @@ void UpgradeUI::OnPointerClick(const Engine::PointerEventData&) {
     if (!_upgradeItem || !_coinsWallet) return;
     if (_upgradeItem->CurrentAmount() >= _upgradeItem->MAXAmount()) return;
     if (!_coinsWallet->HasValue(_upgradeItem->CostPerUpgrade())) {
-        Shop::Prompts::Alert("No Money ");
+        if (Core::GameManager* gameManager = Core::GameManager::Instance) gameManager->Alert("No Money ");
         return;
     }
     _coinsWallet->Remove(_upgradeItem->CostPerUpgrade());

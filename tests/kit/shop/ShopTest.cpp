@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/core/SceneFile.h"
+#include "engine/core/Time.h"
 #include "engine/ui/Image.h"
 #include "kit/shop/BaseShop.h"
 #include "kit/shop/BaseShopItem.h"
@@ -90,7 +91,7 @@ TEST_F(ShopTest, BuyingWithEnoughCoinsPaysStoresAndAnnouncesOnce) {
     EXPECT_EQ(GetInt("Current_PlayerSkin", -1), 1);
     EXPECT_EQ(Skins().SelectedItem(), red);
     EXPECT_EQ(seen, std::vector<std::string>{"Red"});
-    EXPECT_TRUE(questions.empty());
+    EXPECT_FALSE(Asking());
 
     // Bought once, it is had again for nothing.
     Coins().Remove(15);
@@ -113,10 +114,11 @@ TEST_F(ShopTest, BuyingWithTooFewCoinsOffersExtraMoneyAndKeepsTheSelection) {
     auto& seen = Follow(Skins());
     BaseShopItem* red = Item(Skins(), "Red");
     EXPECT_TRUE(Skins().SelectItem(red));
-    ASSERT_EQ(questions.size(), 1u);
-    EXPECT_EQ(questions[0].text, "Do you want to have extra 20? Coins");
-    EXPECT_EQ(questions[0].confirm, "YES");
-    EXPECT_EQ(questions[0].deny, "NO.");
+    ASSERT_TRUE(Asking());
+    EXPECT_EQ(Question(), "Do you want to have extra 20? Coins");
+    EXPECT_EQ(ConfirmLabel(), "YES");
+    EXPECT_EQ(DenyLabel(), "NO.");
+    EXPECT_EQ(Engine::Time::TimeScale(), 0.0f);  // the question holds the game
     // Nothing paid or bought; the unchanged selection is stored again and announced.
     EXPECT_EQ(Coins().CurrentValue(), 5);
     EXPECT_EQ(Skins().SelectedItem()->AssetName(), "White");
@@ -128,14 +130,16 @@ TEST_F(ShopTest, BuyingWithTooFewCoinsOffersExtraMoneyAndKeepsTheSelection) {
     EXPECT_EQ(Coins().CurrentValue(), 25);
     EXPECT_FALSE(red->IsOpen());  // the answer does not buy
     EXPECT_EQ(Skins().SelectedItem()->AssetName(), "White");
-    EXPECT_TRUE(alerts.empty());
+    EXPECT_EQ(Engine::Time::TimeScale(), 1.0f);
+    EXPECT_FALSE(Alerting());
 }
 
 TEST_F(ShopTest, DenyingTheExtraMoneyAlertsNoMoney) {
     StartWith(5);
     Skins().SelectItem(Item(Skins(), "Red"));
     Answer(false);
-    EXPECT_EQ(alerts, std::vector<std::string>{"No Money"});
+    EXPECT_TRUE(Alerting());
+    EXPECT_EQ(AlertText(), "No Money");
     EXPECT_EQ(Coins().CurrentValue(), 5);
 }
 
@@ -156,7 +160,7 @@ TEST_F(ShopTest, AnAdsItemNotBoughtIsNeverSelected) {
     EXPECT_EQ(Coins().CurrentValue(), 60);  // only Blue was paid for
     EXPECT_EQ(GetInt("Current_PlayerSkin", -1), 2);
     EXPECT_EQ(seen, (std::vector<std::string>{"Blue", "Blue"}));
-    EXPECT_TRUE(questions.empty());
+    EXPECT_FALSE(Asking());
 }
 
 TEST_F(ShopTest, AnItemWhoseWalletDoesNotExistIsRefusedAndNothingStored) {
@@ -199,7 +203,7 @@ protected:
         std::string error;
         auto* t = Engine::Assets::Load<Engine::Template>("templates/shop/SkinShop", error);
         EXPECT_NE(t, nullptr) << error;
-        screenObject = world->Instantiate(*t);
+        screenObject = world->Instantiate(*t, &TopCanvas());
         Frame();  // start hooks build the slots
         return *screenObject->GetComponent<ShopUI>();
     }
@@ -229,7 +233,7 @@ TEST_F(ShopScreenTest, SlotsFollowTheItemsAndMarkTheSelection) {
     }
     EXPECT_EQ(Marked(screen), std::vector<std::string>{"White"});
 
-    screen.Slots()[1]->OnPointerClick({});
+    EXPECT_TRUE(ui->Click(screen.Slots()[1]->Object()));
     EXPECT_EQ(Skins().SelectedItem()->AssetName(), "Red");
     EXPECT_EQ(Coins().CurrentValue(), 15);
     EXPECT_EQ(Marked(screen), std::vector<std::string>{"Red"});

@@ -1,40 +1,20 @@
 #pragma once
-// The kit world with the game manager template, a chosen coin balance, and the questions
-// and alerts that the shop and the upgrade buttons put up, answered by hand.
-#include <functional>
+// The kit world with the game manager template in an arena scene, the real Menu scene with
+// its popups beside it, and a chosen coin balance.
 #include <string>
-#include <vector>
 
-#include "kit/KitWorld.h"
+#include "engine/ui/Text.h"
 #include "kit/core/CoinsWallet.h"
-#include "kit/shop/Prompts.h"
+#include "kit/ui/AlertPopup.h"
+#include "kit/ui/AskPopup.h"
+#include "tests/kit/ui/KitUIWorld.h"
 
-class ShopWorld : public KitWorld {
+class ShopWorld : public KitUIWorld {
 protected:
-    struct Question {
-        std::string text, confirm, deny;
-        std::function<void(bool)> callback;
-    };
-
-    void SetUp() override {
-        KitWorld::SetUp();
-        Lanthorn::Shop::Prompts::ask = [this](const std::string& q, const std::string& yes, const std::string& no,
-                                              std::function<void(bool)> callback) {
-            questions.push_back(Question{q, yes, no, std::move(callback)});
-        };
-        Lanthorn::Shop::Prompts::alert = [this](const std::string& text) { alerts.push_back(text); };
-    }
-
-    void TearDown() override {
-        Lanthorn::Shop::Prompts::ask = nullptr;
-        Lanthorn::Shop::Prompts::alert = nullptr;
-        KitWorld::TearDown();
-    }
-
     /// A game manager over a store holding `coins` coins.
     Lanthorn::Core::GameManager& StartWith(int coins) {
         Engine::Prefs::SetInt("WalletCoins", coins);
-        gm = &MakeGameManager();
+        gm = &MakeGameWithMenu();
         return *gm;
     }
 
@@ -43,22 +23,33 @@ protected:
         world.reset();
         world = std::make_unique<Engine::World>();
         AddSystems();
+        ui = &Engine::UISystem::Of(*world);
         std::string error;
         EXPECT_TRUE(world->Scenes().LoadBuildList("scenes/build.json", error)) << error;
-        gm = &MakeGameManager();
+        gm = &MakeGameWithMenu();
         return *gm;
     }
 
     Lanthorn::Core::CoinsWallet& Coins() { return *gm->CoinsWallet(); }
+    Lanthorn::UI::AskPopup& AskPopup() { return *UIManager().AskPopup(); }
+    Lanthorn::UI::AlertPopup& AlertPopup() { return *UIManager().AlertPopup(); }
 
-    /// Answers the last question put up.
-    void Answer(bool answer) {
-        ASSERT_FALSE(questions.empty());
-        Question q = questions.back();
-        if (q.callback) q.callback(answer);
+    bool Asking() { return AskPopup().Object().ActiveSelf(); }
+    std::string Question() { return AskPopup().mainText->GetText(); }
+    std::string ConfirmLabel() { return AskPopup().conformText->GetText(); }
+    std::string DenyLabel() { return AskPopup().denyText->GetText(); }
+    /// Answers the question shown, as its buttons do.
+    void Answer(bool answer) { AskPopup().Answer(answer); }
+
+    bool Alerting() { return AlertPopup().IsActive(); }
+    std::string AlertText() { return AlertPopup().mainText->GetText(); }
+
+    /// A screen canvas drawn over the Menu scene's, for shop screens and buttons.
+    Engine::Node& TopCanvas() {
+        Engine::SceneObject& canvas = MakeCanvas();
+        canvas.GetComponent<Engine::Canvas>()->sortingOrder = 1000;
+        return canvas.GetNode();
     }
 
     Lanthorn::Core::GameManager* gm = nullptr;
-    std::vector<Question> questions;
-    std::vector<std::string> alerts;
 };

@@ -26,7 +26,7 @@ protected:
         std::string error;
         auto* t = Engine::Assets::Load<Engine::Template>("templates/shop/UpgradeButton", error);
         EXPECT_NE(t, nullptr) << error;
-        Engine::SceneObject* o = world->Instantiate(*t);
+        Engine::SceneObject* o = world->Instantiate(*t, &TopCanvas());
         Frame();  // start hook
         return *o->GetComponent<UpgradeUI>();
     }
@@ -93,7 +93,7 @@ TEST_F(UpgradeTest, ClicksBuyStepsUntilTheMaximumThenCostNothing) {
     button.OnPointerClick({});
     EXPECT_EQ(Coins().CurrentValue(), 5);
     EXPECT_EQ(announced.size(), 8u);
-    EXPECT_TRUE(alerts.empty());
+    EXPECT_FALSE(Alerting());
     EXPECT_EQ(Health().CurrentAmount(), 20);
 
     Restart();
@@ -104,8 +104,9 @@ TEST_F(UpgradeTest, ClicksBuyStepsUntilTheMaximumThenCostNothing) {
 TEST_F(UpgradeTest, TooFewCoinsAlertsAndChangesNothing) {
     StartWith(4);
     UpgradeUI& button = MakeButton();
-    button.OnPointerClick({});
-    EXPECT_EQ(alerts, std::vector<std::string>{"No Money "});
+    EXPECT_TRUE(ui->Click(button.Object()));
+    EXPECT_TRUE(Alerting());
+    EXPECT_EQ(AlertText(), "No Money ");
     EXPECT_EQ(Speed().CurrentAmount(), 20);
     EXPECT_EQ(Coins().CurrentValue(), 4);
     EXPECT_FALSE(HasKey("Speed"));
