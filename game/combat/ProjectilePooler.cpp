@@ -45,7 +45,7 @@ Projectile* ProjectilePooler::SpawnProjectile(Engine::Vec3 pos, Engine::Quat rot
         projectile->Object().SetActive(true);
     } else {
         projectile = _projectilesQueue.front();
-        _projectilesQueue.pop_front();
+        _projectilesQueue.erase(_projectilesQueue.begin());
         projectile->GetNode().SetPositionAndRotation(pos, rot);
         projectile->OnSpawn();
         projectile->Object().SetActive(true);

@@ -2,7 +2,6 @@
 // The pool of one weapon handler: it owns every projectile it creates (children of its own
 // object), hands them out first-in first-out and takes them back. Set up again for each
 // shooter weapon, it destroys its old projectiles and makes InitialCount new ones.
-#include <deque>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -46,7 +45,7 @@ public:
     void DeSpawnProjectile(Projectile* projectile);
 
     /// Projectiles ready for reuse, front first.
-    const std::deque<Projectile*>& ReadyProjectiles() const { return _projectilesQueue; }
+    const std::vector<Projectile*>& ReadyProjectiles() const { return _projectilesQueue; }
     /// Projectiles handed out and not yet returned.
     const std::vector<Projectile*>& SpawnedProjectiles() const { return _spawnedProjectiles; }
 
@@ -63,7 +62,9 @@ private:
     /// A copy of projectilePrefab under this object; nullptr (logged) when it has no Projectile.
     Projectile* CreateProjectile(Engine::Vec3 pos, Engine::Quat rot);
 
-    std::deque<Projectile*> _projectilesQueue;
+    /// First in, first out. A vector: the queue is short, and once it has grown to the
+    /// pool's size, reuse allocates nothing (a deque would allocate as it walks).
+    std::vector<Projectile*> _projectilesQueue;
     std::vector<Projectile*> _spawnedProjectiles;
     WeaponHandler* _handler = nullptr;
     bool _warnedBadTemplate = false;

@@ -182,6 +182,32 @@ TEST_F(ProjectileTest, AnAxeSpinsAboutItsLineOfFlight) {
     EXPECT_NEAR(thrown.GetNode().Position().y, 1.0f + 2.0f * 0.9f, 0.01f);
 }
 
+TEST_F(ProjectileTest, TheGamesProjectileTemplatesMakePoolsOfHiddenProjectiles) {
+    std::string error;
+    auto* poolTemplate = Engine::Assets::Load<Engine::Template>("templates/projectiles/ProjectilePooler", error);
+    ASSERT_NE(poolTemplate, nullptr) << error;
+    for (const char* name : {"Bullet", "Rocket", "Arrow", "Axe"}) {
+        SCOPED_TRACE(name);
+        NewWorld();
+        auto* t = Engine::Assets::Load<Engine::Template>(std::string("templates/projectiles/") + name, error);
+        ASSERT_NE(t, nullptr) << error;
+        WeaponSetup setup;
+        setup.projectile = t;
+        player = MakeFighter("Player", {0.0f, 0.0f, 0.0f}, true, setup);
+        player.handler->projectilePoolerPrefab = poolTemplate;
+        player.handler->ChangeWeapon(player.weapon);
+        ProjectilePooler& pool = Pool(player);
+        EXPECT_EQ(pool.Object().Name(), "ProjectilePooler");
+        ASSERT_EQ(pool.allBalls.size(), 5u);
+        Projectile& p = Shoot(player, {0.0f, 1.0f, 0.0f}, Engine::WorldUp);
+        ASSERT_NE(p.body, nullptr);
+        EXPECT_TRUE(p.body->ActiveSelf());
+        EXPECT_EQ(p.Object().Layer(), Layers::Projectile);
+        p.Die(false);
+        EXPECT_FALSE(p.body->ActiveSelf());
+    }
+}
+
 TEST_F(ProjectileTest, ATemplateWithoutAProjectileIsReportedOnce) {
     MakePair(10.0f);
     auto empty = LoadTemplate(R"({"name": "Empty"})", "Empty.json");

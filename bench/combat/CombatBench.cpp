@@ -1,0 +1,131 @@
+// Projectile pools in steady play. Goals: handing a projectile out and taking it back
+// makes no heap allocation once the pool is warm; one frame of 20 flying projectiles (one
+// ray query each against a wall and two fighters' capsules) stays under 50 µs.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneFile.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "game/GameTypes.h"
+#include "game/combat/Projectile.h"
+#include "game/combat/ProjectilePooler.h"
+#include "kit/KitTypes.h"
+
+namespace {
+std::atomic<long> gAllocations{0};
+[[gnu::noinline]] void Release(void* p) noexcept { std::free(p); }
+}  // namespace
+
+// Every C++ heap allocation of the program is counted.
+void* operator new(std::size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { Release(p); }
+void operator delete[](void* p) noexcept { Release(p); }
+void operator delete(void* p, std::size_t) noexcept { Release(p); }
+void operator delete[](void* p, std::size_t) noexcept { Release(p); }
+
+namespace {
+
+using Skirmora::Combat::Projectile;
+using Skirmora::Combat::ProjectilePooler;
+
+struct Stage {
+    Stage() {
+        Engine::Log::SetStderr(false);
+        Engine::Time::Reset();
+        static const bool registered = [] {
+            Engine::RegisterCoreAssets();
+            Engine::RegisterPhysicsTypes();
+            Lanthorn::RegisterKitTypes();
+            Skirmora::RegisterGameTypes();
+            return true;
+        }();
+        (void)registered;
+        world = std::make_unique<Engine::World>();
+        world->AddSystem(&physics);
+        std::string error;
+        bullet = Engine::Template::FromText(
+            R"({"name": "Bullet", "components": [{"type": "Projectile", "body": {"ref": "Bullet/Body"}}],
+                "children": [{"name": "Body"}]})",
+            "Bullet.json", error);
+        pool = &world->CreateObject("Pool").AddComponent<ProjectilePooler>();
+        pool->Setup(bullet.get());
+        for (Engine::Vec3 p : {Engine::Vec3(0, 1, 40), Engine::Vec3(3, 1, 20), Engine::Vec3(-3, 1, 20)}) {
+            Engine::SceneObject& o = world->CreateObject("Obstacle");
+            o.SetActive(false);
+            o.GetNode().SetPosition(p);
+            o.AddComponent<Engine::Collider>().size = {2.0f, 2.0f, 2.0f};
+            o.SetActive(true);
+        }
+        physics.SyncTransforms();
+    }
+    ~Stage() {
+        world->Shutdown();
+        world->RemoveSystem(&physics);
+    }
+    Engine::PhysicsWorld physics;
+    std::unique_ptr<Engine::World> world;
+    std::unique_ptr<Engine::Template> bullet;
+    ProjectilePooler* pool = nullptr;
+};
+
+void BM_SpawnAndReturn(benchmark::State& state) {
+    Stage stage;
+    // Warm: every list has its room.
+    for (int i = 0; i < 3; ++i) stage.pool->SpawnProjectile({}, Engine::QuatIdentity)->Die(false);
+    const long before = gAllocations.load();
+    for (auto _ : state) {
+        Projectile* p = stage.pool->SpawnProjectile({0, 1, 0}, Engine::QuatIdentity);
+        p->Die(false);
+        benchmark::DoNotOptimize(p);
+    }
+    state.counters["allocs_per_op"] =
+        benchmark::Counter(static_cast<double>(gAllocations.load() - before), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_SpawnAndReturn);
+
+void BM_FrameOfTwentyProjectiles(benchmark::State& state) {
+    Stage stage;
+    for (int i = 0; i < 20; ++i) {
+        Projectile* p = stage.pool->SpawnProjectile({static_cast<float>(i % 5) * 0.5f - 1.0f, 1.0f, 0.0f},
+                                                    Engine::QuatIdentity);
+        p->maxDuration = 1e9f;
+    }
+    stage.world->Frame(1.0f / 60.0f);
+    const long before = gAllocations.load();
+    long frames = 0;
+    for (auto _ : state) {
+        stage.world->Frame(1.0f / 60.0f);
+        ++frames;
+        if (frames % 120 == 0) {
+            // Back to the start line (20 units on) so that none reaches the far wall.
+            state.PauseTiming();
+            for (Projectile* p : stage.pool->SpawnedProjectiles()) {
+                Engine::Vec3 pos = p->GetNode().Position();
+                p->GetNode().SetPosition({pos.x, pos.y, 0.0f});
+            }
+            state.ResumeTiming();
+        }
+    }
+    state.counters["allocs_per_frame"] =
+        benchmark::Counter(static_cast<double>(gAllocations.load() - before), benchmark::Counter::kAvgIterations);
+    state.counters["flying"] = static_cast<double>(stage.pool->SpawnedProjectiles().size());
+}
+BENCHMARK(BM_FrameOfTwentyProjectiles);
+
+}  // namespace
+
+BENCHMARK_MAIN();
