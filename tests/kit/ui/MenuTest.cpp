@@ -113,15 +113,37 @@ TEST_F(MenuTest, OpeningAndClosingMoveTheMenuOnTopOfItsSiblings) {
     EXPECT_EQ(win.GetNode().SiblingIndex(), top - 1);
 }
 
-TEST_F(MenuTest, AMissingMenuIsWarnedAboutAndSkipped) {
+TEST_F(MenuTest, AMissingMenuIsWarnedAboutAndSkippedAndASecondOfOneNameIsNotRegistered) {
+    auto& root = Make("Menus");
+    root.SetActive(false);
+    auto& manager = root.AddComponent<MenuManager>();
+    auto& first = Make("First", &root.GetNode()).AddComponent<Menu>();
+    auto& second = Make("Second", &root.GetNode()).AddComponent<Menu>();
+    first.menuName = second.menuName = MenuName::Start;
+    Engine::LogCapture log;
+    root.SetActive(true);
+    EXPECT_EQ(manager.menus, (std::vector<Menu*>{&first, &second}));
+    EXPECT_EQ(manager.GetMenuByName(MenuName::Start), &first);
+    EXPECT_TRUE(log.Contains("warning: Menu Start is registered twice"));
+    log.Clear();
+    manager.OpenMenu(MenuName::Shops);
+    manager.CloseMenu(MenuName::Shops);
+    manager.debugOn = false;
+    manager.CloseMenu(MenuName::Start);
+    EXPECT_EQ(log.Lines(), (Lines{"warning: Menu Shops does not exist", "warning: Menu Shops does not exist"}));
+    EXPECT_FALSE(first.IsMenuOpen());
+}
+
+TEST_F(MenuTest, TheShopMenuOpensFromTheStartMenuAndCloses) {
     MakeGameWithMenu();
     Engine::LogCapture log;
-    Menus().OpenMenu(MenuName::Shops);
-    Menus().CloseMenu(MenuName::Shops);
-    Menus().debugOn = false;
-    Menus().OpenMenu(MenuName::Settings);
-    EXPECT_EQ(log.Lines(), (Lines{"warning: Menu Shops does not exist", "warning: Menu Shops does not exist"}));
-    EXPECT_TRUE(Visible(MenuName::Settings));
+    ClickOn("Start/ShopButton");
+    EXPECT_TRUE(Visible(MenuName::Shops));
+    Frame();
+    ClickOn("Shops/Panel/CloseButton");
+    EXPECT_FALSE(Visible(MenuName::Shops));
+    EXPECT_EQ(MenuLines(log), (Lines{"Shops opened", "Shops closed"}));
+    for (const auto& line : log.Lines()) EXPECT_FALSE(line.starts_with("warning") || line.starts_with("error")) << line;
 }
 
 TEST_F(MenuTest, CloseFromUIClosesThroughTheNearestMenuManager) {
