@@ -199,9 +199,9 @@ TEST_F(ShopTest, SelectionAndPurchasesAreRestoredOnTheNextRun) {
 
 class ShopScreenTest : public ShopTest {
 protected:
-    ShopUI& OpenScreen() {
+    ShopUI& OpenScreen(const std::string& name = "templates/shop/SkinShop") {
         std::string error;
-        auto* t = Engine::Assets::Load<Engine::Template>("templates/shop/SkinShop", error);
+        auto* t = Engine::Assets::Load<Engine::Template>(name, error);
         EXPECT_NE(t, nullptr) << error;
         screenObject = world->Instantiate(*t, &TopCanvas());
         Frame();  // start hooks build the slots
@@ -237,6 +237,22 @@ TEST_F(ShopScreenTest, SlotsFollowTheItemsAndMarkTheSelection) {
     EXPECT_EQ(Skins().SelectedItem()->AssetName(), "Red");
     EXPECT_EQ(Coins().CurrentValue(), 15);
     EXPECT_EQ(Marked(screen), std::vector<std::string>{"Red"});
+}
+
+TEST_F(ShopScreenTest, EachScreenShowsItsOwnShop) {
+    StartWith(20);
+    const struct {
+        const char* screen;
+        ShopType shop;
+    } cases[] = {{"templates/shop/SkinShop", ShopType::PlayerSkin}, {"templates/shop/WeaponShop", ShopType::PlayerWeapon}};
+    for (const auto& c : cases) {
+        ShopUI& screen = OpenScreen(c.screen);
+        BaseShop& shop = *gm->ShopsManager()->GetShop(c.shop);
+        EXPECT_EQ(screen.shopType, c.shop);
+        ASSERT_EQ(screen.Slots().size(), shop.Items().size()) << c.screen;
+        for (size_t i = 0; i < shop.Items().size(); ++i) EXPECT_EQ(screen.Slots()[i]->ShopItem(), shop.Items()[i]);
+        EXPECT_EQ(Marked(screen), std::vector<std::string>{shop.SelectedItem()->AssetName()});
+    }
 }
 
 TEST_F(ShopScreenTest, AScreenShownAgainNoLongerFollowsTheSelection) {
