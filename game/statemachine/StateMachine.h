@@ -52,8 +52,7 @@ public:
     /// current afterwards (a switch made inside OnEnter has then already run in full).
     void ChangeState(TState* newState) {
         if (!Holds(newState)) {
-            Engine::Log::Info("Try to enter not initialized state " +
-                              (newState ? newState->ToString() : std::string("null")));
+            Engine::Log::Info("Try to enter not initialized state " + (newState ? newState->ToString() : std::string()));
             return;
         }
         if (_currentState) _currentState->OnExit();
@@ -68,6 +67,8 @@ public:
         if (_currentState) _currentState->OnUpdate(dt);
     }
 
+    /// Development drawings of the current state (Engine::DebugDraw); the owner calls them
+    /// while the developer overlay is on.
     void OnDrawGizmos() {
         if (_currentState) _currentState->OnDrawGizmos();
     }
