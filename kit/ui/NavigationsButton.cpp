@@ -73,11 +73,23 @@ Core::GameManager* NavigationsButton::UIGameManager() {
 void NavigationsButton::PerformAction() {
     using A = NavigationsButtonAction;
     Core::GameManager* gm = Core::GameManager::Instance;
+    if (action == A::Custom) {
+        if (!_menuManager) return;
+        if (openMenuName != MenuName::None) _menuManager->OpenMenu(openMenuName);
+        if (closeMenuName != MenuName::None) _menuManager->CloseMenu(closeMenuName);
+        return;
+    }
+    if (action == A::AnimationItem) {
+        if (!animationItem) return;
+        if (revertAnimation) animationItem->RevertAnimation();
+        else animationItem->StartAnimation();
+        return;
+    }
+    // Every other action needs a live game manager.
+    if (!gm) return;
     switch (action) {
         case A::Custom:
-            if (openMenuName != MenuName::None) _menuManager->OpenMenu(openMenuName);
-            if (closeMenuName != MenuName::None) _menuManager->CloseMenu(closeMenuName);
-            break;
+        case A::AnimationItem: break;
         case A::StartGame: UIGameManager()->StartGame(); break;
         case A::Pause: UIGameManager()->Pause(); break;
         case A::ContinuePause: UIGameManager()->ContinuePause(); break;
@@ -89,12 +101,6 @@ void NavigationsButton::PerformAction() {
         case A::TestAsk: gm->TestAsk(); break;
         case A::OpenPrivacyPolicy: gm->AppInfo()->OpenPrivacyPolicy(); break;
         case A::TestAlert: gm->TestAlert(); break;
-        case A::AnimationItem:
-            if (animationItem) {
-                if (revertAnimation) animationItem->RevertAnimation();
-                else animationItem->StartAnimation();
-            }
-            break;
         case A::OpenNextLevel: gm->OpenNextLevel(); break;
     }
 }

@@ -181,6 +181,21 @@ TEST_F(MenuTest, ThePlayerPausesLosesAndRestartsByClicks) {
     EXPECT_EQ(gm.CurrentGameState(), GameState::InGame);
 }
 
+TEST_F(MenuTest, AfterAWinTheNextArenaButtonOpensTheNextArena) {
+    auto& gm = MakeGameWithMenu();
+    ClickOn("Start/StartButton");
+    gm.WinGame();
+    EXPECT_TRUE(Visible(MenuName::Win));
+    Tick(0.5);
+    ClickOn("Win/NextButton");
+    Tick(3.0);
+    ASSERT_NE(world->Scenes().ActiveScene(), nullptr);
+    EXPECT_EQ(world->Scenes().ActiveScene()->Name(), "Arena2");
+    ASSERT_NE(Lanthorn::UI::UIManager::Instance, nullptr);
+    EXPECT_TRUE(Visible(MenuName::Start));
+    EXPECT_FALSE(Visible(MenuName::Win));
+}
+
 TEST_F(MenuTest, TheSettingsPanelSwitchesFollowAndToggleTheSettings) {
     auto& gm = MakeGameWithMenu();
     using Lanthorn::Core::SettingsValueType;
