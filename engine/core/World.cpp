@@ -225,9 +225,21 @@ void World::RemoveDestroyed() {
                    list.end());
     }
     // A destroyed root was detached from its scene: drop it with every object below it.
-    _objects.erase(std::remove_if(_objects.begin(), _objects.end(),
-                                  [](const auto& o) { return o->_destroyPending && o->GetScene() == nullptr; }),
-                   _objects.end());
+    // Decide for every object before freeing any: GetScene walks up through the parents.
+    std::vector<bool> drop(_objects.size());
+    bool any = false;
+    for (size_t i = 0; i < _objects.size(); ++i) {
+        drop[i] = _objects[i]->_destroyPending && _objects[i]->GetScene() == nullptr;
+        any = any || drop[i];
+    }
+    if (!any) return;
+    size_t kept = 0;
+    for (size_t i = 0; i < _objects.size(); ++i) {
+        if (drop[i]) continue;
+        if (kept != i) _objects[kept] = std::move(_objects[i]);
+        ++kept;
+    }
+    _objects.resize(kept);
 }
 
 std::vector<SceneObject*> World::Objects() const {
