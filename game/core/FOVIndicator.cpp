@@ -97,10 +97,31 @@ void AreaDisc::Register(Engine::TypeRegistry& registry) { registry.Component<Are
 void AreaDisc::OnCreate() {
     _character = Object().GetComponentInParent<GamePlay::Character>(true);
     GetNode().SetParent(nullptr, true);
+    if (_character) {
+        _anchor = &GetWorld().CreateObject("AreaDiscAnchor", &_character->GetNode()).AddComponent<AreaDiscAnchor>();
+        _anchor->_disc = this;
+    }
+}
+
+void AreaDisc::OnDestroy() {
+    if (_anchor) {
+        _anchor->_disc = nullptr;
+        if (!_anchor->IsDestroyed()) GetWorld().Destroy(_anchor->Object());
+    }
+    _anchor = nullptr;
+    _character = nullptr;
+}
+
+void AreaDiscAnchor::OnDestroy() {
+    if (_disc) {
+        _disc->_character = nullptr;
+        _disc->_anchor = nullptr;
+    }
+    _disc = nullptr;
 }
 
 void AreaDisc::OnLateUpdate() {
-    if (!_character || _character->IsDestroyed()) return;
+    if (!_character) return;
     const Engine::Vec3 c = _character->GetNode().Position();
     GetNode().SetPosition(Engine::Vec3(c.x, GetNode().Position().y, c.z));
 }

@@ -78,20 +78,37 @@ private:
     Engine::SubscriptionId _gameOnSubscription = 0;
 };
 
+class AreaDiscAnchor;
+
 /// A disc object under a character; at creation it leaves its parent and then follows the
-/// character across the ground at its own height.
+/// character across the ground at its own height. A small anchor object left under the
+/// character tells the disc when the character goes away.
 class AreaDisc : public Engine::Component {
 public:
     static void Register(Engine::TypeRegistry& registry);
 
+    /// nullptr once the character is destroyed.
     GamePlay::Character* Character() const { return _character; }
 
 protected:
     void OnCreate() override;
     void OnLateUpdate() override;
+    void OnDestroy() override;
 
 private:
+    friend class AreaDiscAnchor;
     GamePlay::Character* _character = nullptr;
+    AreaDiscAnchor* _anchor = nullptr;
+};
+
+/// Made by AreaDisc under its character; not for scene files.
+class AreaDiscAnchor : public Engine::Component {
+protected:
+    void OnDestroy() override;
+
+private:
+    friend class AreaDisc;
+    AreaDisc* _disc = nullptr;
 };
 
 }  // namespace Skirmora::Core

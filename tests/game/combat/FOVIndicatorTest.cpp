@@ -165,6 +165,14 @@ TEST_F(FOVIndicatorTest, AnAreaDiscFollowsAcrossTheGroundOnly) {
     Frame();
     EXPECT_EQ(discObject.GetNode().Position(), Engine::Vec3(3.0f, 0.05f, 4.0f));
     EXPECT_EQ(discObject.GetNode().Rotation(), rotation);
+
+    // The character goes away: the disc stays where it was.
+    enemy.character->SetMainEnemy(nullptr);
+    world->Destroy(player.character->Object());
+    Frame();
+    EXPECT_EQ(area.Character(), nullptr);
+    Frame();
+    EXPECT_EQ(discObject.GetNode().Position(), Engine::Vec3(3.0f, 0.05f, 4.0f));
 }
 
 }  // namespace
