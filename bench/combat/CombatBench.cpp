@@ -1,6 +1,8 @@
-// Projectile pools in steady play. Goals: handing a projectile out and taking it back
-// makes no heap allocation once the pool is warm; one frame of 20 flying projectiles (one
-// ray query each against a wall and two fighters' capsules) stays under 50 µs.
+// Projectile pools and attacks in steady play. Goals: handing a projectile out and taking
+// it back makes no heap allocation once the pool is warm; one frame of 20 flying
+// projectiles (one ray query each) stays under 50 µs; a frame in which a fighter fires a
+// three-projectile volley (with the other's capsule hit a few frames later) allocates
+// nothing once its pool has grown to what is in flight.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -18,6 +20,10 @@
 #include "game/GameTypes.h"
 #include "game/combat/Projectile.h"
 #include "game/combat/ProjectilePooler.h"
+#include "game/combat/Weapon.h"
+#include "game/combat/WeaponHandler.h"
+#include "game/core/FOVIndicator.h"
+#include "game/gameplay/Character.h"
 #include "kit/KitTypes.h"
 
 namespace {
@@ -125,6 +131,58 @@ void BM_FrameOfTwentyProjectiles(benchmark::State& state) {
     state.counters["flying"] = static_cast<double>(stage.pool->SpawnedProjectiles().size());
 }
 BENCHMARK(BM_FrameOfTwentyProjectiles);
+
+class Fighter : public Skirmora::GamePlay::Character {
+public:
+    bool IsPlayer() const override { return player; }
+    Engine::Vec3 CurrentVelocity() const override { return {1.0f, 0.0f, 0.0f}; }
+    bool player = true;
+};
+
+Fighter& MakeFighter(Engine::World& world, Engine::Vec3 position, float yaw, bool player) {
+    Engine::SceneObject& o = world.CreateObject(player ? "Player" : "Enemy");
+    o.SetActive(false);
+    o.GetNode().SetPosition(position);
+    o.GetNode().SetRotation(Engine::Euler({0.0f, yaw, 0.0f}));
+    auto& capsule = o.AddComponent<Engine::Collider>();
+    capsule.shape = Engine::ColliderShape::Capsule;
+    capsule.kind = Engine::ColliderType::Kinematic;
+    capsule.center = {0.0f, 1.0f, 0.0f};
+    Fighter& f = o.AddComponent<Fighter>();
+    f.player = player;
+    o.AddComponent<Skirmora::Core::FOVIndicator>();
+    o.AddComponent<Skirmora::Combat::WeaponHandler>();
+    o.SetActive(true);
+    return f;
+}
+
+void BM_FrameWithAVolley(benchmark::State& state) {
+    Stage stage;
+    Fighter& player = MakeFighter(*stage.world, {0, 0, 0}, 0.0f, true);
+    Fighter& enemy = MakeFighter(*stage.world, {0, 0, 5}, 180.0f, false);
+    player.SetMainEnemy(&enemy);
+    enemy.SetMainEnemy(&player);
+    auto& weapon = stage.world->CreateObject("Rifle", &player.GetNode()).AddComponent<Skirmora::Combat::Weapon>();
+    weapon.projectile = stage.bullet.get();
+    weapon.attackRate = 0.0f;  // every frame
+    weapon.bulletsAmount = 3;
+    weapon.bulletSpread = 0.05f;
+    weapon.damageAmount = 0;
+    stage.world->Frame(1.0f / 60.0f);
+    player.WeaponHandler()->ChangeWeapon(&weapon);
+    player.FOVIndicator()->OnGameOn(true);
+    stage.physics.SyncTransforms();
+    for (int i = 0; i < 120; ++i) stage.world->Frame(1.0f / 60.0f);  // the pool grows to what flies
+    const long before = gAllocations.load();
+    const int firedBefore = player.WeaponHandler()->FiredBullets();
+    for (auto _ : state) stage.world->Frame(1.0f / 60.0f);
+    state.counters["allocs_per_frame"] =
+        benchmark::Counter(static_cast<double>(gAllocations.load() - before), benchmark::Counter::kAvgIterations);
+    state.counters["attacks_per_frame"] = benchmark::Counter(
+        static_cast<double>(player.WeaponHandler()->FiredBullets() - firedBefore), benchmark::Counter::kAvgIterations);
+    state.counters["pool"] = static_cast<double>(player.WeaponHandler()->CurrentProjectilePooler()->allBalls.size());
+}
+BENCHMARK(BM_FrameWithAVolley);
 
 }  // namespace
 
