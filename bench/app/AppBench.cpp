@@ -2,6 +2,8 @@
 // the running game.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/AllocationCounter.h"
+
 #include <string>
 
 #include "app/GameRun.h"
@@ -16,8 +18,6 @@
 #include "kit/core/GameManager.h"
 #include "kit/core/SoundManager.h"
 
-// Heap allocations so far in this process (bench/engine/AllocationCounter.cpp).
-long long AllocationCount();
 
 namespace {
 

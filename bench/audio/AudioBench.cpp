@@ -2,10 +2,10 @@
 // no heap allocation per play once the source's voices and the clip's buffer exist.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
+#include "bench/support/AllocationCounter.h"
+
 #include <cmath>
 #include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
@@ -15,23 +15,6 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 
-namespace {
-std::atomic<long> gAllocations{0};
-// Out of line, so the compiler does not pair a visible free() with its own operator new.
-[[gnu::noinline]] void Release(void* p) noexcept { std::free(p); }
-}  // namespace
-
-// Every C++ heap allocation of the program is counted.
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { Release(p); }
-void operator delete[](void* p) noexcept { Release(p); }
-void operator delete(void* p, std::size_t) noexcept { Release(p); }
-void operator delete[](void* p, std::size_t) noexcept { Release(p); }
 
 namespace {
 
@@ -68,9 +51,9 @@ void Report(benchmark::State& state, long allocations) {
 // Every voice busy: each play replaces the oldest.
 void BM_PlayOneShot_AllVoicesBusy(benchmark::State& state) {
     Stage stage;
-    const long before = gAllocations.load();
+    const long before = AllocationCount();
     for (auto _ : state) stage.source->PlayOneShot(stage.clip.get(), 0.8f);
-    Report(state, gAllocations.load() - before);
+    Report(state, AllocationCount() - before);
 }
 BENCHMARK(BM_PlayOneShot_AllVoicesBusy);
 
@@ -80,9 +63,9 @@ void BM_PlayOneShot_WithMixing(benchmark::State& state) {
     long allocations = 0;
     int played = 0;
     for (auto _ : state) {
-        const long before = gAllocations.load();
+        const long before = AllocationCount();
         stage.source->PlayOneShot(stage.clip.get(), 0.8f);
-        allocations += gAllocations.load() - before;
+        allocations += AllocationCount() - before;
         if (++played % 4 == 0) {
             state.PauseTiming();
             stage.audio->RenderSamples(800);

@@ -5,10 +5,10 @@
 // nothing once its pool has grown to what is in flight.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
+#include "bench/support/AllocationCounter.h"
+
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -26,22 +26,6 @@
 #include "game/gameplay/Character.h"
 #include "kit/KitTypes.h"
 
-namespace {
-std::atomic<long> gAllocations{0};
-[[gnu::noinline]] void Release(void* p) noexcept { std::free(p); }
-}  // namespace
-
-// Every C++ heap allocation of the program is counted.
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { Release(p); }
-void operator delete[](void* p) noexcept { Release(p); }
-void operator delete(void* p, std::size_t) noexcept { Release(p); }
-void operator delete[](void* p, std::size_t) noexcept { Release(p); }
 
 namespace {
 
@@ -92,14 +76,14 @@ void BM_SpawnAndReturn(benchmark::State& state) {
     Stage stage;
     // Warm: every list has its room.
     for (int i = 0; i < 3; ++i) stage.pool->SpawnProjectile({}, Engine::QuatIdentity)->Die(false);
-    const long before = gAllocations.load();
+    const long before = AllocationCount();
     for (auto _ : state) {
         Projectile* p = stage.pool->SpawnProjectile({0, 1, 0}, Engine::QuatIdentity);
         p->Die(false);
         benchmark::DoNotOptimize(p);
     }
     state.counters["allocs_per_op"] =
-        benchmark::Counter(static_cast<double>(gAllocations.load() - before), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(static_cast<double>(AllocationCount() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_SpawnAndReturn);
 
@@ -111,7 +95,7 @@ void BM_FrameOfTwentyProjectiles(benchmark::State& state) {
         p->maxDuration = 1e9f;
     }
     stage.world->Frame(1.0f / 60.0f);
-    const long before = gAllocations.load();
+    const long before = AllocationCount();
     long frames = 0;
     for (auto _ : state) {
         stage.world->Frame(1.0f / 60.0f);
@@ -127,7 +111,7 @@ void BM_FrameOfTwentyProjectiles(benchmark::State& state) {
         }
     }
     state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(gAllocations.load() - before), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(static_cast<double>(AllocationCount() - before), benchmark::Counter::kAvgIterations);
     state.counters["flying"] = static_cast<double>(stage.pool->SpawnedProjectiles().size());
 }
 BENCHMARK(BM_FrameOfTwentyProjectiles);
@@ -173,11 +157,11 @@ void BM_FrameWithAVolley(benchmark::State& state) {
     player.FOVIndicator()->OnGameOn(true);
     stage.physics.SyncTransforms();
     for (int i = 0; i < 120; ++i) stage.world->Frame(1.0f / 60.0f);  // the pool grows to what flies
-    const long before = gAllocations.load();
+    const long before = AllocationCount();
     const int firedBefore = player.WeaponHandler()->FiredBullets();
     for (auto _ : state) stage.world->Frame(1.0f / 60.0f);
     state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(gAllocations.load() - before), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(static_cast<double>(AllocationCount() - before), benchmark::Counter::kAvgIterations);
     state.counters["attacks_per_frame"] = benchmark::Counter(
         static_cast<double>(player.WeaponHandler()->FiredBullets() - firedBefore), benchmark::Counter::kAvgIterations);
     state.counters["pool"] = static_cast<double>(player.WeaponHandler()->CurrentProjectilePooler()->allBalls.size());

@@ -2,6 +2,8 @@
 // committed preference write, and reading plus building an arena-sized scene file.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/AllocationCounter.h"
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -20,8 +22,6 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 
-// Heap allocations so far in this process (AllocationCounter.cpp).
-long long AllocationCount();
 
 namespace {
 

@@ -21,6 +21,8 @@ void* AllocateAligned(std::size_t size, std::align_val_t align) {
 }
 }  // namespace
 
+#include "bench/support/AllocationCounter.h"
+
 long long AllocationCount() { return gAllocations.load(std::memory_order_relaxed); }
 
 void* operator new(std::size_t size) { return Allocate(size); }
