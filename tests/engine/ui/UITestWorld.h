@@ -1,5 +1,6 @@
 #pragma once
 // A test world with a UI system and a 1000 × 500 pixel screen.
+#include "support/UIBuilders.h"
 #include "support/TestWorld.h"
 
 #include "engine/ui/Canvas.h"
@@ -22,23 +23,12 @@ protected:
     }
 
     /// A screen canvas of one canvas unit per pixel.
-    Engine::SceneObject& MakeCanvas() {
-        auto& o = Make("Canvas");
-        o.AddComponent<Engine::RectTransform>();
-        auto& c = o.AddComponent<Engine::Canvas>();
-        c.scaleMode = Engine::CanvasScaleMode::ConstantPixelSize;
-        return o;
-    }
+    Engine::SceneObject& MakeCanvas() { return TestSupport::MakeCanvas(*world); }
 
     /// An element of fixed size at anchor/pivot 0.5 with an image.
     Engine::SceneObject& MakeBox(const std::string& name, Engine::SceneObject& parent, Engine::Vec2 size,
                                  Engine::Vec2 position = {0.0f, 0.0f}) {
-        auto& o = Make(name, &parent.GetNode());
-        auto& rt = o.AddComponent<Engine::RectTransform>();
-        rt.sizeDelta = size;
-        rt.anchoredPosition = position;
-        o.AddComponent<Engine::Image>();
-        return o;
+        return TestSupport::MakeBox(*world, name, parent, size, position);
     }
 
     static Engine::Rect ScreenRect(const Engine::SceneObject& o) {

@@ -1,6 +1,7 @@
 #pragma once
 // A kit world with a UI system on a 1280 × 720 screen and, on demand, the real Menu scene
 // loaded beside an arena's game manager.
+#include "support/UIBuilders.h"
 #include <string>
 
 #include "engine/ui/Canvas.h"
@@ -45,22 +46,12 @@ protected:
     void ClickOn(const std::string& path) { EXPECT_TRUE(ui->Click(MenuObject(path))) << path; }
 
     /// A screen canvas of one canvas unit per pixel, for widgets built in code.
-    Engine::SceneObject& MakeCanvas() {
-        auto& o = Make("Canvas");
-        o.AddComponent<Engine::RectTransform>();
-        o.AddComponent<Engine::Canvas>().scaleMode = Engine::CanvasScaleMode::ConstantPixelSize;
-        return o;
-    }
+    Engine::SceneObject& MakeCanvas() { return TestSupport::MakeCanvas(*world); }
 
     /// An element of `size` with an image, centred in its parent unless placed.
     Engine::SceneObject& MakeBox(const std::string& name, Engine::SceneObject& parent, Engine::Vec2 size,
                                  Engine::Vec2 position = {0.0f, 0.0f}) {
-        auto& o = Make(name, &parent.GetNode());
-        auto& rt = o.AddComponent<Engine::RectTransform>();
-        rt.sizeDelta = size;
-        rt.anchoredPosition = position;
-        o.AddComponent<Engine::Image>();
-        return o;
+        return TestSupport::MakeBox(*world, name, parent, size, position);
     }
 
     Engine::UISystem* ui = nullptr;
