@@ -11,11 +11,14 @@
 #include "game/core/LevelManager.h"
 #include "game/core/Map.h"
 #include "game/gameplay/Character.h"
+#include "game/ui/EnemyIndicator.h"
 #include "game/ui/GameUIPanel.h"
 #include "game/ui/GameUIPanelAnimator.h"
+#include "game/ui/HealthBar.h"
 #include "game/ui/NextRoundPanel.h"
 #include "game/ui/PlayerJoyStick.h"
 #include "game/ui/RoundResultPanel.h"
+#include "game/ui/WeaponBulletsBar.h"
 #include "game/ui/WeaponCard.h"
 #include "game/ui/WinGamePanel.h"
 
@@ -44,6 +47,9 @@ void RegisterGameTypes() {
     UI::NextRoundPanel::Register(registry);
     UI::RoundResultPanel::Register(registry);
     UI::WinGamePanel::Register(registry);
+    UI::HealthBar::Register(registry);
+    UI::WeaponBulletsBar::Register(registry);
+    UI::EnemyIndicator::Register(registry);
 }
 
 }  // namespace Skirmora

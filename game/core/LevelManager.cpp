@@ -7,8 +7,16 @@
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/ui/Text.h"
 #include "game/combat/Weapon.h"
+#include "game/core/LevelSpawnPoint.h"
+#include "game/core/LevelSpawnPointSystem.h"
 #include "game/gameplay/Character.h"
+#include "game/ui/GameUIPanel.h"
+#include "game/ui/NextRoundPanel.h"
+#include "game/ui/RoundResultPanel.h"
+#include "kit/core/CoinsWallet.h"
+#include "kit/core/GameManager.h"
 
 namespace Skirmora::Core {
 
@@ -21,10 +29,19 @@ void LevelManager::Register(Engine::TypeRegistry& registry) {
         .Field("player", &LevelManager::player)
         .Field("enemy", &LevelManager::enemy)
         .Field("playDuration", &LevelManager::playDuration)
+        .Field("levelSpawnPointSystem", &LevelManager::levelSpawnPointSystem)
         .Field("maxRounds", &LevelManager::maxRounds)
+        .Field("roundBeginPanel", &LevelManager::roundBeginPanel)
+        .Field("nextRoundPanel", &LevelManager::nextRoundPanel)
+        .Field("roundResultPanel", &LevelManager::roundResultPanel)
         .Field("firstWeapon", &LevelManager::firstWeapon)
         .Field("weapons", &LevelManager::weapons)
         .Field("allWeapons", &LevelManager::allWeapons)
+        .Field("timerText", &LevelManager::timerText)
+        .Field("roundText", &LevelManager::roundText)
+        .Field("playerScoreText", &LevelManager::playerScoreText)
+        .Field("enemyScoreText", &LevelManager::enemyScoreText)
+        .Field("scoreTextRoundBeginPanel", &LevelManager::scoreTextRoundBeginPanel)
         .Field("inOrder", &LevelManager::inOrder);
 }
 
@@ -38,6 +55,18 @@ void LevelManager::OnCreate() {
                                  std::string(Combat::WeaponTypeName(weapon->WeaponType())) + " is ignored");
     }
     _currentRoundWeaponType = GetNextWeaponType();
+}
+
+void LevelManager::OnStart() {
+    _gameManager = Lanthorn::Core::GameManager::Instance;
+    if (_gameManager) _gameActionSubscription = _gameManager->ONGameAction.Subscribe(this, &LevelManager::OnGameAction);
+}
+
+void LevelManager::OnDisable() {
+    // The game manager outlives arenas; only a live one is unsubscribed from.
+    if (_gameManager && _gameManager == Lanthorn::Core::GameManager::Instance)
+        _gameManager->ONGameAction.Unsubscribe(_gameActionSubscription);
+    _gameManager = nullptr;
 }
 
 void LevelManager::OnDestroy() {
@@ -107,6 +136,107 @@ void LevelManager::RecordRoundResult(GamePlay::Character& character) {
 void LevelManager::AdvanceRoundWeapon() {
     _lastWeaponType = _currentRoundWeaponType;
     _currentRoundWeaponType = GetNextWeaponType();
+}
+
+// Round flow.
+
+void LevelManager::OnGameAction(Lanthorn::Core::GameAction action) {
+    if (action == Lanthorn::Core::GameAction::Start) StartSequence(StartNewRound());
+}
+
+void LevelManager::UpdateScoreUI() {
+    if (enemyScoreText) enemyScoreText->SetText(std::to_string(_enemyWinCount));
+    if (playerScoreText) playerScoreText->SetText(std::to_string(_playerWinCount));
+}
+
+void LevelManager::UpdateCounterUI() {
+    if (timerText) timerText->SetText("ROUND " + std::to_string(_roundCount));
+}
+
+Engine::Sequence LevelManager::StartNewRound() {
+    AddGameRound();
+    _roundCount++;
+    _isLastRound = _roundCount >= maxRounds;
+
+    if (roundText) roundText->SetText(std::to_string(_roundCount));
+    UpdateScoreUI();
+    if (scoreTextRoundBeginPanel)
+        scoreTextRoundBeginPanel->SetText(std::to_string(_playerWinCount) + "-" + std::to_string(_enemyWinCount));
+
+    const bool firstRound = _roundCount == 1;
+    if (firstRound) {
+        if (roundBeginPanel) roundBeginPanel->Activate(true);
+        if (player) player->ActivateProfileCamera(true);
+        if (enemy) enemy->ActivateProfileCamera(true);
+    } else if (nextRoundPanel) {
+        nextRoundPanel->Activate(true, _isLastRound);
+    }
+    UpdateCounterUI();
+
+    co_await Engine::WaitSeconds(PanelSeconds);
+
+    if (player) player->StartNextRound();
+    if (enemy) enemy->StartNextRound();
+    if (firstRound) {
+        if (roundBeginPanel) roundBeginPanel->Activate(false);
+        if (player) player->ActivateProfileCamera(false);
+        if (enemy) enemy->ActivateProfileCamera(false);
+    } else if (nextRoundPanel) {
+        nextRoundPanel->Activate(false, _isLastRound);
+    }
+    if (player) player->SetActive(true);
+    if (enemy) enemy->SetActive(true);
+}
+
+void LevelManager::OnCharacterDie(GamePlay::Character& character) {
+    RecordRoundResult(character);
+    UpdateScoreUI();
+    if (_isLastRound) {
+        StartSequence(EndGame());
+        return;
+    }
+    StopAllSequences();
+    StartSequence(StartNextRound());
+}
+
+Engine::Sequence LevelManager::EndCurrentRound() {
+    AdvanceRoundWeapon();
+    if (player) player->RoundEnd();
+    if (enemy) enemy->RoundEnd();
+    if (!_isLastRound && _currentGameRound && _currentGameRound->WinCharacter)
+        _currentGameRound->WinCharacter->WinRound();
+    if (roundResultPanel) roundResultPanel->Activate(true);
+    co_await Engine::WaitSeconds(PanelSeconds);
+    if (roundResultPanel) roundResultPanel->Activate(false);
+}
+
+Engine::Sequence LevelManager::StartNextRound() {
+    co_await EndCurrentRound();
+    if (levelSpawnPointSystem && player) {
+        player->ReSpawn(levelSpawnPointSystem->GetSpawnPointFarFrom(player->GetNode().Position()));
+        // Far from where the player has just been put, not from where it fell.
+        if (enemy) enemy->ReSpawn(levelSpawnPointSystem->GetSpawnPointFarFrom(player->GetNode().Position()));
+    }
+    StartSequence(StartNewRound());
+}
+
+Engine::Sequence LevelManager::EndGame() {
+    co_await EndCurrentRound();
+    Lanthorn::Core::GameManager* gameManager = Lanthorn::Core::GameManager::Instance;
+    if (gameManager && gameManager->CoinsWallet()) gameManager->CoinsWallet()->Add(_gemCount);
+    GamePlay::Character* winner = enemy;
+    GamePlay::Character* loser = player;
+    if (_playerWinCount > _enemyWinCount) {
+        if (gameManager) gameManager->WinGame();
+        winner = player;
+        loser = enemy;
+    } else if (gameManager) {
+        gameManager->LoseGame();
+    }
+    if (winner) winner->WinGame();
+    if (loser) loser->LoseGame();
+    if (enemy) enemy->EndGame();
+    if (player) player->EndGame();
 }
 
 }  // namespace Skirmora::Core

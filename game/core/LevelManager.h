@@ -1,12 +1,18 @@
 #pragma once
-// The match record of an arena: the two fighters, each round's weapon type, the rounds
-// played, the win counts and the gems collected. One per arena scene (LevelManager::Instance).
-// The rounds themselves are run by the round flow.
+// The match record of an arena and the round flow that runs the match: the two fighters,
+// each round's weapon type, the rounds played, the win counts and the gems collected. One per
+// arena scene (LevelManager::Instance). The first round starts on the game manager's
+// GameAction::Start; each round is a 2 s introduction, the fight until a death, and 2 s of
+// result, all on game time. After the last round the gems go into the coins wallet and the
+// game manager wins or loses the game.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/Sequence.h"
 #include "game/combat/WeaponType.h"
 #include "game/core/GameRound.h"
 
@@ -15,6 +21,10 @@ class Text;
 class TypeRegistry;
 }  // namespace Engine
 
+namespace Lanthorn::Core {
+class GameManager;
+enum class GameAction : int32_t;
+}  // namespace Lanthorn::Core
 namespace Skirmora::Combat {
 class Weapon;
 }
@@ -102,12 +112,44 @@ public:
 
     /// The usable pool: allWeapons without Knife, less the random choices made so far.
     const std::vector<Combat::WeaponType>& ToUseWeapons() const { return _toUseWeapons; }
+    /// Every round of the match so far, in order.
+    const std::vector<std::unique_ptr<GameRound>>& Rounds() const { return _roundsList; }
+
+    // Round flow.
+    /// Seconds of game time that the introduction and the result panels stay up.
+    static constexpr double PanelSeconds = 2.0;
+    /// The notice of a death, once per death from Character::Die: records the round, then
+    /// ends the match after the last round or moves on to the next one (cancelling any
+    /// sequence of the level manager still running).
+    void OnCharacterDie(GamePlay::Character& character);
+    /// enemyScoreText and playerScoreText = the win counts.
+    void UpdateScoreUI();
+    /// timerText = "ROUND " + RoundCount.
+    void UpdateCounterUI();
+    /// Begins a round: a new record, the introduction panel for 2 s, both fighters revived
+    /// and re-equipped, then activated (player first).
+    Engine::Sequence StartNewRound();
 
 protected:
     void OnCreate() override;
+    /// Follows the game manager's ONGameAction.
+    void OnStart() override;
+    void OnDisable() override;
     void OnDestroy() override;
 
 private:
+    void OnGameAction(Lanthorn::Core::GameAction action);
+    /// The next weapon chosen, both fighters stopped, the round's winner cheering (not
+    /// after the last round) and the result panel up for 2 s.
+    Engine::Sequence EndCurrentRound();
+    /// The round ended, both fighters put on spawn points far apart, the next round begun.
+    Engine::Sequence StartNextRound();
+    /// The round ended, the gems paid into the coins wallet, the match won or lost.
+    Engine::Sequence EndGame();
+
+    Lanthorn::Core::GameManager* _gameManager = nullptr;
+    Engine::SubscriptionId _gameActionSubscription = 0;
+
     Combat::Weapon* FindWeapon(Combat::WeaponType type) const;
     void FillToUseWeapons();
 

@@ -1,0 +1,12 @@
+#include "game/ui/EnemyIndicator.h"
+
+#include "engine/core/TypeRegistry.h"
+#include "game/gameplay/Character.h"
+
+namespace Skirmora::UI {
+
+void EnemyIndicator::Register(Engine::TypeRegistry& registry) {
+    registry.Component<EnemyIndicator>("EnemyIndicator").Field("_enemy", &EnemyIndicator::_enemy);
+}
+
+}  // namespace Skirmora::UI

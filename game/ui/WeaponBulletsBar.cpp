@@ -1,0 +1,131 @@
+#include "game/ui/WeaponBulletsBar.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/core/World.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
+#include "game/combat/Weapon.h"
+#include "game/combat/WeaponHandler.h"
+#include "game/gameplay/Character.h"
+#include "game/ui/BarFade.h"
+
+namespace Skirmora::UI {
+
+void WeaponBulletsBar::Register(Engine::TypeRegistry& registry) {
+    registry.Component<WeaponBulletsBar>("WeaponBulletsBar")
+        .Field("weaponHandler", &WeaponBulletsBar::weaponHandler)
+        .Field("slider", &WeaponBulletsBar::slider)
+        .Field("sliderRectTransform", &WeaponBulletsBar::sliderRectTransform)
+        .Field("linesContainer", &WeaponBulletsBar::linesContainer)
+        .Field("line", &WeaponBulletsBar::line)
+        .Field("canvasGroup", &WeaponBulletsBar::canvasGroup);
+}
+
+void WeaponBulletsBar::OnCreate() {
+    if (line) line->Object().SetActive(false);
+    weaponHandler = Object().GetComponentInParent<Combat::WeaponHandler>(true);
+    if (!weaponHandler) return;
+    _useBullets = weaponHandler->UseBullets();
+    _subscribedHandler = weaponHandler;
+    _fireSubscription = weaponHandler->OnFire.Subscribe(this, &WeaponBulletsBar::OnFire);
+    _weaponSubscription = weaponHandler->OnWeaponChanged.Subscribe(this, &WeaponBulletsBar::OnWeaponChanged);
+    Core::Health* health = weaponHandler->Character();
+    if (!health) health = weaponHandler->Object().GetComponentInParent<Core::Health>(true);
+    if (health) {
+        _subscribedHealth = health;
+        _isAliveSubscription = health->ONIsAlive.Subscribe(this, &WeaponBulletsBar::OnIsAlive);
+    }
+    if (_useBullets) {
+        _bulletsSubscription = weaponHandler->OnBulletsChanged.Subscribe(this, &WeaponBulletsBar::OnBulletsChanged);
+        _reloadSubscription = weaponHandler->OnReloadTimerChanged.Subscribe(this, &WeaponBulletsBar::OnReloadTimerChanged);
+    }
+}
+
+void WeaponBulletsBar::OnUpdate() { UpdateUI(); }
+
+void WeaponBulletsBar::OnDisable() {
+    if (_subscribedHandler) {
+        _subscribedHandler->OnFire.Unsubscribe(_fireSubscription);
+        _subscribedHandler->OnWeaponChanged.Unsubscribe(_weaponSubscription);
+        if (_useBullets) {
+            _subscribedHandler->OnBulletsChanged.Unsubscribe(_bulletsSubscription);
+            _subscribedHandler->OnReloadTimerChanged.Unsubscribe(_reloadSubscription);
+        }
+    }
+    if (_subscribedHealth) _subscribedHealth->ONIsAlive.Unsubscribe(_isAliveSubscription);
+    _subscribedHandler = nullptr;
+    _subscribedHealth = nullptr;
+}
+
+void WeaponBulletsBar::UpdateUI() {
+    if (!slider || !weaponHandler) return;
+    if (_useBullets)
+        slider->SetValue(_reloadAmount + static_cast<float>(weaponHandler->RemainingBullets()));
+    else
+        slider->SetValue(weaponHandler->FireTimer());
+}
+
+void WeaponBulletsBar::OnFire() { UpdateUI(); }
+
+void WeaponBulletsBar::OnWeaponChanged(Combat::Weapon* newWeapon) {
+    _currentWeapon = newWeapon;
+    if (newWeapon) {
+        if (_useBullets) {
+            if (slider) slider->SetMaxValue(static_cast<float>(newWeapon->MAXBullets()));
+            RebuildLines(newWeapon->MAXBullets());
+        } else if (slider) {
+            slider->SetMaxValue(newWeapon->AttackRate());
+        }
+    }
+    UpdateUI();
+}
+
+void WeaponBulletsBar::OnBulletsChanged() {
+    _reloadAmount = 0.0f;
+    UpdateUI();
+}
+
+void WeaponBulletsBar::OnReloadTimerChanged(float amount) {
+    const float duration = _currentWeapon ? _currentWeapon->ReloadBulletsDuration() : 0.0f;
+    _reloadAmount = duration > 0.0f ? amount / duration : 0.0f;
+    UpdateUI();
+}
+
+void WeaponBulletsBar::OnIsAlive(bool alive) { StartSequence(SetHealthBar(alive)); }
+
+Engine::Sequence WeaponBulletsBar::SetHealthBar(bool value) { return FadeBar(canvasGroup, value); }
+
+void WeaponBulletsBar::RebuildLines(int count) {
+    for (Engine::RectTransform* old : _lines) GetWorld().Destroy(old->Object());
+    _lines.clear();
+    if (!line || !linesContainer || count <= 0) return;
+    const float width = sliderRectTransform ? sliderRectTransform->Size().x : 0.0f;
+    for (int i = 0; i < count; ++i)
+        _lines.push_back(CopyLine(width * static_cast<float>(i) / static_cast<float>(count)));
+}
+
+Engine::RectTransform* WeaponBulletsBar::CopyLine(float offset) {
+    Engine::SceneObject& copy = GetWorld().CreateObject(line->Object().Name(), &linesContainer->GetNode());
+    copy.SetLayer(line->Object().Layer());
+    auto& rect = copy.AddComponent<Engine::RectTransform>();
+    rect.anchorMin = line->anchorMin;
+    rect.anchorMax = line->anchorMax;
+    rect.pivot = line->pivot;
+    rect.sizeDelta = line->sizeDelta;
+    rect.anchoredPosition = {offset, 0.0f};
+    if (const auto* look = line->Object().GetComponent<Engine::Image>()) {
+        auto& image = copy.AddComponent<Engine::Image>();
+        image.shape = look->shape;
+        image.fillMethod = look->fillMethod;
+        image.fillAmount = look->fillAmount;
+        image.cornerRadius = look->cornerRadius;
+        image.color = look->color;
+        image.raycastTarget = look->raycastTarget;
+    }
+    return &rect;
+}
+
+}  // namespace Skirmora::UI

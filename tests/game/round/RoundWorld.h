@@ -1,0 +1,226 @@
+#pragma once
+// A running game for the round flow: the game manager template, two scripted fighters that
+// log the round calls they receive, the real round panels under a screen canvas, spawn
+// points, and a level manager wired to all of them.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/SceneFile.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/combat/Weapon.h"
+#include "game/core/DamageData.h"
+#include "game/core/LevelManager.h"
+#include "game/core/LevelSpawnPoint.h"
+#include "game/core/LevelSpawnPointSystem.h"
+#include "game/gameplay/Character.h"
+#include "game/ui/GameUIPanel.h"
+#include "game/ui/NextRoundPanel.h"
+#include "game/ui/RoundResultPanel.h"
+#include "kit/KitWorld.h"
+#include "kit/core/GameManager.h"
+#include "kit/core/GameState.h"
+
+namespace RoundTests {
+
+using Skirmora::Combat::WeaponType;
+using Skirmora::Core::LevelManager;
+
+/// A fighter that writes "<name> <call>" for every round call it gets, and can be killed.
+class ScriptedFighter : public Skirmora::GamePlay::Character {
+public:
+    bool IsPlayer() const override { return isPlayer; }
+    Engine::Vec3 CurrentVelocity() const override { return Engine::Vec3(0.0f); }
+
+    void StartNextRound() override {
+        Note("StartNextRound");
+        Character::StartNextRound();
+        if (!IsAlive()) Revive(true);
+    }
+    void SetActive(bool value) override {
+        // Deactivation also comes from the characters' own round hooks; only the flow's
+        // activation is logged.
+        if (value) Note("SetActive");
+        Character::SetActive(value);
+    }
+    void RoundEnd() override {
+        Note("RoundEnd");
+        Character::RoundEnd();
+    }
+    void WinRound() override {
+        Note("WinRound");
+        Character::WinRound();
+    }
+    void ReSpawn(Skirmora::Core::LevelSpawnPoint* point) override {
+        Note("ReSpawn " + (point ? point->Object().Name() : std::string("none")));
+        Character::ReSpawn(point);
+        if (point) GetNode().SetPosition(point->GetNode().Position());
+    }
+    void ActivateProfileCamera(bool value) override {
+        Note(value ? "ProfileCamera on" : "ProfileCamera off");
+        Character::ActivateProfileCamera(value);
+    }
+    void WinGame() override {
+        Note("WinGame");
+        Character::WinGame();
+    }
+    void LoseGame() override {
+        Note("LoseGame");
+        Character::LoseGame();
+    }
+    void EndGame() override {
+        Note("EndGame");
+        Character::EndGame();
+    }
+
+    /// A hit from the opponent that takes every hit point.
+    void Kill() {
+        Skirmora::Core::DamageData hit;
+        hit.DamageAmount = 10000;
+        hit.DamagedFrom = MainEnemy() ? &MainEnemy()->GetNode() : &GetNode();
+        hit.DamagePoint = MainPoint();
+        Damage(hit);
+    }
+
+    bool isPlayer = false;
+    std::vector<std::string>* calls = nullptr;
+
+protected:
+    void Die() override {
+        // The character's own death may already tell the level manager; tell it here only
+        // when it did not, so that every death is reported once.
+        LevelManager* manager = LevelManager::Instance;
+        const int before = manager ? manager->PlayerWinCount() + manager->EnemyWinCount() : 0;
+        Character::Die();
+        if (manager && manager->PlayerWinCount() + manager->EnemyWinCount() == before) manager->OnCharacterDie(*this);
+    }
+
+private:
+    void Note(const std::string& call) {
+        if (calls) calls->push_back(Object().Name() + " " + call);
+    }
+};
+
+class RoundWorld : public KitWorld {
+protected:
+    static constexpr double kPanel = LevelManager::PanelSeconds;
+
+    void SetUp() override {
+        KitWorld::SetUp();
+        gameManager = &MakeGameManager(0);
+        gameManager->ONGameAction.Subscribe([this](Lanthorn::Core::GameAction a) { actions.push_back(a); });
+        Engine::Canvas::SetScreenSize({1080.0f, 1920.0f});
+
+        Engine::SceneObject& canvas = Make("Canvas");
+        canvas.AddComponent<Engine::RectTransform>();
+        canvas.AddComponent<Engine::Canvas>();
+        roundBegin = Copy<Skirmora::UI::GameUIPanel>("templates/ui/game/RoundBeginPanel", canvas);
+        nextRound = Copy<Skirmora::UI::NextRoundPanel>("templates/ui/game/NextRoundPanel", canvas);
+        result = Copy<Skirmora::UI::RoundResultPanel>("templates/ui/game/RoundResultPanel", canvas);
+
+        player = &MakeFighter("Player", true, {0.0f, 0.0f, -9.0f});
+        enemy = &MakeFighter("Enemy", false, {0.0f, 0.0f, 9.0f});
+        player->SetMainEnemy(enemy);
+        enemy->SetMainEnemy(player);
+
+        Engine::SceneObject& points = Make("SpawnPoints");
+        spawns = &points.AddComponent<Skirmora::Core::LevelSpawnPointSystem>();
+        for (auto [name, position] : {std::pair{"North", Engine::Vec3(0.0f, 0.0f, 10.0f)},
+                                      std::pair{"South", Engine::Vec3(0.0f, 0.0f, -10.0f)},
+                                      std::pair{"East", Engine::Vec3(6.0f, 0.0f, 0.0f)}}) {
+            Engine::SceneObject& point = Make(name, &points.GetNode());
+            point.GetNode().SetPosition(position);
+            spawns->spawnPoints.push_back(&point.AddComponent<Skirmora::Core::LevelSpawnPoint>());
+        }
+    }
+
+    /// The level manager with the default rounds and the nine weapon types in the arenas' order.
+    LevelManager& MakeLevelManager(int maxRounds = 3) {
+        Engine::SceneObject& object = Make("LevelManager");
+        object.SetActive(false);
+        auto& manager = object.AddComponent<LevelManager>();
+        manager.player = player;
+        manager.enemy = enemy;
+        manager.maxRounds = maxRounds;
+        manager.levelSpawnPointSystem = spawns;
+        manager.roundBeginPanel = roundBegin;
+        manager.nextRoundPanel = nextRound;
+        manager.roundResultPanel = result;
+        manager.allWeapons = {WeaponType::Knife,   WeaponType::AR,  WeaponType::Bazooka,
+                              WeaponType::Shotgun, WeaponType::HandGun, WeaponType::Smg,
+                              WeaponType::Sniper,  WeaponType::Axe, WeaponType::CrossBow};
+        for (WeaponType type : {WeaponType::Knife, WeaponType::Shotgun, WeaponType::HandGun, WeaponType::Smg}) {
+            Engine::SceneObject& weaponObject = Make(std::string(Skirmora::Combat::WeaponTypeName(type)), &object.GetNode());
+            auto& weapon = weaponObject.AddComponent<Skirmora::Combat::Weapon>();
+            weapon.weaponType = type;
+            manager.weapons.push_back(&weapon);
+        }
+        auto label = [&](const char* name) { return &Make(name, &object.GetNode()).AddComponent<Engine::Text>(); };
+        manager.timerText = label("Timer");
+        manager.roundText = label("Round");
+        manager.playerScoreText = label("PlayerScore");
+        manager.enemyScoreText = label("EnemyScore");
+        manager.scoreTextRoundBeginPanel = label("Standing");
+        object.SetActive(true);
+        level = &manager;
+        return manager;
+    }
+
+    Skirmora::Combat::Weapon* WeaponOf(WeaponType type) const {
+        for (Skirmora::Combat::Weapon* weapon : level->weapons)
+            if (weapon->WeaponType() == type) return weapon;
+        return nullptr;
+    }
+
+    int Count(const std::string& call) const {
+        int n = 0;
+        for (const std::string& c : calls) n += c == call;
+        return n;
+    }
+
+    bool Has(Lanthorn::Core::GameAction action) const {
+        for (auto a : actions)
+            if (a == action) return true;
+        return false;
+    }
+
+    Lanthorn::Core::GameManager* gameManager = nullptr;
+    LevelManager* level = nullptr;
+    ScriptedFighter* player = nullptr;
+    ScriptedFighter* enemy = nullptr;
+    Skirmora::UI::GameUIPanel* roundBegin = nullptr;
+    Skirmora::UI::NextRoundPanel* nextRound = nullptr;
+    Skirmora::UI::RoundResultPanel* result = nullptr;
+    Skirmora::Core::LevelSpawnPointSystem* spawns = nullptr;
+    std::vector<std::string> calls;
+    std::vector<Lanthorn::Core::GameAction> actions;
+
+private:
+    template <class T>
+    T* Copy(const std::string& name, Engine::SceneObject& parent) {
+        std::string error;
+        const auto* source = Engine::Assets::Load<Engine::Template>(name, error);
+        EXPECT_NE(source, nullptr) << error;
+        if (!source) return nullptr;
+        Engine::SceneObject* copy = world->Instantiate(*source, &parent.GetNode());
+        return copy ? copy->GetComponent<T>() : nullptr;
+    }
+
+    ScriptedFighter& MakeFighter(const std::string& name, bool isPlayer, Engine::Vec3 position) {
+        Engine::SceneObject& object = Make(name);
+        object.SetActive(false);
+        object.GetNode().SetPosition(position);
+        auto& fighter = object.AddComponent<ScriptedFighter>();
+        fighter.isPlayer = isPlayer;
+        fighter.calls = &calls;
+        Engine::SceneObject& camera = Make("ProfileCamera", &object.GetNode());
+        camera.SetActive(false);
+        fighter.profileCamera = &camera;
+        object.SetActive(true);
+        return fighter;
+    }
+};
+
+}  // namespace RoundTests
