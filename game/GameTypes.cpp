@@ -11,6 +11,8 @@
 #include "game/core/LevelManager.h"
 #include "game/core/Map.h"
 #include "game/gameplay/Character.h"
+#include "game/gameplay/Enemy.h"
+#include "game/gameplay/EnemyMover.h"
 #include "game/ui/EnemyIndicator.h"
 #include "game/ui/GameUIPanel.h"
 #include "game/ui/GameUIPanelAnimator.h"
@@ -30,6 +32,8 @@ void RegisterGameTypes() {
     Core::Health::Register(registry);
     Combat::Weapon::Register(registry);
     GamePlay::Character::Register(registry);
+    GamePlay::EnemyMover::Register(registry);
+    GamePlay::Enemy::Register(registry);
     Core::LevelManager::Register(registry);
     Core::RegisterLevelLayoutTypes(registry);
     Combat::Projectile::Register(registry);
