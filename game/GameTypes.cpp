@@ -6,14 +6,17 @@
 #include "game/combat/Weapon.h"
 #include "game/combat/WeaponFireAnimation.h"
 #include "game/combat/WeaponHandler.h"
+#include "game/core/CharacterBody.h"
 #include "game/core/FOVIndicator.h"
 #include "game/core/Health.h"
 #include "game/core/LevelManager.h"
 #include "game/core/Map.h"
 #include "game/gameplay/Character.h"
+#include "game/gameplay/PlayerController.h"
 #include "game/gameplay/Enemy.h"
 #include "game/gameplay/EnemyMover.h"
 #include "game/ui/EnemyIndicator.h"
+#include "game/ui/CharacterWorldUI.h"
 #include "game/ui/GameUIPanel.h"
 #include "game/ui/GameUIPanelAnimator.h"
 #include "game/ui/HealthBar.h"
@@ -32,6 +35,10 @@ void RegisterGameTypes() {
     Core::Health::Register(registry);
     Combat::Weapon::Register(registry);
     GamePlay::Character::Register(registry);
+    GamePlay::PlayerController::Register(registry);
+    Core::BodyPart::Register(registry);
+    Core::CharacterBody::Register(registry);
+    UI::CharacterWorldUI::Register(registry);
     GamePlay::EnemyMover::Register(registry);
     GamePlay::Enemy::Register(registry);
     Core::LevelManager::Register(registry);

@@ -9,11 +9,14 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/platform/Haptics.h"
+#include "engine/render/FloatingNumber.h"
 #include "game/combat/Weapon.h"
 #include "game/combat/WeaponHandler.h"
 #include "game/core/FOVIndicator.h"
 #include "game/core/GameConstant.h"
 #include "game/core/LevelManager.h"
+#include "game/ui/CharacterWorldUI.h"
 #include "kit/core/GameManager.h"
 #include "kit/core/SoundManager.h"
 
@@ -39,6 +42,7 @@ void Character::Register(Engine::TypeRegistry& registry) {
         .Field("useDamageNumber", &Character::useDamageNumber)
         .Field("damageNumber", &Character::damageNumber)
         .Field("bloodEffect", &Character::bloodEffect)
+        .Field("characterUI", &Character::characterUI)
         .Field("winCamera", &Character::winCamera)
         .Method("RightFoot", &Character::RightFoot)
         .Method("LeftFoot", &Character::LeftFoot);
@@ -77,6 +81,7 @@ void Character::PlayFootfall(Engine::ParticleSystem* effect) const {
 }
 
 void Character::OnCreate() {
+    if (!characterUI) characterUI = GetComponent<UI::CharacterWorldUI>();
     Health::OnCreate();
     if (!animator) animator = GetComponent<Engine::Animator>();
     if (!fovIndicator) fovIndicator = GetComponent<Core::FOVIndicator>();
@@ -104,13 +109,55 @@ void Character::OnCreate() {
     }
 }
 
-bool Character::Damage(Core::DamageData data) { return Health::Damage(data); }
+bool Character::Damage(Core::DamageData data) {
+    if (_mainEnemy && !_mainEnemy->IsAlive()) return false;
+    const bool dead = Health::Damage(data);
+    if (!dead) {
+        if (animator) animator->SetTrigger(GameConstant::ADamage);
+        Engine::Haptics::LightImpact();
+    }
+    if (useDamageNumber) {
+        if (damageNumber)
+            Engine::FloatingNumber::Spawn(*damageNumber, MainPoint(), data.DamageAmount);
+        else
+            Engine::Log::Warning("Character " + Object().Path() + " shows damage numbers but has no damageNumber");
+    }
+    if (!data.DamagedFrom) return dead;
+    const Engine::Vec3 from = data.DamagedFrom->Position();
+    // Away from the attacker; the vertical part is dropped after normalising.
+    const Engine::Vec3 away = Engine::Normalize(GetNode().Position() - from);
+    const Combat::Weapon* weapon = CurrentWeapon();
+    const float k = weapon ? weapon->NockBackVelocity() : 0.0f;
+    NockBack(Engine::Vec3(away.x * k, 0.0f, away.z * k));
+    if (bloodEffect) {
+        const Engine::Vec3 b = Engine::Normalize(from - data.DamagePoint);
+        Engine::Node& node = bloodEffect->GetNode();
+        node.SetPositionAndRotation(data.DamagePoint - 0.5f * b, Engine::LookRotation(b, Engine::WorldUp, node.Rotation()));
+        bloodEffect->Play();
+    }
+    return dead;
+}
 
-void Character::Die() { Health::Die(); }
+void Character::Die() {
+    Health::Die();
+    if (animator) {
+        animator->SetTrigger(GameConstant::ADie);
+        animator->SetBool(GameConstant::AIsAlive, false);
+    }
+    if (Core::LevelManager::Instance) Core::LevelManager::Instance->OnCharacterDie(*this);
+    Engine::Haptics::MediumImpact();
+}
 
 void Character::SetActive(bool value) {
     _isActive = value;
-    if (value && weaponHandler) weaponHandler->ReloadAllBullets();
+    if (value) {
+        if (weaponHandler) weaponHandler->ReloadAllBullets();
+        if (animator) animator->SetTrigger(GameConstant::ARevive);
+    } else if (animator) {
+        animator->SetFloat(GameConstant::ASpeed, 0.0f);
+        animator->SetFloat(GameConstant::Z, 0.0f);
+        animator->SetFloat(GameConstant::X, 0.0f);
+    }
 }
 
 void Character::SetRotateType(CharacterRotateType type) {
@@ -118,7 +165,9 @@ void Character::SetRotateType(CharacterRotateType type) {
     if (animator) animator->SetBool(GameConstant::AIsFacingEnemy, type == CharacterRotateType::FaceEnemy);
 }
 
-void Character::LoseGame() {}
+void Character::LoseGame() {
+    if (animator) animator->ResetTrigger(GameConstant::AWin);
+}
 
 void Character::SetNewSpeed(float speed) { CurrentMoveSpeed = speed; }
 
@@ -189,13 +238,30 @@ void Character::OnKillEnemy() { OnKilledEnemy.Raise(); }
 
 void Character::ReSpawn(Core::LevelSpawnPoint* /*spawnPoint*/) {}
 
-void Character::WinRound() {}
+void Character::WinRound() {
+    if (animator) animator->SetTrigger(GameConstant::AWin);
+}
 
-void Character::WinGame() {}
+void Character::WinGame() {
+    SetActive(false);
+    if (animator) {
+        animator->SetTrigger(GameConstant::AWin);
+        animator->SetBool(GameConstant::AIsInAttackArea, false);
+    }
+    if (characterUI) characterUI->HideUI();
+}
 
-void Character::RoundEnd() {}
+void Character::RoundEnd() {
+    EndRoll();
+    SetActive(false);
+}
 
-void Character::StartNextRound() {}
+void Character::StartNextRound() {
+    if (animator) animator->SetTrigger(GameConstant::ARevive);
+    Revive(true);
+    if (Core::LevelManager::Instance) ChangeWeapon(Core::LevelManager::Instance->CurrentRoundWeaponType());
+    SetRotateType(CharacterRotateType::FaceVelocity);
+}
 
 void Character::ActivateProfileCamera(bool value) {
     if (profileCamera) profileCamera->SetActive(value);

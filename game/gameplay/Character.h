@@ -3,9 +3,7 @@
 // opponent is and where, its facing mode and speed, its weapons keyed by type, and the
 // overridable operations that the character's behaviour and the two fighters fill in.
 //
-// The operations below are declared in their slot order. Those marked "later" belong to
-// the behaviour that comes with the weapon handler, the field-of-view indicator and the
-// round flow; here they keep their place and do only what is stated.
+// The operations below are declared in their slot order; the fighters override them.
 #include <map>
 #include <vector>
 
@@ -106,29 +104,32 @@ public:
 
     // Overridable operations in slot order.
 protected:
-    /// Health's creation, the animator, indicator and weapon handler from the same object
+    /// characterUI, Health's creation, the animator, indicator and weapon handler from the same object
     /// when unset, their events followed, "IsAlive" set, and allWeapons keyed by type (the
     /// first of a type wins; a repeat is warned about).
     void OnCreate() override;
 
 public:
-    /// Health's damage (the reactions to a hit come later).
+    /// Refused (false, no effect) while the opponent is dead. Otherwise Health's damage;
+    /// when still alive the "Damage" trigger and a light impact; then, also on a killing
+    /// hit, the damage number at MainPoint, the knock-back away from the attacker (the
+    /// current weapon's NockBackVelocity) and the blood effect. True when dead.
     bool Damage(Core::DamageData data) override;
 
 protected:
-    /// Health's death (the death reactions come later).
+    /// Health's death, "Die" and "IsAlive" false, the level manager told, a medium impact.
     void Die() override;
 
 public:
     virtual bool IsPlayer() const = 0;
     /// The character's actual velocity.
     virtual Engine::Vec3 CurrentVelocity() const = 0;
-    /// Stores IsActive; true also refills the weapon handler's magazine (the round's other
-    /// reactions come later).
+    /// Stores IsActive; true also refills the weapon handler's magazine and sets "Revive";
+    /// false sets "Speed", "Z" and "X" to 0 at once.
     virtual void SetActive(bool value);
     /// Stores the mode and sets "IsFacingEnemy" to (type == FaceEnemy).
     virtual void SetRotateType(CharacterRotateType type);
-    /// Later.
+    /// Resets the trigger "Win".
     virtual void LoseGame();
     virtual void SetNewSpeed(float speed);
 
@@ -147,23 +148,26 @@ protected:
     void OnStart() override;
     /// While alive: regeneration, then the distance to MainEnemy.
     void OnUpdate() override;
-    /// Later (the fighters replace or add to their knock-back).
+    /// Nothing here (the fighters replace or add to their knock-back).
     virtual void NockBack(Engine::Vec3 velocity);
     virtual void AddNockBackVelocity(Engine::Vec3 velocity);
 
 public:
     /// Raises OnKilledEnemy.
     virtual void OnKillEnemy();
-    /// Later (the fighters place themselves).
+    /// Nothing here (the fighters place themselves).
     virtual void ReSpawn(Core::LevelSpawnPoint* spawnPoint);
-    /// Later.
+    /// Sets the trigger "Win".
     virtual void WinRound();
+    /// Inactive, "Win", "IsInAttackArea" false, the world-space interface hidden.
     virtual void WinGame();
+    /// EndRoll, then inactive.
     virtual void RoundEnd();
+    /// "Revive", Revive(true), the round's weapon, facing the movement.
     virtual void StartNextRound();
     /// Shows or hides the profile camera's object.
     virtual void ActivateProfileCamera(bool value);
-    /// Later.
+    /// Nothing here (the player shows its win camera).
     virtual void EndGame();
     /// Sets the trigger "Dash"; EndRoll resets it.
     virtual void Roll();

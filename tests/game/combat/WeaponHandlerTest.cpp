@@ -177,7 +177,7 @@ TEST_F(WeaponHandlerTest, MeleeStrikesWithinReachThePlayerHarder) {
     EXPECT_EQ(player.character->CurrentHealth(), 100 - 15);
     EXPECT_EQ(player.character->LastDamageData().DamagedFrom, &enemy.handler->GetNode());
     EXPECT_EQ(player.character->LastDamageData().DamagePoint, player.character->MainPoint());
-    EXPECT_EQ(Engine::Haptics::GetCounts().light, 2u);
+    EXPECT_EQ(Engine::Haptics::GetCounts().light, 4u);  // each strike, and each fighter hit and alive
     EXPECT_EQ(player.handler->CurrentProjectilePooler(), nullptr);  // no pool for melee
 }
 

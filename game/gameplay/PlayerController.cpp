@@ -1,0 +1,217 @@
+#include "game/gameplay/PlayerController.h"
+
+#include <algorithm>
+
+#include "engine/core/Animator.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/physics/CharacterMotor.h"
+#include "engine/physics/Collider.h"
+#include "engine/platform/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/OnScreenJoystick.h"
+#include "game/core/GameConstant.h"
+#include "game/core/LevelManager.h"
+#include "game/core/LevelSpawnPoint.h"
+#include "game/ui/PlayerJoyStick.h"
+
+namespace Skirmora::GamePlay {
+
+using Core::GameConstant;
+
+void PlayerController::Register(Engine::TypeRegistry& registry) {
+    registry.Component<PlayerController>("PlayerController")
+        .Base<Character>()
+        .Field("ignoredColliders", &PlayerController::ignoredColliders)
+        .Field("faceEnemyIfGotShoot", &PlayerController::faceEnemyIfGotShoot)
+        .Field("gravity", &PlayerController::gravity)
+        .Field("rollDuration", &PlayerController::rollDuration)
+        .Field("rollSpeed", &PlayerController::rollSpeed)
+        .Field("motor", &PlayerController::motor)
+        .Field("joystick", &PlayerController::joystick)
+        .Field("playerJoyStick", &PlayerController::playerJoyStick);
+}
+
+void PlayerController::OnCreate() {
+    _camera = Engine::Camera::Main();
+    Character::OnCreate();
+    if (!motor) motor = GetComponent<Engine::CharacterMotor>();
+    if (motor) motor->SetCharacterController(this);
+}
+
+bool PlayerController::Damage(Core::DamageData data) {
+    const bool dead = Character::Damage(data);
+    if (!dead && faceEnemyIfGotShoot) SetRotateType(CharacterRotateType::FaceEnemy);
+    return dead;
+}
+
+void PlayerController::Die() {
+    Character::Die();
+    _moveDirection = Engine::Vec3(0.0f);
+    if (motor) motor->BaseVelocity = Engine::Vec3(0.0f);
+}
+
+void PlayerController::Revive(bool full) {
+    Health::Revive(full);
+    if (Animator()) Animator()->SetTrigger(GameConstant::ARevive);
+    _nockBackVelocity = Engine::Vec3(0.0f);
+}
+
+Engine::Vec3 PlayerController::CurrentVelocity() const { return motor ? motor->Velocity() : Engine::Vec3(0.0f); }
+
+void PlayerController::OnDisable() {
+    Character::OnDisable();
+    if (_subscribedJoyStick) _subscribedJoyStick->OnRollButtonPressed.Unsubscribe(_rollSubscription);
+    _subscribedJoyStick = nullptr;
+}
+
+void PlayerController::OnCanSeeTarget(bool canSee) {
+    const CharacterRotateType wanted = canSee ? CharacterRotateType::FaceEnemy : CharacterRotateType::FaceVelocity;
+    if (CurrentCharacterRotateType() != wanted) SetRotateType(wanted);
+}
+
+void PlayerController::OnIsInFireArea(bool inFireArea) { Character::OnIsInFireArea(inFireArea); }
+
+void PlayerController::OnStart() {
+    Character::OnStart();
+    if (Core::LevelManager::Instance) SetMainEnemy(Core::LevelManager::Instance->Enemy());
+    if (playerJoyStick) {
+        _subscribedJoyStick = playerJoyStick;
+        _rollSubscription = playerJoyStick->OnRollButtonPressed.Subscribe([this] { OnRollButtonPressed(); });
+    }
+    ActivateProfileCamera(true);
+}
+
+void PlayerController::CameraAxes(Engine::Vec3& forward, Engine::Vec3& right) {
+    if (!_camera) _camera = Engine::Camera::Main();
+    forward = _camera ? _camera->GetNode().Forward() : Engine::WorldForward;
+    right = _camera ? _camera->GetNode().Right() : Engine::WorldRight;
+}
+
+void PlayerController::OnUpdate() {
+    Character::OnUpdate();
+    if (Engine::Input::GetKeyDown(Engine::Key::R)) {
+        // Development shortcut: both fighters back on their feet.
+        if (MainEnemy()) MainEnemy()->Revive(true);
+        if (!IsAlive()) Revive(true);
+    }
+    if (!IsAlive() || !IsActive()) return;
+
+    const float h = joystick ? joystick->Horizontal() : 0.0f;
+    const float v = joystick ? joystick->Vertical() : 0.0f;
+    _inputs = Engine::Vec3(h, 0.0f, v);
+    // The camera's axes keep their length with y dropped: a tilted camera shortens the
+    // vertical stick axis.
+    Engine::Vec3 f, r;
+    CameraAxes(f, r);
+    _moveDirection = Engine::Vec3(f.x * v + r.x * h, 0.0f, f.z * v + r.z * h);
+
+    Engine::Animator* anim = Animator();
+    if (!anim) return;
+    const float dt = Engine::Time::DeltaTime();
+    switch (CurrentCharacterRotateType()) {
+        case CharacterRotateType::FaceEnemy: {
+            const Engine::Vec3 local = GetNode().InverseTransformDirection(_moveDirection);
+            anim->SetFloat(GameConstant::X, local.x, GameConstant::FloatDampTime, dt);
+            anim->SetFloat(GameConstant::Z, local.z, GameConstant::FloatDampTime, dt);
+            break;
+        }
+        case CharacterRotateType::FaceVelocity:
+            anim->SetFloat(GameConstant::ASpeed, glm::length(CurrentVelocity()), GameConstant::FloatDampTime, dt);
+            break;
+        case CharacterRotateType::None:
+            break;
+    }
+}
+
+void PlayerController::NockBack(Engine::Vec3 velocity) { _nockBackVelocity = velocity; }
+
+void PlayerController::AddNockBackVelocity(Engine::Vec3 velocity) { _nockBackVelocity += velocity; }
+
+void PlayerController::ReSpawn(Core::LevelSpawnPoint* spawnPoint) {
+    if (!spawnPoint) return;
+    const Engine::Node& point = spawnPoint->GetNode();
+    if (motor) {
+        motor->SetPosition(point.Position());
+        motor->SetRotation(point.Rotation());
+    } else {
+        GetNode().SetPositionAndRotation(point.Position(), point.Rotation());
+    }
+}
+
+void PlayerController::WinRound() {
+    if (Animator()) Animator()->SetTrigger(GameConstant::AWin);
+    SetRotateType(CharacterRotateType::FaceVelocity);
+}
+
+void PlayerController::WinGame() { Character::WinGame(); }
+
+void PlayerController::EndGame() {
+    if (winCamera) winCamera->SetActive(true);
+}
+
+void PlayerController::Roll() {
+    if (Animator()) Animator()->SetTrigger(GameConstant::ADash);
+    _rollDirection = _moveDirection;
+    _isRolling = true;
+    _rollTimer = 0.0f;
+}
+
+void PlayerController::EndRoll() {
+    if (Animator()) Animator()->ResetTrigger(GameConstant::ADash);
+    _isRolling = false;
+}
+
+void PlayerController::UpdateRotation(Engine::Quat& rotation, float deltaTime) {
+    if (!IsAlive() || !IsActive()) return;
+    const Engine::Quat from = GetNode().Rotation();
+    switch (CurrentCharacterRotateType()) {
+        case CharacterRotateType::FaceEnemy: {
+            const Engine::Vec3 g = GetDirectionToMainEnemy(false);
+            if (glm::length(g) <= MinFacingDirection) return;
+            const Engine::Quat target =
+                Engine::LookRotation(g, Engine::WorldUp, from) * Engine::AngleAxis(aimOffset, Engine::WorldUp);
+            rotation = Engine::Slerp(from, target, std::min(rotateLookSpeed * deltaTime, 1.0f));
+            break;
+        }
+        case CharacterRotateType::FaceVelocity:
+            if (glm::length(_moveDirection) <= MinFacingDirection) return;
+            rotation = Engine::Slerp(from, Engine::LookRotation(_moveDirection, Engine::WorldUp, from),
+                                     std::min(rotateMoveSpeed * deltaTime, 1.0f));
+            break;
+        case CharacterRotateType::None:
+            break;
+    }
+}
+
+void PlayerController::UpdateVelocity(Engine::Vec3& velocity, float deltaTime) {
+    if (!IsActive()) {
+        velocity = Engine::Vec3(0.0f);
+        return;
+    }
+    if (_isRolling) {
+        velocity = _rollDirection * rollSpeed;
+        _rollTimer += deltaTime;
+        if (_rollTimer > rollDuration) EndRoll();
+        return;
+    }
+    _gravityVelocity += Engine::WorldUp * gravity;
+    velocity = _moveDirection * CurrentMoveSpeed + _gravityVelocity * deltaTime + _nockBackVelocity;
+    _nockBackVelocity = Engine::MoveTowards(_nockBackVelocity, Engine::Vec3(0.0f), NockBackDecay * deltaTime);
+}
+
+bool PlayerController::IsColliderValidForCollisions(Engine::Collider* collider) {
+    return std::find(ignoredColliders.begin(), ignoredColliders.end(), collider) == ignoredColliders.end();
+}
+
+void PlayerController::OnGroundHit(Engine::Collider* /*collider*/, Engine::Vec3 /*normal*/, Engine::Vec3 /*point*/,
+                                   Engine::HitStabilityReport& /*report*/) {
+    _gravityVelocity = Engine::Vec3(0.0f);
+}
+
+void PlayerController::OnRollButtonPressed() {
+    if (IsAlive() && IsActive()) Roll();
+}
+
+}  // namespace Skirmora::GamePlay
