@@ -5,6 +5,7 @@
 #include "engine/core/Animator.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/core/World.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/physics/CharacterMotor.h"
 #include "engine/physics/Collider.h"
@@ -76,6 +77,9 @@ void PlayerController::OnIsInFireArea(bool inFireArea) { Character::OnIsInFireAr
 void PlayerController::OnStart() {
     Character::OnStart();
     if (Core::LevelManager::Instance) SetMainEnemy(Core::LevelManager::Instance->Enemy());
+    // A player copied from its template cannot name the arena's joystick: take the scene's.
+    if (!joystick) joystick = GetWorld().FindComponent<Engine::OnScreenJoystick>();
+    if (!playerJoyStick) playerJoyStick = GetWorld().FindComponent<UI::PlayerJoyStick>();
     if (playerJoyStick) {
         _subscribedJoyStick = playerJoyStick;
         _rollSubscription = playerJoyStick->OnRollButtonPressed.Subscribe([this] { OnRollButtonPressed(); });
