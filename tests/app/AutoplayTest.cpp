@@ -145,18 +145,32 @@ protected:
 const std::vector<std::string> kThreeRounds = {"begin+", "begin-", "result+", "result-", "next+",   "next-",
                                                "result+", "result-", "next+",  "next-",  "result+", "result-"};
 
-TEST_F(AutoplayTest, AMatchInEachArenaEndsByItselfAndPaysItsGemsOnce) {
-    for (int arena = 0; arena < 2; ++arena) {
-        SCOPED_TRACE("arena index " + std::to_string(arena));
-        const std::string name = "arena" + std::to_string(arena);
-        AppOptions options = Options(name, 3, 1);
+// One autoplayed match in the arena of stored index `arena`, from a fresh store.
+class ArenaMatch : public AutoplayTest {
+protected:
+    void PlayIn(int arena) {
+        name = "arena" + std::to_string(arena);
+        options = Options(name, 3, 1);
         StoreInt(options.prefsPath, "CurrentMapNameKey", arena);
-        const int progressBefore = StoredWeaponProgress(options.prefsPath);
-        const PlayedRun run = Play(options);
+        progressBefore = StoredWeaponProgress(options.prefsPath);
+        run = Play(options);
         ASSERT_EQ(run.status, 0);
         ASSERT_FALSE(run.json.is_discarded()) << run.report;
         ASSERT_EQ(run.json["matches"].size(), 1u) << "the match did not end within " << kSecondsPerMatch << " s";
-        const auto& match = run.json["matches"][0];
+        match = run.json["matches"][0];
+    }
+    std::string name;
+    AppOptions options;
+    int progressBefore = 0;
+    PlayedRun run;
+    nlohmann::json match;
+};
+
+TEST_F(ArenaMatch, EndsByItselfInEachArenaAndPaysItsGemsOnce) {
+    for (int arena = 0; arena < 2; ++arena) {
+        SCOPED_TRACE("arena index " + std::to_string(arena));
+        PlayIn(arena);
+        if (HasFatalFailure()) return;
         EXPECT_EQ(match["arena"], "Arena" + std::to_string(arena + 1));
         EXPECT_EQ(match["rounds"].size(), 3u);
         EXPECT_EQ(match["coinsAfter"].get<int>() - match["coinsBefore"].get<int>(), match["gems"].get<int>());
@@ -164,11 +178,16 @@ TEST_F(AutoplayTest, AMatchInEachArenaEndsByItselfAndPaysItsGemsOnce) {
         auto store = Engine::PreferenceStore::Open(options.prefsPath, error);
         ASSERT_TRUE(store) << error;
         EXPECT_EQ(store->GetInt("WalletCoins"), match["coinsAfter"].get<int>()) << "paid again after the match";
-        store.reset();
+    }
+}
 
+TEST_F(ArenaMatch, RoundPanelsOpenInTurnAndEachRoundStoresItsWeaponsExperience) {
+    for (int arena = 0; arena < 2; ++arena) {
+        SCOPED_TRACE("arena index " + std::to_string(arena));
+        PlayIn(arena);
+        if (HasFatalFailure()) return;
         ASSERT_FALSE(run.panels.empty());
-        EXPECT_EQ(run.panels.front(), kThreeRounds);
-
+        EXPECT_EQ(run.panels.front(), kThreeRounds) << "an arena without round panels shows none";
         // Each round's result card stores its weapon's experience: 80 for a won round, 60 else.
         int earned = 0;
         for (const auto& round : match["rounds"]) earned += round["winner"] == "player" ? 80 : 60;
