@@ -199,7 +199,7 @@ bool Autopilot::Walkable(Vec3 point) const {
 Vec3 Autopilot::PathDirection(Vec3 from, Vec3 target, float& pathLength) {
     const Engine::NavigationSystem* navigation = Engine::NavigationSystem::Current();
     pathLength = glm::length(Flat(target - from));
-    if (!navigation || !navigation->FindPath(from, target, _corners)) {
+    if (!navigation || navigation->FindPath(from, target, _corners) == Engine::NavMeshPathStatus::Invalid) {
         _corners.clear();
         return FlatDirection(target - from);
     }

@@ -10,8 +10,10 @@
 #include "app/Autopilot.h"
 #include "app/MatchReport.h"
 #include "app/PlatformHookup.h"
+#include "app/StorePath.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Assets.h"
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/Random.h"
@@ -39,17 +41,6 @@ constexpr double kTimeEpsilon = 1e-6;
 int Fail(const std::string& reason) {
     Engine::Log::Error(reason);
     return 1;
-}
-
-std::string DefaultPrefsPath() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/skirmora/prefs.db";
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/skirmora/prefs.db";
-    return "skirmora-prefs.db";
-}
-
-std::string AssetsFolder() {
-    if (const char* env = std::getenv("SKIRMORA_ASSETS"); env && *env) return env;
-    return SKIRMORA_ASSETS_DIR;
 }
 
 // Calls one scripted operation on the live game manager.
@@ -98,12 +89,15 @@ int RunGame(const AppOptions& options, const std::function<void()>& afterFrame) 
     Engine::Random::Seed(seed);
 
     std::string error;
-    std::unique_ptr<Engine::PreferenceStore> prefs =
-        Engine::PreferenceStore::Open(options.prefsPath.empty() ? DefaultPrefsPath() : options.prefsPath, error);
+    const std::string prefsPath = options.prefsPath.empty() ? DefaultStorePath(error) : options.prefsPath;
+    if (prefsPath.empty()) return Fail(error);
+    std::unique_ptr<Engine::PreferenceStore> prefs = Engine::PreferenceStore::Open(prefsPath, error);
     if (!prefs) return Fail(error);
     Engine::PreferenceStore::SetCurrent(prefs.get());
 
-    Engine::Assets::SetRoot(AssetsFolder());
+    const std::string assets = Engine::Files::FindAssetsFolder(error);
+    if (!error.empty()) return Fail(error);
+    Engine::Assets::SetRoot(assets);
     RegisterAllTypes();
 
     int status = 0;

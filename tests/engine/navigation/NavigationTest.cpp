@@ -155,21 +155,22 @@ TEST_F(NavigationTest, PathQueryGoesAroundWallsAndStopsShortOfClosedPlaces) {
     struct Case {
         const char* what;
         Vec3 from, to;
-        bool found;
+        NavMeshPathStatus status;
         float minLength, maxLength;  // over the corners, from the start's mesh point
         Vec3 end;                    // where the last corner lies (within 0.6)
     };
     const Case cases[] = {
-        {"open floor: straight", {-8, 0, -8}, {-8, 0, 4}, true, 11.5f, 12.5f, {-8, 0, 4}},
-        {"round the wall's end", {-4, 0, 0}, {4, 0, 0}, true, 14.0f, 17.0f, {4, 0, 0}},
-        {"into the closed pen: ends outside it", {-4, 0, 0}, {8, 0, 8}, true, 8.0f, 30.0f, {8, 0, 8}},
-        {"off the mesh", {-4, 0, 0}, {60, 0, 60}, false, 0.0f, 0.0f, {0, 0, 0}},
-        {"not a number", {-4, 0, 0}, {NAN, 0, 0}, false, 0.0f, 0.0f, {0, 0, 0}},
+        {"open floor: straight", {-8, 0, -8}, {-8, 0, 4}, NavMeshPathStatus::Complete, 11.5f, 12.5f, {-8, 0, 4}},
+        {"round the wall's end", {-4, 0, 0}, {4, 0, 0}, NavMeshPathStatus::Complete, 14.0f, 17.0f, {4, 0, 0}},
+        {"into the closed pen: ends outside it", {-4, 0, 0}, {8, 0, 8}, NavMeshPathStatus::Partial, 8.0f, 30.0f,
+         {8, 0, 8}},
+        {"off the mesh", {-4, 0, 0}, {60, 0, 60}, NavMeshPathStatus::Invalid, 0.0f, 0.0f, {0, 0, 0}},
+        {"not a number", {-4, 0, 0}, {NAN, 0, 0}, NavMeshPathStatus::Invalid, 0.0f, 0.0f, {0, 0, 0}},
     };
     for (const Case& c : cases) {
         std::vector<Vec3> corners{Vec3(1.0f)};
-        ASSERT_EQ(navigation->FindPath(c.from, c.to, corners), c.found) << c.what;
-        if (!c.found) {
+        ASSERT_EQ(navigation->FindPath(c.from, c.to, corners), c.status) << c.what;
+        if (c.status == NavMeshPathStatus::Invalid) {
             EXPECT_TRUE(corners.empty()) << c.what;
             continue;
         }
