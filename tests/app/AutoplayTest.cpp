@@ -86,6 +86,13 @@ std::string Fighter(const Skirmora::GamePlay::Character* c) {
     return text;
 }
 
+// The last seconds of a run's digest, to show where a run got stuck.
+std::string Tail(const std::vector<std::string>& digest, size_t lines = 8) {
+    std::string out;
+    for (size_t i = digest.size() > lines ? digest.size() - lines : 0; i < digest.size(); ++i) out += "\n  " + digest[i];
+    return out;
+}
+
 class AutoplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -124,11 +131,15 @@ protected:
             const Skirmora::UI::GameUIPanel* panels[3] = {level->roundBeginPanel, level->nextRoundPanel,
                                                           level->roundResultPanel};
             const char* names[3] = {"begin", "next", "result"};
-            for (int i = 0; i < 3; ++i) {
-                const bool now = panels[i] && panels[i]->IsActive();
-                if (now != shown[i]) run.panels.back().push_back(std::string(names[i]) + (now ? "+" : "-"));
-                shown[i] = now;
-            }
+            // Seen once a frame: a panel closed and another opened in the same frame are
+            // listed closing first (the flow never shows two at once).
+            for (const bool opening : {false, true})
+                for (int i = 0; i < 3; ++i) {
+                    const bool now = panels[i] && panels[i]->IsActive();
+                    if (now == shown[i] || now != opening) continue;
+                    run.panels.back().push_back(std::string(names[i]) + (now ? "+" : "-"));
+                    shown[i] = now;
+                }
             if (Engine::Time::FrameCount() % 60 == 0)
                 run.digest.push_back("round " + std::to_string(level->RoundCount()) + " player " +
                                      Fighter(level->Player()) + " opponent " + Fighter(level->Enemy()));
@@ -156,7 +167,7 @@ protected:
         run = Play(options);
         ASSERT_EQ(run.status, 0);
         ASSERT_FALSE(run.json.is_discarded()) << run.report;
-        ASSERT_EQ(run.json["matches"].size(), 1u) << "the match did not end within " << kSecondsPerMatch << " s";
+        ASSERT_EQ(run.json["matches"].size(), 1u) << "the match did not end within " << kSecondsPerMatch << " s; last seconds:" << Tail(run.digest);
         match = run.json["matches"][0];
     }
     std::string name;
