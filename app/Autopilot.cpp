@@ -39,6 +39,8 @@ constexpr float kRollChance = 0.6f;
 // Seconds between two checks that the player is getting anywhere, and the least distance.
 constexpr double kStuckCheck = 0.75;
 constexpr float kStuckDistance = 0.3f;
+// Frames the handle may stay still under a pushing finger before the finger is lifted.
+constexpr int kStillFrames = 3;
 
 Vec3 Flat(Vec3 v) { return {v.x, 0.0f, v.z}; }
 
@@ -165,10 +167,18 @@ void Autopilot::Hold(Engine::OnScreenJoystick& stick, Vec2 deflection) {
         Release();
         return;
     }
+    // A finger that went down on something else (a panel still closing over the stick)
+    // moves nothing: the handle stays put. Lift it and touch the stick again.
+    const bool handleStill = glm::length(stick.Direction()) < 0.05f && glm::length(deflection) > 0.1f;
+    _stillFrames = _fingerDown && handleStill ? _stillFrames + 1 : 0;
+    if (_stillFrames > kStillFrames) Release();
     if (!_fingerDown || _stick != &stick) {
         Release();
         Vec2 centre;
         StickPoint(stick, Vec2(0.0f), centre);
+        // Only a stick a person can see and touch: nothing drawn over its centre.
+        const Engine::UIElement* hit = _ui.Raycast(centre);
+        if (!hit || !IsUnder(&hit->rect->Object(), stick.Object())) return;
         _ui.PointerDown(kFinger, centre);
         _fingerDown = true;
         _stick = &stick;
@@ -181,6 +191,7 @@ void Autopilot::Hold(Engine::OnScreenJoystick& stick, Vec2 deflection) {
 }
 
 void Autopilot::Release() {
+    _stillFrames = 0;
     if (!_fingerDown) return;
     _ui.PointerUp(kFinger, _fingerAt);
     _fingerDown = false;

@@ -75,6 +75,8 @@ private:
     bool _fingerDown = false;
     Engine::Vec2 _fingerAt{0.0f};
     Engine::OnScreenJoystick* _stick = nullptr;
+    /// Frames the handle has not followed the finger.
+    int _stillFrames = 0;
 
     // The fight.
     const Skirmora::GamePlay::Character* _lastPlayer = nullptr;
