@@ -179,6 +179,12 @@ void AudioSystem::Render() {
     // The epsilon keeps 799.99999 from becoming 799 now and 801 next frame.
     const double whole = std::floor(_pendingSamples + 1e-6);
     _pendingSamples -= whole;
+    if (!Mixes()) {
+        _samples.clear();
+        _lastPeak = 0.0f;
+        _rendered += static_cast<uint64_t>(whole);
+        return;
+    }
     RenderSamples(static_cast<int>(whole));
 }
 
@@ -240,7 +246,7 @@ bool AudioSystem::FinishWavCapture() {
 
 unsigned int AudioSystem::BufferFor(AudioClip& clip) {
     if (clip._bufferSystem == _serial) return clip._buffer;
-    if (!HasDevice() || clip._samples.empty()) return 0;
+    if (!HasDevice() || clip.Samples().empty()) return 0;
     // A clip moves to the newest system; the old one forgets its buffer.
     if (clip._bufferSystem) ReleaseClip(clip);
     alGetError();
@@ -250,8 +256,8 @@ unsigned int AudioSystem::BufferFor(AudioClip& clip) {
         Log::Error("audio: cannot make a buffer for clip '" + clip.Name() + "'");
         return 0;
     }
-    alBufferData(buffer, AL_FORMAT_MONO_FLOAT32, clip._samples.data(),
-                 static_cast<ALsizei>(clip._samples.size() * sizeof(float)), clip._sampleRate);
+    alBufferData(buffer, AL_FORMAT_MONO_FLOAT32, clip.Samples().data(),
+                 static_cast<ALsizei>(clip.Samples().size() * sizeof(float)), clip._sampleRate);
     if (alGetError() != AL_NO_ERROR) {
         Log::Error("audio: cannot fill the buffer of clip '" + clip.Name() + "'");
         alDeleteBuffers(1, &buffer);
