@@ -78,10 +78,12 @@ std::unique_ptr<AudioSystem> AudioSystem::CreateLoopback(int sampleRate) {
         b.renderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(b.device, "alcRenderSamplesSOFT"));
         auto supported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
             alcGetProcAddress(b.device, "alcIsRenderFormatSupportedSOFT"));
-        // Mono float, straight: no HRTF and no limiter between the sources and the samples.
+        // Mono float, straight: no HRTF and no limiter between the sources and the samples;
+        // no effect sends (none are used, and each costs every voice its buffers).
         const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_MONO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
                                      ALC_FREQUENCY,            sampleRate,    ALC_HRTF_SOFT,        ALC_FALSE,
-                                     ALC_OUTPUT_LIMITER_SOFT,  ALC_FALSE,     0};
+                                     ALC_OUTPUT_LIMITER_SOFT,  ALC_FALSE,     ALC_MAX_AUXILIARY_SENDS, 0,
+                                     0};
         if (!b.renderSamples || !supported || !supported(b.device, sampleRate, ALC_MONO_SOFT, ALC_FLOAT_SOFT)) {
             Log::Error("audio: the loopback device cannot mix mono float at " + std::to_string(sampleRate) +
                        " Hz; running silent");

@@ -184,8 +184,20 @@ bool TriggerPairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadph
            (p1->m_collisionFilterGroup & p0->m_collisionFilterMask) != 0;
 }
 
+namespace {
+// Bullet's default pools hold 4,096 manifolds and algorithms (4 MB, all touched at start);
+// a world of a few dozen colliders needs a fraction, and a full pool falls back to the heap.
+btDefaultCollisionConstructionInfo SmallPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+}
+}  // namespace
+
 PhysicsWorld::Impl::Impl()
-    : dispatcher(&configuration), world(&dispatcher, &broadphase, &configuration) {
+    : configuration(SmallPools()),
+      dispatcher(&configuration), world(&dispatcher, &broadphase, &configuration) {
     broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghostCallback);
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
 }
