@@ -3,6 +3,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/TypeRegistry.h"
 #include "game/core/LevelManager.h"
+#include "game/core/PickupCounter.h"
 #include "game/gameplay/Character.h"
 
 namespace Skirmora::World {
@@ -15,8 +16,9 @@ void Coin::Register(Engine::TypeRegistry& registry) {
 void Coin::Pick(GamePlay::Character& character) {
     if (!IsAvailable()) return;
     Pickup::Pick(character);
-    if (character.IsPlayer() && Core::LevelManager::Instance)
-        Core::LevelManager::Instance->AddGem(Engine::Random::Range(amount.x, amount.y));
+    if (!character.IsPlayer()) return;
+    if (Core::LevelManager::Instance) Core::LevelManager::Instance->AddGem(Engine::Random::Range(amount.x, amount.y));
+    Core::PickupCounter::Count(Core::PickupKind::Coin);
 }
 
 }  // namespace Skirmora::World

@@ -20,7 +20,8 @@ public:
     /// Gems one coin gives: drawn from x inclusive to y exclusive (2 to 5 by default).
     IntPair amount{2, 6};
 
-    /// The base Pick; then, for the player only, the drawn gems added to the match.
+    /// The base Pick; then, for the player only, the drawn gems added to the match and
+    /// the pickup counted (PickupCounter).
     void Pick(GamePlay::Character& character) override;
 };
 

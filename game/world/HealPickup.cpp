@@ -3,6 +3,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/TypeRegistry.h"
 #include "game/core/DamageData.h"
+#include "game/core/PickupCounter.h"
 #include "game/gameplay/Character.h"
 
 namespace Skirmora::World {
@@ -15,6 +16,7 @@ void HealPickup::Pick(GamePlay::Character& character) {
     if (!IsAvailable()) return;
     Pickup::Pick(character);
     character.Heal(Core::HealData(amount, &GetNode(), GetNode().Position()));
+    if (character.IsPlayer()) Core::PickupCounter::Count(Core::PickupKind::Heal);
 }
 
 }  // namespace Skirmora::World

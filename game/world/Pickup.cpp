@@ -39,7 +39,6 @@ void Pickup::Pick(GamePlay::Character& character) {
     StartSequence(ReSpawn());
     if (activateEffect) activateEffect->Play();
     if (pickSound) character.PlaySound(pickSound);
-    OnPicked.Raise(*this, character);
 }
 
 void Pickup::OnRespawn() {

@@ -5,7 +5,6 @@
 // and comes back at a random walkable place of the navigation mesh. Coin and HealPickup
 // add their effect.
 #include "engine/core/Component.h"
-#include "engine/core/Event.h"
 #include "engine/core/Math.h"
 
 namespace Engine {
@@ -45,10 +44,6 @@ public:
     /// Played through the collector's sound manager on collection; optional.
     Engine::AudioClip* pickSound = nullptr;
 
-    /// Raised by every collection, after the pickup has hidden itself and before a
-    /// subclass adds its effect: the pickup and who took it (match counters listen here).
-    static inline Engine::Event<Pickup&, GamePlay::Character&> OnPicked;
-
     /// True while the pickup can be collected (shown, volume on).
     bool IsAvailable() const { return _available; }
 
@@ -59,7 +54,7 @@ protected:
 
 public:
     /// Collects the pickup: body hidden, volume off, the respawn wait started, effect and
-    /// sound played, OnPicked raised. Ignored while already collected.
+    /// sound played. Ignored while already collected.
     virtual void Pick(GamePlay::Character& character);
     /// Back again: body shown, volume on, a new random place.
     virtual void OnRespawn();

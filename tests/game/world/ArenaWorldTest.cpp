@@ -6,9 +6,12 @@
 #include "game/core/Layers.h"
 #include "game/core/LevelManager.h"
 #include "game/gameplay/PlayerController.h"
+#include "game/ui/HealthBar.h"
+#include "game/ui/WeaponBulletsBar.h"
 #include "game/world/BushesField.h"
 #include "game/world/Coin.h"
 #include "game/world/HealPickup.h"
+#include "game/world/RotateToFaceCamera.h"
 #include "game/world/TimerTrap.h"
 #include "kit/KitWorld.h"
 #include "kit/core/GameManager.h"
@@ -72,6 +75,21 @@ TEST_P(RealArena, HasPickupsTrapsBushesAndCoverAndACollectedCoinComesBackOnTheMe
         EXPECT_GE(top, 1.19f) << c->Object().Path();
     }
 
+    // The bars over the fighters face the camera whichever way their fighter turns.
+    auto* player = world->FindComponent<Skirmora::GamePlay::PlayerController>();
+    ASSERT_NE(player, nullptr);
+    std::vector<Engine::Node*> bars;
+    for (auto* b : world->FindComponents<Skirmora::UI::HealthBar>()) bars.push_back(&b->GetNode());
+    for (auto* b : world->FindComponents<Skirmora::UI::WeaponBulletsBar>()) bars.push_back(&b->GetNode());
+    EXPECT_EQ(bars.size(), 4u) << "health and ammunition over both fighters";
+    for (Engine::Node* bar : bars) EXPECT_NE(bar->Object().GetComponent<Skirmora::Core::RotateToFaceCamera>(), nullptr);
+    std::vector<Engine::Quat> facing;
+    for (Engine::Node* bar : bars) facing.push_back(bar->Rotation());
+    player->GetNode().SetRotation(player->GetNode().Rotation() * Engine::AngleAxis(90.0f, Engine::WorldUp));
+    Frame();
+    for (size_t i = 0; i < bars.size(); ++i)
+        EXPECT_NEAR(std::fabs(glm::dot(bars[i]->Rotation(), facing[i])), 1.0f, 1e-4f) << bars[i]->Object().Path();
+
     // The spikes move.
     float highest = 0.0f;
     for (int i = 0; i < 150; ++i) {
@@ -85,8 +103,6 @@ TEST_P(RealArena, HasPickupsTrapsBushesAndCoverAndACollectedCoinComesBackOnTheMe
 
     // A coin moved onto the player is collected through the contact hook; it comes back
     // after resetAfter somewhere else on the mesh.
-    auto* player = world->FindComponent<Skirmora::GamePlay::PlayerController>();
-    ASSERT_NE(player, nullptr);
     auto* levelManager = Skirmora::Core::LevelManager::Instance;
     ASSERT_NE(levelManager, nullptr);
     Coin* coin = coins.front();

@@ -5,6 +5,7 @@
 #include "engine/core/ParticleSystem.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "game/core/PickupCounter.h"
 #include "game/world/Coin.h"
 #include "game/world/HealPickup.h"
 #include "tests/game/world/WorldFixture.h"
@@ -12,6 +13,8 @@
 namespace WorldTests {
 namespace {
 
+using Skirmora::Core::PickupCounter;
+using Skirmora::Core::PickupKind;
 using Skirmora::World::Coin;
 using Skirmora::World::HealPickup;
 using Skirmora::World::Pickup;
@@ -113,21 +116,22 @@ TEST_F(PickupTest, BothFightersOnOnePickupInOneStepGiveItToOneOnly) {
     player->SetHealth(50);
     enemy->SetHealth(50);
     int picks = 0;
-    const auto id = Pickup::OnPicked.Subscribe([&](Pickup&, Skirmora::GamePlay::Character&) { ++picks; });
+    const auto id = PickupCounter::OnPickedUp().Subscribe([&](PickupKind) { ++picks; });
     player->GetNode().SetPosition(heal.GetNode().Position());
     enemy->GetNode().SetPosition(heal.GetNode().Position());
     Tick(0.05);
-    EXPECT_EQ(picks, 1);
     EXPECT_EQ(player->CurrentHealth() + enemy->CurrentHealth(), 110) << "one heal of 10 in all";
+    EXPECT_EQ(picks, player->CurrentHealth() == 60 ? 1 : 0) << "counted when the player took it";
+    const int counted = picks;
     // Touching it again during the wait, by contact or by a direct call, does nothing.
     player->GetNode().SetPosition({-11, 0, -11});
     Tick(0.1);
     player->GetNode().SetPosition(heal.GetNode().Position());
     Tick(0.1);
     heal.Pick(*player);
-    EXPECT_EQ(picks, 1);
+    EXPECT_EQ(picks, counted);
     EXPECT_EQ(player->CurrentHealth() + enemy->CurrentHealth(), 110);
-    Pickup::OnPicked.Unsubscribe(id);
+    PickupCounter::OnPickedUp().Unsubscribe(id);
 }
 
 TEST_F(PickupTest, OnlyVolumesTaggedPickupAreCollected) {
@@ -204,22 +208,22 @@ TEST_F(PickupTest, StartsAtARandomPlaceOnTheMeshWhenAsked) {
     EXPECT_FALSE(InsideWall(at));
 }
 
-TEST_F(PickupTest, ACollectionPlaysItsEffectAndTellsWhoTookWhat) {
+TEST_F(PickupTest, ACollectionPlaysItsEffectAndThePlayersAreCountedByKind) {
     Coin& coin = MakePickup<Coin>("templates/world/Coin", {-3, 0, -9});
+    HealPickup& heal = MakePickup<HealPickup>("templates/world/HealPickup", {3, 0, -9});
+    Coin& other = MakePickup<Coin>("templates/world/Coin", {9, 0, -3});
     Frame();
     ASSERT_NE(coin.activateEffect, nullptr);
     ASSERT_NE(coin.pickSound, nullptr);
-    Pickup* picked = nullptr;
-    Skirmora::GamePlay::Character* by = nullptr;
-    const auto id = Pickup::OnPicked.Subscribe([&](Pickup& p, Skirmora::GamePlay::Character& c) {
-        picked = &p;
-        by = &c;
-    });
+    std::vector<PickupKind> counted;
+    const auto id = PickupCounter::OnPickedUp().Subscribe([&](PickupKind k) { counted.push_back(k); });
     Touch(*player, coin.GetNode().Position());
-    Pickup::OnPicked.Unsubscribe(id);
-    EXPECT_EQ(picked, &coin);
-    EXPECT_EQ(by, player);
     EXPECT_TRUE(coin.activateEffect->IsPlaying()) << "the effect stays outside the hidden body";
+    Touch(*player, heal.GetNode().Position());
+    Touch(*enemy, other.GetNode().Position());
+    PickupCounter::OnPickedUp().Unsubscribe(id);
+    EXPECT_FALSE(other.IsAvailable());
+    EXPECT_EQ(counted, (std::vector<PickupKind>{PickupKind::Coin, PickupKind::Heal})) << "the opponent's are not counted";
 }
 
 }  // namespace
