@@ -114,6 +114,8 @@ int RunGame(const AppOptions& options, const std::function<void()>& afterFrame) 
         world.AddSystem(&physics);
         world.AddSystem(&navigation);
         world.AddSystem(audio.get());
+        // Nobody hears a headless mix: it is mixed only for a WAV capture.
+        if (options.headless) audio->SetUnheard(true);
         world.AddSystem(&report);
         // The capture logs its own reason when it cannot start.
         if (!options.audioWavPath.empty() && !audio->StartWavCapture(options.audioWavPath) && options.headless)
