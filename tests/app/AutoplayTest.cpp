@@ -39,6 +39,7 @@ using Skirmora::Core::LevelManager;
 // Game seconds a match may take before the run counts as stuck.
 constexpr double kSecondsPerMatch = 600.0;
 
+
 struct PlayedRun {
     int status = -1;
     std::string report;
@@ -84,6 +85,17 @@ std::string Fighter(const Skirmora::GamePlay::Character* c) {
     std::snprintf(text, sizeof text, "(%.3f %.3f %.3f) hp %d ammo %d", p.x, p.y, p.z, c->CurrentHealth(),
                   handler ? handler->MaxBullets() - handler->FiredBullets() : -1);
     return text;
+}
+
+// The arenas of the game manager's list (its template's mapsName), in order.
+std::vector<std::string> Arenas() {
+    std::ifstream file(std::string(SKIRMORA_TEST_ASSETS) + "/templates/GameManager.json");
+    const nlohmann::json manager = nlohmann::json::parse(file, nullptr, false);
+    std::vector<std::string> names;
+    if (manager.is_discarded()) return names;
+    for (const auto& component : manager["components"])
+        if (component.contains("mapsName")) names = component["mapsName"].get<std::vector<std::string>>();
+    return names;
 }
 
 // The last seconds of a run's digest, to show where a run got stuck.
@@ -178,11 +190,13 @@ protected:
 };
 
 TEST_F(ArenaMatch, EndsByItselfInEachArenaAndPaysItsGemsOnce) {
-    for (int arena = 0; arena < 2; ++arena) {
+    const std::vector<std::string> arenas = Arenas();
+    ASSERT_GE(arenas.size(), 2u);
+    for (int arena = 0; arena < static_cast<int>(arenas.size()); ++arena) {
         SCOPED_TRACE("arena index " + std::to_string(arena));
         PlayIn(arena);
         if (HasFatalFailure()) return;
-        EXPECT_EQ(match["arena"], "Arena" + std::to_string(arena + 1));
+        EXPECT_EQ(match["arena"], arenas[arena]);
         EXPECT_EQ(match["rounds"].size(), 3u);
         EXPECT_EQ(match["coinsAfter"].get<int>() - match["coinsBefore"].get<int>(), match["gems"].get<int>());
         std::string error;
@@ -193,7 +207,9 @@ TEST_F(ArenaMatch, EndsByItselfInEachArenaAndPaysItsGemsOnce) {
 }
 
 TEST_F(ArenaMatch, RoundPanelsOpenInTurnAndEachRoundStoresItsWeaponsExperience) {
-    for (int arena = 0; arena < 2; ++arena) {
+    const int arenas = static_cast<int>(Arenas().size());
+    ASSERT_GE(arenas, 2);
+    for (int arena = 0; arena < arenas; ++arena) {
         SCOPED_TRACE("arena index " + std::to_string(arena));
         PlayIn(arena);
         if (HasFatalFailure()) return;
