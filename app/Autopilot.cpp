@@ -39,6 +39,11 @@ constexpr float kRollChance = 0.6f;
 // Seconds between two checks that the player is getting anywhere, and the least distance.
 constexpr double kStuckCheck = 0.75;
 constexpr float kStuckDistance = 0.3f;
+// The distance kept from the opponent, in weapon reaches: well inside it, or (in a round
+// where the reach is misjudged) just outside it.
+constexpr float kCarefulKeep = 0.65f;
+constexpr float kMisjudgedKeep = 1.15f;
+constexpr float kMisjudgeChance = 0.5f;
 // Frames the handle may stay still under a pushing finger before the finger is lifted.
 constexpr int kStillFrames = 3;
 
@@ -231,8 +236,15 @@ void Autopilot::Fight(Character& player, Character& opponent, Engine::OnScreenJo
     // Between rounds and while dead the hands rest.
     if (!player.IsActive() || !player.IsAlive()) {
         _rollStep = 0;
+        _inRound = false;
         Release();
         return;
+    }
+    if (!_inRound) {
+        // A new round: now and then a person misjudges the weapon's reach for a whole round
+        // and stays just out of it.
+        _inRound = true;
+        _keep = Chance() < kMisjudgeChance ? kMisjudgedKeep : kCarefulKeep;
     }
     const double now = Engine::Time::GameTime();
     const Vec3 me = player.GetNode().Position();
@@ -272,7 +284,9 @@ void Autopilot::Fight(Character& player, Character& opponent, Engine::OnScreenJo
     const Skirmora::Combat::Weapon* weapon = player.CurrentWeapon();
     const float reach = weapon ? weapon->AttackRadius() : 8.0f;
     const float closest = weapon ? weapon->MINAttackRadius() : 1.5f;
-    const float keep = std::clamp(reach * 0.65f, closest + 1.0f, std::max(closest + 1.0f, reach - 1.0f));
+    const float keep = _keep == kCarefulKeep
+                           ? std::clamp(reach * kCarefulKeep, closest + 1.0f, std::max(closest + 1.0f, reach - 1.0f))
+                           : reach * _keep;
 
     if (now >= _circleUntil) {
         _circle = Chance() < 0.5f ? 1.0f : -1.0f;
