@@ -89,8 +89,8 @@ private:
 
     bool _inMatch = false;
     MatchFigures _current;
-    /// Rounds of the current match already opened (the level manager's RoundCount).
-    int _roundsOpened = 0;
+    /// The player was active after the last frame (a round opens when it becomes active).
+    bool _playerWasActive = false;
     bool _roundOpen = false;
     RoundFigures _round;
     double _roundStart = 0.0;
