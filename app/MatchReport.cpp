@@ -214,6 +214,14 @@ std::string MatchReport::Json(uint32_t seed) const {
     return out;
 }
 
+bool MatchReport::CanWrite(const std::string& path, std::string& error) {
+    const std::string temporary = path + ".tmp";
+    const bool writable = std::ofstream(temporary, std::ios::binary | std::ios::trunc).good();
+    std::remove(temporary.c_str());
+    if (!writable) error = "--report: cannot write " + temporary;
+    return writable;
+}
+
 bool MatchReport::Write(const std::string& path, uint32_t seed, std::string& error) const {
     const std::string temporary = path + ".tmp";
     {

@@ -65,6 +65,9 @@ public:
     /// Writes Json(seed) to a temporary file beside `path`, then renames it; false with a
     /// one-line reason.
     bool Write(const std::string& path, uint32_t seed, std::string& error) const;
+    /// Whether the temporary file beside `path` can be made (checked before a run, so a
+    /// long run is not played for a report that cannot be written).
+    static bool CanWrite(const std::string& path, std::string& error);
 
 private:
     struct Watched {

@@ -99,7 +99,9 @@ check "the report was renamed into place" [ ! -e "$R.tmp" ]
 check "the matches ended by themselves" [ "$(grep -c -x -e "ACTION (Win Game)" -e "ACTION (Lose Game)" "$work/auto.log")" -eq 20 ]
 mkdir -p "$work/noreport"
 "$game" --headless --autoplay --matches 1 --seconds 600 --prefs "$work/auto2.db" --report "$work/noreport/missing/r.json" >/dev/null 2>&1
-check "an unwritable report path fails the run" [ $? -ne 0 ]
+check "an unwritable report path stops the start" [ $? -ne 0 ]
+out="$("$game" --headless --seconds 1 --prefs "$work/auto2.db" --report "$work/noreport/missing/r.json" 2>&1)"
+check "an unwritable report path explained in one line" [ "$(printf '%s\n' "$out" | wc -l)" -eq 1 ]
 
 # Bad input stops with one line and a non-zero status.
 for args in "--bogus" "--seconds" "--seconds abc" "--do Jump@1" "--do StartGame" "--seed -4" "--report" "--matches 0"; do
