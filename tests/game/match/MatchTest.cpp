@@ -7,6 +7,8 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Random.h"
+#include "game/gameplay/PlayerController.h"
+#include "engine/physics/CharacterMotor.h"
 #include "kit/core/GameState.h"
 #include "tests/game/match/MatchGame.h"
 
@@ -15,14 +17,20 @@ namespace {
 
 using Lanthorn::Core::GameState;
 
-class MatchTest : public MatchGame, public ::testing::WithParamInterface<uint32_t> {};
+struct MatchCase {
+    int arena;
+    uint32_t seed;
+};
+
+class MatchTest : public MatchGame, public ::testing::WithParamInterface<MatchCase> {};
 
 // An idle player's match in the shipped arena ends by itself, whatever the seed: no
 // stand-off in which both fighters wait for ever, and every death leads on to the next
 // round or to the end of the match.
 TEST_P(MatchTest, AnIdlePlayersMatchEndsByItself) {
     Engine::Random::SimulateWallClock(true);
-    Engine::Random::Seed(GetParam());
+    Engine::Random::Seed(GetParam().seed);
+    Engine::PreferenceStore::Current().SetInt("CurrentMapNameKey", GetParam().arena);
     ASSERT_TRUE(StartMatch());
     GameManager& game = *GameManager::Instance;
 
@@ -63,7 +71,9 @@ TEST_P(MatchTest, AnIdlePlayersMatchEndsByItself) {
     EXPECT_LT(longestAfterDeath, 2 * LevelManager::PanelSeconds + 0.5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, MatchTest, ::testing::Values(1u, 2u, 3u));
+INSTANTIATE_TEST_SUITE_P(ArenasAndSeeds, MatchTest,
+                         ::testing::Values(MatchCase{0, 1}, MatchCase{0, 2}, MatchCase{0, 3}, MatchCase{1, 1},
+                                           MatchCase{1, 2}, MatchCase{1, 3}));
 
 }  // namespace
 }  // namespace MatchTests
@@ -145,6 +155,44 @@ TEST_F(MatchSoundTest, FireHitAndFootstepSoundsReachTheMix) {
     // A weapon not fought with yet, as a check that the measure tells sounds apart.
     EXPECT_LT(BestMatch(residual, match.frameStarts, "FireSniper"), 0.4);
 }
+
+}  // namespace
+}  // namespace MatchTests
+
+namespace MatchTests {
+namespace {
+
+// The shipped player pressed into a corner of either arena (the outer corners, and the inner
+// corners of the second arena's L-shaped walls) is found and hit by the opponent.
+struct Corner {
+    int arena;
+    Engine::Vec3 at;
+};
+
+class CornerTest : public MatchGame, public ::testing::WithParamInterface<Corner> {};
+
+TEST_P(CornerTest, TheOpponentReachesAPlayerInACorner) {
+    Engine::PreferenceStore::Current().SetInt("CurrentMapNameKey", GetParam().arena);
+    ASSERT_TRUE(StartMatch());
+    ASSERT_NE(world->Scenes().ActiveScene(), nullptr);
+    EXPECT_EQ(world->Scenes().ActiveScene()->Name(), GetParam().arena == 0 ? "Arena1" : "Arena2");
+    const Engine::Vec3 corner = GetParam().at;
+    auto& player = dynamic_cast<Skirmora::GamePlay::PlayerController&>(Player());
+    ASSERT_TRUE(RunUntil([&] { return player.IsActive(); }, 5.0));
+    ASSERT_NE(player.motor, nullptr);
+    player.motor->SetPosition(corner);
+    Frame();
+    EXPECT_LT(glm::distance(player.GetNode().Position(), corner), 0.3f) << "the corner is free to stand in";
+    const int before = player.CurrentHealth();
+    EXPECT_TRUE(RunUntil([&] { return player.CurrentHealth() < before || !player.IsAlive(); }, 60.0))
+        << "opponent at (" << Opponent().GetNode().Position().x << ", " << Opponent().GetNode().Position().z << ")";
+}
+
+INSTANTIATE_TEST_SUITE_P(Corners, CornerTest,
+                         ::testing::Values(Corner{0, {11.5f, 0.0f, 11.5f}}, Corner{0, {-11.5f, 0.0f, 11.5f}},
+                                           Corner{0, {11.5f, 0.0f, -11.5f}}, Corner{0, {-11.5f, 0.0f, -11.5f}},
+                                           Corner{1, {11.5f, 0.0f, 11.5f}}, Corner{1, {-11.5f, 0.0f, -11.5f}},
+                                           Corner{1, {-4.3f, 0.0f, -6.55f}}, Corner{1, {4.3f, 0.0f, 6.55f}}));
 
 }  // namespace
 }  // namespace MatchTests
