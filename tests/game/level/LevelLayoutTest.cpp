@@ -205,6 +205,6 @@ TEST_P(ArenaLayoutTest, CoverIsAsHighAsTheFightersAimPoints) {
     EXPECT_GE(pairs, 8) << "pieces of cover tested";
 }
 
-INSTANTIATE_TEST_SUITE_P(Arenas, ArenaLayoutTest, ::testing::Values("Arena1Layout", "Arena2Layout"));
+INSTANTIATE_TEST_SUITE_P(Arenas, ArenaLayoutTest, ::testing::Values("Arena1Layout", "Arena2Layout", "Arena3Layout"));
 
 }  // namespace
