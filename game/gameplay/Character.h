@@ -148,6 +148,9 @@ protected:
     void OnStart() override;
     /// While alive: regeneration, then the distance to MainEnemy.
     void OnUpdate() override;
+    /// A trigger volume on an object tagged "Pickup": that object's Pickup is picked by
+    /// this character. Any other contact does nothing.
+    void OnContactEnter(const Engine::Contact& contact) override;
     /// Nothing here (the fighters replace or add to their knock-back).
     virtual void NockBack(Engine::Vec3 velocity);
     virtual void AddNockBackVelocity(Engine::Vec3 velocity);
