@@ -166,6 +166,6 @@ TEST_P(ArenaLayoutTest, LoadsWithItsNavigationMeshAndPlaces) {
     EXPECT_FALSE(navigation->HasData());
 }
 
-INSTANTIATE_TEST_SUITE_P(Arenas, ArenaLayoutTest, ::testing::Values("Arena1Layout", "Arena2Layout"));
+INSTANTIATE_TEST_SUITE_P(Arenas, ArenaLayoutTest, ::testing::Values("Arena1Layout", "Arena2Layout", "Arena3Layout"));
 
 }  // namespace

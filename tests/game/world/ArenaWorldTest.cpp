@@ -14,6 +14,7 @@
 #include "game/world/RotateToFaceCamera.h"
 #include "game/world/TimerTrap.h"
 #include "kit/KitWorld.h"
+#include "tests/game/world/WorldFixture.h"
 #include "kit/core/GameManager.h"
 
 namespace WorldTests {
@@ -25,14 +26,9 @@ using Skirmora::World::HealPickup;
 using Skirmora::World::Pickup;
 using Skirmora::World::TimerTrap;
 
-inline bool Finite(Engine::Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 class ArenaWorldTest : public KitWorld, public ::testing::WithParamInterface<const char*> {
 protected:
-    bool OnMesh(Engine::Vec3 p) const {
-        Engine::Vec3 nearest;
-        return Finite(p) && navigation->SamplePosition(p, 0.2f, &nearest) && glm::distance(nearest, p) < 0.05f;
-    }
+    bool OnMesh(Engine::Vec3 p) const { return WorldTests::OnMesh(*navigation, p); }
 };
 
 class RealArena : public ArenaWorldTest {};

@@ -23,6 +23,12 @@ using GameTests::TestFighter;
 
 inline bool Finite(Engine::Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
+/// Whether `p` lies on a mesh of `navigation` (its nearest mesh point is itself).
+inline bool OnMesh(const Engine::NavigationSystem& navigation, Engine::Vec3 p) {
+    Engine::Vec3 nearest;
+    return Finite(p) && navigation.SamplePosition(p, 0.2f, &nearest) && glm::distance(nearest, p) < 0.05f;
+}
+
 /// The middle wall: x −1 … 1, z −4 … 4, 2 high.
 inline constexpr float kWallHalfX = 1.0f, kWallHalfZ = 4.0f;
 
@@ -95,11 +101,7 @@ protected:
         Tick(0.05);
     }
 
-    /// Whether `p` lies on the navigation mesh (its nearest mesh point is itself).
-    bool OnMesh(Engine::Vec3 p) const {
-        Engine::Vec3 nearest;
-        return Finite(p) && navigation->SamplePosition(p, 0.2f, &nearest) && glm::distance(nearest, p) < 0.05f;
-    }
+    bool OnMesh(Engine::Vec3 p) const { return WorldTests::OnMesh(*navigation, p); }
 
     static bool InsideWall(Engine::Vec3 p) { return std::fabs(p.x) < kWallHalfX && std::fabs(p.z) < kWallHalfZ; }
 
