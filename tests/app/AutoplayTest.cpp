@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 #include "app/GameRun.h"
@@ -108,8 +110,10 @@ std::string Tail(const std::vector<std::string>& digest, size_t lines = 8) {
 class AutoplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // One folder per process: other build trees may run the same test at the same time.
         folder = fs::temp_directory_path() /
-                 ("skirmora-autoplay-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                 ("skirmora-autoplay-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                  "-" + std::to_string(getpid()));
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
