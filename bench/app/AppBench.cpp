@@ -127,7 +127,7 @@ void BM_AutoplayedMatches(benchmark::State& state) {
     state.counters["matches_per_second"] = benchmark::Counter(static_cast<double>(played), benchmark::Counter::kIsRate);
     for (const char* suffix : {"", "-wal", "-shm"}) std::remove((prefs + suffix).c_str());
 }
-BENCHMARK(BM_AutoplayedMatches)->Unit(benchmark::kSecond)->Iterations(3);
+BENCHMARK(BM_AutoplayedMatches)->Unit(benchmark::kSecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 
