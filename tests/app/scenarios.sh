@@ -91,6 +91,10 @@ check "autoplayed run exits 0" [ $? -eq 0 ]
 check "report keys in order" [ "$(jq -r 'keys_unsorted | join(",")' "$R")" = "seed,matches,summary" ]
 check "match keys in order" [ "$(jq -r '.matches[0] | keys_unsorted | join(",")' "$R")" = \
     "arena,result,coinsBefore,coinsAfter,gems,pickups,rounds" ]
+check "round keys in order" [ "$(jq -r '.matches[0].rounds[0] | keys_unsorted | join(",")' "$R")" = \
+    "weapon,winner,seconds,damageByPlayer,damageByOpponent" ]
+check "summary keys in order" [ "$(jq -r '.summary | keys_unsorted | join(",")' "$R")" = \
+    "matches,winRate,meanRoundSeconds,winRateByWeapon" ]
 check "twenty finished matches" [ "$(jq '.matches | length' "$R")" -eq 20 ]
 check "wins and losses" [ "$(jq '[.matches[] | select(.result == "win")] | length' "$R")" -gt 0 ] && \
     [ "$(jq '[.matches[] | select(.result == "lose")] | length' "$R")" -gt 0 ]
