@@ -1,7 +1,7 @@
 // Whole headless matches as the shipped game plays them, with an idle player (StartGame at
 // 1 s, nothing else) or the autopilot (--autoplay):
 //  - × real time and matches per second of a match played in this process;
-//  - heap allocations per frame: steady (frames after the first minute) and over the whole
+//  - heap allocations per frame: steady (frames after the first 10 s) and over the whole
 //    match, its scene loads included;
 //  - cold start to quit (`skirmora --headless --seconds 0`, a fresh process each time);
 //  - peak memory of a whole match in a fresh process.
@@ -60,7 +60,7 @@ struct InProcess {
 InProcess Play(const AppOptions& options) {
     std::remove(kPrefs.c_str());
     InProcess r;
-    constexpr double kSteadyAfter = 60.0;
+    constexpr double kSteadyAfter = 10.0;
     long long atFrameEnd = 0;
     long long atSteady = -1;
     uint64_t steadyFrom = 0;
@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
     std::printf("match: %.1f game s in %.3f s: %.0fx real time, %.2f matches/s, %.2f us per frame (%llu frames)\n",
                 match.gameSeconds, wall, match.gameSeconds / wall, 1.0 / wall, frameMicros,
                 static_cast<unsigned long long>(match.frames));
-    std::printf("allocations per frame: %.3f steady (after 60 s), %.3f over the match (%lld in %llu frames)\n",
+    std::printf("allocations per frame: %.3f steady (after 10 s), %.3f over the match (%lld in %llu frames)\n",
                 steady, whole, match.frameAllocations, static_cast<unsigned long long>(match.frames));
     std::printf("cold start to quit: %.1f ms (median of %zu processes)\n", Median(colds) * 1e3, colds.size());
     std::printf("peak memory of a match: %.1f MB\n", static_cast<double>(peak) / 1024.0);
