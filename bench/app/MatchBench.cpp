@@ -93,9 +93,10 @@ InProcess Play(const AppOptions& options) {
     return r;
 }
 
-// Runs the executable with `args`; wall seconds, and its peak resident set in KB.
-double Spawn(const std::vector<std::string>& args, long* peakKb) {
-    std::remove(kPrefs.c_str());
+// Runs the executable with `args` (on a fresh preference store unless `keepStore`); wall
+// seconds, its peak resident set in KB and its processor seconds.
+double Spawn(const std::vector<std::string>& args, long* peakKb, double* cpuSeconds = nullptr, bool keepStore = false) {
+    if (!keepStore) std::remove(kPrefs.c_str());
     std::vector<char*> argv;
     std::string exe = SKIRMORA_EXECUTABLE;
     argv.push_back(exe.data());
@@ -117,6 +118,9 @@ double Spawn(const std::vector<std::string>& args, long* peakKb) {
     rusage usage{};
     wait4(pid, &status, 0, &usage);
     if (peakKb) *peakKb = usage.ru_maxrss;
+    if (cpuSeconds)
+        *cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                      static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -158,8 +162,17 @@ int main(int argc, char** argv) {
                                              : 0.0;
     const double whole = static_cast<double>(match.frameAllocations) / static_cast<double>(match.frames);
 
-    std::vector<double> colds;
-    for (int r = 0; r < std::max(repeat, 7); ++r) colds.push_back(Spawn({"--headless", "--seconds", "0", "--prefs", kPrefs}, nullptr));
+    // Cold starts on a fresh store (the first start: the store is made, with its disk syncs)
+    // and on the store that start left (every later start).
+    std::vector<double> colds, coldCpu, warms, warmCpu;
+    const std::vector<std::string> quit = {"--headless", "--seconds", "0", "--prefs", kPrefs};
+    for (int r = 0; r < std::max(repeat, 9); ++r) {
+        double cpu = 0.0;
+        colds.push_back(Spawn(quit, nullptr, &cpu));
+        coldCpu.push_back(cpu);
+        warms.push_back(Spawn(quit, nullptr, &cpu, true));
+        warmCpu.push_back(cpu);
+    }
     long peak = 0;
     char limitText[32];
     std::snprintf(limitText, sizeof limitText, "%g", limit);
@@ -173,7 +186,9 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(match.frames));
     std::printf("allocations per frame: %.3f steady (after 10 s), %.3f over the match (%lld in %llu frames)\n",
                 steady, whole, match.frameAllocations, static_cast<unsigned long long>(match.frames));
-    std::printf("cold start to quit: %.1f ms (median of %zu processes)\n", Median(colds) * 1e3, colds.size());
+    std::printf("cold start to quit: %.1f ms wall, %.1f ms processor on a fresh store; %.1f ms wall, %.1f ms "
+                "processor on an existing one (medians of %zu processes)\n",
+                Median(colds) * 1e3, Median(coldCpu) * 1e3, Median(warms) * 1e3, Median(warmCpu) * 1e3, colds.size());
     std::printf("peak memory of a match: %.1f MB\n", static_cast<double>(peak) / 1024.0);
     return 0;
 }
