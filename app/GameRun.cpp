@@ -143,6 +143,8 @@ int RunGame(const AppOptions& options) {
             if (options.seconds >= 0.0 && now + kTimeEpsilon >= options.seconds) break;
             if (platform->QuitRequested()) break;
             world.Frame(options.headless ? kHeadlessFrame : platform->NextFrameSeconds());
+            // Changes kept in memory while the store was locked go out once it frees.
+            prefs->Flush();
             if (!scenes.LastError().empty()) {
                 status = Fail(scenes.LastError());
                 break;
