@@ -25,18 +25,21 @@ namespace {
 
 std::string Text(const uint8_t* data, size_t size) { return std::string(reinterpret_cast<const char*>(data), size); }
 
-// A folder of our own for store files, emptied before each input.
+// A folder of our own for store files, emptied before each input; in memory (/dev/shm) where
+// there is one, since every input writes a store. Never destroyed: removed at exit.
 const std::string& StoreFolder() {
-    static const std::string folder = [] {
-        char pattern[] = "/tmp/skirmora-fuzz-XXXXXX";
-        const char* made = mkdtemp(pattern);
+    static const std::string* folder = [] {
+        std::string pattern = std::filesystem::is_directory("/dev/shm") ? "/dev/shm/skirmora-fuzz-XXXXXX"
+                                                                          : "/tmp/skirmora-fuzz-XXXXXX";
+        const char* made = mkdtemp(pattern.data());
+        auto* path = new std::string(made ? made : "/tmp/skirmora-fuzz");
         std::atexit([] {
             std::error_code ec;
             std::filesystem::remove_all(StoreFolder(), ec);
         });
-        return std::string(made ? made : "/tmp/skirmora-fuzz");
+        return path;
     }();
-    return folder;
+    return *folder;
 }
 
 }  // namespace
