@@ -10,6 +10,7 @@
 #include "engine/ui/Font.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Picture.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TweenRunner.h"
@@ -52,20 +53,28 @@ void UISystem::ObjectDestroyed(SceneObject& object) {
 
 void UISystem::Tween(float dt) {
     _tweens->Step(dt);
-    Layout();
+    _layoutDue = true;
 }
 
 // [SECTION] Layout
 
 void UISystem::Layout() {
+    _layoutDue = false;
     _elements.clear();
     // Screen canvases by sorting order (stable: first enabled first), world canvases after.
-    std::vector<Canvas*> order = _canvases;
-    std::stable_sort(order.begin(), order.end(), [](const Canvas* a, const Canvas* b) {
+    // An insertion sort: stable, in place, and the list is short and nearly always sorted.
+    const auto before = [](const Canvas* a, const Canvas* b) {
         if (a->renderMode != b->renderMode) return a->renderMode < b->renderMode;
         return a->sortingOrder < b->sortingOrder;
-    });
-    for (Canvas* canvas : order) {
+    };
+    _order.assign(_canvases.begin(), _canvases.end());
+    for (size_t i = 1; i < _order.size(); ++i) {
+        Canvas* c = _order[i];
+        size_t j = i;
+        for (; j > 0 && before(c, _order[j - 1]); --j) _order[j] = _order[j - 1];
+        _order[j] = c;
+    }
+    for (Canvas* canvas : _order) {
         if (!canvas->IsActiveAndEnabled()) continue;
         // A canvas nested in another's tree is placed by that tree's pass.
         if (canvas->GetNode().Parent() && canvas->GetNode().Parent()->Object().GetComponentInParent<Canvas>()) continue;
@@ -106,6 +115,7 @@ void UISystem::Visit(Node& node, Canvas* canvas, const Affine2& parentToCanvas, 
 }
 
 const UIElement* UISystem::Raycast(Vec2 screenPoint) const {
+    EnsureLayout();
     for (auto it = _elements.rbegin(); it != _elements.rend(); ++it) {
         const UIElement& e = *it;
         if (!e.graphic || !e.graphic->raycastTarget || !e.blocksRaycasts) continue;
@@ -117,6 +127,7 @@ const UIElement* UISystem::Raycast(Vec2 screenPoint) const {
 }
 
 bool UISystem::ScreenCenter(SceneObject& object, Vec2& out) {
+    EnsureLayout();
     for (const UIElement& e : _elements)
         if (&e.rect->Object() == &object && e.canvas->renderMode == CanvasRenderMode::ScreenSpace) {
             out = e.toCanvas.Apply(e.size * 0.5f);
@@ -168,9 +179,33 @@ void EmitText(const Text& text, const UIElement& e, Color color, UIDrawList& out
         }
     }
 }
+// One rectangle per run of cells, the picture centred in the element at the largest cell
+// size that fits.
+void EmitPicture(const Picture& picture, const UIElement& e, Color tint, UIDrawList& out) {
+    if (picture.Width() <= 0 || picture.Height() <= 0) return;
+    const float cell = std::min(e.size.x / static_cast<float>(picture.Width()), e.size.y / static_cast<float>(picture.Height()));
+    if (!(cell > 0.0f)) return;
+    const Vec2 origin{(e.size.x - cell * static_cast<float>(picture.Width())) * 0.5f,
+                      (e.size.y - cell * static_cast<float>(picture.Height())) * 0.5f};
+    for (const Picture::Run& run : picture.Runs()) {
+        const float top = e.size.y - origin.y - cell * static_cast<float>(run.row);
+        const Vec2 lo{origin.x + cell * static_cast<float>(run.first), top - cell};
+        const Vec2 hi{lo.x + cell * static_cast<float>(run.count), top};
+        UIDrawItem item;
+        item.corners[0] = e.toCanvas.Apply(lo);
+        item.corners[1] = e.toCanvas.Apply({hi.x, lo.y});
+        item.corners[2] = e.toCanvas.Apply(hi);
+        item.corners[3] = e.toCanvas.Apply({lo.x, hi.y});
+        item.color = Color{tint.r * run.color.r, tint.g * run.color.g, tint.b * run.color.b, tint.a * run.color.a};
+        item.kind = UIDrawKind::Rect;
+        item.size = hi - lo;
+        out.items.push_back(item);
+    }
+}
 }  // namespace
 
 void UISystem::BuildDrawList(UIDrawList& out) const {
+    EnsureLayout();
     out.Clear();
     const Canvas* current = nullptr;
     for (const UIElement& e : _elements) {
@@ -191,7 +226,9 @@ void UISystem::BuildDrawList(UIDrawList& out) const {
             Color color = e.graphic->color;
             color.a *= e.alpha;
             if (color.a > 0.001f) {
-                if (const auto* image = dynamic_cast<const Image*>(e.graphic)) {
+                if (const auto* image = dynamic_cast<const Image*>(e.graphic); image && image->picture) {
+                    EmitPicture(*image->picture, e, color, out);
+                } else if (image) {
                     UIDrawItem item;
                     item.corners[0] = e.toCanvas.Apply({0.0f, 0.0f});
                     item.corners[1] = e.toCanvas.Apply({e.size.x, 0.0f});
