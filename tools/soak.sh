@@ -19,7 +19,7 @@ export ASAN_OPTIONS="detect_leaks=1:${ASAN_OPTIONS:-}"
 export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:${LSAN_OPTIONS:-}"
 
 "$game" --headless --autoplay --matches "$matches" --seconds 604800 --prefs "$work/prefs.db" \
-    --log "$work/soak.log" 2>"$work/stderr.log" &
+    --log "$work/soak.log" --report "$work/report.json" 2>"$work/stderr.log" &
 pid=$!
 rss() { awk '/^VmRSS/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0; }
 elapsed=0
@@ -40,10 +40,11 @@ else
     status=0; wait "$pid" || status=$?
     echo "the game ended by itself after about ${elapsed} s (status $status)"
 fi
-matchesPlayed="$(grep -c -i 'match over\|match ended\|ACTION (End Game)' "$work/soak.log" || true)"
+matchesPlayed="$(jq -r '.summary.matches' "$work/report.json" 2>/dev/null || echo '?')"
+winRate="$(jq -r '.summary.winRate' "$work/report.json" 2>/dev/null || echo '?')"
 echo "soak: ${elapsed} s wall time, exit status $status"
 echo "RSS (KiB): first sample ${first:-?}, last ${last:-?}, peak ${peak:-?}; samples every ${interval} s:${samples}"
-echo "games ended (End Game actions logged): $matchesPlayed"
+echo "matches finished: $matchesPlayed (win rate $winRate)"
 if grep -q "ERROR: \(AddressSanitizer\|LeakSanitizer\)\|runtime error:" "$work/stderr.log"; then
     echo "sanitizer reports:"; grep -A20 "ERROR: \|runtime error:" "$work/stderr.log" | head -60
     exit 1

@@ -36,7 +36,10 @@ struct DuplicateKey {
 // Finds, in file order, the line of every '{' and of every key. The document walk below
 // visits objects and keys in the same order, so the two can be zipped. A key given twice in
 // one object would break that order (the parser keeps one): the first is reported instead.
-std::vector<LineToken> ScanLines(const std::string& text, DuplicateKey& duplicate) {
+// Nesting deeper than any of our files stops the scan with its line in `tooDeep`; the scan
+// runs before parsing, so that nothing that walks a document recursively can run out of
+// stack.
+std::vector<LineToken> ScanLines(const std::string& text, DuplicateKey& duplicate, int& tooDeep) {
     std::vector<LineToken> tokens;
     std::vector<std::vector<std::string_view>> keysOfOpen;  // one list per open object or array
     int line = 1;
@@ -47,6 +50,10 @@ std::vector<LineToken> ScanLines(const std::string& text, DuplicateKey& duplicat
         } else if (c == '{' || c == '[') {
             if (c == '{') tokens.push_back({false, line});
             keysOfOpen.emplace_back();
+            if (keysOfOpen.size() > static_cast<size_t>(kMaxJsonDepth)) {
+                tooDeep = line;
+                return tokens;
+            }
         } else if (c == '}' || c == ']') {
             if (!keysOfOpen.empty()) keysOfOpen.pop_back();
         } else if (c == '"') {
@@ -101,30 +108,6 @@ struct LineWalker {
     }
 };
 
-// Deeper nesting than any of our files is refused before parsing, so that nothing that
-// walks a document recursively can run out of stack. Returns the line where the limit is
-// passed, or 0.
-int LineTooDeep(const std::string& text) {
-    int depth = 0;
-    int line = 1;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\n') {
-            ++line;
-        } else if (c == '{' || c == '[') {
-            if (++depth > kMaxJsonDepth) return line;
-        } else if (c == '}' || c == ']') {
-            --depth;
-        } else if (c == '"') {
-            for (++i; i < text.size() && text[i] != '"'; ++i) {
-                if (text[i] == '\\') ++i;
-                else if (text[i] == '\n') ++line;
-            }
-        }
-    }
-    return 0;
-}
-
 // Builds the document and keeps where and why parsing failed: a number too large for a
 // double, say, is reported here rather than thrown past the caller.
 struct ErrorKeepingParser : nlohmann::detail::json_sax_dom_parser<Json> {
@@ -161,8 +144,11 @@ std::unique_ptr<JsonDocument> JsonDocument::ParseText(const std::string& text, c
                                                       std::string& error) {
     std::unique_ptr<JsonDocument> doc(new JsonDocument());
     doc->_file = fileName;
-    if (const int line = LineTooDeep(text)) {
-        error = fileName + ":" + std::to_string(line) + ": nested deeper than " + std::to_string(kMaxJsonDepth) +
+    DuplicateKey duplicate;
+    int tooDeep = 0;
+    const std::vector<LineToken> tokens = ScanLines(text, duplicate, tooDeep);
+    if (tooDeep) {
+        error = fileName + ":" + std::to_string(tooDeep) + ": nested deeper than " + std::to_string(kMaxJsonDepth) +
                 " levels";
         return nullptr;
     }
@@ -176,8 +162,6 @@ std::unique_ptr<JsonDocument> JsonDocument::ParseText(const std::string& text, c
         error = fileName + ":" + std::to_string(line) + ": not valid JSON: " + sax.reason;
         return nullptr;
     }
-    DuplicateKey duplicate;
-    const std::vector<LineToken> tokens = ScanLines(text, duplicate);
     if (duplicate.line) {
         error = fileName + ":" + std::to_string(duplicate.line) + ": key '" + duplicate.key + "' is given twice";
         return nullptr;

@@ -3,6 +3,7 @@
 // the executable does; the checks look at the report, the store, the mix and, after every
 // frame, at the level manager, its panels and the two fighters.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -108,8 +109,11 @@ std::string Tail(const std::vector<std::string>& digest, size_t lines = 8) {
 class AutoplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The process id keeps runs of the same test at the same time (other builds) apart:
+        // they would share a store, which the second game is refused.
         folder = fs::temp_directory_path() /
-                 ("skirmora-autoplay-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                 ("skirmora-autoplay-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                  "-" + std::to_string(::getpid()));
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
