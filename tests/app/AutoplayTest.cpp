@@ -167,7 +167,7 @@ protected:
 };
 
 TEST_F(ArenaMatch, EndsByItselfInEachArenaAndPaysItsGemsOnce) {
-    for (int arena = 0; arena < 2; ++arena) {
+    for (int arena = 0; arena < 3; ++arena) {
         SCOPED_TRACE("arena index " + std::to_string(arena));
         PlayIn(arena);
         if (HasFatalFailure()) return;
@@ -182,7 +182,7 @@ TEST_F(ArenaMatch, EndsByItselfInEachArenaAndPaysItsGemsOnce) {
 }
 
 TEST_F(ArenaMatch, RoundPanelsOpenInTurnAndEachRoundStoresItsWeaponsExperience) {
-    for (int arena = 0; arena < 2; ++arena) {
+    for (int arena = 0; arena < 3; ++arena) {
         SCOPED_TRACE("arena index " + std::to_string(arena));
         PlayIn(arena);
         if (HasFatalFailure()) return;
@@ -192,6 +192,16 @@ TEST_F(ArenaMatch, RoundPanelsOpenInTurnAndEachRoundStoresItsWeaponsExperience) 
         int earned = 0;
         for (const auto& round : match["rounds"]) earned += round["winner"] == "player" ? 80 : 60;
         EXPECT_EQ(StoredWeaponProgress(options.prefsPath) - progressBefore, earned);
+    }
+}
+
+TEST_F(ArenaMatch, StepsOverCoinsAndHealsInEachArena) {
+    for (int arena = 0; arena < 3; ++arena) {
+        SCOPED_TRACE("arena index " + std::to_string(arena));
+        PlayIn(arena);
+        if (HasFatalFailure()) return;
+        EXPECT_GE(match["pickups"]["coins"].get<int>(), 1);
+        EXPECT_GE(match["pickups"]["heals"].get<int>(), 1);
     }
 }
 
