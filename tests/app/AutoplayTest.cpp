@@ -124,11 +124,15 @@ protected:
             const Skirmora::UI::GameUIPanel* panels[3] = {level->roundBeginPanel, level->nextRoundPanel,
                                                           level->roundResultPanel};
             const char* names[3] = {"begin", "next", "result"};
-            for (int i = 0; i < 3; ++i) {
-                const bool now = panels[i] && panels[i]->IsActive();
-                if (now != shown[i]) run.panels.back().push_back(std::string(names[i]) + (now ? "+" : "-"));
-                shown[i] = now;
-            }
+            // Within one frame, closings are written before openings: a panel that hands
+            // over to the next in the same frame reads as "result-", "next+".
+            bool now[3];
+            for (int i = 0; i < 3; ++i) now[i] = panels[i] && panels[i]->IsActive();
+            for (bool opening : {false, true})
+                for (int i = 0; i < 3; ++i)
+                    if (now[i] != shown[i] && now[i] == opening)
+                        run.panels.back().push_back(std::string(names[i]) + (opening ? "+" : "-"));
+            std::copy(std::begin(now), std::end(now), std::begin(shown));
             if (Engine::Time::FrameCount() % 60 == 0)
                 run.digest.push_back("round " + std::to_string(level->RoundCount()) + " player " +
                                      Fighter(level->Player()) + " opponent " + Fighter(level->Enemy()));
