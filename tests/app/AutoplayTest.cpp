@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 #include "app/GameRun.h"
@@ -108,8 +110,10 @@ std::string Tail(const std::vector<std::string>& digest, size_t lines = 8) {
 class AutoplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The process id keeps runs of the same test from other build trees apart.
         folder = fs::temp_directory_path() /
-                 ("skirmora-autoplay-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                 ("skirmora-autoplay-" + std::to_string(::getpid()) + "-" +
+                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
@@ -171,9 +175,9 @@ const std::vector<std::string> kThreeRounds = {"begin+", "begin-", "result+", "r
 // One autoplayed match in the arena of stored index `arena`, from a fresh store.
 class ArenaMatch : public AutoplayTest {
 protected:
-    void PlayIn(int arena) {
-        name = "arena" + std::to_string(arena);
-        options = Options(name, 3, 1);
+    void PlayIn(int arena, uint32_t seed = 3) {
+        name = "arena" + std::to_string(arena) + "seed" + std::to_string(seed);
+        options = Options(name, seed, 1);
         StoreInt(options.prefsPath, "CurrentMapNameKey", arena);
         progressBefore = StoredWeaponProgress(options.prefsPath);
         run = Play(options);
@@ -222,15 +226,21 @@ TEST_F(ArenaMatch, RoundPanelsOpenInTurnAndEachRoundStoresItsWeaponsExperience) 
     }
 }
 
+// Whether a heal is taken depends on being hurt near one, so heals are counted over two
+// seeds' matches; every match takes coins.
 TEST_F(ArenaMatch, StepsOverCoinsAndHealsInEachArena) {
     const int arenas = static_cast<int>(Arenas().size());
     ASSERT_EQ(arenas, 3);
     for (int arena = 0; arena < arenas; ++arena) {
-        SCOPED_TRACE("arena index " + std::to_string(arena));
-        PlayIn(arena);
-        if (HasFatalFailure()) return;
-        EXPECT_GE(match["pickups"]["coins"].get<int>(), 1);
-        EXPECT_GE(match["pickups"]["heals"].get<int>(), 1);
+        int heals = 0;
+        for (uint32_t seed : {3u, 4u}) {
+            SCOPED_TRACE("arena index " + std::to_string(arena) + ", seed " + std::to_string(seed));
+            PlayIn(arena, seed);
+            if (HasFatalFailure()) return;
+            EXPECT_GE(match["pickups"]["coins"].get<int>(), 1);
+            heals += match["pickups"]["heals"].get<int>();
+        }
+        EXPECT_GE(heals, 1) << "arena index " << arena;
     }
 }
 
