@@ -3,6 +3,7 @@
 // the executable does; the checks look at the report, the store, the mix and, after every
 // frame, at the level manager, its panels and the two fighters.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
