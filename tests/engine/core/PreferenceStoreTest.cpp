@@ -306,13 +306,13 @@ TEST_F(PreferenceStoreTest, LockedFileNeitherStallsNorLosesWrites) {
     EXPECT_EQ(store->GetInt("Coins"), 50);
     EXPECT_EQ(store->GetInt("Level"), 3);
     EXPECT_EQ(store->PendingChanges(), 3u);
-    EXPECT_FALSE(store->Flush());
+    EXPECT_FALSE(store->WritePending());
     ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_EQ(log.Lines()[0].rfind("warning: cannot write to the preference store " + path, 0), 0u) << log.Lines()[0];
 
     ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(other);
-    EXPECT_TRUE(store->Flush());
+    EXPECT_TRUE(store->WritePending());
     EXPECT_EQ(store->PendingChanges(), 0u);
     EXPECT_EQ(Query(path, "SELECT key, value FROM prefs ORDER BY key"),
               (std::vector<std::string>{"Coins|50", "Level|3"}));
@@ -372,7 +372,7 @@ TEST_F(PreferenceStoreTest, KilledWriterLosesNothingItCommitted) {
             if (!store) _exit(3);
             for (int i = round * 1000000;; ++i) {
                 store->SetInt("K" + std::to_string(i % kKeys), i);
-                if (!store->Flush()) continue;
+                if (!store->WritePending()) continue;
                 char line[32];
                 const int n = std::snprintf(line, sizeof line, "%d\n", i);
                 if (::write(fds[1], line, static_cast<size_t>(n)) != n) _exit(4);
