@@ -259,6 +259,8 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::string& path, 
         ::fchmod(made, 0600);
         ::close(made);
     }
+    // Journal files left by an earlier version may still be readable by others.
+    for (const char* suffix : {"-wal", "-shm"}) ::chmod((path + suffix).c_str(), 0600);
 
     auto tryOpen = [&](OpenResult& result, std::string& why) {
         std::unique_ptr<PreferenceStore> store(new PreferenceStore());

@@ -201,7 +201,7 @@ TEST_F(PreferenceStoreTest, UnreadableFileIsMovedAsideAndAFreshStoreOpens) {
              for (int i = 0; i < 400; ++i)
                  rows += "INSERT INTO prefs VALUES('key number " + std::to_string(i) + std::string(40, 'x') + "', " +
                          std::to_string(i) + ");";
-             Exec(p, std::string(kOurTable) + rows);
+             Exec(p, "BEGIN;" + std::string(kOurTable) + rows + "COMMIT;");
              // Scribble over the middle of the second page, a b-tree page of the table.
              std::fstream f(p, std::ios::binary | std::ios::in | std::ios::out);
              f.seekp(4096 + 8);
@@ -272,6 +272,17 @@ TEST_F(PreferenceStoreTest, StoreAndNewFoldersAreTheUsersAlone) {
     EXPECT_EQ(mode(path + "-wal"), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(mode(folder + "/new"), fs::perms::owner_all);
     EXPECT_EQ(mode(folder + "/new/deeper"), fs::perms::owner_all);
+    // A store an earlier version left readable by others is made the user's again.
+    store.reset();
+    for (const std::string& p : {path, path + "-wal"}) {
+        std::ofstream(p, std::ios::app).flush();
+        fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    }
+    store = Open();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(mode(path), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(mode(path + "-wal"), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(store->GetInt("A"), 1);
 }
 
 TEST_F(PreferenceStoreTest, SecondGameOnAStoreInUseIsRefused) {
