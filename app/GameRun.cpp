@@ -97,6 +97,7 @@ int RunGame(const AppOptions& options, const std::function<void()>& afterFrame) 
     Engine::Random::Seed(seed);
 
     std::string error;
+    if (!options.reportPath.empty() && !MatchReport::CanWrite(options.reportPath, error)) return Fail(error);
     const std::string prefsPath = options.prefsPath.empty() ? DefaultStorePath(error) : options.prefsPath;
     if (prefsPath.empty()) return Fail(error);
     std::unique_ptr<Engine::PreferenceStore> prefs = Engine::PreferenceStore::Open(prefsPath, error);

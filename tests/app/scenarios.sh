@@ -91,6 +91,10 @@ check "autoplayed run exits 0" [ $? -eq 0 ]
 check "report keys in order" [ "$(jq -r 'keys_unsorted | join(",")' "$R")" = "seed,matches,summary" ]
 check "match keys in order" [ "$(jq -r '.matches[0] | keys_unsorted | join(",")' "$R")" = \
     "arena,result,coinsBefore,coinsAfter,gems,pickups,rounds" ]
+check "round keys in order" [ "$(jq -r '.matches[0].rounds[0] | keys_unsorted | join(",")' "$R")" = \
+    "weapon,winner,seconds,damageByPlayer,damageByOpponent" ]
+check "summary keys in order" [ "$(jq -r '.summary | keys_unsorted | join(",")' "$R")" = \
+    "matches,winRate,meanRoundSeconds,winRateByWeapon" ]
 check "twenty finished matches" [ "$(jq '.matches | length' "$R")" -eq 20 ]
 check "wins and losses" [ "$(jq '[.matches[] | select(.result == "win")] | length' "$R")" -gt 0 ] && \
     [ "$(jq '[.matches[] | select(.result == "lose")] | length' "$R")" -gt 0 ]
@@ -99,7 +103,9 @@ check "the report was renamed into place" [ ! -e "$R.tmp" ]
 check "the matches ended by themselves" [ "$(grep -c -x -e "ACTION (Win Game)" -e "ACTION (Lose Game)" "$work/auto.log")" -eq 20 ]
 mkdir -p "$work/noreport"
 "$game" --headless --autoplay --matches 1 --seconds 600 --prefs "$work/auto2.db" --report "$work/noreport/missing/r.json" >/dev/null 2>&1
-check "an unwritable report path fails the run" [ $? -ne 0 ]
+check "an unwritable report path stops the start" [ $? -ne 0 ]
+out="$("$game" --headless --seconds 1 --prefs "$work/auto2.db" --report "$work/noreport/missing/r.json" 2>&1)"
+check "an unwritable report path explained in one line" [ "$(printf '%s\n' "$out" | wc -l)" -eq 1 ]
 
 # Bad input stops with one line and a non-zero status.
 for args in "--bogus" "--seconds" "--seconds abc" "--do Jump@1" "--do StartGame" "--seed -4" "--report" "--matches 0" \
