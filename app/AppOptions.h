@@ -22,6 +22,8 @@ struct AppOptions {
     bool autoplay = false;
     int matches = -1;
     bool portrait = false;
+    /// Ask for an OpenGL ES 3.0 context instead of desktop GL.
+    bool gles = false;
     std::vector<ScriptedOperation> operations;
 };
 

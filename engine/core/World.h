@@ -87,6 +87,9 @@ public:
     void Quit();
     /// Runs the focus-change hooks of every active component.
     void SetFocus(bool hasFocus);
+    /// Runs the background hooks of every active component (the app was sent to the
+    /// background, or came back).
+    void SetInBackground(bool inBackground);
     /// Destroys every object now, hooks included. Done by the destructor if not before.
     void Shutdown();
 
