@@ -311,6 +311,8 @@ void World::SetInBackground(bool inBackground) {
         Component* c = _components[i];
         if (c->_hooksEnabled && !c->_destroyed) c->OnBackgroundChanged(inBackground);
     }
+    const std::vector<WorldSystem*> systems = _systems;
+    for (WorldSystem* s : systems) s->BackgroundChanged(inBackground);
 }
 
 void World::Shutdown() {
