@@ -5,14 +5,7 @@
 set -uo pipefail
 build="$1"; shift
 emulator=("$@")
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-failures=0
-passes=0
-check() {  # check "what" command...
-    local what="$1"; shift
-    if "$@"; then passes=$((passes + 1)); else echo "FAILED: $what"; failures=$((failures + 1)); fi
-}
+source "$(dirname "$0")/check.sh"
 one_line() { [ "$(printf '%s\n' "$1" | wc -l)" -eq 1 ]; }
 
 prefix="$work/Skirmora Game"  # a space, as in many users' folders
@@ -46,5 +39,4 @@ check "the line names the folder looked in" grep -qF "$prefix/assets" <<<"$out"
 SKIRMORA_ASSETS="$prefix/data" "${emulator[@]}" "$prefix/skirmora" --headless --seconds 2 --prefs "$work/p.db" >/dev/null 2>&1
 check "SKIRMORA_ASSETS points the game at its data" [ $? -eq 0 ]
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

@@ -3,15 +3,8 @@
 # Usage: scenarios.sh [emulator and its arguments] path/to/skirmora
 set -uo pipefail
 game=("$@")
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-failures=0
-passes=0
+source "$(dirname "$0")/check.sh"
 
-check() {  # check "what" command...
-    local what="$1"; shift
-    if "$@"; then passes=$((passes + 1)); else echo "FAILED: $what"; failures=$((failures + 1)); fi
-}
 pref() { sqlite3 "$1" "SELECT value FROM prefs WHERE key = '$2'"; }
 in_order() {  # in_order logfile line...
     local file="$1"; shift
@@ -123,5 +116,4 @@ out="$("${game[@]}" --headless --seconds 1 --prefs "$work/ro/file/prefs.db" 2>&1
 check "unusable store location stops the start" [ $status -ne 0 ]
 check "unusable store location explained in one line" [ "$(printf '%s\n' "$out" | wc -l)" -eq 1 ]
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

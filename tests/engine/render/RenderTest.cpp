@@ -59,6 +59,15 @@ protected:
         return {pixels[i] / 255.0f, pixels[i + 1] / 255.0f, pixels[i + 2] / 255.0f, pixels[i + 3] / 255.0f};
     }
     void Capture() { ASSERT_TRUE(renderer->CaptureFrame(pixels, width, height)); }
+    // A 40 px blue image in the lower left corner of the screen, on its own canvas.
+    void BlueCornerImage() {
+        auto& canvas = MakeCanvas();
+        auto& image = MakeBox("Corner", canvas, {40, 40});
+        auto& rt = *image.GetComponent<Engine::RectTransform>();
+        rt.anchorMin = rt.anchorMax = rt.pivot = {0, 0};
+        image.GetComponent<Engine::Image>()->color = {0, 0, 1, 1};
+        ui->Layout();
+    }
 
     std::unique_ptr<Engine::Window> window;
     std::unique_ptr<Engine::Renderer> renderer;
@@ -118,13 +127,7 @@ TEST_F(RenderTest, DiscsAndScreenImagesDrawWhereTheySit) {
     disc.radius = 2.0f;
     disc.thickness = 2.0f;
     disc.color = disc.outerColor = {0, 1, 0, 1};
-    // A blue image in the lower left corner of the screen.
-    auto& canvas = MakeCanvas();
-    auto& image = MakeBox("Corner", canvas, {40, 40});
-    auto& rt = *image.GetComponent<Engine::RectTransform>();
-    rt.anchorMin = rt.anchorMax = rt.pivot = {0, 0};
-    image.GetComponent<Engine::Image>()->color = {0, 0, 1, 1};
-    ui->Layout();
+    BlueCornerImage();
     Capture();
     EXPECT_GT(Pixel(160, 120).g, 0.9f);
     EXPECT_GT(Pixel(10, 230).b, 0.9f);  // 10 px from the left, 10 px above the bottom
@@ -147,12 +150,7 @@ TEST_F(RenderTest, DebugLinesShowOnlyWithTheOverlay) {
 
 TEST_F(RenderTest, ALostContextIsRebuiltBeforeTheNextFrame) {
     Make("Box").AddComponent<Engine::MeshRenderer>().color = {1, 0, 0, 1};
-    auto& canvas = MakeCanvas();
-    auto& image = MakeBox("Corner", canvas, {40, 40});
-    auto& rt = *image.GetComponent<Engine::RectTransform>();
-    rt.anchorMin = rt.anchorMax = rt.pivot = {0, 0};
-    image.GetComponent<Engine::Image>()->color = {0, 0, 1, 1};
-    ui->Layout();
+    BlueCornerImage();
     Frame();
     const uint32_t generation = window->ContextGeneration();
     // Every buffer, texture and program of the old context goes with it.
