@@ -7,6 +7,8 @@
 #include <random>
 #include <string>
 
+#include "app/Autopilot.h"
+#include "app/MatchReport.h"
 #include "app/PlatformHookup.h"
 #include "app/StorePath.h"
 #include "engine/audio/Audio.h"
@@ -74,7 +76,7 @@ void RegisterAllTypes() {
     Skirmora::RegisterGameTypes();
 }
 
-int RunGame(const AppOptions& options) {
+int RunGame(const AppOptions& options, const std::function<void()>& afterFrame) {
     Engine::Time::Reset();
     Engine::Time::SetTimeScale(1.0f);
     if (!options.logPath.empty() && !Engine::Log::OpenFile(options.logPath))
@@ -82,9 +84,9 @@ int RunGame(const AppOptions& options) {
 
     // Headless runs are deterministic: fixed frames, a simulated wall clock, a fixed seed.
     Engine::Random::SimulateWallClock(options.headless);
-    Engine::Random::Seed(options.seed ? *options.seed
-                                      : options.headless ? 0u : static_cast<uint32_t>(std::random_device{}()));
-    if (options.autoplay || options.matches > 0) Engine::Log::Warning("the autopilot is not part of this build yet");
+    const uint32_t seed =
+        options.seed ? *options.seed : options.headless ? 0u : static_cast<uint32_t>(std::random_device{}());
+    Engine::Random::Seed(seed);
 
     std::string error;
     const std::string prefsPath = options.prefsPath.empty() ? DefaultStorePath(error) : options.prefsPath;
@@ -103,6 +105,8 @@ int RunGame(const AppOptions& options) {
         // Systems outlive the world: its objects' destruction hooks still reach them.
         Engine::PhysicsWorld physics;
         Engine::NavigationSystem navigation;
+        MatchReport report;
+        std::unique_ptr<Autopilot> autopilot;
         // Headless runs mix on the loopback device, frame by frame with game time.
         std::unique_ptr<Engine::AudioSystem> audio =
             options.headless ? Engine::AudioSystem::CreateLoopback() : Engine::AudioSystem::CreateDevice();
@@ -110,11 +114,18 @@ int RunGame(const AppOptions& options) {
         world.AddSystem(&physics);
         world.AddSystem(&navigation);
         world.AddSystem(audio.get());
+        // Nobody hears a headless mix: it is mixed only for a WAV capture.
+        if (options.headless) audio->SetUnheard(true);
+        world.AddSystem(&report);
         // The capture logs its own reason when it cannot start.
         if (!options.audioWavPath.empty() && !audio->StartWavCapture(options.audioWavPath) && options.headless)
             return 1;
         std::unique_ptr<PlatformHookup> platform = PlatformHookup::Create(options, world, error);
         if (!platform) return Fail(error);
+        if (options.autoplay) {
+            autopilot = std::make_unique<Autopilot>(world, platform->UI(), seed);
+            world.AddSystem(autopilot.get());
+        }
         // Whatever way this block is left, objects go before the platform and the systems.
         struct ShutdownFirst {
             Engine::World& world;
@@ -136,11 +147,20 @@ int RunGame(const AppOptions& options) {
                 RunOperation(operations[nextOperation++].name);
             if (options.seconds >= 0.0 && now + kTimeEpsilon >= options.seconds) break;
             if (platform->QuitRequested()) break;
+            if (options.matches > 0 && report.FinishedCount() >= options.matches) break;
+            // The autopilot's hands move before the frame, where a person's input arrives.
+            if (autopilot) autopilot->BeforeFrame();
             world.Frame(options.headless ? kHeadlessFrame : platform->NextFrameSeconds());
+            report.AfterFrame();
+            if (afterFrame) afterFrame();
             if (!scenes.LastError().empty()) {
                 status = Fail(scenes.LastError());
                 break;
             }
+        }
+        if (!options.reportPath.empty() && !report.Write(options.reportPath, seed, error)) {
+            Engine::Log::Error(error);
+            status = status ? status : 1;
         }
 
         world.Quit();

@@ -26,6 +26,7 @@
 #include "game/ui/WeaponBulletsBar.h"
 #include "game/ui/WeaponCard.h"
 #include "game/ui/WinGamePanel.h"
+#include "game/world/WorldTypes.h"
 
 namespace Skirmora {
 
@@ -61,6 +62,7 @@ void RegisterGameTypes() {
     UI::HealthBar::Register(registry);
     UI::WeaponBulletsBar::Register(registry);
     UI::EnemyIndicator::Register(registry);
+    World::RegisterWorldTypes(registry);
 }
 
 }  // namespace Skirmora

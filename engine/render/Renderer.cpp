@@ -295,6 +295,31 @@ MeshData MakeCylinder() {
     return m;
 }
 
+// A cone 1 across at its base (y = -0.5) and 1 high, its tip at y = 0.5.
+MeshData MakeCone() {
+    MeshData m;
+    constexpr int kSegments = 24;
+    const float slope = 1.0f / std::sqrt(5.0f);  // the side's normal leans up by atan(0.5)
+    for (int s = 0; s < kSegments; ++s) {
+        const float a0 = static_cast<float>(s) / kSegments * 6.2831853f, a1 = static_cast<float>(s + 1) / kSegments * 6.2831853f;
+        const float am = 0.5f * (a0 + a1);
+        const Vec3 d0{std::cos(a0), 0, std::sin(a0)}, d1{std::cos(a1), 0, std::sin(a1)}, dm{std::cos(am), 0, std::sin(am)};
+        auto side = [&](Vec3 d) { return Normalize(d * (2.0f * slope) + Vec3(0, slope, 0)); };
+        const auto base = static_cast<uint32_t>(m.vertices.size());
+        m.vertices.push_back({d0 * 0.5f + Vec3(0, -0.5f, 0), side(d0)});
+        m.vertices.push_back({d1 * 0.5f + Vec3(0, -0.5f, 0), side(d1)});
+        m.vertices.push_back({Vec3(0, 0.5f, 0), side(dm)});
+        for (uint32_t i : {0u, 2u, 1u}) m.indices.push_back(base + i);
+        const auto c = static_cast<uint32_t>(m.vertices.size());
+        const Vec3 down{0, -1, 0};
+        m.vertices.push_back({Vec3(0, -0.5f, 0), down});
+        m.vertices.push_back({d0 * 0.5f + Vec3(0, -0.5f, 0), down});
+        m.vertices.push_back({d1 * 0.5f + Vec3(0, -0.5f, 0), down});
+        for (uint32_t i : {0u, 1u, 2u}) m.indices.push_back(c + i);
+    }
+    return m;
+}
+
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei count = 0;
@@ -454,6 +479,7 @@ bool Renderer::UploadResources(std::string& error) {
     g.meshes["sphere"] = Upload(MakeRound(0.0f));
     g.meshes["capsule"] = Upload(MakeRound(0.5f));
     g.meshes["cylinder"] = Upload(MakeCylinder());
+    g.meshes["cone"] = Upload(MakeCone());
     g.colorStream = MakeColorStream();
     g.uiStream = MakeUIStream();
     g.font = UploadFont(Font::Get(false));
@@ -552,7 +578,7 @@ void Renderer::DrawFrame() {
             if (!g.warnedMeshes[mr->mesh]) {
                 g.warnedMeshes[mr->mesh] = true;
                 Log::Warning("MeshRenderer on " + mr->Object().Path() + ": unknown mesh '" + mr->mesh +
-                             "' (box, cylinder, capsule, sphere, plane)");
+                             "' (box, cylinder, capsule, sphere, plane, cone)");
             }
             continue;
         }

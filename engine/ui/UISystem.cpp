@@ -10,6 +10,7 @@
 #include "engine/ui/Font.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Picture.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TweenRunner.h"
@@ -168,6 +169,29 @@ void EmitText(const Text& text, const UIElement& e, Color color, UIDrawList& out
         }
     }
 }
+// One rectangle per run of cells, the picture centred in the element at the largest cell
+// size that fits.
+void EmitPicture(const Picture& picture, const UIElement& e, Color tint, UIDrawList& out) {
+    if (picture.Width() <= 0 || picture.Height() <= 0) return;
+    const float cell = std::min(e.size.x / static_cast<float>(picture.Width()), e.size.y / static_cast<float>(picture.Height()));
+    if (!(cell > 0.0f)) return;
+    const Vec2 origin{(e.size.x - cell * static_cast<float>(picture.Width())) * 0.5f,
+                      (e.size.y - cell * static_cast<float>(picture.Height())) * 0.5f};
+    for (const Picture::Run& run : picture.Runs()) {
+        const float top = e.size.y - origin.y - cell * static_cast<float>(run.row);
+        const Vec2 lo{origin.x + cell * static_cast<float>(run.first), top - cell};
+        const Vec2 hi{lo.x + cell * static_cast<float>(run.count), top};
+        UIDrawItem item;
+        item.corners[0] = e.toCanvas.Apply(lo);
+        item.corners[1] = e.toCanvas.Apply({hi.x, lo.y});
+        item.corners[2] = e.toCanvas.Apply(hi);
+        item.corners[3] = e.toCanvas.Apply({lo.x, hi.y});
+        item.color = Color{tint.r * run.color.r, tint.g * run.color.g, tint.b * run.color.b, tint.a * run.color.a};
+        item.kind = UIDrawKind::Rect;
+        item.size = hi - lo;
+        out.items.push_back(item);
+    }
+}
 }  // namespace
 
 void UISystem::BuildDrawList(UIDrawList& out) const {
@@ -191,7 +215,9 @@ void UISystem::BuildDrawList(UIDrawList& out) const {
             Color color = e.graphic->color;
             color.a *= e.alpha;
             if (color.a > 0.001f) {
-                if (const auto* image = dynamic_cast<const Image*>(e.graphic)) {
+                if (const auto* image = dynamic_cast<const Image*>(e.graphic); image && image->picture) {
+                    EmitPicture(*image->picture, e, color, out);
+                } else if (image) {
                     UIDrawItem item;
                     item.corners[0] = e.toCanvas.Apply({0.0f, 0.0f});
                     item.corners[1] = e.toCanvas.Apply({e.size.x, 0.0f});

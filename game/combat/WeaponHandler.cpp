@@ -227,7 +227,10 @@ void WeaponHandler::Fire() {
 
     GamePlay::Character* enemy = character->MainEnemy();
     if (_currentWeapon->WeaponFireType() == WeaponFireType::Melee) {
-        if (character->GetDistanceToMainEnemy() <= _currentWeapon->AttackRadius()) {
+        // The indicator checks only every 0.15 s: cover that has come between since then
+        // still stops the strike.
+        const bool clear = !fovIndicator || fovIndicator->IsInSight(*enemy);
+        if (clear && character->GetDistanceToMainEnemy() <= _currentWeapon->AttackRadius()) {
             const float factor = character->IsPlayer() ? PlayerMeleeFactor : 1.0f;
             const int amount = static_cast<int>(static_cast<float>(_currentWeapon->DamageAmount()) * factor);
             enemy->Damage(Core::DamageData(amount, &GetNode(), enemy->GetNode().Position() + Engine::WorldUp,

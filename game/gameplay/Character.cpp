@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/ParticleSystem.h"
@@ -17,6 +18,7 @@
 #include "game/core/GameConstant.h"
 #include "game/core/LevelManager.h"
 #include "game/ui/CharacterWorldUI.h"
+#include "game/world/Pickup.h"
 #include "kit/core/GameManager.h"
 #include "kit/core/SoundManager.h"
 
@@ -39,6 +41,7 @@ void Character::Register(Engine::TypeRegistry& registry) {
         .Field("profileCamera", &Character::profileCamera)
         .Field("rightFootParticle", &Character::rightFootParticle)
         .Field("leftFootParticle", &Character::leftFootParticle)
+        .Field("footstepClips", &Character::footstepClips)
         .Field("useDamageNumber", &Character::useDamageNumber)
         .Field("damageNumber", &Character::damageNumber)
         .Field("bloodEffect", &Character::bloodEffect)
@@ -76,8 +79,10 @@ void Character::RightFoot() { PlayFootfall(rightFootParticle); }
 
 void Character::LeftFoot() { PlayFootfall(leftFootParticle); }
 
-void Character::PlayFootfall(Engine::ParticleSystem* effect) const {
-    if (effect && glm::length(CurrentVelocity()) > FootfallSpeed) effect->Play();
+void Character::PlayFootfall(Engine::ParticleSystem* effect) {
+    if (glm::length(CurrentVelocity()) <= FootfallSpeed) return;
+    if (effect) effect->Play();
+    if (!footstepClips.empty()) PlaySound(footstepClips[_nextFootstep++ % footstepClips.size()]);
 }
 
 void Character::OnCreate() {
@@ -228,6 +233,11 @@ void Character::OnUpdate() {
     if (!IsAlive()) return;
     RegenerateHealth(Engine::Time::DeltaTime() * regeneratingHealthPerSec);
     if (_mainEnemy) _getDistanceToMainEnemy = glm::distance(GetNode().Position(), _mainEnemy->GetNode().Position());
+}
+
+void Character::OnContactEnter(const Engine::Contact& contact) {
+    if (!contact.otherObject || !contact.otherObject->CompareTag("Pickup")) return;
+    if (auto* pickup = contact.otherObject->GetComponent<World::Pickup>()) pickup->Pick(*this);
 }
 
 void Character::NockBack(Engine::Vec3 /*velocity*/) {}

@@ -57,6 +57,8 @@ public:
     Engine::SceneObject* profileCamera = nullptr;
     Engine::ParticleSystem* rightFootParticle = nullptr;
     Engine::ParticleSystem* leftFootParticle = nullptr;
+    /// Footstep sounds, played in turn on each footfall; optional.
+    std::vector<Engine::AudioClip*> footstepClips;
     bool useDamageNumber = true;
     /// Floating number template; required while useDamageNumber is set.
     Engine::Template* damageNumber = nullptr;
@@ -95,7 +97,8 @@ public:
     Engine::Vec3 GetDirectionToEnemyMainPointFrom(Engine::Vec3 point, bool withY, Engine::Vec3 offset) const;
     /// Plays the clip once through the game manager's sound manager.
     void PlaySound(Engine::AudioClip* clip);
-    /// Footfall dust from animation events, when moving faster than FootfallSpeed.
+    /// Footfall dust and footstep sound from animation events, when moving faster than
+    /// FootfallSpeed.
     void RightFoot();
     void LeftFoot();
     static constexpr float FootfallSpeed = 0.3f;
@@ -148,6 +151,9 @@ protected:
     void OnStart() override;
     /// While alive: regeneration, then the distance to MainEnemy.
     void OnUpdate() override;
+    /// A trigger volume on an object tagged "Pickup": that object's Pickup is picked by
+    /// this character. Any other contact does nothing.
+    void OnContactEnter(const Engine::Contact& contact) override;
     /// Nothing here (the fighters replace or add to their knock-back).
     virtual void NockBack(Engine::Vec3 velocity);
     virtual void AddNockBackVelocity(Engine::Vec3 velocity);
@@ -194,13 +200,14 @@ protected:
     float CurrentMoveSpeed = 0.0f;
 
 private:
-    void PlayFootfall(Engine::ParticleSystem* effect) const;
+    void PlayFootfall(Engine::ParticleSystem* effect);
 
     bool _isActive = false;
     Character* _mainEnemy = nullptr;
     CharacterRotateType _currentCharacterRotateType = CharacterRotateType::FaceVelocity;
     Lanthorn::Core::SoundManager* _soundManager = nullptr;
     float _getDistanceToMainEnemy = 0.0f;
+    size_t _nextFootstep = 0;
 
     Core::FOVIndicator* _subscribedIndicator = nullptr;
     Combat::WeaponHandler* _subscribedHandler = nullptr;

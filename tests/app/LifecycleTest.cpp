@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/AppOptions.h"
+#include "app/GameRun.h"
 #include "app/PlatformHookup.h"
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/Time.h"
@@ -26,6 +27,7 @@ class AppLifecycleTest : public KitWorld {
 protected:
     void SetUp() override {
         KitWorld::SetUp();
+        RegisterAllTypes();
         // Tests of this file may run at the same time: one store each.
         path = testing::TempDir() + "/skirmora_" + testing::UnitTest::GetInstance()->current_test_info()->name() + ".db";
         RemoveStore(path);

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "app/GameRun.h"
+#include "engine/core/Log.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    RegisterAllTypes();
+    Engine::Log::SetStderr(false);
     return RUN_ALL_TESTS();
 }

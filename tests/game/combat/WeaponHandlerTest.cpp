@@ -181,6 +181,29 @@ TEST_F(WeaponHandlerTest, MeleeStrikesWithinReachThePlayerHarder) {
     EXPECT_EQ(player.handler->CurrentProjectilePooler(), nullptr);  // no pool for melee
 }
 
+// A strike needs a clear line at the moment it lands, not only at the indicator's last check:
+// cover that comes between the two in the meantime stops it.
+TEST_F(WeaponHandlerTest, MeleeDoesNotStrikeThroughCover) {
+    WeaponSetup knife;
+    knife.fireType = WeaponFireType::Melee;
+    knife.attackRadius = 2.5f;
+    knife.minAttackRadius = 0.0f;
+    knife.damageAmount = 10;
+    knife.attackRate = 0.02f;
+    MakePair(2.0f, knife, knife);
+    player.fov->OnGameOn(true);
+    enemy.fov->OnGameOn(true);
+    Frame();
+    ASSERT_TRUE(player.fov->IsInFireArea());
+    const int enemyBefore = enemy.character->CurrentHealth();
+    const int playerBefore = player.character->CurrentHealth();
+    // A crate as high as the aim points, between them, just after the indicators checked.
+    MakeWall({0.0f, 0.75f, 1.0f}, {1.2f, 1.5f, 0.5f});
+    Tick(0.1);
+    EXPECT_EQ(enemy.character->CurrentHealth(), enemyBefore);
+    EXPECT_EQ(player.character->CurrentHealth(), playerBefore);
+}
+
 TEST_F(WeaponHandlerTest, ShotsSpreadWithinTheirAngleAndLandTogether) {
     WeaponSetup setup;
     setup.attackRate = 0.0f;
