@@ -17,7 +17,6 @@ struct Window::Sdl {
     SDL_GLContext context = nullptr;
     SDL_GameController* pad = nullptr;
     bool mouseDown = false;
-    bool events = false;  // the headless window's own hold on SDL's event queue
 };
 
 namespace {
@@ -74,9 +73,6 @@ std::unique_ptr<Window> Window::Create(const WindowDesc& desc, World& world, std
     if (desc.headless) {
         w->_size = Vec2(static_cast<float>(desc.width), static_cast<float>(desc.height));
         Canvas::SetScreenSize(w->_size);
-        // Only the event queue; interrupts stay the process's default.
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        w->_sdl->events = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
         return w;
     }
     // The back button comes as a key instead of ending the activity.
@@ -120,10 +116,7 @@ std::unique_ptr<Window> Window::Create(const WindowDesc& desc, World& world, std
 }
 
 Window::~Window() {
-    if (_headless) {
-        if (_sdl->events) SDL_QuitSubSystem(SDL_INIT_EVENTS);
-        return;
-    }
+    if (_headless) return;
     Haptics::CloseDevice();
     if (_sdl->pad) SDL_GameControllerClose(_sdl->pad);
     if (_sdl->context) SDL_GL_DeleteContext(_sdl->context);
@@ -187,7 +180,8 @@ void Window::UpdateSize() {
 
 void Window::Input() {
     Input::BeginFrame();
-    if (_headless && !_sdl->events) return;
+    // Headless, SDL runs only if someone else started its event queue (tests do).
+    if (_headless && SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
     SDL_Event e;
     while (SDL_PollEvent(&e)) HandleEvent(&e);
     if (_sdl->pad) {

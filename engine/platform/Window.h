@@ -10,8 +10,9 @@
 // false after making sure the GL context is alive (a lost one is made anew and
 // ContextGeneration() counts up, so the renderer rebuilds what it had uploaded).
 //
-// A headless window opens no video and no GL; it still pumps SDL's event queue, so
-// application events reach it as they would a window.
+// A headless window opens no video and no GL and starts nothing of SDL; when SDL's event
+// queue runs anyway (a test started it), it pumps it, so application events pushed there
+// reach it as they would a window.
 #include <cstdint>
 #include <memory>
 #include <string>

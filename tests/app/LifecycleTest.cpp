@@ -28,6 +28,8 @@ protected:
     void SetUp() override {
         KitWorld::SetUp();
         RegisterAllTypes();
+        // The headless window pumps SDL's queue once it runs: the events come from here.
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
         // Tests of this file may run at the same time: one store each.
         path = testing::TempDir() + "/skirmora_" + testing::UnitTest::GetInstance()->current_test_info()->name() + ".db";
         RemoveStore(path);
@@ -46,6 +48,7 @@ protected:
     void TearDown() override {
         world->Shutdown();
         platform.reset();
+        SDL_QuitSubSystem(SDL_INIT_EVENTS);
         Engine::Input::Reset();
         KitWorld::TearDown();
         RemoveStore(path);
