@@ -244,7 +244,7 @@ void Autopilot::Fight(Character& player, Character& opponent, Engine::OnScreenJo
         // A new round: now and then a person misjudges the weapon's reach for a whole round
         // and stays just out of it.
         _inRound = true;
-        _keep = Chance() < kMisjudgeChance ? kMisjudgedKeep : kCarefulKeep;
+        _misjudgesReach = Chance() < kMisjudgeChance;
     }
     const double now = Engine::Time::GameTime();
     const Vec3 me = player.GetNode().Position();
@@ -284,9 +284,9 @@ void Autopilot::Fight(Character& player, Character& opponent, Engine::OnScreenJo
     const Skirmora::Combat::Weapon* weapon = player.CurrentWeapon();
     const float reach = weapon ? weapon->AttackRadius() : 8.0f;
     const float closest = weapon ? weapon->MINAttackRadius() : 1.5f;
-    const float keep = _keep == kCarefulKeep
-                           ? std::clamp(reach * kCarefulKeep, closest + 1.0f, std::max(closest + 1.0f, reach - 1.0f))
-                           : reach * _keep;
+    const float keep = _misjudgesReach
+                           ? reach * kMisjudgedKeep
+                           : std::clamp(reach * kCarefulKeep, closest + 1.0f, std::max(closest + 1.0f, reach - 1.0f));
 
     if (now >= _circleUntil) {
         _circle = Chance() < 0.5f ? 1.0f : -1.0f;

@@ -81,9 +81,9 @@ private:
 
     // The fight.
     const Skirmora::GamePlay::Character* _lastPlayer = nullptr;
-    /// A round is being fought, and the distance kept in it (in weapon reaches).
+    /// A round is being fought, and whether the weapon's reach is misjudged in it.
     bool _inRound = false;
-    float _keep = 0.65f;
+    bool _misjudgesReach = false;
     int _lastHealth = 0;
     /// The roll gesture: 1 = at the rim this frame, let go next frame.
     int _rollStep = 0;

@@ -6,11 +6,18 @@
 
 namespace {
 
+// Longest run a time on the command line may name: a week, in seconds.
+constexpr double kMaxSeconds = 7 * 24 * 3600;
+
 bool ParseNumber(const std::string& text, double& out) {
     const char* begin = text.c_str();
     char* end = nullptr;
     out = std::strtod(begin, &end);
     return end != begin && *end == '\0' && std::isfinite(out);
+}
+
+bool ParseSeconds(const std::string& text, double& out) {
+    return ParseNumber(text, out) && out >= 0.0 && out <= kMaxSeconds;
 }
 
 bool ParseUnsigned(const std::string& text, uint32_t& out) {
@@ -37,7 +44,7 @@ bool ParseOperations(const std::string& text, std::vector<ScriptedOperation>& ou
             error = "--do: unknown operation '" + op.name + "'";
             return false;
         }
-        if (!ParseNumber(item.substr(at + 1), op.atSeconds) || op.atSeconds < 0.0) {
+        if (!ParseSeconds(item.substr(at + 1), op.atSeconds)) {
             error = "--do: bad time in '" + item + "'";
             return false;
         }
@@ -65,6 +72,11 @@ bool ParseCommandLine(int argc, char** argv, AppOptions& options, std::string& e
                 return false;
             }
             out = argv[++i];
+            // Every value names something: an empty one would silently mean "none" or the default.
+            if (out.empty()) {
+                error = arg + ": expected a value, got ''";
+                return false;
+            }
             return true;
         };
         std::string v;
@@ -78,8 +90,8 @@ bool ParseCommandLine(int argc, char** argv, AppOptions& options, std::string& e
             options.gles = true;
         } else if (arg == "--seconds") {
             if (!value(v)) return false;
-            if (!ParseNumber(v, options.seconds) || options.seconds < 0.0) {
-                error = "--seconds: expected a number of seconds, got '" + v + "'";
+            if (!ParseSeconds(v, options.seconds)) {
+                error = "--seconds: expected a number of seconds from 0 to 604800, got '" + v + "'";
                 return false;
             }
         } else if (arg == "--seed") {
@@ -106,6 +118,10 @@ bool ParseCommandLine(int argc, char** argv, AppOptions& options, std::string& e
             if (!value(options.screenshotPath)) return false;
         } else if (arg == "--report") {
             if (!value(options.reportPath)) return false;
+            if (options.reportPath.empty()) {
+                error = "--report: expected a file name";
+                return false;
+            }
         } else if (arg == "--audio-wav") {
             if (!value(options.audioWavPath)) return false;
         } else if (arg == "--do") {

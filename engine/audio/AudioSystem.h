@@ -54,7 +54,9 @@ public:
     /// Loopback: with `unheard`, nothing reads the mix (a headless run without capture), so
     /// Render skips the mixing and only advances the sample clock; a one-shot still stops
     /// once its clip would have played out. A WAV capture is always mixed.
-    void SetUnheard(bool unheard) { _unheard = unheard; }
+    /// Becoming heard (or starting a capture) stops what plays silent stand-ins: their
+    /// clips are made and sound from their next play.
+    void SetUnheard(bool unheard);
     /// Whether Render mixes: a loopback that is heard or captured.
     bool Mixes() const { return IsLoopback() && (!_unheard || _wav); }
     /// Loopback: mixes `count` samples now (what Render does with the frame's count).
@@ -92,6 +94,7 @@ private:
     AudioSystem();
     void Close();
     void WriteWav(std::span<const float> samples);
+    void DropStandIns();
 
     std::unique_ptr<Backend> _backend;
     uint64_t _serial = 0;

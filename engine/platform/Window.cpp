@@ -2,6 +2,13 @@
 
 #include <SDL.h>
 
+#ifdef SKIRMORA_SANITIZE
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
+#endif
+
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/PreferenceStore.h"
@@ -46,6 +53,22 @@ float StickAxis(SDL_GameController* pad, SDL_GameControllerAxis axis) {
     return static_cast<float>(SDL_GameControllerGetAxis(pad, axis)) / 32767.0f;
 }
 
+#ifdef SKIRMORA_SANITIZE
+// Leak reports name the module of each allocation; a driver unloaded at shutdown shows as
+// "<unknown module>" and cannot be told from our own code. Sanitizer builds keep the GL
+// driver modules loaded until the process ends, so that tools/lsan.supp can name them.
+int KeepDriverLoaded(dl_phdr_info* info, size_t, void*) {
+    const char* name = info->dlpi_name;
+    if (!name || !*name) return 0;
+    for (const char* driver : {"dri", "EGL", "GLX", "glapi", "gallium", "LLVM"})
+        if (std::strstr(name, driver)) {
+            dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            break;
+        }
+    return 0;
+}
+#endif
+
 void AskFor(bool gles) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -55,6 +78,9 @@ void AskFor(bool gles) {
 bool MakeContext(SDL_Window* window, bool gles, SDL_GLContext& out) {
     AskFor(gles);
     out = SDL_GL_CreateContext(window);
+#ifdef SKIRMORA_SANITIZE
+    if (out) dl_iterate_phdr(KeepDriverLoaded, nullptr);
+#endif
     return out != nullptr;
 }
 
@@ -148,7 +174,7 @@ void Window::EnterBackground() {
     _background = true;
     _world->SetInBackground(true);
     // The app may be ended without another word: every committed value into the main file.
-    PreferenceStore::Current().Flush();
+    PreferenceStore::Current().Checkpoint();
 }
 
 void Window::LeaveBackground() {
@@ -205,7 +231,7 @@ void Window::HandleEvent(const void* raw) {
         case SDL_APP_DIDENTERBACKGROUND: EnterBackground(); break;
         case SDL_APP_DIDENTERFOREGROUND: LeaveBackground(); break;
         case SDL_APP_TERMINATING:
-            PreferenceStore::Current().Flush();
+            PreferenceStore::Current().Checkpoint();
             _quit = true;
             break;
         case SDL_APP_LOWMEMORY:

@@ -3,6 +3,7 @@
 // the executable does; the checks look at the report, the store, the mix and, after every
 // frame, at the level manager, its panels and the two fighters.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 #include "app/GameRun.h"
@@ -26,7 +29,9 @@
 #include "game/combat/WeaponHandler.h"
 #include "game/combat/WeaponType.h"
 #include "game/core/LevelManager.h"
+#include "engine/ui/OnScreenJoystick.h"
 #include "game/gameplay/Character.h"
+#include "game/gameplay/PlayerController.h"
 #include "game/ui/GameUIPanel.h"
 #include "game/ui/NextRoundPanel.h"
 #include "game/ui/RoundResultPanel.h"
@@ -48,6 +53,9 @@ struct PlayedRun {
     std::vector<std::string> digest;
     /// Every opening and closing of a round panel, per arena load: "begin+", "next-", ...
     std::vector<std::vector<std::string>> panels;
+    /// Frames in which the on-screen stick was deflected, and rolls begun.
+    int stickFrames = 0;
+    int rolls = 0;
 };
 
 std::string ReadFile(const fs::path& path) {
@@ -108,8 +116,10 @@ std::string Tail(const std::vector<std::string>& digest, size_t lines = 8) {
 class AutoplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // One folder per process: other build trees may run the same test at the same time.
         folder = fs::temp_directory_path() /
-                 ("skirmora-autoplay-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                 ("skirmora-autoplay-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                  "-" + std::to_string(getpid()));
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
@@ -132,6 +142,7 @@ protected:
         PlayedRun run;
         const LevelManager* watched = nullptr;
         bool shown[3] = {false, false, false};
+        bool rolling = false;
         run.status = RunGame(options, [&] {
             const LevelManager* level = LevelManager::Instance;
             if (level != watched) {
@@ -152,6 +163,11 @@ protected:
                     run.panels.back().push_back(std::string(names[i]) + (now ? "+" : "-"));
                     shown[i] = now;
                 }
+            if (const auto* player = dynamic_cast<const Skirmora::GamePlay::PlayerController*>(level->Player())) {
+                if (player->joystick && glm::length(player->joystick->Direction()) > 0.1f) ++run.stickFrames;
+                run.rolls += player->IsRolling() && !rolling;
+                rolling = player->IsRolling();
+            }
             if (Engine::Time::FrameCount() % 60 == 0)
                 run.digest.push_back("round " + std::to_string(level->RoundCount()) + " player " +
                                      Fighter(level->Player()) + " opponent " + Fighter(level->Enemy()));
@@ -253,6 +269,11 @@ TEST_F(AutoplayTest, TheSameSeedPlaysTheSameRun) {
     ASSERT_EQ(first.digest.size(), second.digest.size());
     for (size_t i = 0; i < first.digest.size(); ++i) ASSERT_EQ(first.digest[i], second.digest[i]) << "second " << i;
     EXPECT_EQ(ReadFile(folder / "first.log"), ReadFile(folder / "second.log"));
+    // The autopilot played through the stick: it steered and it rolled.
+    RecordProperty("stickFrames", first.stickFrames);
+    RecordProperty("rolls", first.rolls);
+    EXPECT_GT(first.stickFrames, 600);
+    EXPECT_GT(first.rolls, 0);
     // And the run did fight: someone lost hit points.
     bool hurt = false;
     for (const std::string& line : first.digest) hurt = hurt || line.find("hp 100 ") == std::string::npos;

@@ -109,6 +109,10 @@ check "autoplayed run exits 0" [ $? -eq 0 ]
 check "report keys in order" [ "$(jq -r 'keys_unsorted | join(",")' "$R")" = "seed,matches,summary" ]
 check "match keys in order" [ "$(jq -r '.matches[0] | keys_unsorted | join(",")' "$R")" = \
     "arena,result,coinsBefore,coinsAfter,gems,pickups,rounds" ]
+check "round keys in order" [ "$(jq -r '.matches[0].rounds[0] | keys_unsorted | join(",")' "$R")" = \
+    "weapon,winner,seconds,damageByPlayer,damageByOpponent" ]
+check "summary keys in order" [ "$(jq -r '.summary | keys_unsorted | join(",")' "$R")" = \
+    "matches,winRate,meanRoundSeconds,winRateByWeapon" ]
 check "twenty finished matches" [ "$(jq '.matches | length' "$R")" -eq 20 ]
 check "wins and losses" [ "$(jq '[.matches[] | select(.result == "win")] | length' "$R")" -gt 0 ] && \
     [ "$(jq '[.matches[] | select(.result == "lose")] | length' "$R")" -gt 0 ]
@@ -117,18 +121,70 @@ check "the report was renamed into place" [ ! -e "$R.tmp" ]
 check "the matches ended by themselves" [ "$(grep -c -x -e "ACTION (Win Game)" -e "ACTION (Lose Game)" "$work/auto.log")" -eq 20 ]
 mkdir -p "$work/noreport"
 "${game[@]}" --headless --autoplay --matches 1 --seconds 600 --prefs "$work/auto2.db" --report "$work/noreport/missing/r.json" >/dev/null 2>&1
-check "an unwritable report path fails the run" [ $? -ne 0 ]
+check "an unwritable report path stops the start" [ $? -ne 0 ]
+out="$("${game[@]}" --headless --seconds 1 --prefs "$work/auto2.db" --report "$work/noreport/missing/r.json" 2>&1)"
+check "an unwritable report path explained in one line" [ "$(printf '%s\n' "$out" | wc -l)" -eq 1 ]
 
 # Bad input stops with one line and a non-zero status.
 out="$(SKIRMORA_ASSETS="$work/nowhere" "${game[@]}" --headless --seconds 1 --prefs "$work/x.db" 2>&1)"; status=$?
 check "a wrong SKIRMORA_ASSETS stops the start" [ $status -ne 0 ]
 check "a wrong SKIRMORA_ASSETS is explained in one line" [ "$(printf '%s\n' "$out" | wc -l)" -eq 1 ]
-for args in "--bogus" "--seconds" "--seconds abc" "--do Jump@1" "--do StartGame" "--seed -4" "--report" "--matches 0"; do
+for args in "--bogus" "--seconds" "--seconds abc" "--do Jump@1" "--do StartGame" "--seed -4" "--report" "--matches 0" \
+    "--seconds 1e300" "--seconds 604801" "--seconds -1" "--seconds nan" "--do StartGame@1e300" "--matches 1e300" \
+    "--seed 4294967296"; do
     # shellcheck disable=SC2086
     out="$("${game[@]}" --headless $args 2>&1)"; status=$?
     check "'$args' exits non-zero" [ $status -ne 0 ]
     check "'$args' explains in one line" [ "$(printf '%s\n' "$out" | wc -l)" -eq 1 ]
+    check "'$args' error ends with a newline" [ "$("${game[@]}" --headless $args 2>&1 | tail -c 1 | od -A n -t x1 | tr -d ' ')" = 0a ]
 done
+for flag in --prefs --log --screenshot --audio-wav; do
+    out="$("${game[@]}" --headless --seconds 1 "$flag" "" 2>&1)"; status=$?
+    check "empty $flag exits non-zero" [ $status -ne 0 ]
+    check "empty $flag explains in one line" [ "$(printf '%s\n' "$out" | wc -l)" -eq 1 ]
+done
+
+# A second game on a store in use is refused; the first keeps the store.
+U="$work/inuse.db"
+"${game[@]}" --headless --seconds 1 --prefs "$U" >/dev/null 2>&1
+out="$(flock -n "$U.lock" "${game[@]}" --headless --seconds 1 --prefs "$U" 2>&1)"; status=$?
+check "second game on a store in use exits non-zero" [ $status -ne 0 ]
+check "second game on a store in use explained in one line" [ "$out" = "error: preference store $U is in use by another game" ]
+check "store is the user's alone" [ "$(stat -c %a "$U")" = 600 ]
+
+# A store whose file carries a trigger is moved aside before the game writes to it.
+T="$work/trigger.db"
+sqlite3 "$T" "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID; CREATE TRIGGER t AFTER INSERT ON prefs BEGIN DELETE FROM prefs; END;"
+"${game[@]}" --headless --seconds 2 --prefs "$T" --log "$work/trigger.log" --do StartGame@1,AddCoin@1.5 2>/dev/null
+check "run on a store with a trigger exits 0" [ $? -eq 0 ]
+check "store with a trigger moved aside" bash -c "ls '$T'.corrupt-* >/dev/null 2>&1"
+check "fresh store has no trigger" [ "$(sqlite3 "$T" "SELECT count(*) FROM sqlite_master WHERE type = 'trigger'")" = 0 ]
+
+# Broken game files stop the start with their file and line.
+A="$work/assets"
+cp -r "$(dirname "$0")/../../assets" "$A"
+one_line_naming() {  # one_line_naming text expected-part
+    [ "$(printf '%s\n' "$1" | wc -l)" -eq 1 ] && [[ "$1" == *"$2"* ]]
+}
+broken_scene() {  # broken_scene what object-json: the object goes first in the first scene
+    sed -i "0,/\"objects\": \[/s//\"objects\": [$2,/" "$A/scenes/Splash.json"
+    out="$(SKIRMORA_ASSETS="$A" "${game[@]}" --headless --seconds 1 --prefs "$work/b.db" 2>&1)"; status=$?
+    cp "$(dirname "$0")/../../assets/scenes/Splash.json" "$A/scenes/Splash.json"
+    check "$1 exits non-zero" [ $status -ne 0 ]
+    check "$1 explained in one line with file:line" one_line_naming "$out" "$A/scenes/Splash.json:"
+}
+broken_scene "a number beyond a double" '{"name": "X", "position": [1e309, 0, 0]}'
+broken_scene "a huge layer" '{"name": "X", "layer": 1e300}'
+broken_scene "a wrapping layer" '{"name": "X", "layer": 4294967304}'
+broken_scene "an infinite scale" '{"name": "X", "scale": 1e39}'
+# Nesting deep enough to overflow a recursive reader's stack.
+{ printf '{"objects": [{"name": "X",\n"position": '; printf '%0.s[' $(seq 100000); printf '%0.s]' $(seq 100000); printf '}]}\n'; } \
+    > "$A/scenes/Splash.json"
+out="$(SKIRMORA_ASSETS="$A" "${game[@]}" --headless --seconds 1 --prefs "$work/b.db" 2>&1)"; status=$?
+cp "$(dirname "$0")/../../assets/scenes/Splash.json" "$A/scenes/Splash.json"
+check "arrays 100,000 deep exit non-zero" [ $status -ne 0 ]
+check "arrays 100,000 deep explained in one line" one_line_naming "$out" "$A/scenes/Splash.json:2: nested deeper than"
+
 mkdir -p "$work/ro"; touch "$work/ro/file"
 out="$("${game[@]}" --headless --seconds 1 --prefs "$work/ro/file/prefs.db" 2>&1)"; status=$?
 check "unusable store location stops the start" [ $status -ne 0 ]

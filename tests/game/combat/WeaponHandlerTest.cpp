@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,23 @@ TEST_F(WeaponHandlerTest, MeleeDoesNotStrikeThroughCover) {
     Tick(0.1);
     EXPECT_EQ(enemy.character->CurrentHealth(), enemyBefore);
     EXPECT_EQ(player.character->CurrentHealth(), playerBefore);
+}
+
+// The player's harder strike with the largest damage still kills: the amount does not wrap
+// round to a negative number (which would heal).
+TEST_F(WeaponHandlerTest, TheLargestMeleeDamageStillKills) {
+    WeaponSetup knife;
+    knife.fireType = WeaponFireType::Melee;
+    knife.attackRadius = 1.5f;
+    knife.minAttackRadius = 0.0f;
+    knife.damageAmount = std::numeric_limits<int>::max();
+    knife.attackRate = 100.0f;
+    MakePair(1.2f, knife, WeaponSetup());
+    player.fov->OnGameOn(true);
+    enemy.fov->OnGameOn(true);
+    Tick(0.2);
+    EXPECT_FALSE(enemy.character->IsAlive());
+    EXPECT_EQ(enemy.character->LastDamageData().DamageAmount, std::numeric_limits<int>::max());
 }
 
 TEST_F(WeaponHandlerTest, ShotsSpreadWithinTheirAngleAndLandTogether) {

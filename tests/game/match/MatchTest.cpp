@@ -73,7 +73,8 @@ TEST_P(MatchTest, AnIdlePlayersMatchEndsByItself) {
 
 INSTANTIATE_TEST_SUITE_P(ArenasAndSeeds, MatchTest,
                          ::testing::Values(MatchCase{0, 1}, MatchCase{0, 2}, MatchCase{0, 3}, MatchCase{1, 1},
-                                           MatchCase{1, 2}, MatchCase{1, 3}));
+                                           MatchCase{1, 2}, MatchCase{1, 3}, MatchCase{2, 1}, MatchCase{2, 2},
+                                           MatchCase{2, 3}));
 
 }  // namespace
 }  // namespace MatchTests
@@ -162,7 +163,7 @@ TEST_F(MatchSoundTest, FireHitAndFootstepSoundsReachTheMix) {
 namespace MatchTests {
 namespace {
 
-// The shipped player pressed into a corner of either arena (the outer corners, and the inner
+// The shipped player pressed into a corner of an arena (the outer corners, and the inner
 // corners of the second arena's L-shaped walls) is found and hit by the opponent.
 struct Corner {
     int arena;
@@ -175,7 +176,7 @@ TEST_P(CornerTest, TheOpponentReachesAPlayerInACorner) {
     Engine::PreferenceStore::Current().SetInt("CurrentMapNameKey", GetParam().arena);
     ASSERT_TRUE(StartMatch());
     ASSERT_NE(world->Scenes().ActiveScene(), nullptr);
-    EXPECT_EQ(world->Scenes().ActiveScene()->Name(), GetParam().arena == 0 ? "Arena1" : "Arena2");
+    EXPECT_EQ(world->Scenes().ActiveScene()->Name(), "Arena" + std::to_string(GetParam().arena + 1));
     const Engine::Vec3 corner = GetParam().at;
     auto& player = dynamic_cast<Skirmora::GamePlay::PlayerController&>(Player());
     ASSERT_TRUE(RunUntil([&] { return player.IsActive(); }, 5.0));
@@ -192,7 +193,8 @@ INSTANTIATE_TEST_SUITE_P(Corners, CornerTest,
                          ::testing::Values(Corner{0, {11.5f, 0.0f, 11.5f}}, Corner{0, {-11.5f, 0.0f, 11.5f}},
                                            Corner{0, {11.5f, 0.0f, -11.5f}}, Corner{0, {-11.5f, 0.0f, -11.5f}},
                                            Corner{1, {11.5f, 0.0f, 11.5f}}, Corner{1, {-11.5f, 0.0f, -11.5f}},
-                                           Corner{1, {-4.3f, 0.0f, -6.55f}}, Corner{1, {4.3f, 0.0f, 6.55f}}));
+                                           Corner{1, {-4.3f, 0.0f, -6.55f}}, Corner{1, {4.3f, 0.0f, 6.55f}},
+                                           Corner{2, {11.5f, 0.0f, -11.5f}}, Corner{2, {-11.5f, 0.0f, 11.5f}}));
 
 }  // namespace
 }  // namespace MatchTests
