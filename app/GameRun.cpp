@@ -161,7 +161,7 @@ int RunGame(const AppOptions& options, const std::function<void()>& afterFrame) 
             if (autopilot) autopilot->BeforeFrame();
             world.Frame(options.headless ? kHeadlessFrame : platform->NextFrameSeconds());
             // Changes kept in memory while the store was locked go out once it frees.
-            prefs->Flush();
+            prefs->WritePending();
             report.AfterFrame();
             if (afterFrame) afterFrame();
             if (!scenes.LastError().empty()) {

@@ -122,7 +122,7 @@ PreferenceStore::~PreferenceStore() {
     if (gCurrent == this) gCurrent = nullptr;
     if (_db && !_pending.empty()) {
         sqlite3_busy_timeout(_db, kOpenCloseWaitMs);
-        if (!Flush())
+        if (!WritePending())
             Log::Error("preference store " + _path + ": " + std::to_string(_pending.size()) +
                        " changes could not be written: " + sqlite3_errmsg(_db));
     }
@@ -259,6 +259,8 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::string& path, 
         ::fchmod(made, 0600);
         ::close(made);
     }
+    // Journal files left by an earlier version may still be readable by others.
+    for (const char* suffix : {"-wal", "-shm"}) ::chmod((path + suffix).c_str(), 0600);
 
     auto tryOpen = [&](OpenResult& result, std::string& why) {
         std::unique_ptr<PreferenceStore> store(new PreferenceStore());
@@ -314,16 +316,16 @@ bool PreferenceStore::HasKey(std::string_view key) const { return _values.find(k
 void PreferenceStore::SetInt(std::string_view key, int value) {
     _values.insert_or_assign(std::string(key), value);
     _pending.insert_or_assign(std::string(key), value);
-    Flush();
+    WritePending();
 }
 
 void PreferenceStore::DeleteKey(std::string_view key) {
     if (auto it = _values.find(key); it != _values.end()) _values.erase(it);
     _pending.insert_or_assign(std::string(key), std::nullopt);
-    Flush();
+    WritePending();
 }
 
-bool PreferenceStore::Flush() {
+bool PreferenceStore::WritePending() {
     if (_pending.empty()) return true;
     std::string why;
     bool written = Exec(_db, "BEGIN IMMEDIATE", why);
@@ -360,7 +362,7 @@ bool PreferenceStore::Flush() {
 }
 
 bool PreferenceStore::Checkpoint() {
-    const bool flushed = Flush();
+    const bool flushed = WritePending();
     if (_path == ":memory:") return flushed;
     const int rc = sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     if (rc != SQLITE_OK) {

@@ -4,9 +4,9 @@
 // Keys come from code; every statement is parameterised.
 //
 // The values are read once at open and served from memory. A write that cannot be committed
-// (another program holds the file's write lock, say) is kept in memory and written by a later
-// Flush, by the next write or when the store closes: a frame never waits on the file and no
-// change is dropped while the game runs.
+// (another program holds the file's write lock, say) is kept in memory and written by a
+// later WritePending, by the next write or when the store closes: a frame never waits on the
+// file and no change is dropped while the game runs.
 #include <functional>
 #include <map>
 #include <memory>
@@ -43,10 +43,10 @@ public:
     void DeleteKey(std::string_view key);
     /// Tries to commit the changes kept in memory without waiting; true when none remain.
     /// Cheap when there are none: the game calls it every frame.
-    bool Flush();
+    bool WritePending();
     size_t PendingChanges() const { return _pending.size(); }
     const std::string& Path() const { return _path; }
-    /// Flush, then writes the journal into the main file and empties it, so the file alone
+    /// WritePending, then writes the journal into the main file and empties it, so the file alone
     /// holds every value (before the app may be ended in the background); false if either
     /// step failed.
     bool Checkpoint();

@@ -201,7 +201,7 @@ TEST_F(PreferenceStoreTest, UnreadableFileIsMovedAsideAndAFreshStoreOpens) {
              for (int i = 0; i < 400; ++i)
                  rows += "INSERT INTO prefs VALUES('key number " + std::to_string(i) + std::string(40, 'x') + "', " +
                          std::to_string(i) + ");";
-             Exec(p, std::string(kOurTable) + rows);
+             Exec(p, "BEGIN;" + std::string(kOurTable) + rows + "COMMIT;");
              // Scribble over the middle of the second page, a b-tree page of the table.
              std::fstream f(p, std::ios::binary | std::ios::in | std::ios::out);
              f.seekp(4096 + 8);
@@ -272,6 +272,17 @@ TEST_F(PreferenceStoreTest, StoreAndNewFoldersAreTheUsersAlone) {
     EXPECT_EQ(mode(path + "-wal"), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(mode(folder + "/new"), fs::perms::owner_all);
     EXPECT_EQ(mode(folder + "/new/deeper"), fs::perms::owner_all);
+    // A store an earlier version left readable by others is made the user's again.
+    store.reset();
+    for (const std::string& p : {path, path + "-wal"}) {
+        std::ofstream(p, std::ios::app).flush();
+        fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    }
+    store = Open();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(mode(path), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(mode(path + "-wal"), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(store->GetInt("A"), 1);
 }
 
 TEST_F(PreferenceStoreTest, SecondGameOnAStoreInUseIsRefused) {
@@ -306,13 +317,13 @@ TEST_F(PreferenceStoreTest, LockedFileNeitherStallsNorLosesWrites) {
     EXPECT_EQ(store->GetInt("Coins"), 50);
     EXPECT_EQ(store->GetInt("Level"), 3);
     EXPECT_EQ(store->PendingChanges(), 3u);
-    EXPECT_FALSE(store->Flush());
+    EXPECT_FALSE(store->WritePending());
     ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_EQ(log.Lines()[0].rfind("warning: cannot write to the preference store " + path, 0), 0u) << log.Lines()[0];
 
     ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(other);
-    EXPECT_TRUE(store->Flush());
+    EXPECT_TRUE(store->WritePending());
     EXPECT_EQ(store->PendingChanges(), 0u);
     EXPECT_EQ(Query(path, "SELECT key, value FROM prefs ORDER BY key"),
               (std::vector<std::string>{"Coins|50", "Level|3"}));
@@ -372,7 +383,7 @@ TEST_F(PreferenceStoreTest, KilledWriterLosesNothingItCommitted) {
             if (!store) _exit(3);
             for (int i = round * 1000000;; ++i) {
                 store->SetInt("K" + std::to_string(i % kKeys), i);
-                if (!store->Flush()) continue;
+                if (!store->WritePending()) continue;
                 char line[32];
                 const int n = std::snprintf(line, sizeof line, "%d\n", i);
                 if (::write(fds[1], line, static_cast<size_t>(n)) != n) _exit(4);
