@@ -81,11 +81,8 @@ struct ControllerReader {
                 if (!known) Fail(cj, "unknown parameter '" + cond.parameter + "'");
                 if (cj.Has("mode")) {
                     const std::string mode = Need(cj, "mode", &FieldValue::IsString, "if, ifNot, greater or less").AsString();
-                    if (mode == "if") cond.mode = AnimatorController::Condition::Mode::If;
-                    else if (mode == "ifNot") cond.mode = AnimatorController::Condition::Mode::IfNot;
-                    else if (mode == "greater") cond.mode = AnimatorController::Condition::Mode::Greater;
-                    else if (mode == "less") cond.mode = AnimatorController::Condition::Mode::Less;
-                    else Fail(cj.Get("mode"), "mode must be if, ifNot, greater or less");
+                    if (!TypeRegistry::Global().EnumByName(mode, cond.mode))
+                        Fail(cj.Get("mode"), "mode must be if, ifNot, greater or less");
                 }
                 if (cj.Has("threshold")) cond.threshold = Float(Need(cj, "threshold", &FieldValue::IsNumber, "a number"));
                 t.conditions.push_back(cond);
@@ -109,10 +106,8 @@ struct ControllerReader {
                 AnimatorController::Parameter p;
                 p.name = Need(pj, "name", &FieldValue::IsString, "a string").AsString();
                 const std::string type = Need(pj, "type", &FieldValue::IsString, "trigger, bool or float").AsString();
-                if (type == "trigger") p.type = AnimatorParameterType::Trigger;
-                else if (type == "bool") p.type = AnimatorParameterType::Bool;
-                else if (type == "float") p.type = AnimatorParameterType::Float;
-                else Fail(pj.Get("type"), "type must be trigger, bool or float");
+                if (!TypeRegistry::Global().EnumByName(type, p.type))
+                    Fail(pj.Get("type"), "type must be trigger, bool or float");
                 if (pj.Has("default")) {
                     const FieldValue d = pj.Get("default");
                     if (d.IsBool()) p.defaultValue = d.AsBool() ? 1.0f : 0.0f;
@@ -215,6 +210,13 @@ std::unique_ptr<AnimatorController> AnimatorController::FromFile(const std::stri
 // [SECTION] Animator
 
 void Animator::Register(TypeRegistry& registry) {
+    // Controller files name these in lower case.
+    registry.Enum<AnimatorParameterType>("AnimatorParameterType", {{"trigger", AnimatorParameterType::Trigger},
+                                                                   {"bool", AnimatorParameterType::Bool},
+                                                                   {"float", AnimatorParameterType::Float}});
+    using Mode = AnimatorController::Condition::Mode;
+    registry.Enum<Mode>("AnimatorConditionMode",
+                        {{"if", Mode::If}, {"ifNot", Mode::IfNot}, {"greater", Mode::Greater}, {"less", Mode::Less}});
     registry.Component<Animator>("Animator")
         .Field("controller", &Animator::controller)
         .Field("unscaledTime", &Animator::unscaledTime);
