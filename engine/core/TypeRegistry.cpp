@@ -104,6 +104,7 @@ void ReadRecordFields(void* target, const TypeInfo& info, const FieldValue& valu
         for (std::string_view s : skip) skipped = skipped || s == key;
         if (skipped) continue;
         const FieldInfo* field = info.FindField(key);
+        if (!field && !info.fileKind.empty()) context.Fail(value.Get(key), "unknown key '" + key + "' in " + info.fileKind);
         if (!field) context.Fail(value.Get(key), "unknown field '" + key + "' of " + info.name);
         field->read(target, value.Get(key), context);
     }
