@@ -7,6 +7,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/platform/DeviceControls.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/UISystem.h"
@@ -16,6 +17,7 @@ struct PlatformHookup::State {
     Engine::World* world = nullptr;
     Engine::UISystem* ui = nullptr;
     std::unique_ptr<Engine::Window> window;
+    std::unique_ptr<Engine::DeviceControls> controls;
     std::unique_ptr<Engine::Renderer> renderer;
     std::chrono::steady_clock::time_point lastFrame;
     bool firstFrame = true;
@@ -43,9 +45,13 @@ std::unique_ptr<PlatformHookup> PlatformHookup::Create(const AppOptions& options
     world.AddSystem(s.window.get());
     s.ui = &Engine::UISystem::Of(world);
     s.window->SetPointerSink(s.ui);
+    // Keyboard and gamepad act through the touch controls, after the window's events.
+    s.controls = std::make_unique<Engine::DeviceControls>(*s.ui);
+    world.AddSystem(s.controls.get());
     if (!options.headless) {
         s.renderer = Engine::Renderer::Create(*s.window, world, s.ui, error);
         if (!s.renderer) {
+            world.RemoveSystem(s.controls.get());
             world.RemoveSystem(s.window.get());
             return nullptr;
         }
@@ -58,6 +64,7 @@ std::unique_ptr<PlatformHookup> PlatformHookup::Create(const AppOptions& options
 PlatformHookup::~PlatformHookup() {
     if (!_state) return;
     if (_state->renderer) _state->world->RemoveSystem(_state->renderer.get());
+    if (_state->controls) _state->world->RemoveSystem(_state->controls.get());
     if (_state->window) _state->world->RemoveSystem(_state->window.get());
     if (_state->renderer) Engine::Application::SetURLOpener(nullptr);
 }

@@ -42,6 +42,7 @@ void UISystem::ObjectDestroyed(SceneObject& object) {
     _tweens->DropOwner(object);
     std::erase_if(_canvases, [&](Canvas* c) { return &c->Object() == &object; });
     std::erase_if(_elements, [&](const UIElement& e) { return &e.rect->Object() == &object; });
+    if (_focused == &object) _focused = nullptr;
     for (auto& p : _pointers) {
         if (p.pressTarget == &object) p.pressTarget = nullptr;
         if (p.clickTarget == &object) p.clickTarget = nullptr;
@@ -116,101 +117,22 @@ const UIElement* UISystem::Raycast(Vec2 screenPoint) const {
     return nullptr;
 }
 
-bool UISystem::ScreenCenter(SceneObject& object, Vec2& out) {
+bool UISystem::ScreenCenter(SceneObject& object, Vec2& out) { return ScreenPoint(object, Vec2(0.5f), out); }
+
+bool UISystem::ScreenPoint(SceneObject& object, Vec2 normalized, Vec2& out) {
     for (const UIElement& e : _elements)
         if (&e.rect->Object() == &object && e.canvas->renderMode == CanvasRenderMode::ScreenSpace) {
-            out = e.toCanvas.Apply(e.size * 0.5f);
+            out = e.toCanvas.Apply(e.size * normalized);
             return true;
         }
     return false;
 }
 
-// [SECTION] Draw list
-
-namespace {
-void EmitText(const Text& text, const UIElement& e, Color color, UIDrawList& out) {
-    const Font* font = Font::Get(text.bold);
-    if (!font || text.text.empty()) return;
-    static thread_local std::vector<Font::Quad> quads;
-    std::vector<std::string_view> lines;
-    std::string_view all = text.text;
-    for (size_t start = 0;;) {
-        const size_t end = all.find('\n', start);
-        lines.push_back(all.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-        if (end == std::string_view::npos) break;
-        start = end + 1;
-    }
-    const float size = text.fontSize;
-    const float lineHeight = size * 1.15f;
-    // Lines centred vertically in the rectangle as a block.
-    const float blockTop = e.size.y * 0.5f + lineHeight * static_cast<float>(lines.size()) * 0.5f;
-    for (size_t l = 0; l < lines.size(); ++l) {
-        quads.clear();
-        const float width = font->Layout(lines[l], size, quads);
-        float x = 0.0f;
-        if (text.alignment == TextAlignment::Center) x = (e.size.x - width) * 0.5f;
-        else if (text.alignment == TextAlignment::Right) x = e.size.x - width;
-        const float lineTop = blockTop - lineHeight * static_cast<float>(l);
-        const float baseline = lineTop - (lineHeight - (font->Ascent(size) - font->Descent(size))) * 0.5f - font->Ascent(size);
-        for (const Font::Quad& q : quads) {
-            UIDrawItem item;
-            const Vec2 lo{x + q.min.x, baseline + q.min.y}, hi{x + q.max.x, baseline + q.max.y};
-            item.corners[0] = e.toCanvas.Apply(lo);
-            item.corners[1] = e.toCanvas.Apply({hi.x, lo.y});
-            item.corners[2] = e.toCanvas.Apply(hi);
-            item.corners[3] = e.toCanvas.Apply({lo.x, hi.y});
-            item.uvMin = q.uvMin;
-            item.uvMax = q.uvMax;
-            item.color = color;
-            item.kind = text.bold ? UIDrawKind::TextBold : UIDrawKind::Text;
-            item.size = hi - lo;
-            out.items.push_back(item);
-        }
-    }
-}
-}  // namespace
-
-void UISystem::BuildDrawList(UIDrawList& out) const {
-    out.Clear();
-    const Canvas* current = nullptr;
-    for (const UIElement& e : _elements) {
-        if (e.canvas != current) {
-            current = e.canvas;
-            UIDrawBatch b;
-            b.worldSpace = current->renderMode == CanvasRenderMode::WorldSpace;
-            if (b.worldSpace) {
-                const Vec2 size = current->CanvasSize();
-                const RectTransform* rt = e.rect;
-                const Vec2 origin = -rt->pivot * size;
-                b.toWorld = current->GetNode().LocalToWorld() * glm::translate(glm::mat4(1.0f), Vec3(origin, 0.0f));
-            }
-            b.first = out.items.size();
-            out.batches.push_back(b);
-        }
-        if (e.graphic) {
-            Color color = e.graphic->color;
-            color.a *= e.alpha;
-            if (color.a > 0.001f) {
-                if (const auto* image = dynamic_cast<const Image*>(e.graphic)) {
-                    UIDrawItem item;
-                    item.corners[0] = e.toCanvas.Apply({0.0f, 0.0f});
-                    item.corners[1] = e.toCanvas.Apply({e.size.x, 0.0f});
-                    item.corners[2] = e.toCanvas.Apply(e.size);
-                    item.corners[3] = e.toCanvas.Apply({0.0f, e.size.y});
-                    item.color = color;
-                    item.kind = static_cast<UIDrawKind>(image->shape);
-                    item.fillMethod = static_cast<uint8_t>(image->fillMethod);
-                    item.fillAmount = Clamp01(image->fillAmount);
-                    item.size = e.size;
-                    item.cornerRadius = image->cornerRadius;
-                    out.items.push_back(item);
-                } else if (const auto* text = dynamic_cast<const Text*>(e.graphic)) {
-                    EmitText(*text, e, color, out);
-                }
-            }
-        }
-        out.batches.back().count = out.items.size() - out.batches.back().first;
-    }
+float UISystem::ScreenScale(SceneObject& object) {
+    for (const UIElement& e : _elements)
+        if (&e.rect->Object() == &object && e.canvas->renderMode == CanvasRenderMode::ScreenSpace)
+            return glm::length(e.toCanvas.Apply({1.0f, 0.0f}) - e.toCanvas.Apply({0.0f, 0.0f}));
+    return 0.0f;
 }
 
 // [SECTION] Pointer routing
@@ -246,16 +168,31 @@ UISystem::PointerState* UISystem::FindPointer(int id) {
     return nullptr;
 }
 
-void UISystem::PointerDown(int pointerId, Vec2 position) {
+void UISystem::PointerDown(int pointerId, Vec2 position) { Press(pointerId, position, nullptr); }
+
+void UISystem::PointerDownOn(int pointerId, SceneObject& target, Vec2 position) { Press(pointerId, position, &target); }
+
+bool UISystem::IsPointerDown(int pointerId) const {
+    return std::any_of(_pointers.begin(), _pointers.end(), [&](const PointerState& p) { return p.id == pointerId; });
+}
+
+bool UISystem::IsDragging(int pointerId) const {
+    return std::any_of(_pointers.begin(), _pointers.end(),
+                       [&](const PointerState& p) { return p.id == pointerId && p.dragStarted; });
+}
+
+void UISystem::Press(int pointerId, Vec2 position, SceneObject* target) {
     if (FindPointer(pointerId)) PointerUp(pointerId, position);
     Layout();
+    // A real finger or the mouse hides the focus frame again.
+    if (pointerId >= -1) _focusVisible = false;
     PointerState state;
     state.id = pointerId;
     state.data.pointerId = pointerId;
     state.data.position = position;
     state.data.pressPosition = position;
-    const UIElement* hit = Raycast(position);
-    SceneObject* hitObject = hit ? &hit->rect->Object() : nullptr;
+    const UIElement* hit = target ? nullptr : Raycast(position);
+    SceneObject* hitObject = target ? target : hit ? &hit->rect->Object() : nullptr;
     state.data.pointerPressRaycast = hitObject;
     state.pressTarget = FindHandlerObject<IPointerDownHandler>(hitObject);
     state.clickTarget = FindHandlerObject<IPointerClickHandler>(hitObject);
@@ -316,6 +253,189 @@ bool UISystem::Click(SceneObject& object) {
     if (!ScreenCenter(object, centre)) return false;
     Click(centre);
     return true;
+}
+
+// [SECTION] Keyboard and gamepad focus
+
+std::vector<SceneObject*> UISystem::Focusables() {
+    struct Entry {
+        SceneObject* object;
+        Vec2 centre;
+    };
+    std::vector<Entry> found;
+    for (const UIElement& e : _elements) {
+        if (e.canvas->renderMode != CanvasRenderMode::ScreenSpace || !e.blocksRaycasts || e.alpha < 0.01f) continue;
+        SceneObject& o = e.rect->Object();
+        bool pressable = false;
+        for (const auto& c : o.Components())
+            pressable = pressable || (dynamic_cast<IPointerClickHandler*>(c.get()) && c->IsActiveAndEnabled());
+        if (!pressable) continue;
+        const Vec2 centre = e.toCanvas.Apply(e.size * 0.5f);
+        const UIElement* hit = Raycast(centre);
+        if (!hit || FindHandlerObject<IPointerClickHandler>(&hit->rect->Object()) != &o) continue;
+        found.push_back({&o, centre});
+    }
+    // Rows within a few pixels count as one row.
+    std::stable_sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) {
+        if (std::abs(a.centre.y - b.centre.y) > 4.0f) return a.centre.y > b.centre.y;
+        return a.centre.x < b.centre.x;
+    });
+    std::vector<SceneObject*> out;
+    for (const Entry& e : found) out.push_back(e.object);
+    return out;
+}
+
+SceneObject* UISystem::Focused() {
+    const std::vector<SceneObject*> all = Focusables();
+    if (std::find(all.begin(), all.end(), _focused) == all.end()) _focused = all.empty() ? nullptr : all.front();
+    return _focused;
+}
+
+void UISystem::MoveFocus(int step) {
+    const std::vector<SceneObject*> all = Focusables();
+    if (all.empty()) {
+        _focused = nullptr;
+        return;
+    }
+    const auto it = std::find(all.begin(), all.end(), _focused);
+    if (it == all.end()) {
+        _focused = step >= 0 ? all.front() : all.back();
+        return;
+    }
+    const long n = static_cast<long>(all.size());
+    const long i = ((it - all.begin()) + step % n + n) % n;
+    _focused = all[static_cast<size_t>(i)];
+}
+
+bool UISystem::PressFocused() {
+    SceneObject* target = Focused();
+    if (!target) return false;
+    // A pointer id of its own, as a script's click has.
+    constexpr int kFocusPointer = -101;
+    Vec2 centre;
+    if (!ScreenCenter(*target, centre)) return false;
+    PointerDownOn(kFocusPointer, *target, centre);
+    PointerUp(kFocusPointer, centre);
+    return true;
+}
+
+// [SECTION] Draw list
+
+namespace {
+void EmitText(const Text& text, const UIElement& e, Color color, UIDrawList& out) {
+    const Font* font = Font::Get(text.bold);
+    if (!font || text.text.empty()) return;
+    static thread_local std::vector<Font::Quad> quads;
+    std::vector<std::string_view> lines;
+    std::string_view all = text.text;
+    for (size_t start = 0;;) {
+        const size_t end = all.find('\n', start);
+        lines.push_back(all.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    const float size = text.fontSize;
+    const float lineHeight = size * 1.15f;
+    // Lines centred vertically in the rectangle as a block.
+    const float blockTop = e.size.y * 0.5f + lineHeight * static_cast<float>(lines.size()) * 0.5f;
+    for (size_t l = 0; l < lines.size(); ++l) {
+        quads.clear();
+        const float width = font->Layout(lines[l], size, quads);
+        float x = 0.0f;
+        if (text.alignment == TextAlignment::Center) x = (e.size.x - width) * 0.5f;
+        else if (text.alignment == TextAlignment::Right) x = e.size.x - width;
+        const float lineTop = blockTop - lineHeight * static_cast<float>(l);
+        const float baseline = lineTop - (lineHeight - (font->Ascent(size) - font->Descent(size))) * 0.5f - font->Ascent(size);
+        for (const Font::Quad& q : quads) {
+            UIDrawItem item;
+            const Vec2 lo{x + q.min.x, baseline + q.min.y}, hi{x + q.max.x, baseline + q.max.y};
+            item.corners[0] = e.toCanvas.Apply(lo);
+            item.corners[1] = e.toCanvas.Apply({hi.x, lo.y});
+            item.corners[2] = e.toCanvas.Apply(hi);
+            item.corners[3] = e.toCanvas.Apply({lo.x, hi.y});
+            item.uvMin = q.uvMin;
+            item.uvMax = q.uvMax;
+            item.color = color;
+            item.kind = text.bold ? UIDrawKind::TextBold : UIDrawKind::Text;
+            item.size = hi - lo;
+            out.items.push_back(item);
+        }
+    }
+}
+}  // namespace
+
+void UISystem::DrawFocusFrame(UIDrawList& out) const {
+    if (!_focusVisible || !_focused) return;
+    const UIElement* e = nullptr;
+    for (const UIElement& el : _elements)
+        if (&el.rect->Object() == _focused && el.canvas->renderMode == CanvasRenderMode::ScreenSpace) e = &el;
+    if (!e) return;
+    // Four bars just outside the element's rectangle, over everything else.
+    UIDrawBatch b;
+    b.first = out.items.size();
+    const float scale = glm::length(e->toCanvas.Apply({1.0f, 0.0f}) - e->toCanvas.Apply({0.0f, 0.0f}));
+    const float t = scale > 1e-4f ? 6.0f / scale : 6.0f;
+    const Vec2 lo{-t, -t}, hi = e->size + Vec2(t, t);
+    struct Bar {
+        Vec2 lo, hi;
+    };
+    const Bar bars[] = {{lo, {hi.x, 0.0f}}, {{lo.x, e->size.y}, hi}, {lo, {0.0f, hi.y}}, {{e->size.x, lo.y}, hi}};
+    for (const Bar& r : bars) {
+        UIDrawItem item;
+        item.corners[0] = e->toCanvas.Apply(r.lo);
+        item.corners[1] = e->toCanvas.Apply({r.hi.x, r.lo.y});
+        item.corners[2] = e->toCanvas.Apply(r.hi);
+        item.corners[3] = e->toCanvas.Apply({r.lo.x, r.hi.y});
+        item.color = Color(1.0f, 0.85f, 0.2f, 1.0f);
+        item.size = r.hi - r.lo;
+        out.items.push_back(item);
+    }
+    b.count = out.items.size() - b.first;
+    out.batches.push_back(b);
+}
+
+void UISystem::BuildDrawList(UIDrawList& out) const {
+    out.Clear();
+    const Canvas* current = nullptr;
+    for (const UIElement& e : _elements) {
+        if (e.canvas != current) {
+            current = e.canvas;
+            UIDrawBatch b;
+            b.worldSpace = current->renderMode == CanvasRenderMode::WorldSpace;
+            if (b.worldSpace) {
+                const Vec2 size = current->CanvasSize();
+                const RectTransform* rt = e.rect;
+                const Vec2 origin = -rt->pivot * size;
+                b.toWorld = current->GetNode().LocalToWorld() * glm::translate(glm::mat4(1.0f), Vec3(origin, 0.0f));
+            }
+            b.first = out.items.size();
+            out.batches.push_back(b);
+        }
+        if (e.graphic) {
+            Color color = e.graphic->color;
+            color.a *= e.alpha;
+            if (color.a > 0.001f) {
+                if (const auto* image = dynamic_cast<const Image*>(e.graphic)) {
+                    UIDrawItem item;
+                    item.corners[0] = e.toCanvas.Apply({0.0f, 0.0f});
+                    item.corners[1] = e.toCanvas.Apply({e.size.x, 0.0f});
+                    item.corners[2] = e.toCanvas.Apply(e.size);
+                    item.corners[3] = e.toCanvas.Apply({0.0f, e.size.y});
+                    item.color = color;
+                    item.kind = static_cast<UIDrawKind>(image->shape);
+                    item.fillMethod = static_cast<uint8_t>(image->fillMethod);
+                    item.fillAmount = Clamp01(image->fillAmount);
+                    item.size = e.size;
+                    item.cornerRadius = image->cornerRadius;
+                    out.items.push_back(item);
+                } else if (const auto* text = dynamic_cast<const Text*>(e.graphic)) {
+                    EmitText(*text, e, color, out);
+                }
+            }
+        }
+        out.batches.back().count = out.items.size() - out.batches.back().first;
+    }
+    DrawFocusFrame(out);
 }
 
 }  // namespace Engine

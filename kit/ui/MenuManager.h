@@ -35,11 +35,18 @@ public:
     void CloseMenu(MenuName name);
     void CloseMenu(Menu* menu);
 
+    /// Keyboard Escape and gamepad B: closes the settings or the shop, continues a paused
+    /// game, pauses a game in play; does nothing elsewhere.
+    void GoBack();
+    /// Gamepad Start: pauses a game in play, continues a paused one.
+    void TogglePause();
+
     /// Menus opened and not closed since, each once, in opening order.
     const std::vector<Menu*>& AllOpenedMenus() const { return _allOpenedMenus; }
 
 protected:
     void OnCreate() override;
+    void OnUpdate() override;
 
 private:
     std::vector<Menu*> _allOpenedMenus;
