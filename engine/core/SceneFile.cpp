@@ -320,6 +320,47 @@ void ReadComponents(SceneObject& o, const FieldValue& list, LoadContext& ctx) {
     }
 }
 
+// A template copy's "components" object: each key names a component the copy already has
+// ("Type" on the copy itself, "Child/Path:Type" below it) and sets fields of it.
+void SetCopyFields(SceneObject& copy, const FieldValue& overrides, LoadContext& ctx, const std::string& path) {
+    for (const std::string& key : overrides.Keys()) {
+        const FieldValue fields = overrides.Get(key);
+        const size_t colon = key.rfind(':');
+        const std::string childPath = colon == std::string::npos ? "" : key.substr(0, colon);
+        const std::string typeName = colon == std::string::npos ? key : key.substr(colon + 1);
+        SceneObject* target = &copy;
+        if (!childPath.empty()) {
+            Node* n = copy.GetNode().Find(childPath);
+            if (!n) ctx.Fail(fields, "the template copy has no object '" + childPath + "'");
+            target = &n->Object();
+        }
+        ctx.currentPath = childPath.empty() ? path : path + "/" + childPath;
+        ctx.currentObject = target;
+        const TypeInfo* info = TypeRegistry::Global().Find(typeName);
+        if (!info || !info->isComponent) ctx.Fail(fields, "unknown component type '" + typeName + "'");
+        Component* component = nullptr;
+        for (const auto& c : target->Components())
+            if (info->isInstance(*c)) {
+                component = c.get();
+                break;
+            }
+        if (!component) ctx.Fail(fields, "the template copy has no component " + typeName + " here");
+        if (!fields.IsObject()) ctx.Fail(fields, "the fields of " + typeName + " must be an object, found " + fields.Kind());
+        for (const std::string& name : fields.Keys()) {
+            const FieldValue value = fields.Get(name);
+            if (name == "enabled") {
+                bool enabled = true;
+                ReadField(enabled, value, ctx);
+                component->SetEnabled(enabled);
+                continue;
+            }
+            const FieldInfo* field = info->FindField(name);
+            if (!field) ctx.Fail(value, "unknown field '" + name + "' of " + typeName);
+            field->read(component, value, ctx);
+        }
+    }
+}
+
 SceneObject& BuildObject(World& world, const FieldValue& v, Scene* scene, Node* parent, LoadContext& ctx,
                          const std::string& parentPath);
 
@@ -381,7 +422,12 @@ SceneObject& BuildObject(World& world, const FieldValue& v, Scene* scene, Node* 
         o.SetActive(active);
     }
     ReadTransform(o, v, ctx);
-    if (v.Has("components")) ReadComponents(o, v.Get("components"), ctx);
+    if (v.Has("components")) {
+        if (v.Has("template") && v.Get("components").IsObject()) SetCopyFields(o, v.Get("components"), ctx, path);
+        else ReadComponents(o, v.Get("components"), ctx);
+        ctx.currentPath = path;
+        ctx.currentObject = &o;
+    }
     if (v.Has("children")) ReadChildren(world, o, v.Get("children"), ctx, path);
     ctx.currentPath = path;
     ctx.currentObject = &o;

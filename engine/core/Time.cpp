@@ -13,6 +13,7 @@ struct Clock {
     float scale = 1.0f;
     uint64_t frames = 0;
     int targetFrameRate = -1;
+    float fixedDelta = 1.0f / 50.0f;
 };
 Clock gClock;
 }  // namespace
@@ -23,7 +24,10 @@ double Time::GameTime() { return gClock.gameTime; }
 double Time::UnscaledTime() { return gClock.unscaledTime; }
 float Time::TimeScale() { return gClock.scale; }
 void Time::SetTimeScale(float scale) { gClock.scale = std::max(scale, 0.0f); }
-float Time::FixedDeltaTime() { return 1.0f / 50.0f; }
+float Time::FixedDeltaTime() { return gClock.fixedDelta; }
+void Time::SetFixedDeltaTime(float seconds) {
+    if (seconds > 0.0f) gClock.fixedDelta = seconds;
+}
 uint64_t Time::FrameCount() { return gClock.frames; }
 int Time::TargetFrameRate() { return gClock.targetFrameRate; }
 void Time::SetTargetFrameRate(int fps) { gClock.targetFrameRate = fps; }

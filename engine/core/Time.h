@@ -18,8 +18,10 @@ public:
     /// 0 or 1 in this game; anything >= 0 works.
     static float TimeScale();
     static void SetTimeScale(float scale);
-    /// Fixed physics step. 1/50 s.
+    /// Fixed physics step. 1/50 s unless a benchmark sets another.
     static float FixedDeltaTime();
+    /// Benchmarks only: another fixed step (Reset restores 1/50 s).
+    static void SetFixedDeltaTime(float seconds);
     /// Frames started since the clock was reset.
     static uint64_t FrameCount();
     /// Wanted frames per second of a windowed run; -1 means as fast as possible.

@@ -19,6 +19,7 @@ constexpr int kMaxAgents = 32;
 constexpr float kMaxAgentRadius = 2.0f;
 constexpr int kMaxQueryNodes = 2048;
 constexpr int kMaxStraightPath = 64;
+constexpr int kMaxPathPolys = 256;
 // A path this short counts as walked to its end.
 constexpr float kArrived = 0.05f;
 
@@ -122,6 +123,31 @@ bool NavigationSystem::SamplePosition(Vec3 point, float maxDistance, Vec3* posit
         }
     }
     return std::isfinite(best);
+}
+
+NavMeshPathStatus NavigationSystem::FindPath(Vec3 from, Vec3 to, std::vector<Vec3>& corners) const {
+    corners.clear();
+    const NavMesh* m = _impl->Active();
+    if (!m || !Finite(from) || !Finite(to)) return NavMeshPathStatus::Invalid;
+    dtPolyRef start = 0, end = 0;
+    float startPoint[3], endPoint[3];
+    if (dtStatusFailed(m->query->findNearestPoly(&from.x, kPlaceExtents, &m->filter, &start, startPoint)) || !start ||
+        dtStatusFailed(m->query->findNearestPoly(&to.x, kPlaceExtents, &m->filter, &end, endPoint)) || !end)
+        return NavMeshPathStatus::Invalid;
+    dtPolyRef polys[kMaxPathPolys];
+    int polyCount = 0;
+    const dtStatus status =
+        m->query->findPath(start, end, startPoint, endPoint, &m->filter, polys, &polyCount, kMaxPathPolys);
+    if (dtStatusFailed(status) || polyCount == 0) return NavMeshPathStatus::Invalid;
+    // A partial path ends in the polygon nearest the goal: walk to its nearest point.
+    float goal[3] = {endPoint[0], endPoint[1], endPoint[2]};
+    const bool partial = dtStatusDetail(status, DT_PARTIAL_RESULT) || polys[polyCount - 1] != end;
+    if (partial) m->query->closestPointOnPoly(polys[polyCount - 1], endPoint, goal, nullptr);
+    float points[kMaxStraightPath * 3];
+    int count = 0;
+    m->query->findStraightPath(startPoint, goal, polys, polyCount, points, nullptr, nullptr, &count, kMaxStraightPath);
+    for (int i = 0; i < count; ++i) corners.push_back(FromDt(&points[3 * i]));
+    return partial ? NavMeshPathStatus::Partial : NavMeshPathStatus::Complete;
 }
 
 NavigationSystem* NavigationSystem::Current() {

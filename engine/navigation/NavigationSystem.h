@@ -16,6 +16,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/World.h"
 #include "engine/navigation/NavMeshData.h"
+#include "engine/navigation/NavigationAgent.h"
 
 namespace Engine {
 
@@ -46,6 +47,11 @@ public:
     /// The nearest point of any mesh, over all areas, within `maxDistance` (straight line)
     /// of `point`. False when there is none; `*position` is then `point` itself.
     bool SamplePosition(Vec3 point, float maxDistance, Vec3* position) const;
+    /// A path over the active mesh from the mesh point nearest `from` to the one nearest `to`:
+    /// its corners in `corners` (both ends included). Partial when `to` cannot be reached
+    /// (the path ends as near as it gets); Invalid, with no corners, when either end is off
+    /// the mesh. Allocates nothing once `corners` has grown to the path's size.
+    NavMeshPathStatus FindPath(Vec3 from, Vec3 to, std::vector<Vec3>& corners) const;
 
     /// The system of the current World, or nullptr.
     static NavigationSystem* Current();

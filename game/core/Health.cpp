@@ -37,7 +37,7 @@ bool Health::Damage(DamageData data) {
     if (!_isAlive) return true;
     _lastDamageData = data;
     _regeneratingAmountAfterTimer = regeneratingHealthAfterGotShotSec;
-    SetCurrentHealth(_currentHealth - data.DamageAmount);
+    SetCurrentHealth(static_cast<int64_t>(_currentHealth) - data.DamageAmount);
     // Read again: a listener may have changed the hit points.
     if (_currentHealth != 0) return false;
     Die();
@@ -50,7 +50,7 @@ void Health::Heal(HealData data) {
         Revive(false);
     }
     _lastHealData = data;
-    SetCurrentHealth(data.HealAmount + _currentHealth);
+    SetCurrentHealth(static_cast<int64_t>(data.HealAmount) + _currentHealth);
 }
 
 void Health::Revive(bool full) {
@@ -71,7 +71,7 @@ void Health::RegenerateHealth(float amount) {
     _regeneratingAmount += amount;
     if (_regeneratingAmount >= 1.0f) {
         _regeneratingAmount -= 1.0f;
-        SetCurrentHealth(_currentHealth + 1);
+        SetCurrentHealth(static_cast<int64_t>(_currentHealth) + 1);
     }
 }
 
@@ -82,8 +82,9 @@ float Health::GetHealthPercentage() const {
     return static_cast<float>(_currentHealth) / static_cast<float>(maxHealth);
 }
 
-void Health::SetCurrentHealth(int value) {
-    _currentHealth = std::clamp(value, 0, std::max(maxHealth, 0));
+void Health::SetCurrentHealth(int64_t value) {
+    // Sums are formed in 64 bits so that no int amount can wrap round before the clamp.
+    _currentHealth = static_cast<int>(std::clamp<int64_t>(value, 0, std::max(maxHealth, 0)));
     ONHealthChanged.Raise(_currentHealth);
 }
 

@@ -57,7 +57,8 @@ protected:
     /// Not alive (ONIsAlive(false)), then OnObjectDie to every receiver on this object.
     virtual void Die();
 
-    void SetCurrentHealth(int value);
+    /// Stores value clamped into 0..maxHealth and raises ONHealthChanged.
+    void SetCurrentHealth(int64_t value);
 
     /// Upper bound of hit points, at least 1.
     int maxHealth = 100;

@@ -95,7 +95,9 @@ void EnemyMover::OnUpdate() {
             }
         }
     }
-    if (glm::length(_nockBackVelocity) >= MinNockBack && _agent)
+    // Added only in frames where game time passes: while the game stands still the agent does
+    // not move, so a push added every frame would pile up and fire all at once on resuming.
+    if (dt > 0.0f && glm::length(_nockBackVelocity) >= MinNockBack && _agent)
         _agent->SetVelocity(_agent->Velocity() + _nockBackVelocity);
     _nockBackVelocity = Engine::MoveTowards(_nockBackVelocity, Engine::Vec3(0.0f), NockBackDecay * dt);
 }

@@ -371,6 +371,91 @@ TEST_F(SceneFileTest, ErrorsNameFileLineAndObjectPath) {
     }
 }
 
+TEST_F(SceneFileTest, TemplateCopySetsFieldsOfItsComponents) {
+    const std::string message = BuildText(R"({"objects": [
+  {"name": "Other", "components": [{"type": "Gadget", "label": "other"}]},
+  {"template": "templates/Rig", "name": "BigRig",
+   "components": {"Gadget": {"count": 7, "peer": {"ref": "Other"}, "anchor": {"ref": "./Arm"}},
+                  "Arm:Gadget": {"label": "long arm", "enabled": false}}}
+]})");
+    ASSERT_EQ(message, "");
+    SceneObject& rig = Root("BigRig");
+    SceneObject& arm = rig.GetNode().Find("Arm")->Object();
+    auto* g = rig.GetComponent<Gadget>();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(rig.Components().size(), 1u) << "fields are set, no component is added";
+    EXPECT_EQ(g->count, 7);
+    EXPECT_EQ(g->label, "rig") << "fields not named keep the template's values";
+    EXPECT_EQ(g->target, &arm) << "the template's own references stay";
+    EXPECT_EQ(g->peer, Root("Other").GetComponent<Gadget>());
+    EXPECT_EQ(g->anchor, &arm.GetNode());
+    EXPECT_TRUE(g->peerSetAtCreate) << "references are set before the creation hook";
+    EXPECT_EQ(g->creates, 1);
+    auto* armGadget = arm.GetComponent<Gadget>();
+    EXPECT_EQ(armGadget->label, "long arm");
+    EXPECT_FLOAT_EQ(armGadget->speed, 2.0f);
+    EXPECT_FALSE(armGadget->Enabled());
+}
+
+TEST_F(SceneFileTest, TemplateCopyFieldErrorsNameFileLineAndObjectPath) {
+    const ErrorCase cases[] = {
+        {"unknown component type",
+         R"({"objects": [
+  {"template": "templates/Rig", "components": {
+    "Gizmo": {"count": 2}}}
+]})",
+         "Case.json:3: Rig: unknown component type 'Gizmo'"},
+        {"component the copy does not have",
+         R"({"objects": [
+  {"template": "templates/Rig", "name": "R", "components": {
+    "Tracker": {}}}
+]})",
+         "Case.json:3: R: the template copy has no component Tracker here"},
+        {"object the copy does not have",
+         R"({"objects": [
+  {"template": "templates/Rig", "components": {
+    "Leg:Gadget": {"count": 2}}}
+]})",
+         "Case.json:3: Rig: the template copy has no object 'Leg'"},
+        {"unknown field",
+         R"({"objects": [
+  {"name": "Root", "children": [{"template": "templates/Rig", "components": {"Arm:Gadget": {
+    "count": 2,
+    "sped": 1}}}]}
+]})",
+         "Case.json:4: Root/Rig/Arm: unknown field 'sped' of Gadget"},
+        {"value of the wrong kind",
+         R"({"objects": [
+  {"template": "templates/Rig", "components": {"Gadget": {
+    "count": "many"}}}
+]})",
+         "Case.json:3: Rig: expected a whole number, found a string"},
+        {"fields not an object",
+         R"({"objects": [
+  {"template": "templates/Rig", "components": {
+    "Gadget": [1, 2]}}
+]})",
+         "Case.json:3: Rig: the fields of Gadget must be an object, found an array"},
+        {"dangling reference",
+         R"({"objects": [
+  {"template": "templates/Rig", "components": {"Gadget": {
+    "peer": {"ref": "Nobody"}}}}
+]})",
+         "Case.json:3: Rig: reference to 'Nobody' names no object"},
+        {"object form on a plain object",
+         R"({"objects": [
+  {"name": "Plain",
+   "components": {"Gadget": {"count": 2}}}
+]})",
+         "Case.json:3: Plain: \"components\" must be an array, found an object"},
+    };
+    for (const ErrorCase& c : cases) {
+        EXPECT_EQ(BuildText(c.text), c.message) << c.what;
+        EXPECT_TRUE(world->Objects().empty()) << c.what;
+        Frame();
+    }
+}
+
 TEST_F(SceneFileTest, FailedLoadLeavesTheLoadedScenesAlone) {
     std::string error;
     ASSERT_TRUE(world->Scenes().LoadScene("Second", LoadSceneMode::Single, error)) << error;

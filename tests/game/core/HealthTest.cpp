@@ -1,4 +1,5 @@
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -261,6 +262,40 @@ TEST_F(HealthTest, AMaximumBelowOneIsWarnedAboutAndTakenAsOne) {
     EXPECT_TRUE(log.Contains("warning: Health of Target: maxHealth must be at least 1, found 0; using 1"));
     EXPECT_EQ(health.CurrentHealth(), 1);
     EXPECT_FLOAT_EQ(health.GetHealthPercentage(), 1.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// Sums of hit points and amounts at the ends of the int range clamp instead of wrapping round.
+TEST_F(HealthTest, ExtremeAmountsClampForEveryInt) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    struct Case {
+        const char* name;
+        int maxHealth;
+        int initHealth;
+        std::function<void(TestHealth&)> step;
+        int expectedHealth;
+        bool alive;
+    };
+    const std::vector<Case> cases = {
+        {"the lowest hit at full health", 100, 100, [](TestHealth& h) { h.Damage(Hit(kMin)); }, 100, true},
+        {"the lowest hit at a maximum of INT_MAX", kMax, kMax, [](TestHealth& h) { h.Damage(Hit(kMin)); }, kMax, true},
+        {"the highest hit at 1 point", 100, 1, [](TestHealth& h) { h.Damage(Hit(kMax)); }, 0, false},
+        {"the highest hit at INT_MAX points", kMax, kMax, [](TestHealth& h) { h.Damage(Hit(kMax)); }, 0, false},
+        {"the highest heal at 50 points", 100, 50, [](TestHealth& h) { h.Heal(Heal(kMax)); }, 100, true},
+        {"the highest heal at INT_MAX points", kMax, kMax, [](TestHealth& h) { h.Heal(Heal(kMax)); }, kMax, true},
+        {"the lowest heal at 50 points", 100, 50, [](TestHealth& h) { h.Heal(Heal(kMin)); }, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestHealth& health = MakeHealth(c.maxHealth, c.initHealth);
+        c.step(health);
+        EXPECT_EQ(health.CurrentHealth(), c.expectedHealth);
+        EXPECT_EQ(health.IsAlive(), c.alive);
+    }
 }
 
 }  // namespace

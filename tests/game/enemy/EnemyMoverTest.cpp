@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <vector>
 
+#include "engine/core/Time.h"
 #include "game/core/LevelSpawnPoint.h"
 #include "game/core/LevelSpawnPointSystem.h"
 #include "tests/game/enemy/EnemyArena.h"
@@ -106,6 +108,27 @@ TEST_F(EnemyMoverTest, KnockBackPushesTheAgentAndFadesOut) {
     const Engine::Vec3 back = -enemy->GetNode().Forward() * enemy->CurrentWeapon()->NockBackWeaponVelocity();
     EXPECT_NEAR(mover->NockBackVelocity().x, back.x, 1e-4f);
     EXPECT_NEAR(mover->NockBackVelocity().z, back.z, 1e-4f);
+}
+
+// A push pending when the game pauses neither grows nor fires on resuming: it lasts its
+// 0.05 s of game time and no more.
+TEST_F(EnemyMoverTest, KnockBackPendingDuringAPauseDoesNotPileUp) {
+    Build({0, 0, -5}, {0, 0, 40});
+    mover->MoveTo(EnemyAt(), 0.0f, nullptr);
+    Tick(0.2);
+    mover->SetNockBackVelocity({5, 0, 0});
+    Engine::Time::SetTimeScale(0.0f);
+    Tick(2.0);
+    EXPECT_LT(glm::length(agent->Velocity()), 5.5f) << "no pile-up while paused";
+    EXPECT_NEAR(mover->NockBackVelocity().x, 5.0f, 1e-4f) << "no game time passed";
+    Engine::Time::SetTimeScale(1.0f);
+    float fastest = 0.0f;
+    for (int i = 0; i < 30; ++i) {
+        Frame();
+        fastest = std::max(fastest, glm::length(agent->Velocity()));
+    }
+    EXPECT_LT(fastest, 12.0f);
+    EXPECT_LT(glm::length(mover->NockBackVelocity()), 1e-4f);
 }
 
 TEST_F(EnemyMoverTest, ReSpawnPlacesTheOpponentAndWinningStopsIt) {

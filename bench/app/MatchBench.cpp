@@ -1,0 +1,152 @@
+// Whole headless matches as the shipped game plays them, with an idle player (StartGame at
+// 1 s, nothing else) or the autopilot (--autoplay):
+//  - × real time and matches per second of a match played in this process;
+//  - heap allocations per frame: steady (frames between 60 s and the end) and over the match;
+//  - cold start to quit (`skirmora --headless --seconds 0`, a fresh process each time);
+//  - peak memory of a whole match in a fresh process.
+//
+//   match_bench [--seconds 600] [--repeat 5] [--autoplay]
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/AppOptions.h"
+#include "app/GameRun.h"
+#include "bench/support/AllocationCounter.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+
+extern char** environ;
+
+namespace {
+
+const std::string kPrefs = "/tmp/skirmora-match-bench.db";
+
+AppOptions Match(double seconds, bool autoplay) {
+    AppOptions options;
+    options.headless = true;
+    options.seed = 3;
+    options.prefsPath = kPrefs;
+    if (autoplay) {
+        options.autoplay = true;
+        options.matches = 1;
+    }
+    options.seconds = seconds;
+    options.operations.push_back(ScriptedOperation{"StartGame", 1.0});
+    return options;
+}
+
+struct InProcess {
+    double seconds = 0.0;  // wall time
+    double gameSeconds = 0.0;
+    long long allocations = 0;
+    uint64_t frames = 0;
+};
+
+InProcess Play(const AppOptions& options) {
+    std::remove(kPrefs.c_str());
+    InProcess r;
+    const long long before = AllocationCount();
+    const auto start = std::chrono::steady_clock::now();
+    RunGame(options);
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r.allocations = AllocationCount() - before;
+    r.frames = Engine::Time::FrameCount();
+    r.gameSeconds = Engine::Time::UnscaledTime();
+    return r;
+}
+
+// Runs the executable with `args`; wall seconds, and its peak resident set in KB.
+double Spawn(const std::vector<std::string>& args, long* peakKb) {
+    std::remove(kPrefs.c_str());
+    std::vector<char*> argv;
+    std::string exe = SKIRMORA_EXECUTABLE;
+    argv.push_back(exe.data());
+    std::vector<std::string> copy = args;
+    for (std::string& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, exe.c_str(), &quiet, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    if (spawned != 0) {
+        std::fprintf(stderr, "match_bench: cannot run %s\n", exe.c_str());
+        std::exit(1);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    if (peakKb) *peakKb = usage.ru_maxrss;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    double seconds = 600.0;
+    int repeat = 5;
+    bool autoplay = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) seconds = std::atof(argv[++i]);
+        else if (std::strcmp(argv[i], "--repeat") == 0 && i + 1 < argc) repeat = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--autoplay") == 0) autoplay = true;
+    }
+    // With the autopilot a match ends by itself; the time limit only guards against a hang.
+    const double limit = autoplay ? std::max(seconds, 3600.0) : seconds;
+    Engine::Log::SetStderr(false);
+    std::fprintf(stderr, "match_bench: %s player, %.0f s\n", autoplay ? "autopilot" : "idle", seconds);
+
+    // Startup alone, then the match: the difference is the frames' own cost.
+    const InProcess startup = Play(Match(0.0, false));
+    const InProcess early = Play(Match(std::min(60.0, limit), autoplay));
+    std::vector<double> walls;
+    InProcess match;
+    for (int r = 0; r < repeat; ++r) {
+        match = Play(Match(limit, autoplay));
+        walls.push_back(match.seconds);
+    }
+    const double wall = Median(walls);
+    const double frameMicros = (wall - startup.seconds) * 1e6 / static_cast<double>(match.frames);
+    const double steady = match.frames > early.frames
+                              ? static_cast<double>(match.allocations - early.allocations) /
+                                    static_cast<double>(match.frames - early.frames)
+                              : 0.0;
+    const double whole =
+        static_cast<double>(match.allocations - startup.allocations) / static_cast<double>(match.frames);
+
+    std::vector<double> colds;
+    for (int r = 0; r < std::max(repeat, 7); ++r) colds.push_back(Spawn({"--headless", "--seconds", "0", "--prefs", kPrefs}, nullptr));
+    long peak = 0;
+    char limitText[32];
+    std::snprintf(limitText, sizeof limitText, "%g", limit);
+    std::vector<std::string> args = {"--headless", "--seconds", limitText, "--seed", "3", "--prefs", kPrefs, "--do",
+                                     "StartGame@1"};
+    if (autoplay) args.insert(args.end(), {"--autoplay", "--matches", "1"});
+    Spawn(args, &peak);
+
+    std::printf("match: %.1f game s in %.3f s: %.0fx real time, %.2f matches/s, %.2f us per frame (%llu frames)\n",
+                match.gameSeconds, wall, match.gameSeconds / wall, 1.0 / wall, frameMicros,
+                static_cast<unsigned long long>(match.frames));
+    std::printf("allocations per frame: %.3f steady (after 60 s), %.3f over the match\n", steady, whole);
+    std::printf("cold start to quit: %.1f ms (median of %zu processes)\n", Median(colds) * 1e3, colds.size());
+    std::printf("peak memory of a match: %.1f MB\n", static_cast<double>(peak) / 1024.0);
+    return 0;
+}
