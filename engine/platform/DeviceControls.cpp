@@ -1,5 +1,6 @@
 #include "engine/platform/DeviceControls.h"
 
+#include "engine/core/Node.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Input.h"
@@ -12,7 +13,11 @@ OnScreenJoystick* DeviceControls::DrivenJoystick() const {
     if (Time::TimeScale() <= 0.0f) return nullptr;
     for (const UIElement& e : _ui.Elements()) {
         auto* stick = e.rect->Object().GetComponent<OnScreenJoystick>();
-        if (stick && stick->IsActiveAndEnabled() && e.alpha > 0.01f) return stick;
+        if (!stick || !stick->IsActiveAndEnabled() || e.alpha <= 0.01f) continue;
+        // A joystick under a menu is not in play.
+        const UIElement* top = _ui.Raycast(e.toCanvas.Apply(e.size * 0.5f));
+        for (const Node* n = top ? &top->rect->GetNode() : nullptr; n; n = n->Parent())
+            if (&n->Object() == &stick->Object()) return stick;
     }
     return nullptr;
 }

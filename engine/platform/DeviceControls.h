@@ -24,8 +24,9 @@ public:
     void Input() override;
     void ObjectDestroyed(SceneObject& object) override;
 
-    /// The joystick the devices drive now: the first active one laid out on screen, while
-    /// game time runs (a paused game leaves the arrow keys to the menus); or nullptr.
+    /// The joystick the devices drive now: the first active one laid out on screen with
+    /// nothing over its centre, while game time runs; or nullptr (the arrow keys and the
+    /// gamepad's A then work the menus).
     OnScreenJoystick* DrivenJoystick() const;
 
 private:

@@ -1,0 +1,67 @@
+#pragma once
+// The game as the executable runs it headless: the real scenes from the build list, the
+// headless platform (window stand-in, device controls, UI), loopback audio, fixed frames.
+// Input reaches it only through the input layer's device events.
+#include <memory>
+#include <string>
+
+#include "app/AppOptions.h"
+#include "app/GameRun.h"
+#include "app/PlatformHookup.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/SceneManager.h"
+#include "engine/navigation/NavigationSystem.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/Input.h"
+#include "support/TestWorld.h"
+
+class GameSession : public TestSupport::TestWorld {
+protected:
+    void SetUp() override { Start(0); }
+
+    /// A fresh session with the shared random generator seeded with `seed`.
+    void Start(uint32_t seed) {
+        TestWorld::SetUp();
+        Engine::Random::Seed(seed);
+        Engine::Input::Reset();
+        Engine::Random::SimulateWallClock(true);
+        audio = Engine::AudioSystem::CreateLoopback();
+        physics = std::make_unique<Engine::PhysicsWorld>();
+        navigation = std::make_unique<Engine::NavigationSystem>();
+        world->AddSystem(physics.get());
+        world->AddSystem(navigation.get());
+        world->AddSystem(audio.get());
+        AppOptions options;
+        options.headless = true;
+        std::string error;
+        platform = PlatformHookup::Create(options, *world, error);
+        ASSERT_NE(platform, nullptr) << error;
+        ASSERT_TRUE(world->Scenes().LoadBuildList("scenes/build.json", error)) << error;
+        ASSERT_TRUE(world->Scenes().LoadScene(0, Engine::LoadSceneMode::Single, error)) << error;
+    }
+
+    void TearDown() override {
+        world->Shutdown();
+        platform.reset();
+        world.reset();
+        navigation.reset();
+        physics.reset();
+        audio.reset();
+        Engine::Input::Reset();
+        Engine::Random::SimulateWallClock(false);
+        TestWorld::TearDown();
+    }
+
+    /// A key pressed in one frame and let go in the next.
+    void Tap(Engine::Key key) {
+        Engine::Input::QueueKey(key, true);
+        Frame();
+        Engine::Input::QueueKey(key, false);
+        Frame();
+    }
+
+    std::unique_ptr<Engine::AudioSystem> audio;
+    std::unique_ptr<Engine::PhysicsWorld> physics;
+    std::unique_ptr<Engine::NavigationSystem> navigation;
+    std::unique_ptr<PlatformHookup> platform;
+};
