@@ -90,11 +90,35 @@ float PlatformHookup::NextFrameSeconds() {
 }
 
 bool PlatformHookup::WriteScreenshot(const std::string& path, std::string& error) {
-    if (!_state->renderer || _state->renderer->FramesRendered() == 0) {
-        error = _state->renderer ? "no frame was rendered" : "no frame was rendered (headless run)";
+    if (!_state->renderer) return WriteHeadlessScreenshot(path, error);
+    if (_state->renderer->FramesRendered() == 0) {
+        error = "no frame was rendered";
         return false;
     }
     return _state->renderer->WriteScreenshot(path, error);
+}
+
+bool PlatformHookup::WriteHeadlessScreenshot(const std::string& path, std::string& error) {
+    // One frame of the world as it stands, drawn through SDL's offscreen (EGL) driver.
+    Engine::WindowDesc desc;
+    desc.width = static_cast<int>(_state->window->Size().x);
+    desc.height = static_cast<int>(_state->window->Size().y);
+    desc.vsync = false;
+    desc.offscreen = true;
+    std::string reason;
+    std::unique_ptr<Engine::Window> window = Engine::Window::Create(desc, *_state->world, reason);
+    if (!window) {
+        error = "no renderer for a headless run (" + reason + ")";
+        return false;
+    }
+    std::unique_ptr<Engine::Renderer> renderer = Engine::Renderer::Create(*window, *_state->world, _state->ui, reason);
+    if (!renderer) {
+        error = "no renderer for a headless run (" + reason + ")";
+        return false;
+    }
+    _state->ui->Layout();
+    renderer->Render();
+    return renderer->WriteScreenshot(path, error);
 }
 
 Engine::UISystem& PlatformHookup::UI() { return *_state->ui; }

@@ -23,6 +23,9 @@ struct WindowDesc {
     bool headless = false;
     /// Wait for the display's refresh on swap.
     bool vsync = true;
+    /// Draw without a display (SDL's offscreen driver, EGL): for one-off frames of a
+    /// headless run. Such a window reads no events.
+    bool offscreen = false;
 };
 
 class Window : public WorldSystem {

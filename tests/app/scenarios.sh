@@ -80,8 +80,14 @@ S="$work/shot.png"
 SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" "$game" --seconds 3 --prefs "$work/shot.db" --screenshot "$S" >/dev/null 2>&1
 check "windowed run with --screenshot exits 0" [ $? -eq 0 ]
 check "the screenshot is a PNG" [ "$(head -c 8 "$S" | od -A n -t x1 | tr -d ' ')" = "89504e470d0a1a0a" ]
-out="$("$game" --headless --seconds 1 --prefs "$work/shot.db" --screenshot "$work/none.png" 2>&1)"; status=$?
-check "headless --screenshot reports that nothing was drawn" [ $status -ne 0 ]
+# Headless, the one frame at the end is drawn offscreen.
+"$game" --headless --seconds 2 --prefs "$work/shot.db" --screenshot "$work/headless.png" >/dev/null 2>&1
+check "headless run with --screenshot exits 0" [ $? -eq 0 ]
+check "the headless screenshot is a PNG" [ "$(head -c 8 "$work/headless.png" | od -A n -t x1 | tr -d ' ')" = "89504e470d0a1a0a" ]
+"$game" --headless --seconds 1 --prefs "$work/shot.db" --screenshot "$work/no-such-dir/x.png" 2>"$work/shot.err"
+check "an unwritable screenshot path exits non-zero" [ $? -ne 0 ]
+check "its error is one line" [ "$(grep -c -e '--screenshot' "$work/shot.err")" -eq 1 ]
+check "and the output ends in a newline" [ "$(tail -c 1 "$work/shot.err" | od -A n -t x1 | tr -d ' ')" = 0a ]
 
 # Bad input stops with one line and a non-zero status.
 for args in "--bogus" "--seconds" "--seconds abc" "--do Jump@1" "--do StartGame" "--seed -4"; do
@@ -89,6 +95,8 @@ for args in "--bogus" "--seconds" "--seconds abc" "--do Jump@1" "--do StartGame"
     out="$("$game" --headless $args 2>&1)"; status=$?
     check "'$args' exits non-zero" [ $status -ne 0 ]
     check "'$args' explains in one line" [ "$(printf '%s\n' "$out" | wc -l)" -eq 1 ]
+    # shellcheck disable=SC2086
+    check "'$args' ends its line" bash -c "[ \"\$('$game' --headless $args 2>&1 | tail -c 1 | od -A n -t x1 | tr -d ' ')\" = 0a ]"
 done
 mkdir -p "$work/ro"; touch "$work/ro/file"
 out="$("$game" --headless --seconds 1 --prefs "$work/ro/file/prefs.db" 2>&1)"; status=$?
