@@ -6,6 +6,7 @@
 #include "game/combat/Weapon.h"
 #include "game/combat/WeaponFireAnimation.h"
 #include "game/combat/WeaponHandler.h"
+#include "game/core/ArenaCamera.h"
 #include "game/core/CharacterBody.h"
 #include "game/core/FOVIndicator.h"
 #include "game/core/Health.h"
@@ -33,6 +34,7 @@ void RegisterGameTypes() {
     [[maybe_unused]] Engine::TypeRegistry& registry = Engine::TypeRegistry::Global();
     // Each area adds its own Register calls here.
     Core::Health::Register(registry);
+    Core::ArenaCamera::Register(registry);
     Combat::Weapon::Register(registry);
     GamePlay::Character::Register(registry);
     GamePlay::PlayerController::Register(registry);
