@@ -19,7 +19,9 @@ struct AppOptions {
     std::string logPath;
     std::string screenshotPath;
     std::string audioWavPath;
+    std::string reportPath;
     bool autoplay = false;
+    /// Stop after this many finished matches (-1: no limit).
     int matches = -1;
     bool portrait = false;
     std::vector<ScriptedOperation> operations;

@@ -102,6 +102,8 @@ bool ParseCommandLine(int argc, char** argv, AppOptions& options, std::string& e
             if (!value(options.logPath)) return false;
         } else if (arg == "--screenshot") {
             if (!value(options.screenshotPath)) return false;
+        } else if (arg == "--report") {
+            if (!value(options.reportPath)) return false;
         } else if (arg == "--audio-wav") {
             if (!value(options.audioWavPath)) return false;
         } else if (arg == "--do") {

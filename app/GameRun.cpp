@@ -7,9 +7,13 @@
 #include <random>
 #include <string>
 
+#include "app/Autopilot.h"
+#include "app/MatchReport.h"
 #include "app/PlatformHookup.h"
+#include "app/StorePath.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Assets.h"
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/Random.h"
@@ -37,17 +41,6 @@ constexpr double kTimeEpsilon = 1e-6;
 int Fail(const std::string& reason) {
     Engine::Log::Error(reason);
     return 1;
-}
-
-std::string DefaultPrefsPath() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/skirmora/prefs.db";
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/skirmora/prefs.db";
-    return "skirmora-prefs.db";
-}
-
-std::string AssetsFolder() {
-    if (const char* env = std::getenv("SKIRMORA_ASSETS"); env && *env) return env;
-    return SKIRMORA_ASSETS_DIR;
 }
 
 // Calls one scripted operation on the live game manager.
@@ -83,7 +76,7 @@ void RegisterAllTypes() {
     Skirmora::RegisterGameTypes();
 }
 
-int RunGame(const AppOptions& options) {
+int RunGame(const AppOptions& options, const std::function<void()>& afterFrame) {
     Engine::Time::Reset();
     Engine::Time::SetTimeScale(1.0f);
     if (!options.logPath.empty() && !Engine::Log::OpenFile(options.logPath))
@@ -91,17 +84,20 @@ int RunGame(const AppOptions& options) {
 
     // Headless runs are deterministic: fixed frames, a simulated wall clock, a fixed seed.
     Engine::Random::SimulateWallClock(options.headless);
-    Engine::Random::Seed(options.seed ? *options.seed
-                                      : options.headless ? 0u : static_cast<uint32_t>(std::random_device{}()));
-    if (options.autoplay || options.matches > 0) Engine::Log::Warning("the autopilot is not part of this build yet");
+    const uint32_t seed =
+        options.seed ? *options.seed : options.headless ? 0u : static_cast<uint32_t>(std::random_device{}());
+    Engine::Random::Seed(seed);
 
     std::string error;
-    std::unique_ptr<Engine::PreferenceStore> prefs =
-        Engine::PreferenceStore::Open(options.prefsPath.empty() ? DefaultPrefsPath() : options.prefsPath, error);
+    const std::string prefsPath = options.prefsPath.empty() ? DefaultStorePath(error) : options.prefsPath;
+    if (prefsPath.empty()) return Fail(error);
+    std::unique_ptr<Engine::PreferenceStore> prefs = Engine::PreferenceStore::Open(prefsPath, error);
     if (!prefs) return Fail(error);
     Engine::PreferenceStore::SetCurrent(prefs.get());
 
-    Engine::Assets::SetRoot(AssetsFolder());
+    const std::string assets = Engine::Files::FindAssetsFolder(error);
+    if (!error.empty()) return Fail(error);
+    Engine::Assets::SetRoot(assets);
     RegisterAllTypes();
 
     int status = 0;
@@ -109,6 +105,8 @@ int RunGame(const AppOptions& options) {
         // Systems outlive the world: its objects' destruction hooks still reach them.
         Engine::PhysicsWorld physics;
         Engine::NavigationSystem navigation;
+        MatchReport report;
+        std::unique_ptr<Autopilot> autopilot;
         // Headless runs mix on the loopback device, frame by frame with game time.
         std::unique_ptr<Engine::AudioSystem> audio =
             options.headless ? Engine::AudioSystem::CreateLoopback() : Engine::AudioSystem::CreateDevice();
@@ -116,11 +114,18 @@ int RunGame(const AppOptions& options) {
         world.AddSystem(&physics);
         world.AddSystem(&navigation);
         world.AddSystem(audio.get());
+        // Nobody hears a headless mix: it is mixed only for a WAV capture.
+        if (options.headless) audio->SetUnheard(true);
+        world.AddSystem(&report);
         // The capture logs its own reason when it cannot start.
         if (!options.audioWavPath.empty() && !audio->StartWavCapture(options.audioWavPath) && options.headless)
             return 1;
         std::unique_ptr<PlatformHookup> platform = PlatformHookup::Create(options, world, error);
         if (!platform) return Fail(error);
+        if (options.autoplay) {
+            autopilot = std::make_unique<Autopilot>(world, platform->UI(), seed);
+            world.AddSystem(autopilot.get());
+        }
         // Whatever way this block is left, objects go before the platform and the systems.
         struct ShutdownFirst {
             Engine::World& world;
@@ -142,11 +147,20 @@ int RunGame(const AppOptions& options) {
                 RunOperation(operations[nextOperation++].name);
             if (options.seconds >= 0.0 && now + kTimeEpsilon >= options.seconds) break;
             if (platform->QuitRequested()) break;
+            if (options.matches > 0 && report.FinishedCount() >= options.matches) break;
+            // The autopilot's hands move before the frame, where a person's input arrives.
+            if (autopilot) autopilot->BeforeFrame();
             world.Frame(options.headless ? kHeadlessFrame : platform->NextFrameSeconds());
+            report.AfterFrame();
+            if (afterFrame) afterFrame();
             if (!scenes.LastError().empty()) {
                 status = Fail(scenes.LastError());
                 break;
             }
+        }
+        if (!options.reportPath.empty() && !report.Write(options.reportPath, seed, error)) {
+            Engine::Log::Error(error);
+            status = status ? status : 1;
         }
 
         world.Quit();

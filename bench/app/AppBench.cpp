@@ -1,11 +1,14 @@
-// Whole-game figures: loading an arena scene with everything on it, and headless frames of
-// the running game.
+// Whole-game figures: loading an arena scene with everything on it, headless frames of the
+// running game, and whole autoplayed matches per second.
 #include <benchmark/benchmark.h>
 
 #include "bench/support/AllocationCounter.h"
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 
+#include "app/AppOptions.h"
 #include "app/GameRun.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
@@ -32,7 +35,10 @@ struct Setup {
     std::unique_ptr<Engine::PreferenceStore> prefs;
 };
 
-void Prepare() { static Setup setup; }
+Setup& Prepare() {
+    static Setup setup;
+    return setup;
+}
 
 // Reads, builds and activates an arena scene file with physics and navigation, the bake of its
 // navigation mesh included (templates are cached after the first load, as in a running game).
@@ -86,6 +92,37 @@ void BM_PlaySfx(benchmark::State& state) {
     world.RemoveSystem(audio.get());
 }
 BENCHMARK(BM_PlaySfx);
+
+// Whole headless runs with the autopilot at the controls, as `--headless --autoplay
+// --matches 4`: start, three rounds a match, next arena or restart, from a fresh store.
+void BM_AutoplayedMatches(benchmark::State& state) {
+    Prepare();
+    constexpr int kMatches = 4;
+    const std::string prefs = (std::filesystem::temp_directory_path() / "skirmora-bench-autoplay.db").string();
+    AppOptions options;
+    options.headless = true;
+    options.autoplay = true;
+    options.seed = 1;
+    options.matches = kMatches;
+    options.seconds = 600.0 * kMatches;
+    options.prefsPath = prefs;
+    int64_t played = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const char* suffix : {"", "-wal", "-shm"}) std::remove((prefs + suffix).c_str());
+        state.ResumeTiming();
+        if (RunGame(options) != 0) {
+            state.SkipWithError("the run failed");
+            break;
+        }
+        played += kMatches;
+    }
+    // A run leaves no store current; later benchmarks get theirs back.
+    Engine::PreferenceStore::SetCurrent(Prepare().prefs.get());
+    state.counters["matches_per_second"] = benchmark::Counter(static_cast<double>(played), benchmark::Counter::kIsRate);
+    for (const char* suffix : {"", "-wal", "-shm"}) std::remove((prefs + suffix).c_str());
+}
+BENCHMARK(BM_AutoplayedMatches)->Unit(benchmark::kSecond)->Iterations(3);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 // loader synthesises them in code (see Synth.h). The OpenAL buffer behind a clip is made
 // by the audio system on first play and freed with the clip or the system.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -17,9 +18,15 @@ public:
 
     /// A clip of `samples` (mono, nominally in [-1, 1]) at `sampleRate` Hz.
     static std::unique_ptr<AudioClip> FromSamples(std::vector<float> samples, int sampleRate = kDefaultSampleRate);
+    /// A clip whose samples `make` gives when they are first needed (played, read).
+    static std::unique_ptr<AudioClip> Deferred(std::function<std::vector<float>()> make,
+                                               int sampleRate = kDefaultSampleRate);
     ~AudioClip() override;
 
-    const std::vector<float>& Samples() const { return _samples; }
+    const std::vector<float>& Samples() const {
+        if (_make) Make();
+        return _samples;
+    }
     int SampleRate() const { return _sampleRate; }
     /// Length in seconds.
     float Duration() const;
@@ -27,8 +34,10 @@ public:
 private:
     friend class AudioSystem;
     AudioClip() = default;
+    void Make() const;
 
-    std::vector<float> _samples;
+    mutable std::function<std::vector<float>()> _make;
+    mutable std::vector<float> _samples;
     int _sampleRate = kDefaultSampleRate;
     // The OpenAL buffer and the serial number of the audio system that made it (0: none).
     unsigned int _buffer = 0;

@@ -174,13 +174,23 @@ void AudioSource::Start(Voice& voice, AudioClip& sound, float gain, bool looping
     alSourcei(voice.id, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
     alSourcePlay(voice.id);
     voice.startedAt = ++_plays;
+    // Frames of the clip at the output rate and this pitch, rounded up.
+    const double frames = static_cast<double>(sound.Samples().size()) * system->SampleRate() /
+                          (static_cast<double>(sound.SampleRate()) * pitch);
+    voice.endsAt = system->RenderedSampleCount() + static_cast<uint64_t>(std::ceil(frames));
 }
 
 bool AudioSource::VoicePlaying(const Voice& voice) const {
     if (!voice.id) return false;
     ALint state = AL_STOPPED;
     alGetSourcei(voice.id, AL_SOURCE_STATE, &state);
-    return state == AL_PLAYING;
+    if (state != AL_PLAYING) return false;
+    // Unmixed, OpenAL never plays a source out: the system's clock says when it would have.
+    const AudioSystem* system = AudioSystem::Find(_systemSerial);
+    if (!system || system->Mixes() || system->RenderedSampleCount() < voice.endsAt) return true;
+    ALint looping = AL_FALSE;
+    alGetSourcei(voice.id, AL_LOOPING, &looping);
+    return looping == AL_TRUE;
 }
 
 void AudioSource::Attach() {

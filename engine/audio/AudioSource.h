@@ -63,6 +63,7 @@ private:
         unsigned int buffer = 0;  // buffer attached to it
         float volumeScale = 1.0f;
         uint64_t startedAt = 0;   // play counter when it started, to find the oldest
+        uint64_t endsAt = 0;      // the system's sample clock when it plays out unless looping
     };
 
     // The system's side: a new system can serve the source; a dying one or a dying clip

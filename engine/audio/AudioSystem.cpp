@@ -78,10 +78,12 @@ std::unique_ptr<AudioSystem> AudioSystem::CreateLoopback(int sampleRate) {
         b.renderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(b.device, "alcRenderSamplesSOFT"));
         auto supported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
             alcGetProcAddress(b.device, "alcIsRenderFormatSupportedSOFT"));
-        // Mono float, straight: no HRTF and no limiter between the sources and the samples.
+        // Mono float, straight: no HRTF and no limiter between the sources and the samples;
+        // no effect sends (none are used, and each costs every voice its buffers).
         const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_MONO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
                                      ALC_FREQUENCY,            sampleRate,    ALC_HRTF_SOFT,        ALC_FALSE,
-                                     ALC_OUTPUT_LIMITER_SOFT,  ALC_FALSE,     0};
+                                     ALC_OUTPUT_LIMITER_SOFT,  ALC_FALSE,     ALC_MAX_AUXILIARY_SENDS, 0,
+                                     0};
         if (!b.renderSamples || !supported || !supported(b.device, sampleRate, ALC_MONO_SOFT, ALC_FLOAT_SOFT)) {
             Log::Error("audio: the loopback device cannot mix mono float at " + std::to_string(sampleRate) +
                        " Hz; running silent");
@@ -179,6 +181,12 @@ void AudioSystem::Render() {
     // The epsilon keeps 799.99999 from becoming 799 now and 801 next frame.
     const double whole = std::floor(_pendingSamples + 1e-6);
     _pendingSamples -= whole;
+    if (!Mixes()) {
+        _samples.clear();
+        _lastPeak = 0.0f;
+        _rendered += static_cast<uint64_t>(whole);
+        return;
+    }
     RenderSamples(static_cast<int>(whole));
 }
 
@@ -240,7 +248,7 @@ bool AudioSystem::FinishWavCapture() {
 
 unsigned int AudioSystem::BufferFor(AudioClip& clip) {
     if (clip._bufferSystem == _serial) return clip._buffer;
-    if (!HasDevice() || clip._samples.empty()) return 0;
+    if (!HasDevice() || clip.Samples().empty()) return 0;
     // A clip moves to the newest system; the old one forgets its buffer.
     if (clip._bufferSystem) ReleaseClip(clip);
     alGetError();
@@ -250,8 +258,8 @@ unsigned int AudioSystem::BufferFor(AudioClip& clip) {
         Log::Error("audio: cannot make a buffer for clip '" + clip.Name() + "'");
         return 0;
     }
-    alBufferData(buffer, AL_FORMAT_MONO_FLOAT32, clip._samples.data(),
-                 static_cast<ALsizei>(clip._samples.size() * sizeof(float)), clip._sampleRate);
+    alBufferData(buffer, AL_FORMAT_MONO_FLOAT32, clip.Samples().data(),
+                 static_cast<ALsizei>(clip.Samples().size() * sizeof(float)), clip._sampleRate);
     if (alGetError() != AL_NO_ERROR) {
         Log::Error("audio: cannot fill the buffer of clip '" + clip.Name() + "'");
         alDeleteBuffers(1, &buffer);

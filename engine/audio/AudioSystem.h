@@ -44,15 +44,21 @@ public:
     /// Output rate in Hz (0 without a device).
     int SampleRate() const { return _sampleRate; }
 
-    /// Loopback: mixes this frame's share of samples.
+    /// Loopback: mixes this frame's share of samples (or, unheard, only counts them).
     void Render() override;
+    /// Loopback: with `unheard`, nothing reads the mix (a headless run without capture), so
+    /// Render skips the mixing and only advances the sample clock; a one-shot still stops
+    /// once its clip would have played out. A WAV capture is always mixed.
+    void SetUnheard(bool unheard) { _unheard = unheard; }
+    /// Whether Render mixes: a loopback that is heard or captured.
+    bool Mixes() const { return IsLoopback() && (!_unheard || _wav); }
     /// Loopback: mixes `count` samples now (what Render does with the frame's count).
     void RenderSamples(int count);
     /// The samples mixed by the last Render/RenderSamples call (valid until the next).
     std::span<const float> LastSamples() const { return {_samples.data(), _samples.size()}; }
     /// Largest magnitude among LastSamples(); 0 for silence.
     float LastPeak() const { return _lastPeak; }
-    /// Samples mixed since the system was made.
+    /// Samples mixed (or, unheard, passed) since the system was made: the system's clock.
     uint64_t RenderedSampleCount() const { return _rendered; }
 
     /// Loopback: from now on also writes the mix to `path` as a 16-bit mono PCM WAV file.
@@ -94,6 +100,7 @@ private:
     std::string _wavPath;
     uint64_t _wavSamples = 0;
     bool _wavFailed = false;
+    bool _unheard = false;
     std::vector<AudioClip*> _clips;  // clips holding a buffer of this system
 };
 

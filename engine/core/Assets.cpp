@@ -18,7 +18,10 @@ std::map<std::pair<std::type_index, std::string>, std::unique_ptr<Asset>>& Cache
 
 void Assets::SetRoot(std::string folder) { RootFolder() = std::move(folder); }
 const std::string& Assets::Root() { return RootFolder(); }
-std::string Assets::PathOf(const std::string& relative) { return RootFolder() + "/" + relative; }
+std::string Assets::PathOf(const std::string& relative) {
+    // An empty root: packed data, named by relative paths.
+    return RootFolder().empty() ? relative : RootFolder() + "/" + relative;
+}
 
 std::unordered_map<std::type_index, Assets::Loader>& Assets::Loaders() {
     static std::unordered_map<std::type_index, Loader> loaders;

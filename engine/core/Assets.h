@@ -24,10 +24,10 @@ class Assets {
 public:
     using Loader = std::function<std::unique_ptr<Asset>(const std::string& name, std::string& error)>;
 
-    /// Folder that asset names are relative to.
+    /// Folder that asset names are relative to; "" for data packed with the app.
     static void SetRoot(std::string folder);
     static const std::string& Root();
-    /// Root + "/" + relative.
+    /// Root + "/" + relative (just relative with an empty root).
     static std::string PathOf(const std::string& relative);
 
     template <class T>

@@ -51,9 +51,11 @@ protected:
     virtual void OnCreate() {}
     virtual void OnEnable() {}
     virtual void OnStart() {}
-    virtual void OnUpdate() {}
-    virtual void OnLateUpdate() {}
-    virtual void OnPhysicsStep(float /*dt*/) {}
+    // The frame hooks' own bodies tell the World that this type has no override, so that it
+    // stops calling them.
+    virtual void OnUpdate() { _plainHooks |= kPlainUpdate; }
+    virtual void OnLateUpdate() { _plainHooks |= kPlainLateUpdate; }
+    virtual void OnPhysicsStep(float /*dt*/) { _plainHooks |= kPlainPhysicsStep; }
     virtual void OnContactEnter(const Contact& /*contact*/) {}
     virtual void OnContactExit(const Contact& /*contact*/) {}
     virtual void OnDisable() {}
@@ -71,6 +73,8 @@ private:
     bool _started = false;
     bool _startQueued = false;
     bool _destroyed = false;
+    static constexpr unsigned char kPlainUpdate = 1, kPlainLateUpdate = 2, kPlainPhysicsStep = 4;
+    unsigned char _plainHooks = 0;  // frame hooks found not overridden
 };
 
 }  // namespace Engine

@@ -57,6 +57,7 @@ void Node::DetachFromParent() {
     }
     if (list) list->erase(std::remove(list->begin(), list->end(), this), list->end());
     _parent = nullptr;
+    MarkDirty();
 }
 
 void Node::SetParent(Node* parent, bool keepWorld) {
@@ -74,6 +75,7 @@ void Node::SetParent(Node* parent, bool keepWorld) {
         _parent = parent;
         parent->_children.push_back(this);
         _object->_scene = nullptr;
+        MarkDirty();
     } else {
         _object->_scene = scene;
         if (scene) scene->_roots.push_back(this);
@@ -82,6 +84,7 @@ void Node::SetParent(Node* parent, bool keepWorld) {
         SetPosition(position);
         SetRotation(rotation);
         const Vec3 parentScale = _parent ? _parent->LossyScale() : Vec3{1.0f};
+        MarkDirty();
         _localScale = Vec3{parentScale.x != 0.0f ? scale.x / parentScale.x : scale.x,
                            parentScale.y != 0.0f ? scale.y / parentScale.y : scale.y,
                            parentScale.z != 0.0f ? scale.z / parentScale.z : scale.z};
@@ -110,8 +113,15 @@ glm::mat4 Node::LocalMatrix() const {
     return m;
 }
 
-glm::mat4 Node::LocalToWorld() const {
-    return _parent ? _parent->LocalToWorld() * LocalMatrix() : LocalMatrix();
+void Node::Refresh() const {
+    if (_parent) {
+        _world = _parent->LocalToWorld() * LocalMatrix();
+        _worldRotation = glm::normalize(_parent->Rotation() * _localRotation);
+    } else {
+        _world = LocalMatrix();
+        _worldRotation = _localRotation;
+    }
+    _dirty = false;
 }
 
 Vec3 Node::Position() const {
@@ -119,16 +129,21 @@ Vec3 Node::Position() const {
     return Vec3(_parent->LocalToWorld() * glm::vec4(_localPosition, 1.0f));
 }
 
-Quat Node::Rotation() const { return _parent ? glm::normalize(_parent->Rotation() * _localRotation) : _localRotation; }
+Quat Node::Rotation() const {
+    if (_dirty) Refresh();
+    return _worldRotation;
+}
 
 Vec3 Node::LossyScale() const { return _parent ? _parent->LossyScale() * _localScale : _localScale; }
 
 void Node::SetPosition(Vec3 p) {
     _localPosition = _parent ? Vec3(glm::inverse(_parent->LocalToWorld()) * glm::vec4(p, 1.0f)) : p;
+    MarkDirty();
 }
 
 void Node::SetRotation(Quat r) {
     _localRotation = _parent ? glm::normalize(glm::inverse(_parent->Rotation()) * r) : glm::normalize(r);
+    MarkDirty();
 }
 
 void Node::SetPositionAndRotation(Vec3 p, Quat r) {

@@ -38,9 +38,18 @@ public:
     Vec3 LocalPosition() const { return _localPosition; }
     Quat LocalRotation() const { return _localRotation; }
     Vec3 LocalScale() const { return _localScale; }
-    void SetLocalPosition(Vec3 p) { _localPosition = p; }
-    void SetLocalRotation(Quat r) { _localRotation = glm::normalize(r); }
-    void SetLocalScale(Vec3 s) { _localScale = s; }
+    void SetLocalPosition(Vec3 p) {
+        _localPosition = p;
+        MarkDirty();
+    }
+    void SetLocalRotation(Quat r) {
+        _localRotation = glm::normalize(r);
+        MarkDirty();
+    }
+    void SetLocalScale(Vec3 s) {
+        _localScale = s;
+        MarkDirty();
+    }
 
     Vec3 Position() const;
     Quat Rotation() const;
@@ -55,7 +64,14 @@ public:
     Vec3 Right() const { return Rotation() * WorldRight; }
     Vec3 Up() const { return Rotation() * WorldUp; }
 
-    glm::mat4 LocalToWorld() const;
+    const glm::mat4& LocalToWorld() const {
+        if (_dirty) Refresh();
+        return _world;
+    }
+    /// Changes whenever the world transform may have changed (this node's or an
+    /// ancestor's position, rotation, scale or parent), so that a reader can tell its copy
+    /// is still current.
+    uint64_t TransformVersion() const { return _version; }
     Vec3 TransformPoint(Vec3 local) const;
     Vec3 InverseTransformPoint(Vec3 world) const;
     Vec3 TransformDirection(Vec3 local) const { return Rotation() * local; }
@@ -65,6 +81,15 @@ private:
     friend class World;
     glm::mat4 LocalMatrix() const;
     void DetachFromParent();
+    // World matrix and rotation are cached; a change marks the node and its descendants.
+    // A clean node's ancestors are all clean, so marking stops at a node already marked.
+    void MarkDirty() {
+        if (_dirty) return;
+        _dirty = true;
+        ++_version;
+        for (Node* child : _children) child->MarkDirty();
+    }
+    void Refresh() const;
 
     SceneObject* _object;
     Node* _parent = nullptr;
@@ -72,6 +97,10 @@ private:
     Vec3 _localPosition{0.0f};
     Quat _localRotation = QuatIdentity;
     Vec3 _localScale{1.0f};
+    mutable glm::mat4 _world{1.0f};
+    mutable Quat _worldRotation = QuatIdentity;
+    mutable bool _dirty = true;
+    uint64_t _version = 0;
 };
 
 }  // namespace Engine

@@ -1,12 +1,11 @@
 #include "engine/core/SceneFile.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/TypeRegistry.h"
@@ -103,14 +102,9 @@ struct LineWalker {
 JsonDocument::~JsonDocument() = default;
 
 std::unique_ptr<JsonDocument> JsonDocument::Parse(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot open the file";
-        return nullptr;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    return ParseText(text.str(), path, error);
+    std::string text;
+    if (!Files::Read(path, text, error)) return nullptr;
+    return ParseText(text, path, error);
 }
 
 std::unique_ptr<JsonDocument> JsonDocument::ParseText(const std::string& text, const std::string& fileName,

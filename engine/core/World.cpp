@@ -73,6 +73,9 @@ void World::CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out) {
 
 void World::OnComponentAttached(Component& c) {
     _components.push_back(&c);
+    _updates.push_back(&c);
+    _lateUpdates.push_back(&c);
+    _physicsSteps.push_back(&c);
     SceneObject& o = c.Object();
     if (o._built && o._activeInHierarchy && !o._destroyPending) EnableComponent(c);
 }
@@ -212,9 +215,9 @@ void World::FlushDestroys() {
 void World::RemoveDestroyed() {
     if (!_hasDeleted) return;
     _hasDeleted = false;
-    _components.erase(std::remove_if(_components.begin(), _components.end(),
-                                     [](Component* c) { return c->_destroyed; }),
-                      _components.end());
+    const auto destroyed = [](Component* c) { return c->_destroyed; };
+    for (std::vector<Component*>* list : {&_components, &_updates, &_lateUpdates, &_physicsSteps})
+        list->erase(std::remove_if(list->begin(), list->end(), destroyed), list->end());
     _startQueue.erase(std::remove_if(_startQueue.begin(), _startQueue.end(),
                                      [](Component* c) { return c->_destroyed; }),
                       _startQueue.end());
@@ -250,6 +253,24 @@ std::vector<SceneObject*> World::Objects() const {
     return out;
 }
 
+template <class Call>
+void World::RunHook(std::vector<Component*>& list, unsigned char plainBit, const Call& call) {
+    // Hooks may add components (appended, first called next frame) but never remove any
+    // from the list before the end of the frame.
+    const size_t count = list.size();
+    bool plain = false;
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = list[i];
+        if (c->_started && c->_hooksEnabled && !c->_destroyed) {
+            call(c);
+            plain = plain || (c->_plainHooks & plainBit);
+        }
+    }
+    if (plain)
+        list.erase(std::remove_if(list.begin(), list.end(), [plainBit](Component* c) { return c->_plainHooks & plainBit; }),
+                   list.end());
+}
+
 void World::Frame(float unscaledSeconds) {
     Time::BeginFrame(unscaledSeconds);
     _scenes->Advance();
@@ -262,26 +283,14 @@ void World::Frame(float unscaledSeconds) {
     while (_physicsAccumulator + 1e-9 >= step) {
         _physicsAccumulator -= step;
         if (++steps > kMaxPhysicsStepsPerFrame) continue;
-        const size_t count = _components.size();
-        for (size_t i = 0; i < count; ++i) {
-            Component* c = _components[i];
-            if (c->_started && c->_hooksEnabled && !c->_destroyed) c->OnPhysicsStep(step);
-        }
+        RunHook(_physicsSteps, Component::kPlainPhysicsStep, [step](Component* c) { c->OnPhysicsStep(step); });
         for (WorldSystem* s : _systems) s->PhysicsStep(step);
     }
     RunStarts();
 
-    size_t count = _components.size();
-    for (size_t i = 0; i < count; ++i) {
-        Component* c = _components[i];
-        if (c->_started && c->_hooksEnabled && !c->_destroyed) c->OnUpdate();
-    }
+    RunHook(_updates, Component::kPlainUpdate, [](Component* c) { c->OnUpdate(); });
     _sequences.Tick();
-    count = _components.size();
-    for (size_t i = 0; i < count; ++i) {
-        Component* c = _components[i];
-        if (c->_started && c->_hooksEnabled && !c->_destroyed) c->OnLateUpdate();
-    }
+    RunHook(_lateUpdates, Component::kPlainLateUpdate, [](Component* c) { c->OnLateUpdate(); });
     const float dt = Time::DeltaTime();
     for (WorldSystem* s : _systems) s->Animate(dt);
     for (WorldSystem* s : _systems) s->Tween(dt);
@@ -316,6 +325,9 @@ void World::Shutdown() {
     for (auto& o : _objects) o->_destroyPending = true;
     _hasDeleted = true;
     _components.clear();
+    _updates.clear();
+    _lateUpdates.clear();
+    _physicsSteps.clear();
     _startQueue.clear();
     _objects.clear();
 }

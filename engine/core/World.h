@@ -127,9 +127,16 @@ private:
     void FlushDestroys();
     void CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out);
     void RemoveDestroyed();
+    template <class Call>
+    void RunHook(std::vector<Component*>& list, unsigned char plainBit, const Call& call);
 
     std::vector<std::unique_ptr<SceneObject>> _objects;
     std::vector<Component*> _components;  // creation order: the order of frame hooks
+    // The components whose frame hook may be overridden, in creation order; one found not
+    // overridden leaves the list after its first call.
+    std::vector<Component*> _updates;
+    std::vector<Component*> _lateUpdates;
+    std::vector<Component*> _physicsSteps;
     std::vector<Component*> _startQueue;
     std::vector<SceneObject*> _destroyQueue;
     std::vector<Component*> _componentDestroyQueue;

@@ -1,6 +1,6 @@
 #pragma once
 // Inside engine/physics only: the Bullet objects behind PhysicsWorld and Collider.
-#include <map>
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -27,6 +27,8 @@ struct Collider::Body {
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;  // a btGhostObject for triggers
     glm::mat4 placedAt{0.0f};                   // the object's transform when last placed
+    uint64_t placedVersion = 0;                 // its node's transform version then
+    bool placed = false;
     Vec3 builtScale{1.0f};
     int layer = 0;
     uint32_t mask = AllLayers;
@@ -72,8 +74,18 @@ struct PhysicsWorld::Impl {
 
     std::vector<Collider*> colliders;  // registration order
     std::vector<Collider*> triggers;
-    std::map<PairKey, Pair> pairs;
+    // Trigger pairs sorted by key (the order their events go out in), and the lists a step
+    // fills again, kept so that a step allocates nothing.
+    using PairEntry = std::pair<PairKey, Pair>;
+    std::vector<PairEntry> pairs;
+    std::vector<PairEntry> currentPairs;
+    std::vector<PairKey> enters;
     std::vector<Pair> pendingExits;
+    std::vector<PairEntry>::iterator FindPair(std::vector<PairEntry>& list, const PairKey& key) {
+        auto it = std::lower_bound(list.begin(), list.end(), key,
+                                   [](const PairEntry& e, const PairKey& k) { return e.first < k; });
+        return it != list.end() && it->first == key ? it : list.end();
+    }
     uint64_t nextSerial = 1;
 };
 

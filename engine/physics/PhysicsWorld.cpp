@@ -184,8 +184,20 @@ bool TriggerPairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadph
            (p1->m_collisionFilterGroup & p0->m_collisionFilterMask) != 0;
 }
 
+namespace {
+// Bullet's default pools hold 4,096 manifolds and algorithms (4 MB, all touched at start);
+// a world of a few dozen colliders needs a fraction, and a full pool falls back to the heap.
+btDefaultCollisionConstructionInfo SmallPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+}
+}  // namespace
+
 PhysicsWorld::Impl::Impl()
-    : dispatcher(&configuration), world(&dispatcher, &broadphase, &configuration) {
+    : configuration(SmallPools()),
+      dispatcher(&configuration), world(&dispatcher, &broadphase, &configuration) {
     broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghostCallback);
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
 }
@@ -223,6 +235,8 @@ void PhysicsWorld::Impl::Insert(Collider& c, bool replace) {
     const glm::mat4 m = c.GetNode().LocalToWorld();
     const Placement p = Decompose(m);
     body->placedAt = m;
+    body->placedVersion = c.GetNode().TransformVersion();
+    body->placed = true;
     body->builtScale = p.scale;
     body->layer = c.Object().Layer();
     body->mask = c.collisionMask;
@@ -249,7 +263,12 @@ void PhysicsWorld::Impl::Place(Collider& c, bool force) {
         Insert(c, true);
         return;
     }
-    const glm::mat4 m = c.GetNode().LocalToWorld();
+    const Node& node = c.GetNode();
+    // Unmoved since last placed (most colliders, the static ones always): nothing to do.
+    if (!force && b.placed && node.TransformVersion() == b.placedVersion) return;
+    const glm::mat4 m = node.LocalToWorld();
+    b.placedVersion = node.TransformVersion();
+    b.placed = true;
     if (!force && std::memcmp(&m, &b.placedAt, sizeof m) == 0) return;
     b.placedAt = m;
     const Placement p = Decompose(m);
@@ -352,7 +371,8 @@ void PhysicsWorld::PhysicsStep(float /*dt*/) {
 
     // The broadphase list is by bounding boxes only: confirm each candidate with a
     // narrowphase test, then diff against the last step.
-    std::map<Impl::PairKey, Impl::Pair> current;
+    auto& current = impl.currentPairs;
+    current.clear();
     for (Collider* t : impl.triggers) {
         btGhostObject* ghost = btGhostObject::upcast(t->_body->object.get());
         for (int i = 0; i < ghost->getNumOverlappingObjects(); ++i) {
@@ -363,12 +383,21 @@ void PhysicsWorld::PhysicsStep(float /*dt*/) {
             impl.world.contactPairTest(ghost, other, touch);
             if (!touch.touching) continue;
             const Impl::PairKey key{t->_serial, o->_serial};
-            auto old = impl.pairs.find(key);
-            current[key] = Impl::Pair{t, o, old != impl.pairs.end() && old->second.announced};
+            auto old = impl.FindPair(impl.pairs, key);
+            current.emplace_back(key, Impl::Pair{t, o, old != impl.pairs.end() && old->second.announced});
         }
     }
+    // Sorted by key with one entry per key, the last found (as a map filled in this order).
+    std::stable_sort(current.begin(), current.end(),
+                     [](const Impl::PairEntry& a, const Impl::PairEntry& b) { return a.first < b.first; });
+    size_t kept = 0;
+    for (size_t i = 0; i < current.size(); ++i) {
+        if (kept > 0 && current[kept - 1].first == current[i].first) current[kept - 1] = current[i];
+        else current[kept++] = current[i];
+    }
+    current.resize(kept);
     for (const auto& [key, pair] : impl.pairs)
-        if (pair.announced && !current.count(key)) impl.pendingExits.push_back(pair);
+        if (pair.announced && impl.FindPair(current, key) == current.end()) impl.pendingExits.push_back(pair);
     impl.pairs.swap(current);
 
     // Handlers may enable, disable or destroy colliders: Remove keeps both lists honest.
@@ -377,11 +406,14 @@ void PhysicsWorld::PhysicsStep(float /*dt*/) {
         impl.pendingExits.erase(impl.pendingExits.begin());
         impl.SendExit(p);
     }
-    std::vector<Impl::PairKey> enters;
+    auto& enters = impl.enters;
+    enters.clear();
     for (const auto& [key, pair] : impl.pairs)
         if (!pair.announced) enters.push_back(key);
-    for (const Impl::PairKey& key : enters) {
-        auto it = impl.pairs.find(key);
+    // Handlers may add or remove pairs: walk a copy of the keys by index.
+    for (size_t i = 0; i < enters.size(); ++i) {
+        const Impl::PairKey key = enters[i];
+        auto it = impl.FindPair(impl.pairs, key);
         if (it == impl.pairs.end() || it->second.announced) continue;
         it->second.announced = true;
         const Impl::Pair p = it->second;

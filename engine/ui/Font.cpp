@@ -1,11 +1,11 @@
 #include "engine/ui/Font.h"
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 #include <stb_truetype.h>
 
+#include "engine/core/Assets.h"
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 
 namespace Engine {
@@ -13,9 +13,23 @@ namespace Engine {
 namespace {
 constexpr int kFirstChar = 32;
 constexpr int kCharCount = 224;  // Latin-1 from the space up
-constexpr const char* kRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr const char* kBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+constexpr const char* kRegular = "DejaVuSans.ttf";
+constexpr const char* kBold = "DejaVuSans-Bold.ttf";
+
+std::string& FontFolder() {
+    static std::string folder;
+    return folder;
+}
 }  // namespace
+
+struct Font::Glyphs {
+    std::vector<stbtt_bakedchar> records;
+};
+
+Font::Font() : _glyphs(std::make_unique<Glyphs>()) {}
+Font::~Font() = default;
+
+void Font::SetFolder(std::string folder) { FontFolder() = std::move(folder); }
 
 const Font* Font::Get(bool bold) {
     static std::unique_ptr<Font> fonts[2];
@@ -25,28 +39,28 @@ const Font* Font::Get(bool bold) {
         tried[i] = true;
         auto font = std::unique_ptr<Font>(new Font());
         font->_bold = bold;
-        if (font->Bake(bold ? kBold : kRegular)) fonts[i] = std::move(font);
+        const std::string folder = FontFolder().empty() ? Assets::PathOf("fonts") : FontFolder();
+        if (font->Bake(folder + "/" + (bold ? kBold : kRegular))) fonts[i] = std::move(font);
     }
     return fonts[i].get();
 }
 
-bool Font::Bake(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Log::Error(std::string("cannot read font ") + path + ": text is not drawn");
+bool Font::Bake(const std::string& path) {
+    std::string bytes, error;
+    if (!Files::Read(path, bytes, error)) {
+        Log::Error("cannot read font " + path + ": text is not drawn");
         return false;
     }
-    std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto* file = reinterpret_cast<const unsigned char*>(bytes.data());
     _atlas.assign(static_cast<size_t>(kAtlasWidth) * kAtlasHeight, 0);
-    _chars.resize(sizeof(stbtt_bakedchar) * kCharCount);
-    auto* chars = reinterpret_cast<stbtt_bakedchar*>(_chars.data());
-    if (stbtt_BakeFontBitmap(file.data(), 0, kBakeSize, _atlas.data(), kAtlasWidth, kAtlasHeight, kFirstChar,
-                             kCharCount, chars) <= 0) {
-        Log::Error(std::string("font ") + path + " does not fit its atlas or is broken: text is not drawn");
+    _glyphs->records.assign(kCharCount, stbtt_bakedchar{});
+    if (stbtt_BakeFontBitmap(file, 0, kBakeSize, _atlas.data(), kAtlasWidth, kAtlasHeight, kFirstChar, kCharCount,
+                             _glyphs->records.data()) <= 0) {
+        Log::Error("font " + path + " does not fit its atlas or is broken: text is not drawn");
         return false;
     }
     stbtt_fontinfo info;
-    if (stbtt_InitFont(&info, file.data(), stbtt_GetFontOffsetForIndex(file.data(), 0))) {
+    if (stbtt_InitFont(&info, file, stbtt_GetFontOffsetForIndex(file, 0))) {
         int ascent = 0, descent = 0, gap = 0;
         stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
         const float scale = stbtt_ScaleForPixelHeight(&info, kBakeSize);
@@ -68,7 +82,7 @@ int NextCodePoint(std::string_view s, size_t& i) {
 }  // namespace
 
 float Font::Layout(std::string_view text, float size, std::vector<Quad>& out) const {
-    const auto* chars = reinterpret_cast<const stbtt_bakedchar*>(_chars.data());
+    const stbtt_bakedchar* chars = _glyphs->records.data();
     const float k = size / kBakeSize;
     float x = 0.0f, y = 0.0f;
     for (size_t i = 0; i < text.size();) {
@@ -83,7 +97,7 @@ float Font::Layout(std::string_view text, float size, std::vector<Quad>& out) co
 }
 
 float Font::Measure(std::string_view text, float size) const {
-    const auto* chars = reinterpret_cast<const stbtt_bakedchar*>(_chars.data());
+    const stbtt_bakedchar* chars = _glyphs->records.data();
     float x = 0.0f;
     for (size_t i = 0; i < text.size();) {
         int cp = NextCodePoint(text, i);

@@ -1,7 +1,10 @@
 #pragma once
 // DejaVu Sans (regular and bold) baked once into a single-channel atlas with stb_truetype;
-// text is laid out from the baked glyph metrics.
+// text is laid out from the baked glyph metrics. The font files are read from the "fonts"
+// folder of the game's data (assets/fonts).
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +22,10 @@ public:
     /// The baked font, made at the first call (about 60 ms); nullptr if the file is missing
     /// (logged once).
     static const Font* Get(bool bold);
+    /// Folder of the font files; unset, the data folder's "fonts" (Assets::PathOf). Takes
+    /// effect for fonts not yet baked.
+    static void SetFolder(std::string folder);
+    ~Font();
 
     /// One glyph quad: position relative to the pen on the baseline (y up) and atlas UVs.
     struct Quad {
@@ -36,10 +43,11 @@ public:
     bool IsBold() const { return _bold; }
 
 private:
-    Font() = default;
-    bool Bake(const char* path);
+    Font();
+    bool Bake(const std::string& path);
+    struct Glyphs;  // stb's baked glyph records
     std::vector<uint8_t> _atlas;
-    std::vector<uint8_t> _chars;  // packed stbtt_bakedchar records
+    std::unique_ptr<Glyphs> _glyphs;
     float _ascent = 0.0f;
     float _descent = 0.0f;
     bool _bold = false;

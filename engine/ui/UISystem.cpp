@@ -10,6 +10,7 @@
 #include "engine/ui/Font.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Picture.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TweenRunner.h"
@@ -133,6 +134,120 @@ float UISystem::ScreenScale(SceneObject& object) {
         if (&e.rect->Object() == &object && e.canvas->renderMode == CanvasRenderMode::ScreenSpace)
             return glm::length(e.toCanvas.Apply({1.0f, 0.0f}) - e.toCanvas.Apply({0.0f, 0.0f}));
     return 0.0f;
+}
+
+// [SECTION] Draw list
+
+namespace {
+void EmitText(const Text& text, const UIElement& e, Color color, UIDrawList& out) {
+    const Font* font = Font::Get(text.bold);
+    if (!font || text.text.empty()) return;
+    static thread_local std::vector<Font::Quad> quads;
+    std::vector<std::string_view> lines;
+    std::string_view all = text.text;
+    for (size_t start = 0;;) {
+        const size_t end = all.find('\n', start);
+        lines.push_back(all.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    const float size = text.fontSize;
+    const float lineHeight = size * 1.15f;
+    // Lines centred vertically in the rectangle as a block.
+    const float blockTop = e.size.y * 0.5f + lineHeight * static_cast<float>(lines.size()) * 0.5f;
+    for (size_t l = 0; l < lines.size(); ++l) {
+        quads.clear();
+        const float width = font->Layout(lines[l], size, quads);
+        float x = 0.0f;
+        if (text.alignment == TextAlignment::Center) x = (e.size.x - width) * 0.5f;
+        else if (text.alignment == TextAlignment::Right) x = e.size.x - width;
+        const float lineTop = blockTop - lineHeight * static_cast<float>(l);
+        const float baseline = lineTop - (lineHeight - (font->Ascent(size) - font->Descent(size))) * 0.5f - font->Ascent(size);
+        for (const Font::Quad& q : quads) {
+            UIDrawItem item;
+            const Vec2 lo{x + q.min.x, baseline + q.min.y}, hi{x + q.max.x, baseline + q.max.y};
+            item.corners[0] = e.toCanvas.Apply(lo);
+            item.corners[1] = e.toCanvas.Apply({hi.x, lo.y});
+            item.corners[2] = e.toCanvas.Apply(hi);
+            item.corners[3] = e.toCanvas.Apply({lo.x, hi.y});
+            item.uvMin = q.uvMin;
+            item.uvMax = q.uvMax;
+            item.color = color;
+            item.kind = text.bold ? UIDrawKind::TextBold : UIDrawKind::Text;
+            item.size = hi - lo;
+            out.items.push_back(item);
+        }
+    }
+}
+// One rectangle per run of cells, the picture centred in the element at the largest cell
+// size that fits.
+void EmitPicture(const Picture& picture, const UIElement& e, Color tint, UIDrawList& out) {
+    if (picture.Width() <= 0 || picture.Height() <= 0) return;
+    const float cell = std::min(e.size.x / static_cast<float>(picture.Width()), e.size.y / static_cast<float>(picture.Height()));
+    if (!(cell > 0.0f)) return;
+    const Vec2 origin{(e.size.x - cell * static_cast<float>(picture.Width())) * 0.5f,
+                      (e.size.y - cell * static_cast<float>(picture.Height())) * 0.5f};
+    for (const Picture::Run& run : picture.Runs()) {
+        const float top = e.size.y - origin.y - cell * static_cast<float>(run.row);
+        const Vec2 lo{origin.x + cell * static_cast<float>(run.first), top - cell};
+        const Vec2 hi{lo.x + cell * static_cast<float>(run.count), top};
+        UIDrawItem item;
+        item.corners[0] = e.toCanvas.Apply(lo);
+        item.corners[1] = e.toCanvas.Apply({hi.x, lo.y});
+        item.corners[2] = e.toCanvas.Apply(hi);
+        item.corners[3] = e.toCanvas.Apply({lo.x, hi.y});
+        item.color = Color{tint.r * run.color.r, tint.g * run.color.g, tint.b * run.color.b, tint.a * run.color.a};
+        item.kind = UIDrawKind::Rect;
+        item.size = hi - lo;
+        out.items.push_back(item);
+    }
+}
+}  // namespace
+
+void UISystem::BuildDrawList(UIDrawList& out) const {
+    out.Clear();
+    const Canvas* current = nullptr;
+    for (const UIElement& e : _elements) {
+        if (e.canvas != current) {
+            current = e.canvas;
+            UIDrawBatch b;
+            b.worldSpace = current->renderMode == CanvasRenderMode::WorldSpace;
+            if (b.worldSpace) {
+                const Vec2 size = current->CanvasSize();
+                const RectTransform* rt = e.rect;
+                const Vec2 origin = -rt->pivot * size;
+                b.toWorld = current->GetNode().LocalToWorld() * glm::translate(glm::mat4(1.0f), Vec3(origin, 0.0f));
+            }
+            b.first = out.items.size();
+            out.batches.push_back(b);
+        }
+        if (e.graphic) {
+            Color color = e.graphic->color;
+            color.a *= e.alpha;
+            if (color.a > 0.001f) {
+                if (const auto* image = dynamic_cast<const Image*>(e.graphic); image && image->picture) {
+                    EmitPicture(*image->picture, e, color, out);
+                } else if (image) {
+                    UIDrawItem item;
+                    item.corners[0] = e.toCanvas.Apply({0.0f, 0.0f});
+                    item.corners[1] = e.toCanvas.Apply({e.size.x, 0.0f});
+                    item.corners[2] = e.toCanvas.Apply(e.size);
+                    item.corners[3] = e.toCanvas.Apply({0.0f, e.size.y});
+                    item.color = color;
+                    item.kind = static_cast<UIDrawKind>(image->shape);
+                    item.fillMethod = static_cast<uint8_t>(image->fillMethod);
+                    item.fillAmount = Clamp01(image->fillAmount);
+                    item.size = e.size;
+                    item.cornerRadius = image->cornerRadius;
+                    out.items.push_back(item);
+                } else if (const auto* text = dynamic_cast<const Text*>(e.graphic)) {
+                    EmitText(*text, e, color, out);
+                }
+            }
+        }
+        out.batches.back().count = out.items.size() - out.batches.back().first;
+    }
+    DrawFocusFrame(out);
 }
 
 // [SECTION] Pointer routing
@@ -319,51 +434,6 @@ bool UISystem::PressFocused() {
     return true;
 }
 
-// [SECTION] Draw list
-
-namespace {
-void EmitText(const Text& text, const UIElement& e, Color color, UIDrawList& out) {
-    const Font* font = Font::Get(text.bold);
-    if (!font || text.text.empty()) return;
-    static thread_local std::vector<Font::Quad> quads;
-    std::vector<std::string_view> lines;
-    std::string_view all = text.text;
-    for (size_t start = 0;;) {
-        const size_t end = all.find('\n', start);
-        lines.push_back(all.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-        if (end == std::string_view::npos) break;
-        start = end + 1;
-    }
-    const float size = text.fontSize;
-    const float lineHeight = size * 1.15f;
-    // Lines centred vertically in the rectangle as a block.
-    const float blockTop = e.size.y * 0.5f + lineHeight * static_cast<float>(lines.size()) * 0.5f;
-    for (size_t l = 0; l < lines.size(); ++l) {
-        quads.clear();
-        const float width = font->Layout(lines[l], size, quads);
-        float x = 0.0f;
-        if (text.alignment == TextAlignment::Center) x = (e.size.x - width) * 0.5f;
-        else if (text.alignment == TextAlignment::Right) x = e.size.x - width;
-        const float lineTop = blockTop - lineHeight * static_cast<float>(l);
-        const float baseline = lineTop - (lineHeight - (font->Ascent(size) - font->Descent(size))) * 0.5f - font->Ascent(size);
-        for (const Font::Quad& q : quads) {
-            UIDrawItem item;
-            const Vec2 lo{x + q.min.x, baseline + q.min.y}, hi{x + q.max.x, baseline + q.max.y};
-            item.corners[0] = e.toCanvas.Apply(lo);
-            item.corners[1] = e.toCanvas.Apply({hi.x, lo.y});
-            item.corners[2] = e.toCanvas.Apply(hi);
-            item.corners[3] = e.toCanvas.Apply({lo.x, hi.y});
-            item.uvMin = q.uvMin;
-            item.uvMax = q.uvMax;
-            item.color = color;
-            item.kind = text.bold ? UIDrawKind::TextBold : UIDrawKind::Text;
-            item.size = hi - lo;
-            out.items.push_back(item);
-        }
-    }
-}
-}  // namespace
-
 void UISystem::DrawFocusFrame(UIDrawList& out) const {
     if (!_focusVisible || !_focused) return;
     const UIElement* e = nullptr;
@@ -394,48 +464,5 @@ void UISystem::DrawFocusFrame(UIDrawList& out) const {
     out.batches.push_back(b);
 }
 
-void UISystem::BuildDrawList(UIDrawList& out) const {
-    out.Clear();
-    const Canvas* current = nullptr;
-    for (const UIElement& e : _elements) {
-        if (e.canvas != current) {
-            current = e.canvas;
-            UIDrawBatch b;
-            b.worldSpace = current->renderMode == CanvasRenderMode::WorldSpace;
-            if (b.worldSpace) {
-                const Vec2 size = current->CanvasSize();
-                const RectTransform* rt = e.rect;
-                const Vec2 origin = -rt->pivot * size;
-                b.toWorld = current->GetNode().LocalToWorld() * glm::translate(glm::mat4(1.0f), Vec3(origin, 0.0f));
-            }
-            b.first = out.items.size();
-            out.batches.push_back(b);
-        }
-        if (e.graphic) {
-            Color color = e.graphic->color;
-            color.a *= e.alpha;
-            if (color.a > 0.001f) {
-                if (const auto* image = dynamic_cast<const Image*>(e.graphic)) {
-                    UIDrawItem item;
-                    item.corners[0] = e.toCanvas.Apply({0.0f, 0.0f});
-                    item.corners[1] = e.toCanvas.Apply({e.size.x, 0.0f});
-                    item.corners[2] = e.toCanvas.Apply(e.size);
-                    item.corners[3] = e.toCanvas.Apply({0.0f, e.size.y});
-                    item.color = color;
-                    item.kind = static_cast<UIDrawKind>(image->shape);
-                    item.fillMethod = static_cast<uint8_t>(image->fillMethod);
-                    item.fillAmount = Clamp01(image->fillAmount);
-                    item.size = e.size;
-                    item.cornerRadius = image->cornerRadius;
-                    out.items.push_back(item);
-                } else if (const auto* text = dynamic_cast<const Text*>(e.graphic)) {
-                    EmitText(*text, e, color, out);
-                }
-            }
-        }
-        out.batches.back().count = out.items.size() - out.batches.back().first;
-    }
-    DrawFocusFrame(out);
-}
 
 }  // namespace Engine

@@ -10,6 +10,7 @@
 #include "engine/core/SceneFile.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/ui/Picture.h"
 #include "game/core/GameConstant.h"
 
 namespace Skirmora::Combat {
@@ -43,6 +44,7 @@ void Weapon::Register(Engine::TypeRegistry& registry) {
         .Field("weaponType", &Weapon::weaponType)
         .Field("bulletsAmount", &Weapon::bulletsAmount)
         .Field("bulletSpread", &Weapon::bulletSpread)
+        .Field("weaponImage", &Weapon::weaponImage)
         .Field("animator", &Weapon::animator)
         .Field("weaponAnimator", &Weapon::weaponAnimator)
         .Field("projectile", &Weapon::projectile)

@@ -12,7 +12,7 @@ namespace Engine {
 class Animator;
 class AnimatorController;
 class AudioClip;
-class Image;
+class Picture;
 class Node;
 class ParticleSystem;
 class SceneObject;
@@ -64,8 +64,8 @@ public:
     int bulletsAmount = 1;
     /// Scale of the random deviation of an attack's direction.
     float bulletSpread = 2.0f;
-    /// The picture on weapon cards.
-    Engine::Image* weaponImage = nullptr;
+    /// The picture on weapon cards (a "pictures/..." asset).
+    Engine::Picture* weaponImage = nullptr;
     /// Animation set the character uses while holding this weapon.
     Engine::AnimatorController* animator = nullptr;
     /// The weapon's own animation controller; taken from its object when unset; optional.
@@ -81,7 +81,7 @@ public:
     Engine::AudioClip* fireClip = nullptr;
     Engine::AudioClip* projectileHitClip = nullptr;
 
-    Engine::Image* WeaponImage() const { return weaponImage; }
+    Engine::Picture* WeaponImage() const { return weaponImage; }
     Combat::WeaponFireType WeaponFireType() const { return weaponFireType; }
     Engine::AudioClip* FireClip() const { return fireClip; }
     Engine::AudioClip* ProjectileHitClip() const { return projectileHitClip; }

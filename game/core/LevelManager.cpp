@@ -189,9 +189,13 @@ Engine::Sequence LevelManager::StartNewRound() {
 }
 
 void LevelManager::OnCharacterDie(GamePlay::Character& character) {
+    // Once the last round has a loser the match is decided: a later death (a revived
+    // fighter killed again) neither counts nor ends and pays the match a second time.
+    if (_matchDecided) return;
     RecordRoundResult(character);
     UpdateScoreUI();
     if (_isLastRound) {
+        _matchDecided = true;
         StartSequence(EndGame());
         return;
     }

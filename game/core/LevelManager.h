@@ -87,6 +87,8 @@ public:
     /// Number of the current round, from 1.
     int RoundCount() const { return _roundCount; }
     bool IsLastRound() const { return _isLastRound; }
+    /// The last round has been lost by someone: the match's outcome is fixed.
+    bool MatchDecided() const { return _matchDecided; }
 
     void AddGem(int amount) { _gemCount += amount; }
     /// Makes the next weapon choice. The first is firstWeapon. In order, choice i (from 0)
@@ -162,6 +164,7 @@ private:
     int _enemyWinCount = 0;
     int _roundCount = 0;
     bool _isLastRound = false;
+    bool _matchDecided = false;
     int _weaponIndex = 0;
     std::vector<std::unique_ptr<GameRound>> _roundsList;
     std::vector<Combat::WeaponType> _toUseWeapons;

@@ -60,8 +60,6 @@ void EnemyIdleState::PickPatrolPoint() {
 }
 
 bool EnemyIdleState::FindLevelPath() {
-    // The opponent comes from a template that cannot name the arena's path: take the arena's.
-    if (!levelPath) levelPath = Owner()->Object().GetWorld().FindComponent<Core::LevelPath>();
     if (levelPath && levelPath->LevelPointsCount() > 0) return true;
     if (!_reportedMissingPath) {
         Engine::Log::Error("EnemyIdleState of " + Owner()->Object().Path() + ": no patrol path with points; it stands still");

@@ -27,7 +27,7 @@ public:
     static constexpr int SpotRangeMin = -10;
     static constexpr int SpotRangeMax = 10;
 
-    /// The arena's patrol points (scene data); the first LevelPath of the world when unset.
+    /// The arena's patrol points (scene data).
     Core::LevelPath* levelPath = nullptr;
 
     StateMachine::EnemyStateType StateType() const override { return StateMachine::EnemyStateType::Idle; }

@@ -7,6 +7,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/navigation/NavigationAgent.h"
 #include "game/combat/Weapon.h"
+#include "game/core/FOVIndicator.h"
 #include "game/gameplay/Character.h"
 
 namespace Skirmora::GamePlay {
@@ -78,7 +79,7 @@ void EnemyMover::OnUpdate() {
         const Engine::Vec3 target = _target->Position();
         Engine::Vec3 destination = target;
         const Combat::Weapon* weapon = _character ? _character->CurrentWeapon() : nullptr;
-        if (weapon && glm::distance(own, target) <= weapon->AttackRadius()) {
+        if (weapon && glm::distance(own, target) <= weapon->AttackRadius() && HasLineOfFire()) {
             // A point on the near side of the target at the weapon's preferred distance.
             const Engine::Vec3 u = Engine::Normalize(target - own);
             destination = target - Engine::Vec3(u.x, 0.0f, u.z) * weapon->DefaultAttackDistance();
@@ -100,6 +101,15 @@ void EnemyMover::OnUpdate() {
     if (dt > 0.0f && glm::length(_nockBackVelocity) >= MinNockBack && _agent)
         _agent->SetVelocity(_agent->Velocity() + _nockBackVelocity);
     _nockBackVelocity = Engine::MoveTowards(_nockBackVelocity, Engine::Vec3(0.0f), NockBackDecay * dt);
+}
+
+bool EnemyMover::HasLineOfFire() const {
+    // Stopping at the weapon's distance with cover in between would leave both fighters
+    // waiting for ever: while the line is blocked the target itself is walked to.
+    const Character* enemy = _character ? _character->MainEnemy() : nullptr;
+    const Core::FOVIndicator* indicator = _character ? _character->FOVIndicator() : nullptr;
+    if (!enemy || !indicator || &enemy->GetNode() != _target) return true;
+    return indicator->IsInSight(*enemy);
 }
 
 void EnemyMover::SetDestination(Engine::Vec3 point) {

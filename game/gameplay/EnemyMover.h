@@ -78,6 +78,8 @@ protected:
 private:
     float ResolveStopDistance(float stopDistance) const { return stopDistance >= 0.0f ? stopDistance : defaultStopDistance; }
     void SetDestination(Engine::Vec3 point);
+    /// No obstacle between the two aim points of this character and the followed opponent.
+    bool HasLineOfFire() const;
 
     Engine::NavigationAgent* _agent = nullptr;
     Character* _character = nullptr;

@@ -77,9 +77,6 @@ void PlayerController::OnIsInFireArea(bool inFireArea) { Character::OnIsInFireAr
 void PlayerController::OnStart() {
     Character::OnStart();
     if (Core::LevelManager::Instance) SetMainEnemy(Core::LevelManager::Instance->Enemy());
-    // A player copied from its template cannot name the arena's joystick: take the scene's.
-    if (!joystick) joystick = GetWorld().FindComponent<Engine::OnScreenJoystick>();
-    if (!playerJoyStick) playerJoyStick = GetWorld().FindComponent<UI::PlayerJoyStick>();
     if (playerJoyStick) {
         _subscribedJoyStick = playerJoyStick;
         _rollSubscription = playerJoyStick->OnRollButtonPressed.Subscribe([this] { OnRollButtonPressed(); });

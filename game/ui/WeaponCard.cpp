@@ -43,13 +43,7 @@ void WeaponCard::AddExperience(int amount) { StartSequence(IEAddExperience(amoun
 void WeaponCard::UpdateUI() {
     // A card without a weapon keeps what it showed.
     if (!_cardWeapon) return;
-    if (weaponImage) {
-        if (const Engine::Image* picture = _cardWeapon->WeaponImage()) {
-            weaponImage->shape = picture->shape;
-            weaponImage->cornerRadius = picture->cornerRadius;
-            weaponImage->SetColor(picture->GetColor());
-        }
-    }
+    if (weaponImage) weaponImage->picture = _cardWeapon->WeaponImage();
     if (weaponNameText) weaponNameText->SetText(std::string(Combat::WeaponTypeName(_cardWeapon->WeaponType())));
     ShowProgress(_cardWeapon->WeaponExperience(), _cardWeapon->WeaponLevel());
     if (rateText) rateText->SetText(FormatFloat(_cardWeapon->AttackRate()));

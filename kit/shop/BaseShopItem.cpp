@@ -6,6 +6,7 @@
 #include "engine/core/SceneFile.h"
 #include "engine/core/TypeRegistry.h"
 #include "kit/shop/PlayerSkinShopItem.h"
+#include "engine/ui/Picture.h"
 #include "kit/shop/PlayerWeaponItem.h"
 
 namespace Lanthorn::Shop {
@@ -63,7 +64,8 @@ void BaseShopItem::Register(Engine::TypeRegistry& registry) {
                                                    {"Wallet", ItemBuyOption::Wallet}});
     registry.Record<ItemPicture>("ItemPicture")
         .Field("shape", &ItemPicture::shape)
-        .Field("color", &ItemPicture::color);
+        .Field("color", &ItemPicture::color)
+        .Field("picture", &ItemPicture::picture);
     RegisterItem<PlayerSkinShopItem>(registry, "PlayerSkinShopItem");
     registry.Record<PlayerSkinShopItem>("PlayerSkinShopItem").Field("skinColor", &PlayerSkinShopItem::skinColor);
     RegisterItem<PlayerWeaponItem>(registry, "PlayerWeaponItem");

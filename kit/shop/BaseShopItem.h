@@ -24,6 +24,8 @@ namespace Lanthorn::Shop {
 struct ItemPicture {
     Engine::ImageShape shape = Engine::ImageShape::RoundedRect;
     Engine::Color color{1.0f, 1.0f, 1.0f, 1.0f};
+    /// A cell picture drawn instead of the shape; optional.
+    Engine::Picture* picture = nullptr;
 };
 
 class BaseShopItem : public Engine::Asset {

@@ -21,6 +21,7 @@ void ShopItemUI::SetUpItem(ShopUI* shopUI, BaseShop* baseShop, BaseShopItem* ite
     if (image && item) {
         image->shape = item->ItemImage().shape;
         image->SetColor(item->ItemImage().color);
+        image->picture = item->ItemImage().picture;
     }
     Refresh();
 }

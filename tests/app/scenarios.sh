@@ -89,8 +89,26 @@ check "an unwritable screenshot path exits non-zero" [ $? -ne 0 ]
 check "its error is one line" [ "$(grep -c -e '--screenshot' "$work/shot.err")" -eq 1 ]
 check "and the output ends in a newline" [ "$(tail -c 1 "$work/shot.err" | od -A n -t x1 | tr -d ' ')" = 0a ]
 
+# The autopilot plays twenty matches by itself and reports them.
+R="$work/r.json"
+"$game" --headless --autoplay --matches 20 --seed 1 --seconds 12000 --prefs "$work/auto.db" --log "$work/auto.log" \
+    --report "$R" >/dev/null 2>&1
+check "autoplayed run exits 0" [ $? -eq 0 ]
+check "report keys in order" [ "$(jq -r 'keys_unsorted | join(",")' "$R")" = "seed,matches,summary" ]
+check "match keys in order" [ "$(jq -r '.matches[0] | keys_unsorted | join(",")' "$R")" = \
+    "arena,result,coinsBefore,coinsAfter,gems,pickups,rounds" ]
+check "twenty finished matches" [ "$(jq '.matches | length' "$R")" -eq 20 ]
+check "wins and losses" [ "$(jq '[.matches[] | select(.result == "win")] | length' "$R")" -gt 0 ] && \
+    [ "$(jq '[.matches[] | select(.result == "lose")] | length' "$R")" -gt 0 ]
+check "every match pays its gems once" [ "$(jq '[.matches[] | select(.coinsAfter - .coinsBefore != .gems)] | length' "$R")" -eq 0 ]
+check "the report was renamed into place" [ ! -e "$R.tmp" ]
+check "the matches ended by themselves" [ "$(grep -c -x -e "ACTION (Win Game)" -e "ACTION (Lose Game)" "$work/auto.log")" -eq 20 ]
+mkdir -p "$work/noreport"
+"$game" --headless --autoplay --matches 1 --seconds 600 --prefs "$work/auto2.db" --report "$work/noreport/missing/r.json" >/dev/null 2>&1
+check "an unwritable report path fails the run" [ $? -ne 0 ]
+
 # Bad input stops with one line and a non-zero status.
-for args in "--bogus" "--seconds" "--seconds abc" "--do Jump@1" "--do StartGame" "--seed -4"; do
+for args in "--bogus" "--seconds" "--seconds abc" "--do Jump@1" "--do StartGame" "--seed -4" "--report" "--matches 0"; do
     # shellcheck disable=SC2086
     out="$("$game" --headless $args 2>&1)"; status=$?
     check "'$args' exits non-zero" [ $status -ne 0 ]

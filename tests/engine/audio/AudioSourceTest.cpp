@@ -243,3 +243,83 @@ TEST_F(AudioSourceTest, AClipDestroyedWhilePlayingFallsSilent) {
 }
 
 }  // namespace
+
+namespace {
+
+// An unheard loopback (a headless run without capture) does not mix, yet its voices end
+// in the same frame as they do in a mix, at any pitch; looping ones keep playing.
+struct UnheardCase {
+    float pitch;
+    float seconds;
+    bool loop;
+};
+
+class UnheardMixTest : public AudioWorld, public ::testing::WithParamInterface<UnheardCase> {
+protected:
+    // Frames until the source stops (limit + 1: never within the limit).
+    int FramesPlaying(bool unheard) {
+        audio->SetUnheard(unheard);
+        AudioSource& speaker = Speaker();
+        speaker.SetPitch(GetParam().pitch);
+        if (GetParam().loop) {
+            speaker.SetClip(Sine(440.0f, GetParam().seconds));
+            speaker.SetLoop(true);
+            speaker.Play();
+        } else {
+            speaker.PlayOneShot(Sine(440.0f, GetParam().seconds));
+        }
+        constexpr int kLimit = 120;
+        int frames = 0;
+        while (frames <= kLimit && speaker.IsPlaying()) {
+            Frame();
+            EXPECT_EQ(audio->LastSamples().empty(), unheard);
+            ++frames;
+        }
+        EXPECT_GT(frames, 1);
+        speaker.Stop();
+        EXPECT_FALSE(speaker.IsPlaying());
+        return frames;
+    }
+};
+
+TEST_P(UnheardMixTest, VoicesEndWhenTheyWouldHaveInTheMix) {
+    const int mixed = FramesPlaying(false);
+    const int unheard = FramesPlaying(true);
+    EXPECT_EQ(unheard, mixed);
+    if (GetParam().loop) {
+        EXPECT_GT(unheard, 120);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Voices, UnheardMixTest,
+                         ::testing::Values(UnheardCase{1.0f, 0.25f, false}, UnheardCase{2.0f, 0.5f, false},
+                                           UnheardCase{0.7f, 0.3f, false}, UnheardCase{1.0f, 0.1f, true}));
+
+TEST_F(AudioSourceTest, AnUnheardLoopbackStillMixesWhatItCaptures) {
+    audio->SetUnheard(true);
+    const std::string path = ::testing::TempDir() + "/unheard.wav";
+    ASSERT_TRUE(audio->StartWavCapture(path));
+    Speaker().PlayOneShot(Sine(440.0f, 0.25f), 1.0f);
+    Frame();
+    EXPECT_NEAR(audio->LastPeak(), 0.5f, 0.02f);
+    EXPECT_TRUE(audio->FinishWavCapture());
+    Frame();
+    EXPECT_TRUE(audio->LastSamples().empty());
+}
+
+TEST_F(AudioSourceTest, ADeferredClipIsMadeOnlyWhenFirstPlayed) {
+    int made = 0;
+    auto clip = Engine::AudioClip::Deferred([&made] {
+        ++made;
+        return std::vector<float>(TestSupport::kRate / 10, 0.25f);
+    });
+    EXPECT_EQ(made, 0);
+    Speaker().PlayOneShot(clip.get());
+    EXPECT_EQ(made, 1);
+    EXPECT_NEAR(clip->Duration(), 0.1f, 1e-6f);
+    Frame();
+    EXPECT_NEAR(audio->LastPeak(), 0.25f, 0.02f);
+    EXPECT_EQ(made, 1);
+}
+
+}  // namespace

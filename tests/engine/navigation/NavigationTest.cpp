@@ -1,6 +1,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
@@ -148,6 +149,46 @@ TEST_F(NavigationTest, DestinationOffTheMeshGivesAnInvalidPath) {
     Tick(0.5);
     EXPECT_EQ(agent.PathStatus(), NavMeshPathStatus::Invalid);
     EXPECT_LT(Flat(At(agent), {-4, 0, 0}), 1e-3f);
+}
+
+TEST_F(NavigationTest, PathQueryGoesAroundWallsAndStopsShortOfClosedPlaces) {
+    struct Case {
+        const char* what;
+        Vec3 from, to;
+        NavMeshPathStatus status;
+        float minLength, maxLength;  // over the corners, from the start's mesh point
+        Vec3 end;                    // where the last corner lies (within 0.6)
+    };
+    const Case cases[] = {
+        {"open floor: straight", {-8, 0, -8}, {-8, 0, 4}, NavMeshPathStatus::Complete, 11.5f, 12.5f, {-8, 0, 4}},
+        {"round the wall's end", {-4, 0, 0}, {4, 0, 0}, NavMeshPathStatus::Complete, 14.0f, 17.0f, {4, 0, 0}},
+        {"into the closed pen: ends outside it", {-4, 0, 0}, {8, 0, 8}, NavMeshPathStatus::Partial, 8.0f, 30.0f,
+         {8, 0, 8}},
+        {"off the mesh", {-4, 0, 0}, {60, 0, 60}, NavMeshPathStatus::Invalid, 0.0f, 0.0f, {0, 0, 0}},
+        {"not a number", {-4, 0, 0}, {NAN, 0, 0}, NavMeshPathStatus::Invalid, 0.0f, 0.0f, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        std::vector<Vec3> corners{Vec3(1.0f)};
+        ASSERT_EQ(navigation->FindPath(c.from, c.to, corners), c.status) << c.what;
+        if (c.status == NavMeshPathStatus::Invalid) {
+            EXPECT_TRUE(corners.empty()) << c.what;
+            continue;
+        }
+        ASSERT_GE(corners.size(), 2u) << c.what;
+        float length = 0.0f;
+        for (size_t i = 1; i < corners.size(); ++i) length += glm::distance(corners[i - 1], corners[i]);
+        EXPECT_GE(length, c.minLength) << c.what;
+        EXPECT_LE(length, c.maxLength) << c.what;
+        EXPECT_LT(Flat(corners.front(), c.from), 0.6f) << c.what;
+        if (std::string(c.what).find("pen") != std::string::npos) {
+            const Vec3 last = corners.back();
+            EXPECT_FALSE(std::abs(last.x - 8.0f) < 1.8f && std::abs(last.z - 8.0f) < 1.8f) << "ends inside the pen";
+        } else {
+            EXPECT_LT(Flat(corners.back(), c.end), 0.6f) << c.what;
+        }
+        for (const Vec3& p : corners)
+            EXPECT_FALSE(std::abs(p.x) < 0.2f && std::abs(p.z) < 5.9f) << c.what << ": a corner in the wall";
+    }
 }
 
 TEST_F(NavigationTest, WrittenVelocityTakesEffect) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/SceneFile.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/ui/Font.h"
 #include "game/GameTypes.h"
 #include "kit/KitTypes.h"
 #include "tests/game/core/TestFighter.h"
@@ -11,6 +12,8 @@ int main(int argc, char** argv) {
     Engine::RegisterCoreAssets();
     Lanthorn::RegisterKitTypes();
     Skirmora::RegisterGameTypes();
+    // These tests read their data from a test folder; the fonts are the game's.
+    Engine::Font::SetFolder(SKIRMORA_FONTS_DIR);
     GameTests::TestFighter::Register(Engine::TypeRegistry::Global());
     return RUN_ALL_TESTS();
 }

@@ -87,6 +87,7 @@ protected:
         ASSERT_NE(mover, nullptr);
         ASSERT_NE(agent, nullptr);
         levelManager->enemy = enemy;
+        enemy->idleState.levelPath = arena->GetComponentInChildren<Skirmora::Core::LevelPath>();
         p.SetActive(true);
         player->SetHealth(100000);
         player->SetMainEnemy(enemy);

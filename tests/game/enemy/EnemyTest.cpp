@@ -95,12 +95,13 @@ TEST_F(EnemyTest, SeeingThePlayerOnEntryChasesAtOnceAndClosesIn) {
     EXPECT_TRUE(RunUntil([&] { return DistanceToPlayer() < 2.0f; }, 5.0)) << DistanceToPlayer();
     EXPECT_LT(DistanceToPlayer(), start);
     Tick(0.5);
-    // It stops at the knife's preferred distance and faces the player (plus the aim offset).
+    // It stops at the knife's preferred distance and faces the player (the template's aim
+    // offset is 0: any offset would take narrow cones such as the sniper's off the player).
     const float knifeDistance = enemy->CurrentWeapon()->DefaultAttackDistance();
     EXPECT_NEAR(DistanceToPlayer(), knifeDistance, 0.5f);
     const Engine::Vec3 toPlayer = Engine::Normalize(player->GetNode().Position() - EnemyAt());
     const Engine::Vec3 forward = enemy->GetNode().Forward();
-    EXPECT_NEAR(Engine::Angle(Engine::Vec3(toPlayer.x, 0, toPlayer.z), Engine::Vec3(forward.x, 0, forward.z)), 10.0f, 3.0f);
+    EXPECT_NEAR(Engine::Angle(Engine::Vec3(toPlayer.x, 0, toPlayer.z), Engine::Vec3(forward.x, 0, forward.z)), 0.0f, 3.0f);
     EXPECT_EQ(State(), EnemyStateType::ChasePlayer);
 }
 
@@ -305,6 +306,43 @@ TEST_F(EnemyTest, PlayerStandingOnTheOpponentGivesNoNaN) {
             ASSERT_TRUE(Finite(enemy->lastSeenState.Point()));
             ASSERT_TRUE(Finite(agent->Destination()));
             for (const char* f : {"X", "Z", "Speed"}) ASSERT_TRUE(std::isfinite(enemy->Animator()->GetFloat(f))) << f;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace EnemyTests
+
+namespace EnemyTests {
+namespace {
+
+// A standing player is hit wherever it stands: deep in each corner of the arena, and with a
+// crate between it and the spot where the opponent would stop for its weapon.
+TEST_F(EnemyTest, ReachesAndHitsAPlayerInCornersAndBehindCover) {
+    struct Case {
+        const char* name;
+        Engine::Vec3 enemyAt;
+        Engine::Vec3 playerAt;
+    };
+    const std::vector<Case> cases = {
+        {"north-east corner", {4, 0, 4}, {11.55f, 0, 11.55f}},
+        {"north-west corner", {-4, 0, 4}, {-11.55f, 0, 11.55f}},
+        {"south-east corner", {4, 0, -4}, {11.55f, 0, -11.55f}},
+        {"south-west corner", {-4, 0, -4}, {-11.55f, 0, -11.55f}},
+        {"behind a crate", {-5, 0, -4}, {-9, 0, -9}},
+    };
+    for (WeaponType weapon : {WeaponType::Knife, WeaponType::HandGun, WeaponType::Shotgun, WeaponType::Sniper}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " with " + std::string(Skirmora::Combat::WeaponTypeName(weapon)));
+            // A fresh arena for every case.
+            TearDown();
+            SetUp();
+            Build(c.enemyAt, c.playerAt, weapon);
+            enemy->SetActive(true);
+            const int before = player->CurrentHealth();
+            EXPECT_TRUE(RunUntil([&] { return player->CurrentHealth() < before; }, 60.0))
+                << "opponent at (" << EnemyAt().x << ", " << EnemyAt().z << ") in state "
+                << static_cast<int>(State());
         }
     }
 }

@@ -266,4 +266,36 @@ TEST_F(RoundFlowTest, ADeathDuringAnIntroductionCancelsIt) {
     EXPECT_TRUE(enemy->IsAlive());
 }
 
+// Deaths after the last round's loser is known (a revived fighter killed again, during the
+// result or after the match) change nothing: the match ends and pays once.
+TEST_F(RoundFlowTest, ALaterDeathInTheLastRoundNeitherCountsNorPaysAgain) {
+    MakeLevelManager(3);
+    const int coinsBefore = gameManager->CoinsWallet()->CurrentValue();
+    StartMatch();
+    level->AddGem(15);
+    PlayRound(true);
+    PlayRound(false);
+    ASSERT_TRUE(level->IsLastRound());
+    enemy->Kill();
+    EXPECT_TRUE(level->MatchDecided());
+    for (double wait : {kPanel / 2, kPanel + 0.1, 5.0}) {
+        SCOPED_TRACE("killed again after " + std::to_string(wait) + " s");
+        Tick(wait);
+        for (ScriptedFighter* fighter : {player, enemy}) {
+            fighter->Revive(true);
+            fighter->Kill();
+        }
+    }
+    Tick(5.0);
+    EXPECT_EQ(gameManager->CoinsWallet()->CurrentValue(), coinsBefore + 15);
+    EXPECT_EQ(level->PlayerWinCount(), 2);
+    EXPECT_EQ(level->EnemyWinCount(), 1);
+    EXPECT_EQ(level->Rounds().size(), 3u);
+    int ends = 0;
+    for (GameAction a : actions) ends += a == GameAction::Win || a == GameAction::Lose;
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(Count("Player WinGame"), 1);
+    EXPECT_EQ(Count("Enemy EndGame"), 1);
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui/Picture.h"
 #include "game/ui/WeaponCard.h"
 #include "tests/game/ui/UIWorld.h"
 
@@ -30,10 +31,10 @@ TEST_F(WeaponCardTest, ShowsItsSceneWeaponAtCreation) {
     Weapon& weapon = MakeWeapon(WeaponType::Sniper, 45, 3);
     weapon.attackRate = 0.5f;
     weapon.attackRadius = 12.0f;
-    Engine::Image& picture = Make("SniperPicture").AddComponent<Engine::Image>();
-    picture.shape = Engine::ImageShape::Star;
-    picture.SetColor({0.2f, 0.4f, 0.6f, 1.0f});
-    weapon.weaponImage = &picture;
+    std::string error;
+    Engine::Picture* picture = Engine::Assets::Load<Engine::Picture>("pictures/weapons/Sniper", error);
+    ASSERT_NE(picture, nullptr) << error;
+    weapon.weaponImage = picture;
 
     WeaponCard& card = MakeCard(&weapon);
     EXPECT_EQ(card.CardWeapon(), &weapon);
@@ -41,8 +42,7 @@ TEST_F(WeaponCardTest, ShowsItsSceneWeaponAtCreation) {
     EXPECT_EQ(Read(card), Showing(45, 3));
     EXPECT_EQ(card.rateText->GetText(), "0.5");
     EXPECT_EQ(card.rangeText->GetText(), "12");
-    EXPECT_EQ(card.weaponImage->shape, Engine::ImageShape::Star);
-    EXPECT_EQ(card.weaponImage->GetColor(), picture.GetColor());
+    EXPECT_EQ(card.weaponImage->picture, picture);
 }
 
 TEST_F(WeaponCardTest, NamesAreTheEnumeratorNamesAndNumbersTheirShortestForm) {

@@ -1,0 +1,289 @@
+#include "app/Autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Node.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/navigation/NavigationSystem.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/OnScreenJoystick.h"
+#include "engine/ui/UISystem.h"
+#include "game/combat/Weapon.h"
+#include "game/core/LevelManager.h"
+#include "game/gameplay/Character.h"
+#include "game/gameplay/PlayerController.h"
+#include "kit/core/GameManager.h"
+#include "kit/core/GameState.h"
+#include "kit/ui/NavigationsButton.h"
+
+using Engine::Vec2;
+using Engine::Vec3;
+using Lanthorn::Core::GameManager;
+using Lanthorn::Core::GameState;
+using Lanthorn::UI::NavigationsButtonAction;
+using Skirmora::GamePlay::Character;
+
+namespace {
+
+// The finger on the stick (menu taps use the UI system's own pointer).
+constexpr int kFinger = 1;
+// How far the stick is pushed to walk: well short of the roll threshold.
+constexpr float kWalkPush = 0.85f;
+// Beyond the rim: the stick reads full deflection, past the roll threshold.
+constexpr float kRollPush = 1.1f;
+// Least game seconds between two rolls, and the chance that a hit is answered by one.
+constexpr double kRollPause = 1.5;
+constexpr float kRollChance = 0.6f;
+// Seconds between two checks that the player is getting anywhere, and the least distance.
+constexpr double kStuckCheck = 0.75;
+constexpr float kStuckDistance = 0.3f;
+
+Vec3 Flat(Vec3 v) { return {v.x, 0.0f, v.z}; }
+
+Vec3 FlatDirection(Vec3 v) {
+    const Vec3 f = Flat(v);
+    const float length = glm::length(f);
+    return length > 1e-4f ? f / length : Vec3(0.0f);
+}
+
+// `d` turned by `degrees` about the vertical axis.
+Vec3 Turned(Vec3 d, float degrees) {
+    const float a = glm::radians(degrees);
+    return {d.x * std::cos(a) + d.z * std::sin(a), 0.0f, -d.x * std::sin(a) + d.z * std::cos(a)};
+}
+
+bool IsUnder(const Engine::SceneObject* object, const Engine::SceneObject& root) {
+    for (const Engine::Node* n = object ? &object->GetNode() : nullptr; n; n = n->Parent())
+        if (n == &root.GetNode()) return true;
+    return false;
+}
+
+}  // namespace
+
+Autopilot::Autopilot(Engine::World& world, Engine::UISystem& ui, uint32_t seed)
+    : _world(world), _ui(ui), _random(seed) {}
+
+void Autopilot::ObjectDestroyed(Engine::SceneObject& object) {
+    if (_seenButton == &object) _seenButton = nullptr;
+    if (_stick && &_stick->Object() == &object) {
+        _stick = nullptr;
+        _fingerDown = false;
+    }
+    if (_lastPlayer && &_lastPlayer->Object() == &object) _lastPlayer = nullptr;
+}
+
+float Autopilot::Chance() { return static_cast<float>(_random() >> 8) / static_cast<float>(1u << 24); }
+
+void Autopilot::BeforeFrame() {
+    GameManager* manager = GameManager::Instance;
+    if (!manager) return;
+    Skirmora::Core::LevelManager* level = Skirmora::Core::LevelManager::Instance;
+    auto* player = level ? dynamic_cast<Skirmora::GamePlay::PlayerController*>(level->Player()) : nullptr;
+    Character* opponent = level ? level->Enemy() : nullptr;
+    if (manager->CurrentGameState() == GameState::InGame && player && opponent && player->joystick) {
+        _seenButton = nullptr;
+        Fight(*player, *opponent, *player->joystick);
+        return;
+    }
+    Release();
+    PlayMenus();
+}
+
+// [SECTION] Menus
+
+void Autopilot::PlayMenus() {
+    // What to look for on each screen; the start button also after a new arena has opened
+    // under the win screen's state.
+    std::vector<NavigationsButtonAction> wanted;
+    switch (GameManager::Instance->CurrentGameState()) {
+        case GameState::Win: wanted = {NavigationsButtonAction::OpenNextLevel, NavigationsButtonAction::StartGame}; break;
+        case GameState::Lose: wanted = {NavigationsButtonAction::RestartGame, NavigationsButtonAction::StartGame}; break;
+        case GameState::Pause: wanted = {NavigationsButtonAction::ContinuePause}; break;
+        default: wanted = {NavigationsButtonAction::StartGame}; break;
+    }
+    const double now = Engine::Time::UnscaledTime();
+    if (now - _lastPress < MenuReactionSeconds) return;
+    for (NavigationsButtonAction action : wanted)
+        if (Press(action)) return;
+}
+
+bool Autopilot::Press(NavigationsButtonAction action) {
+    _ui.Layout();
+    for (Lanthorn::UI::NavigationsButton* button : _world.FindComponents<Lanthorn::UI::NavigationsButton>()) {
+        if (button->action != action || !button->IsActiveAndEnabled()) continue;
+        Engine::SceneObject& object = button->Object();
+        Vec2 centre;
+        if (!_ui.ScreenCenter(object, centre)) continue;
+        // Only what a person can see and touch: nothing drawn over the button's centre.
+        const Engine::UIElement* hit = _ui.Raycast(centre);
+        if (!hit || !IsUnder(&hit->rect->Object(), object)) continue;
+        const double now = Engine::Time::UnscaledTime();
+        if (_seenButton != &object) {
+            _seenButton = &object;
+            _menuSince = now;
+        }
+        if (now - _menuSince < MenuReactionSeconds) return true;
+        _ui.Click(centre);
+        _lastPress = now;
+        _seenButton = nullptr;
+        return true;
+    }
+    return false;
+}
+
+// [SECTION] The stick
+
+Vec2 Autopilot::StickFor(Vec3 d) const {
+    d = FlatDirection(d);
+    if (d == Vec3(0.0f)) return Vec2(0.0f);
+    // The player walks along forward.xz × vertical + right.xz × horizontal of the camera.
+    Vec2 stick(d.x, d.z);
+    if (const Engine::Camera* camera = Engine::Camera::Main()) {
+        const Vec3 f = camera->GetNode().Forward(), r = camera->GetNode().Right();
+        const float det = r.x * f.z - f.x * r.z;
+        if (std::abs(det) > 1e-4f) stick = Vec2((d.x * f.z - f.x * d.z) / det, (r.x * d.z - d.x * r.z) / det);
+    }
+    const float length = glm::length(stick);
+    return length > 1e-4f ? stick / length : Vec2(0.0f);
+}
+
+bool Autopilot::StickPoint(Engine::OnScreenJoystick& stick, Vec2 deflection, Vec2& out) const {
+    for (const Engine::UIElement& e : _ui.Elements()) {
+        if (&e.rect->Object() != &stick.Object()) continue;
+        const Vec2 half = e.size * 0.5f;
+        out = e.toCanvas.Apply(half + deflection * half);
+        return true;
+    }
+    return false;
+}
+
+void Autopilot::Hold(Engine::OnScreenJoystick& stick, Vec2 deflection) {
+    Vec2 point;
+    if (!StickPoint(stick, deflection, point)) {
+        Release();
+        return;
+    }
+    if (!_fingerDown || _stick != &stick) {
+        Release();
+        Vec2 centre;
+        StickPoint(stick, Vec2(0.0f), centre);
+        _ui.PointerDown(kFinger, centre);
+        _fingerDown = true;
+        _stick = &stick;
+        _fingerAt = centre;
+    }
+    if (point != _fingerAt) {
+        _ui.PointerMove(kFinger, point);
+        _fingerAt = point;
+    }
+}
+
+void Autopilot::Release() {
+    if (!_fingerDown) return;
+    _ui.PointerUp(kFinger, _fingerAt);
+    _fingerDown = false;
+    _stick = nullptr;
+}
+
+// [SECTION] The fight
+
+bool Autopilot::Walkable(Vec3 point) const {
+    const Engine::NavigationSystem* navigation = Engine::NavigationSystem::Current();
+    Vec3 onMesh;
+    return navigation && navigation->SamplePosition(point, 0.6f, &onMesh) &&
+           glm::length(Flat(onMesh - point)) < 0.3f;
+}
+
+Vec3 Autopilot::PathDirection(Vec3 from, Vec3 target, float& pathLength) {
+    const Engine::NavigationSystem* navigation = Engine::NavigationSystem::Current();
+    pathLength = glm::length(Flat(target - from));
+    if (!navigation || navigation->FindPath(from, target, _corners) == Engine::NavMeshPathStatus::Invalid) {
+        _corners.clear();
+        return FlatDirection(target - from);
+    }
+    pathLength = 0.0f;
+    for (size_t i = 1; i < _corners.size(); ++i) pathLength += glm::length(Flat(_corners[i] - _corners[i - 1]));
+    for (size_t i = 1; i < _corners.size(); ++i)
+        if (glm::length(Flat(_corners[i] - from)) > 0.3f) return FlatDirection(_corners[i] - from);
+    return FlatDirection(target - from);
+}
+
+void Autopilot::Fight(Character& player, Character& opponent, Engine::OnScreenJoystick& stick) {
+    if (&player != _lastPlayer) {
+        _lastPlayer = &player;
+        _lastHealth = player.CurrentHealth();
+    }
+    const bool hit = player.CurrentHealth() < _lastHealth;
+    _lastHealth = player.CurrentHealth();
+    // Between rounds and while dead the hands rest.
+    if (!player.IsActive() || !player.IsAlive()) {
+        _rollStep = 0;
+        Release();
+        return;
+    }
+    const double now = Engine::Time::GameTime();
+    const Vec3 me = player.GetNode().Position();
+    const Vec3 foe = opponent.GetNode().Position();
+    const Vec3 toFoe = FlatDirection(foe - me);
+    const float distance = glm::length(Flat(foe - me));
+
+    // The roll gesture's second half: let go at the rim.
+    if (_rollStep == 1) {
+        _rollStep = 0;
+        Release();
+        return;
+    }
+    if (hit && now >= _nextRollAt && Chance() < kRollChance) {
+        // Away from the opponent and to one side, where there is floor to land on.
+        const float side = Chance() < 0.5f ? 1.0f : -1.0f;
+        _rollDirection = Turned(-toFoe, 60.0f * side);
+        if (!Walkable(me + _rollDirection * 2.0f)) _rollDirection = Turned(-toFoe, -60.0f * side);
+        if (Walkable(me + _rollDirection * 2.0f)) {
+            Hold(stick, StickFor(_rollDirection) * kRollPush);
+            _rollStep = 1;
+            _nextRollAt = now + kRollPause;
+            return;
+        }
+    }
+
+    // Getting nowhere (a wall, a corner): a short detour in a random direction.
+    if (now >= _placeCheckAt) {
+        if (_fingerDown && glm::length(Flat(me - _lastPlace)) < kStuckDistance && now >= _detourUntil) {
+            _detour = Turned(toFoe, 90.0f + 180.0f * Chance());
+            _detourUntil = now + 0.6;
+        }
+        _lastPlace = me;
+        _placeCheckAt = now + kStuckCheck;
+    }
+
+    const Skirmora::Combat::Weapon* weapon = player.CurrentWeapon();
+    const float reach = weapon ? weapon->AttackRadius() : 8.0f;
+    const float closest = weapon ? weapon->MINAttackRadius() : 1.5f;
+    const float keep = std::clamp(reach * 0.65f, closest + 1.0f, std::max(closest + 1.0f, reach - 1.0f));
+
+    if (now >= _circleUntil) {
+        _circle = Chance() < 0.5f ? 1.0f : -1.0f;
+        _circleUntil = now + 1.5 + 2.0 * Chance();
+    }
+    Vec3 around = Turned(toFoe, 90.0f * _circle);
+    if (!Walkable(me + around * 1.5f)) {
+        _circle = -_circle;
+        around = -around;
+    }
+
+    float pathLength = 0.0f;
+    const Vec3 along = PathDirection(me, foe, pathLength);
+    const bool inView = _corners.size() <= 2;
+    Vec3 direction;
+    if (now < _detourUntil) direction = _detour;
+    else if (!inView || pathLength > keep + 0.75f) direction = along;
+    else if (distance < std::max(closest + 0.75f, keep - 1.5f)) {
+        direction = FlatDirection(-toFoe + around * 0.5f);
+        if (!Walkable(me + direction * 1.5f)) direction = around;
+    } else direction = around;
+    const Vec2 push = StickFor(direction) * kWalkPush;
+    if (push == Vec2(0.0f)) Release();
+    else Hold(stick, push);
+}

@@ -1,0 +1,275 @@
+// Whole headless runs of the real game with the autopilot at the controls: the real scenes,
+// the real preference store file, the loopback sound mix. Each run goes through RunGame as
+// the executable does; the checks look at the report, the store, the mix and, after every
+// frame, at the level manager, its panels and the two fighters.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/GameRun.h"
+#include "engine/core/Node.h"
+#include "engine/core/PreferenceStore.h"
+#include "engine/core/Time.h"
+#include "game/combat/Weapon.h"
+#include "game/combat/WeaponHandler.h"
+#include "game/combat/WeaponType.h"
+#include "game/core/LevelManager.h"
+#include "game/gameplay/Character.h"
+#include "game/ui/GameUIPanel.h"
+#include "game/ui/NextRoundPanel.h"
+#include "game/ui/RoundResultPanel.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Skirmora::Core::LevelManager;
+
+// Game seconds a match may take before the run counts as stuck.
+constexpr double kSecondsPerMatch = 600.0;
+
+struct PlayedRun {
+    int status = -1;
+    std::string report;
+    nlohmann::json json;
+    /// One line per game second while an arena is loaded: round, positions, health, ammo.
+    std::vector<std::string> digest;
+    /// Every opening and closing of a round panel, per arena load: "begin+", "next-", ...
+    std::vector<std::vector<std::string>> panels;
+};
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Weapon progress of every type: level × 100 + experience, summed.
+int StoredWeaponProgress(const fs::path& prefs) {
+    std::string error;
+    auto store = Engine::PreferenceStore::Open(prefs.string(), error);
+    if (!store) return -1;
+    int sum = 0;
+    for (Skirmora::Combat::WeaponType type : Skirmora::Combat::AllWeaponTypes) {
+        const std::string name(Skirmora::Combat::WeaponTypeName(type));
+        sum += store->GetInt(name + "Level", 1) * 100 + store->GetInt(name + "Experience", 0);
+    }
+    return sum;
+}
+
+void StoreInt(const fs::path& prefs, const std::string& key, int value) {
+    std::string error;
+    auto store = Engine::PreferenceStore::Open(prefs.string(), error);
+    ASSERT_TRUE(store) << error;
+    store->SetInt(key, value);
+}
+
+std::string Fighter(const Skirmora::GamePlay::Character* c) {
+    if (!c) return "none";
+    const Engine::Vec3 p = c->GetNode().Position();
+    const Skirmora::Combat::WeaponHandler* handler = c->WeaponHandler();
+    char text[160];
+    std::snprintf(text, sizeof text, "(%.3f %.3f %.3f) hp %d ammo %d", p.x, p.y, p.z, c->CurrentHealth(),
+                  handler ? handler->MaxBullets() - handler->FiredBullets() : -1);
+    return text;
+}
+
+class AutoplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() /
+                 ("skirmora-autoplay-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    AppOptions Options(const std::string& name, uint32_t seed, int matches) const {
+        AppOptions options;
+        options.headless = true;
+        options.autoplay = true;
+        options.seed = seed;
+        options.matches = matches;
+        options.seconds = kSecondsPerMatch * matches;
+        options.prefsPath = (folder / (name + ".db")).string();
+        options.logPath = (folder / (name + ".log")).string();
+        options.reportPath = (folder / (name + ".json")).string();
+        return options;
+    }
+
+    PlayedRun Play(const AppOptions& options) {
+        PlayedRun run;
+        const LevelManager* watched = nullptr;
+        bool shown[3] = {false, false, false};
+        run.status = RunGame(options, [&] {
+            const LevelManager* level = LevelManager::Instance;
+            if (level != watched) {
+                watched = level;
+                std::fill(std::begin(shown), std::end(shown), false);
+                if (level) run.panels.emplace_back();
+            }
+            if (!level) return;
+            const Skirmora::UI::GameUIPanel* panels[3] = {level->roundBeginPanel, level->nextRoundPanel,
+                                                          level->roundResultPanel};
+            const char* names[3] = {"begin", "next", "result"};
+            for (int i = 0; i < 3; ++i) {
+                const bool now = panels[i] && panels[i]->IsActive();
+                if (now != shown[i]) run.panels.back().push_back(std::string(names[i]) + (now ? "+" : "-"));
+                shown[i] = now;
+            }
+            if (Engine::Time::FrameCount() % 60 == 0)
+                run.digest.push_back("round " + std::to_string(level->RoundCount()) + " player " +
+                                     Fighter(level->Player()) + " opponent " + Fighter(level->Enemy()));
+        });
+        run.report = ReadFile(options.reportPath);
+        run.json = nlohmann::json::parse(run.report, nullptr, false);
+        return run;
+    }
+
+    fs::path folder;
+};
+
+// The panels of one arena load, as the round flow opens and closes them over three rounds.
+const std::vector<std::string> kThreeRounds = {"begin+", "begin-", "result+", "result-", "next+",   "next-",
+                                               "result+", "result-", "next+",  "next-",  "result+", "result-"};
+
+// One autoplayed match in the arena of stored index `arena`, from a fresh store.
+class ArenaMatch : public AutoplayTest {
+protected:
+    void PlayIn(int arena) {
+        name = "arena" + std::to_string(arena);
+        options = Options(name, 3, 1);
+        StoreInt(options.prefsPath, "CurrentMapNameKey", arena);
+        progressBefore = StoredWeaponProgress(options.prefsPath);
+        run = Play(options);
+        ASSERT_EQ(run.status, 0);
+        ASSERT_FALSE(run.json.is_discarded()) << run.report;
+        ASSERT_EQ(run.json["matches"].size(), 1u) << "the match did not end within " << kSecondsPerMatch << " s";
+        match = run.json["matches"][0];
+    }
+    std::string name;
+    AppOptions options;
+    int progressBefore = 0;
+    PlayedRun run;
+    nlohmann::json match;
+};
+
+TEST_F(ArenaMatch, EndsByItselfInEachArenaAndPaysItsGemsOnce) {
+    for (int arena = 0; arena < 2; ++arena) {
+        SCOPED_TRACE("arena index " + std::to_string(arena));
+        PlayIn(arena);
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(match["arena"], "Arena" + std::to_string(arena + 1));
+        EXPECT_EQ(match["rounds"].size(), 3u);
+        EXPECT_EQ(match["coinsAfter"].get<int>() - match["coinsBefore"].get<int>(), match["gems"].get<int>());
+        std::string error;
+        auto store = Engine::PreferenceStore::Open(options.prefsPath, error);
+        ASSERT_TRUE(store) << error;
+        EXPECT_EQ(store->GetInt("WalletCoins"), match["coinsAfter"].get<int>()) << "paid again after the match";
+    }
+}
+
+TEST_F(ArenaMatch, RoundPanelsOpenInTurnAndEachRoundStoresItsWeaponsExperience) {
+    for (int arena = 0; arena < 2; ++arena) {
+        SCOPED_TRACE("arena index " + std::to_string(arena));
+        PlayIn(arena);
+        if (HasFatalFailure()) return;
+        ASSERT_FALSE(run.panels.empty());
+        EXPECT_EQ(run.panels.front(), kThreeRounds) << "an arena without round panels shows none";
+        // Each round's result card stores its weapon's experience: 80 for a won round, 60 else.
+        int earned = 0;
+        for (const auto& round : match["rounds"]) earned += round["winner"] == "player" ? 80 : 60;
+        EXPECT_EQ(StoredWeaponProgress(options.prefsPath) - progressBefore, earned);
+    }
+}
+
+TEST_F(AutoplayTest, TwentyMatchesEndWithWinsAndLossesAndEveryMatchPaysItsGems) {
+    const PlayedRun run = Play(Options("twenty", 1, 20));
+    ASSERT_EQ(run.status, 0);
+    ASSERT_FALSE(run.json.is_discarded()) << run.report;
+    const auto& matches = run.json["matches"];
+    ASSERT_EQ(matches.size(), 20u);
+    EXPECT_EQ(run.json["summary"]["matches"], 20);
+    int wins = 0;
+    int previousCoins = -1;
+    for (const auto& match : matches) {
+        wins += match["result"] == "win";
+        EXPECT_EQ(match["coinsAfter"].get<int>() - match["coinsBefore"].get<int>(), match["gems"].get<int>());
+        if (previousCoins >= 0) {
+            EXPECT_EQ(match["coinsBefore"].get<int>(), previousCoins) << "coins moved between matches";
+        }
+        previousCoins = match["coinsAfter"].get<int>();
+        EXPECT_EQ(match["rounds"].size(), 3u);
+    }
+    EXPECT_GT(wins, 0) << "the autopilot never won";
+    EXPECT_LT(wins, 20) << "the autopilot never lost";
+}
+
+TEST_F(AutoplayTest, TheSameSeedPlaysTheSameRun) {
+    const PlayedRun first = Play(Options("first", 5, 2));
+    const PlayedRun second = Play(Options("second", 5, 2));
+    ASSERT_EQ(first.status, 0);
+    EXPECT_EQ(first.report, second.report);
+    ASSERT_FALSE(first.digest.empty());
+    ASSERT_EQ(first.digest.size(), second.digest.size());
+    for (size_t i = 0; i < first.digest.size(); ++i) ASSERT_EQ(first.digest[i], second.digest[i]) << "second " << i;
+    EXPECT_EQ(ReadFile(folder / "first.log"), ReadFile(folder / "second.log"));
+    // And the run did fight: someone lost hit points.
+    bool hurt = false;
+    for (const std::string& line : first.digest) hurt = hurt || line.find("hp 100 ") == std::string::npos;
+    EXPECT_TRUE(hurt) << "nobody was ever hit";
+}
+
+// The mix as 16-bit samples (the WAV's data chunk).
+std::vector<int16_t> Samples(const fs::path& wav) {
+    const std::string bytes = ReadFile(wav);
+    std::vector<int16_t> out;
+    const size_t data = bytes.find("data");
+    if (data == std::string::npos || bytes.size() < data + 8) return out;
+    out.resize((bytes.size() - data - 8) / 2);
+    std::memcpy(out.data(), bytes.data() + data + 8, out.size() * 2);
+    return out;
+}
+
+TEST_F(AutoplayTest, FightingIsHeardInTheMix) {
+    AppOptions fight = Options("fight", 2, 1);
+    fight.seconds = 30.0;
+    fight.audioWavPath = (folder / "fight.wav").string();
+    AppOptions menu = fight;
+    menu.autoplay = false;
+    menu.prefsPath = (folder / "menu.db").string();
+    menu.reportPath.clear();
+    menu.audioWavPath = (folder / "menu.wav").string();
+    ASSERT_EQ(Play(fight).status, 0);
+    ASSERT_EQ(Play(menu).status, 0);
+    const std::vector<int16_t> a = Samples(fight.audioWavPath), b = Samples(menu.audioWavPath);
+    ASSERT_FALSE(a.empty());
+    ASSERT_EQ(a.size(), b.size());
+    // 50 ms windows in which the fight's mix is clearly louder than the menu's: shots,
+    // strikes and hits, many of them over the 30 s.
+    const size_t window = 2400;
+    int louder = 0;
+    for (size_t start = 0; start + window <= a.size(); start += window) {
+        double ea = 0.0, eb = 0.0;
+        for (size_t i = start; i < start + window; ++i) {
+            ea += static_cast<double>(a[i]) * a[i];
+            eb += static_cast<double>(b[i]) * b[i];
+        }
+        louder += std::sqrt(ea / window) > std::sqrt(eb / window) + 300.0;
+    }
+    EXPECT_GE(louder, 20) << "the fight's mix is hardly louder than the menu's in " << louder << " windows";
+}
+
+}  // namespace
