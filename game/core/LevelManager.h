@@ -17,6 +17,7 @@
 #include "game/core/GameRound.h"
 
 namespace Engine {
+class AudioClip;
 class Text;
 class TypeRegistry;
 }  // namespace Engine
@@ -60,6 +61,11 @@ public:
     UI::GameUIPanel* roundBeginPanel = nullptr;
     UI::NextRoundPanel* nextRoundPanel = nullptr;
     UI::RoundResultPanel* roundResultPanel = nullptr;
+    /// Played as a round's fight begins, and as a round (not the last) is won or lost by
+    /// the player; the match's own win and loss sounds are the game manager's.
+    Engine::AudioClip* roundStartClip = nullptr;
+    Engine::AudioClip* roundWinClip = nullptr;
+    Engine::AudioClip* roundLoseClip = nullptr;
     /// Weapon type of round 1.
     Combat::WeaponType firstWeapon = Combat::WeaponType::Knife;
     /// One weapon object per weapon type a round can use (shown and levelled by the panels).
@@ -126,6 +132,7 @@ public:
     void OnCharacterDie(GamePlay::Character& character);
     /// enemyScoreText and playerScoreText = the win counts.
     void UpdateScoreUI();
+    void PlaySound(Engine::AudioClip* clip);
     /// timerText = "ROUND " + RoundCount.
     void UpdateCounterUI();
     /// Begins a round: a new record, the introduction panel for 2 s, both fighters revived

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/ParticleSystem.h"
@@ -39,6 +40,8 @@ void Character::Register(Engine::TypeRegistry& registry) {
         .Field("profileCamera", &Character::profileCamera)
         .Field("rightFootParticle", &Character::rightFootParticle)
         .Field("leftFootParticle", &Character::leftFootParticle)
+        .Field("footstepClips", &Character::footstepClips)
+        .Field("deathClip", &Character::deathClip)
         .Field("useDamageNumber", &Character::useDamageNumber)
         .Field("damageNumber", &Character::damageNumber)
         .Field("bloodEffect", &Character::bloodEffect)
@@ -76,8 +79,10 @@ void Character::RightFoot() { PlayFootfall(rightFootParticle); }
 
 void Character::LeftFoot() { PlayFootfall(leftFootParticle); }
 
-void Character::PlayFootfall(Engine::ParticleSystem* effect) const {
-    if (effect && glm::length(CurrentVelocity()) > FootfallSpeed) effect->Play();
+void Character::PlayFootfall(Engine::ParticleSystem* effect) {
+    if (glm::length(CurrentVelocity()) <= FootfallSpeed) return;
+    if (effect) effect->Play();
+    if (!footstepClips.empty()) PlaySound(footstepClips[_nextFootstep++ % footstepClips.size()]);
 }
 
 void Character::OnCreate() {
@@ -140,6 +145,7 @@ bool Character::Damage(Core::DamageData data) {
 
 void Character::Die() {
     Health::Die();
+    PlaySound(deathClip);
     if (animator) {
         animator->SetTrigger(GameConstant::ADie);
         animator->SetBool(GameConstant::AIsAlive, false);

@@ -56,6 +56,10 @@ public:
     /// Shown for the player and hidden for the opponent at start; both during round 1's intro.
     Engine::SceneObject* profileCamera = nullptr;
     Engine::ParticleSystem* rightFootParticle = nullptr;
+    /// Played in turn at each footfall while moving; none for silent feet.
+    std::vector<Engine::AudioClip*> footstepClips;
+    /// Played when the character dies.
+    Engine::AudioClip* deathClip = nullptr;
     Engine::ParticleSystem* leftFootParticle = nullptr;
     bool useDamageNumber = true;
     /// Floating number template; required while useDamageNumber is set.
@@ -194,7 +198,7 @@ protected:
     float CurrentMoveSpeed = 0.0f;
 
 private:
-    void PlayFootfall(Engine::ParticleSystem* effect) const;
+    void PlayFootfall(Engine::ParticleSystem* effect);
 
     bool _isActive = false;
     Character* _mainEnemy = nullptr;
@@ -204,6 +208,7 @@ private:
 
     Core::FOVIndicator* _subscribedIndicator = nullptr;
     Combat::WeaponHandler* _subscribedHandler = nullptr;
+    size_t _nextFootstep = 0;
     Engine::SubscriptionId _canSeeSubscription = 0;
     Engine::SubscriptionId _fireAreaSubscription = 0;
     Engine::SubscriptionId _fireSubscription = 0;

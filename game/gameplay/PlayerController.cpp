@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Animator.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -29,6 +30,7 @@ void PlayerController::Register(Engine::TypeRegistry& registry) {
         .Field("gravity", &PlayerController::gravity)
         .Field("rollDuration", &PlayerController::rollDuration)
         .Field("rollSpeed", &PlayerController::rollSpeed)
+        .Field("rollClip", &PlayerController::rollClip)
         .Field("motor", &PlayerController::motor)
         .Field("joystick", &PlayerController::joystick)
         .Field("playerJoyStick", &PlayerController::playerJoyStick);
@@ -156,6 +158,7 @@ void PlayerController::Roll() {
     if (Animator()) Animator()->SetTrigger(GameConstant::ADash);
     _rollDirection = _moveDirection;
     _isRolling = true;
+    PlaySound(rollClip);
     _rollTimer = 0.0f;
 }
 

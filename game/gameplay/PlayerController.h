@@ -15,6 +15,7 @@ namespace Engine {
 class Camera;
 class CharacterMotor;
 class Collider;
+class AudioClip;
 class OnScreenJoystick;
 class TypeRegistry;
 }  // namespace Engine
@@ -44,6 +45,8 @@ public:
     float rollDuration = 0.1f;
     /// World units per second per unit of roll direction.
     float rollSpeed = 20.0f;
+    /// Played at the start of each roll.
+    Engine::AudioClip* rollClip = nullptr;
     /// Taken from the same object when unset.
     Engine::CharacterMotor* motor = nullptr;
     Engine::OnScreenJoystick* joystick = nullptr;

@@ -5,6 +5,7 @@
 #include "kit/core/CoinsWallet.h"
 #include "kit/core/GameManager.h"
 #include "kit/core/ScoreManager.h"
+#include "kit/core/SoundManager.h"
 #include "kit/ui/AnimationItem.h"
 #include "kit/ui/MenuManager.h"
 #include "kit/ui/UIManager.h"
@@ -73,6 +74,7 @@ Core::GameManager* NavigationsButton::UIGameManager() {
 void NavigationsButton::PerformAction() {
     using A = NavigationsButtonAction;
     Core::GameManager* gm = Core::GameManager::Instance;
+    if (gm && gm->SoundManager()) gm->SoundManager()->PlaySfx(Core::SfxType::Click);
     if (action == A::Custom) {
         if (!_menuManager) return;
         if (openMenuName != MenuName::None) _menuManager->OpenMenu(openMenuName);

@@ -4,6 +4,7 @@
 // Input reaches it only through the input layer's device events.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/AppOptions.h"
 #include "app/GameRun.h"
@@ -52,6 +53,14 @@ protected:
         TestWorld::TearDown();
     }
 
+    /// One frame; with recordMix its slice of the sound mix is kept in `mix`.
+    void Frame() {
+        TestWorld::Frame();
+        if (!recordMix) return;
+        const auto samples = audio->LastSamples();
+        mix.insert(mix.end(), samples.begin(), samples.end());
+    }
+
     /// A key pressed in one frame and let go in the next.
     void Tap(Engine::Key key) {
         Engine::Input::QueueKey(key, true);
@@ -64,4 +73,6 @@ protected:
     std::unique_ptr<Engine::PhysicsWorld> physics;
     std::unique_ptr<Engine::NavigationSystem> navigation;
     std::unique_ptr<PlatformHookup> platform;
+    bool recordMix = false;
+    std::vector<float> mix;
 };
