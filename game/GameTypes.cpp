@@ -21,6 +21,7 @@
 #include "game/ui/GameUIPanel.h"
 #include "game/ui/GameUIPanelAnimator.h"
 #include "game/ui/HealthBar.h"
+#include "game/ui/HitFlash.h"
 #include "game/ui/NextRoundPanel.h"
 #include "game/ui/PlayerJoyStick.h"
 #include "game/ui/RoundResultPanel.h"
@@ -61,6 +62,7 @@ void RegisterGameTypes() {
     UI::RoundResultPanel::Register(registry);
     UI::WinGamePanel::Register(registry);
     UI::HealthBar::Register(registry);
+    UI::HitFlash::Register(registry);
     UI::WeaponBulletsBar::Register(registry);
     UI::EnemyIndicator::Register(registry);
 }
