@@ -48,6 +48,32 @@ bool ParseOperations(const std::string& text, std::vector<ScriptedOperation>& ou
     return true;
 }
 
+bool ParseKeys(const std::string& text, std::vector<ScriptedKey>& out, std::string& error) {
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t comma = text.find(',', start);
+        const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const size_t at = item.find('@');
+        ScriptedKey key;
+        if (item.empty() || at == std::string::npos || at == 0) {
+            error = "--keys: expected KEY@SECONDS, got '" + item + "'";
+            return false;
+        }
+        if (!Engine::Input::KeyFromName(item.substr(0, at), key.key)) {
+            error = "--keys: unknown key '" + item.substr(0, at) + "'";
+            return false;
+        }
+        if (!ParseNumber(item.substr(at + 1), key.atSeconds) || key.atSeconds < 0.0) {
+            error = "--keys: bad time in '" + item + "'";
+            return false;
+        }
+        out.push_back(key);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return true;
+}
+
 }  // namespace
 
 const std::vector<std::string>& ScriptableOperations() {
@@ -106,6 +132,8 @@ bool ParseCommandLine(int argc, char** argv, AppOptions& options, std::string& e
             if (!value(options.reportPath)) return false;
         } else if (arg == "--audio-wav") {
             if (!value(options.audioWavPath)) return false;
+        } else if (arg == "--keys") {
+            if (!value(v) || !ParseKeys(v, options.keys, error)) return false;
         } else if (arg == "--do") {
             if (!value(v) || !ParseOperations(v, options.operations, error)) return false;
         } else {

@@ -23,6 +23,7 @@
 #include "engine/core/World.h"
 #include "engine/navigation/NavigationSystem.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/Input.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/UITypes.h"
@@ -140,11 +141,22 @@ int RunGame(const AppOptions& options, const std::function<void()>& afterFrame) 
         std::vector<ScriptedOperation> operations = options.operations;
         std::stable_sort(operations.begin(), operations.end(),
                          [](const auto& a, const auto& b) { return a.atSeconds < b.atSeconds; });
+        size_t nextKey = 0;
+        std::vector<ScriptedKey> keys = options.keys;
+        std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.atSeconds < b.atSeconds; });
+        std::vector<Engine::Key> keysDown;
         for (;;) {
             // Scripted times and --seconds count real run time, which goes on while paused.
             const double now = Engine::Time::UnscaledTime();
             while (nextOperation < operations.size() && operations[nextOperation].atSeconds <= now + kTimeEpsilon)
                 RunOperation(operations[nextOperation++].name);
+            // Keys pressed last frame go up now; this frame's go down.
+            for (Engine::Key k : keysDown) Engine::Input::QueueKey(k, false);
+            keysDown.clear();
+            while (nextKey < keys.size() && keys[nextKey].atSeconds <= now + kTimeEpsilon) {
+                Engine::Input::QueueKey(keys[nextKey].key, true);
+                keysDown.push_back(keys[nextKey++].key);
+            }
             if (options.seconds >= 0.0 && now + kTimeEpsilon >= options.seconds) break;
             if (platform->QuitRequested()) break;
             if (options.matches > 0 && report.FinishedCount() >= options.matches) break;

@@ -96,6 +96,8 @@ void DeviceControls::Input() {
     if (stick ? tab && !shift : Input::ActionDown(Action::FocusNext)) _ui.MoveFocus(1);
     if (stick ? tab && shift : Input::ActionDown(Action::FocusPrevious)) _ui.MoveFocus(-1);
     if (stick ? Input::GetKeyDown(Key::Enter) : Input::ActionDown(Action::Submit)) _ui.PressFocused();
+    // The frame follows the focus to where it now is (a menu may have closed under it).
+    if (_ui.FocusVisible()) _ui.Focused();
 }
 
 }  // namespace Engine

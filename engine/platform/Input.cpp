@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace Engine {
@@ -155,6 +156,35 @@ void Input::SetKey(Key key, bool down) {
 void Input::SetGamepad(bool connected, Vec2 leftStick) {
     g_hasPad = connected;
     g_stick = connected ? leftStick : Vec2(0.0f);
+}
+
+bool Input::KeyFromName(std::string_view name, Key& out) {
+    if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z') {
+        out = static_cast<Key>(static_cast<int>(Key::A) + (name[0] - 'A'));
+        return true;
+    }
+    if (name.size() == 1 && name[0] >= '0' && name[0] <= '9') {
+        out = static_cast<Key>(static_cast<int>(Key::Num0) + (name[0] - '0'));
+        return true;
+    }
+    if (name.size() >= 2 && name[0] == 'F') {
+        int n = 0;
+        for (char c : name.substr(1)) n = (c >= '0' && c <= '9') ? n * 10 + (c - '0') : 100;
+        if (n >= 1 && n <= 12) {
+            out = static_cast<Key>(static_cast<int>(Key::F1) + n - 1);
+            return true;
+        }
+    }
+    static const std::pair<std::string_view, Key> names[] = {
+        {"Space", Key::Space}, {"Enter", Key::Enter}, {"Escape", Key::Escape}, {"Tab", Key::Tab},
+        {"Backspace", Key::Backspace}, {"Left", Key::Left}, {"Right", Key::Right}, {"Up", Key::Up},
+        {"Down", Key::Down}, {"Shift", Key::LeftShift}};
+    for (const auto& [n, k] : names)
+        if (n == name) {
+            out = k;
+            return true;
+        }
+    return false;
 }
 
 void Input::Reset() {

@@ -3,6 +3,8 @@
 // window queues each device event as it pumps them and applies the queue at the frame's
 // start; headless runs and tests queue events the same way (or set keys directly).
 // Pointer input (touch and mouse) goes to the UI system instead (engine/ui/UISystem.h).
+#include <string_view>
+
 #include "engine/core/Math.h"
 
 namespace Engine {
@@ -80,6 +82,10 @@ public:
     static void SetGamepad(bool connected, Vec2 leftStick);
     /// All keys and buttons up, no gamepad, nothing queued.
     static void Reset();
+
+    /// The key of a name as the command line writes it ("W", "Tab", "Enter", "Escape",
+    /// "Space", "Up", "F11", "Shift"...); false for an unknown name.
+    static bool KeyFromName(std::string_view name, Key& out);
 };
 
 }  // namespace Engine
