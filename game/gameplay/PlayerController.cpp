@@ -101,9 +101,10 @@ void PlayerController::StartNextRound() {
     Character::StartNextRound();
 }
 
-float PlayerController::UpgradeFactor(int amount, int minAmount, int maxAmount) {
-    if (maxAmount <= minAmount) return 1.0f;
-    const float t = std::clamp(static_cast<float>(amount - minAmount) / static_cast<float>(maxAmount - minAmount), 0.0f, 1.0f);
+float PlayerController::UpgradeFactor(int amount, int startAmount, int maxAmount) {
+    if (maxAmount <= startAmount) return 1.0f;
+    const float t =
+        std::clamp(static_cast<float>(amount - startAmount) / static_cast<float>(maxAmount - startAmount), 0.0f, 1.0f);
     return 1.0f + MaxUpgradeGain * t;
 }
 
@@ -115,11 +116,11 @@ void PlayerController::ApplyShopChoices() {
     if (Lanthorn::UpgradeSystem::UpgradeSystem* upgrades = gm->UpgradeSystem()) {
         using Lanthorn::UpgradeSystem::UpgradeItemType;
         if (auto* speed = upgrades->GetUpgradeItem(UpgradeItemType::Speed)) {
-            moveSpeed = _baseMoveSpeed * UpgradeFactor(speed->CurrentAmount(), speed->MINAmount(), speed->MAXAmount());
+            moveSpeed = _baseMoveSpeed * UpgradeFactor(speed->CurrentAmount(), speed->StartAmount(), speed->MAXAmount());
             ResetSpeed();
         }
         if (auto* health = upgrades->GetUpgradeItem(UpgradeItemType::Health)) {
-            const float f = UpgradeFactor(health->CurrentAmount(), health->MINAmount(), health->MAXAmount());
+            const float f = UpgradeFactor(health->CurrentAmount(), health->StartAmount(), health->MAXAmount());
             maxHealth = std::max(1, static_cast<int>(std::lround(static_cast<float>(_baseMaxHealth) * f)));
             if (IsAlive() && CurrentHealth() > maxHealth) SetHealth(maxHealth);
         }

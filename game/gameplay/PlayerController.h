@@ -55,11 +55,11 @@ public:
     static constexpr float MaxUpgradeGain = 0.2f;
     /// The player's shop choices, taken at its start and at every round's start: the
     /// selected skin colours skinRenderer; the Speed and Health upgrade amounts raise the
-    /// move speed and the maximum hit points linearly from +0 % at their minimum to
-    /// +MaxUpgradeGain at their maximum.
+    /// move speed and the maximum hit points linearly from +0 % at their start amount (not
+    /// upgraded) to +MaxUpgradeGain at their maximum.
     void ApplyShopChoices();
-    /// 1 + the gain an upgrade amount of [minAmount, maxAmount] gives.
-    static float UpgradeFactor(int amount, int minAmount, int maxAmount);
+    /// 1 + the gain an upgrade amount gives between its start and maximum amounts.
+    static float UpgradeFactor(int amount, int startAmount, int maxAmount);
     void StartNextRound() override;
     /// Taken from the same object when unset.
     Engine::CharacterMotor* motor = nullptr;

@@ -225,7 +225,7 @@ TEST_F(KeyboardMatchTest, EachSoundIsInTheMixWhenItsEventHappens) {
 
     beforeStart = [&] { note("Click", 3 * kFrame); };
     bool active = false, rolling = false, walking = false, rolled = false, won = false;
-    float winPitch = 1.0f;
+    float winPitch = 1.0f, losePitch = 1.0f;
     bool alive[2] = {true, true};
     int wins[2] = {0, 0}, health[2] = {-1, -1}, fired = 0;
     std::map<std::string, int> fireHeard, hitHeard;
@@ -287,6 +287,7 @@ TEST_F(KeyboardMatchTest, EachSoundIsInTheMixWhenItsEventHappens) {
     GameManager::Instance->StartGame();
     for (int i = 0; i < 30; ++i) Frame();
     note("Lose", 6 * kFrame);
+    losePitch = GameManager::Instance->SoundManager()->sfxAudioSource->Pitch();
     GameManager::Instance->LoseGame();
     for (int i = 0; i < 60; ++i) Frame();
 
@@ -305,9 +306,11 @@ TEST_F(KeyboardMatchTest, EachSoundIsInTheMixWhenItsEventHappens) {
             Engine::AudioClip* clip = Engine::Assets::Load<Engine::AudioClip>(name, error);
             ASSERT_NE(clip, nullptr) << error;
             std::vector<float> samples = clip->Samples();
-            if (kind == "Win" && winPitch != 1.0f) {
+            // A fixed-pitch effect plays at the pitch the last random one left on the source.
+            const float pitch = kind == "Win" ? winPitch : kind == "Lose" ? losePitch : 1.0f;
+            if (pitch != 1.0f) {
                 std::vector<float> played;
-                for (double t = 0.0; t + 1.0 < double(samples.size()); t += winPitch) {
+                for (double t = 0.0; t + 1.0 < double(samples.size()); t += pitch) {
                     const size_t i = size_t(t);
                     const float f = float(t - double(i));
                     played.push_back(samples[i] * (1.0f - f) + samples[i + 1] * f);

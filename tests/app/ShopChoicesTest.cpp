@@ -104,20 +104,21 @@ TEST_F(ShopChoicesTest, ASkinAndUpgradesBoughtFromTheKeyboardShowOnThePlayer) {
     const auto* skin = dynamic_cast<const Lanthorn::Shop::PlayerSkinShopItem*>(red->ShopItem());
     ASSERT_NE(skin, nullptr);
     EXPECT_EQ(player->skinRenderer->color, skin->SkinColor());
-    // Speed 40 of 10..100: a third of the way, +6.7 %; health 20: +2.2 % of 100 is 102.
-    EXPECT_NEAR(player->CurrentSpeed(), 5.0f * (1.0f + 0.2f * 30.0f / 90.0f), 1e-3f);
-    EXPECT_EQ(player->CurrentHealth(), 102);
+    // Speed 40 between the start 20 and the maximum 100: a quarter of the way, +5 %; health
+    // not upgraded: 100 as before.
+    EXPECT_NEAR(player->CurrentSpeed(), 5.0f * 1.05f, 1e-3f);
+    EXPECT_EQ(player->CurrentHealth(), 100);
 }
 
-TEST(UpgradeFactorTest, FromNothingAtTheMinimumToAFifthMoreAtTheMaximum) {
+TEST(UpgradeFactorTest, FromNothingAtTheStartAmountToAFifthMoreAtTheMaximum) {
     using Skirmora::GamePlay::PlayerController;
     struct Case {
-        int amount, min, max;
+        int amount, start, max;
         float factor;
-    } cases[] = {{10, 10, 100, 1.0f}, {100, 10, 100, 1.2f}, {55, 10, 100, 1.1f},
-                 {500, 10, 100, 1.2f}, {0, 10, 100, 1.0f}, {5, 5, 5, 1.0f}};
+    } cases[] = {{20, 20, 100, 1.0f}, {100, 20, 100, 1.2f}, {60, 20, 100, 1.1f},
+                 {500, 20, 100, 1.2f}, {10, 20, 100, 1.0f}, {5, 5, 5, 1.0f}};
     for (const Case& c : cases)
-        EXPECT_NEAR(PlayerController::UpgradeFactor(c.amount, c.min, c.max), c.factor, 1e-5f) << c.amount;
+        EXPECT_NEAR(PlayerController::UpgradeFactor(c.amount, c.start, c.max), c.factor, 1e-5f) << c.amount;
 }
 
 }  // namespace
