@@ -47,6 +47,7 @@ void LevelManager::Register(Engine::TypeRegistry& registry) {
         .Field("playerScoreText", &LevelManager::playerScoreText)
         .Field("enemyScoreText", &LevelManager::enemyScoreText)
         .Field("scoreTextRoundBeginPanel", &LevelManager::scoreTextRoundBeginPanel)
+        .Field("gemText", &LevelManager::gemText)
         .Field("inOrder", &LevelManager::inOrder);
 }
 
@@ -152,6 +153,7 @@ void LevelManager::OnGameAction(Lanthorn::Core::GameAction action) {
 void LevelManager::UpdateScoreUI() {
     if (enemyScoreText) enemyScoreText->SetText(std::to_string(_enemyWinCount));
     if (playerScoreText) playerScoreText->SetText(std::to_string(_playerWinCount));
+    if (gemText) gemText->SetText("Gems " + std::to_string(_gemCount));
 }
 
 void LevelManager::UpdateCounterUI() {

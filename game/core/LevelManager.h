@@ -77,6 +77,8 @@ public:
     Engine::Text* playerScoreText = nullptr;
     Engine::Text* enemyScoreText = nullptr;
     Engine::Text* scoreTextRoundBeginPanel = nullptr;
+    /// Shows "Gems N", the gems collected in this match; optional.
+    Engine::Text* gemText = nullptr;
     /// Round weapons in list order (true) or at random without repeats (false).
     bool inOrder = true;
 
@@ -96,7 +98,10 @@ public:
     /// The last round has been lost by someone: the match's outcome is fixed.
     bool MatchDecided() const { return _matchDecided; }
 
-    void AddGem(int amount) { _gemCount += amount; }
+    void AddGem(int amount) {
+        _gemCount += amount;
+        UpdateScoreUI();
+    }
     /// Makes the next weapon choice. The first is firstWeapon. In order, choice i (from 0)
     /// is the usable pool's entry i + 1, wrapping round a short pool; at random, a pool
     /// entry not chosen yet this match, the pool refilled once every type has been used.
