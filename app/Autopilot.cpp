@@ -39,6 +39,13 @@ constexpr float kRollChance = 0.6f;
 // Seconds between two checks that the player is getting anywhere, and the least distance.
 constexpr double kStuckCheck = 0.75;
 constexpr float kStuckDistance = 0.3f;
+// The distance kept from the opponent, in weapon reaches: well inside it, or (in a round
+// where the reach is misjudged) just outside it.
+constexpr float kCarefulKeep = 0.65f;
+constexpr float kMisjudgedKeep = 1.15f;
+constexpr float kMisjudgeChance = 0.5f;
+// Frames the handle may stay still under a pushing finger before the finger is lifted.
+constexpr int kStillFrames = 3;
 
 Vec3 Flat(Vec3 v) { return {v.x, 0.0f, v.z}; }
 
@@ -165,10 +172,18 @@ void Autopilot::Hold(Engine::OnScreenJoystick& stick, Vec2 deflection) {
         Release();
         return;
     }
+    // A finger that went down on something else (a panel still closing over the stick)
+    // moves nothing: the handle stays put. Lift it and touch the stick again.
+    const bool handleStill = glm::length(stick.Direction()) < 0.05f && glm::length(deflection) > 0.1f;
+    _stillFrames = _fingerDown && handleStill ? _stillFrames + 1 : 0;
+    if (_stillFrames > kStillFrames) Release();
     if (!_fingerDown || _stick != &stick) {
         Release();
         Vec2 centre;
         StickPoint(stick, Vec2(0.0f), centre);
+        // Only a stick a person can see and touch: nothing drawn over its centre.
+        const Engine::UIElement* hit = _ui.Raycast(centre);
+        if (!hit || !IsUnder(&hit->rect->Object(), stick.Object())) return;
         _ui.PointerDown(kFinger, centre);
         _fingerDown = true;
         _stick = &stick;
@@ -181,6 +196,7 @@ void Autopilot::Hold(Engine::OnScreenJoystick& stick, Vec2 deflection) {
 }
 
 void Autopilot::Release() {
+    _stillFrames = 0;
     if (!_fingerDown) return;
     _ui.PointerUp(kFinger, _fingerAt);
     _fingerDown = false;
@@ -220,8 +236,15 @@ void Autopilot::Fight(Character& player, Character& opponent, Engine::OnScreenJo
     // Between rounds and while dead the hands rest.
     if (!player.IsActive() || !player.IsAlive()) {
         _rollStep = 0;
+        _inRound = false;
         Release();
         return;
+    }
+    if (!_inRound) {
+        // A new round: now and then a person misjudges the weapon's reach for a whole round
+        // and stays just out of it.
+        _inRound = true;
+        _keep = Chance() < kMisjudgeChance ? kMisjudgedKeep : kCarefulKeep;
     }
     const double now = Engine::Time::GameTime();
     const Vec3 me = player.GetNode().Position();
@@ -261,7 +284,9 @@ void Autopilot::Fight(Character& player, Character& opponent, Engine::OnScreenJo
     const Skirmora::Combat::Weapon* weapon = player.CurrentWeapon();
     const float reach = weapon ? weapon->AttackRadius() : 8.0f;
     const float closest = weapon ? weapon->MINAttackRadius() : 1.5f;
-    const float keep = std::clamp(reach * 0.65f, closest + 1.0f, std::max(closest + 1.0f, reach - 1.0f));
+    const float keep = _keep == kCarefulKeep
+                           ? std::clamp(reach * kCarefulKeep, closest + 1.0f, std::max(closest + 1.0f, reach - 1.0f))
+                           : reach * _keep;
 
     if (now >= _circleUntil) {
         _circle = Chance() < 0.5f ? 1.0f : -1.0f;

@@ -6,8 +6,9 @@
 //
 // The fight policy: walk the navigation mesh's shortest path towards the opponent until it
 // is within the weapon's reach and in plain view; then keep the range (back off when too
-// close, circle the opponent otherwise); when hit, roll away now and then. Its own random
-// choices come from the run's seed, so a headless run is the same every time.
+// close, circle the opponent otherwise); when hit, roll away now and then. Like a person it
+// misjudges the reach in some rounds (half of them) and then stays just outside it. Its
+// own random choices come from the run's seed, so a headless run is the same every time.
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -75,9 +76,14 @@ private:
     bool _fingerDown = false;
     Engine::Vec2 _fingerAt{0.0f};
     Engine::OnScreenJoystick* _stick = nullptr;
+    /// Frames the handle has not followed the finger.
+    int _stillFrames = 0;
 
     // The fight.
     const Skirmora::GamePlay::Character* _lastPlayer = nullptr;
+    /// A round is being fought, and the distance kept in it (in weapon reaches).
+    bool _inRound = false;
+    float _keep = 0.65f;
     int _lastHealth = 0;
     /// The roll gesture: 1 = at the rim this frame, let go next frame.
     int _rollStep = 0;

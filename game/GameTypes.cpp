@@ -28,6 +28,7 @@
 #include "game/ui/WeaponBulletsBar.h"
 #include "game/ui/WeaponCard.h"
 #include "game/ui/WinGamePanel.h"
+#include "game/world/WorldTypes.h"
 
 namespace Skirmora {
 
@@ -65,6 +66,7 @@ void RegisterGameTypes() {
     UI::HitFlash::Register(registry);
     UI::WeaponBulletsBar::Register(registry);
     UI::EnemyIndicator::Register(registry);
+    World::RegisterWorldTypes(registry);
 }
 
 }  // namespace Skirmora

@@ -338,6 +338,18 @@ const std::vector<std::pair<std::string, Maker>>& Table() {
                 .Done(0.8f);
         });
 
+        // World objects: a healing pickup's warm rising chime.
+        t.emplace_back("Heal", [](int r) {
+            Builder b(r);
+            const float notes[] = {523.25f, 659.25f, 880.0f};
+            for (int i = 0; i < 3; ++i) b.Add(0.07f * i, T(Wave::Sine, notes[i], notes[i] * 1.02f, 0.35f, 0.16f, 0.45f, 0.01f));
+            Tone shimmer = T(Wave::Triangle, 1760.0f, 1760.0f, 0.4f, 0.18f, 0.15f, 0.02f);
+            shimmer.vibratoDepth = 0.01f;
+            shimmer.vibratoHz = 7.0f;
+            b.Add(0.14f, shimmer);
+            return b.Done(0.7f);
+        });
+
         t.emplace_back("Footstep1", [](int r) { return Footstep(r, 900.0f, 110.0f, 0.02f, 201); });
         t.emplace_back("Footstep2", [](int r) { return Footstep(r, 1200.0f, 95.0f, 0.03f, 211); });
         t.emplace_back("Footstep3", [](int r) { return Footstep(r, 700.0f, 125.0f, 0.015f, 221); });

@@ -164,6 +164,12 @@ const AnimatorController::State* AnimatorController::FindState(std::string_view 
     return nullptr;
 }
 
+int AnimatorController::ParameterId(std::string_view name) const {
+    for (size_t i = parameters.size(); i-- > 0;)
+        if (parameters[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
 std::unique_ptr<AnimatorController> AnimatorController::FromText(const std::string& text, const std::string& fileName,
                                                                  std::string& error) {
     std::unique_ptr<JsonDocument> doc = JsonDocument::ParseText(text, fileName, error);
@@ -210,34 +216,74 @@ void Animator::SetController(AnimatorController* newController) {
 }
 
 void Animator::Reset() {
-    _parameters.clear();
+    _values.clear();
     _behaviours.clear();
     _state = nullptr;
     _normalizedTime = 0.0f;
     if (!controller) return;
-    for (const auto& p : controller->parameters) _parameters[p.name] = ParameterValue{p.type, p.defaultValue, 0.0f};
+    for (const auto& p : controller->parameters) _values.push_back(ParameterValue{p.type, p.defaultValue, 0.0f});
+    const auto resolve = [this](std::vector<AnimatorController::Transition>& transitions) {
+        for (auto& t : transitions)
+            for (auto& c : t.conditions) c.parameterId = controller->ParameterId(c.parameter);
+    };
+    resolve(controller->anyState);
+    for (auto& s : controller->states) resolve(s.transitions);
     for (const auto& s : controller->states) {
-        auto& list = _behaviours[&s];
+        auto& list = _behaviours.emplace_back();
         for (const auto& name : s.behaviours) list.push_back(AnimatorStateBehaviour::Create(name));
     }
     Enter(controller->FindState(controller->defaultState), 0.0f);
 }
 
-Animator::ParameterValue* Animator::FindParameter(std::string_view name, AnimatorParameterType type) {
-    auto it = _parameters.find(std::string(name));
-    if (it == _parameters.end() || it->second.type != type) {
-        if (!_warnedMissing && controller) {
-            _warnedMissing = true;
-            Log::Warning("animator of " + Object().Path() + " has no parameter '" + std::string(name) + "' of that kind");
-        }
-        return nullptr;
-    }
-    return &it->second;
+std::vector<std::unique_ptr<AnimatorStateBehaviour>>& Animator::Behaviours(const AnimatorController::State* state) {
+    static std::vector<std::unique_ptr<AnimatorStateBehaviour>> none;
+    if (!controller || !state || controller->states.empty()) return none;
+    const auto index = state - controller->states.data();
+    if (index < 0 || static_cast<size_t>(index) >= _behaviours.size()) return none;
+    return _behaviours[static_cast<size_t>(index)];
 }
 
-const Animator::ParameterValue* Animator::FindParameter(std::string_view name) const {
-    auto it = _parameters.find(std::string(name));
-    return it == _parameters.end() ? nullptr : &it->second;
+void Animator::WarnMissing(std::string_view name) {
+    if (!_warnedMissing && controller) {
+        _warnedMissing = true;
+        Log::Warning("animator of " + Object().Path() + " has no parameter '" + std::string(name) + "' of that kind");
+    }
+}
+
+Animator::ParameterValue* Animator::FindParameter(std::string_view name, AnimatorParameterType type) {
+    ParameterValue* p = FindParameter(ParameterId(name), type);
+    if (!p) WarnMissing(name);
+    return p;
+}
+
+Animator::ParameterValue* Animator::FindParameter(int id, AnimatorParameterType type) {
+    auto* p = const_cast<ParameterValue*>(Value(id));
+    return p && p->type == type ? p : nullptr;
+}
+
+const Animator::ParameterValue* Animator::FindParameter(std::string_view name) const { return Value(ParameterId(name)); }
+
+void Animator::SetFloat(int id, float value) {
+    if (auto* p = FindParameter(id, AnimatorParameterType::Float)) {
+        p->value = value;
+        p->velocity = 0.0f;
+    } else if (controller) {
+        const bool known = id >= 0 && static_cast<size_t>(id) < controller->parameters.size();
+        WarnMissing(known ? controller->parameters[static_cast<size_t>(id)].name : "#" + std::to_string(id));
+    }
+}
+
+void Animator::SetBool(int id, bool value) {
+    if (auto* p = FindParameter(id, AnimatorParameterType::Bool)) p->value = value ? 1.0f : 0.0f;
+}
+
+void Animator::SetTrigger(int id) {
+    if (auto* p = FindParameter(id, AnimatorParameterType::Trigger)) p->value = 1.0f;
+}
+
+float Animator::GetFloat(int id) const {
+    const auto* p = Value(id);
+    return p && p->type == AnimatorParameterType::Float ? p->value : 0.0f;
 }
 
 void Animator::SetTrigger(std::string_view name) {
@@ -315,11 +361,11 @@ void Animator::Play(std::string_view stateName, float normalizedTime) {
 void Animator::Enter(const AnimatorController::State* state, float normalizedTime) {
     if (!state) return;
     if (_state)
-        for (auto& b : _behaviours[_state])
+        for (auto& b : Behaviours(_state))
             if (b) b->OnStateExit(*this, _normalizedTime);
     _state = state;
     _normalizedTime = normalizedTime;
-    for (auto& b : _behaviours[_state])
+    for (auto& b : Behaviours(_state))
         if (b) b->OnStateEnter(*this, _normalizedTime);
     if (_state == state) FireEvents(normalizedTime - 1e-6f, normalizedTime);
 }
@@ -343,7 +389,7 @@ void Animator::FireEvents(float from, float to) {
 bool Animator::ConditionsHold(const AnimatorController::Transition& t) const {
     if (t.exitTime >= 0.0f && _normalizedTime < t.exitTime) return false;
     for (const auto& c : t.conditions) {
-        const ParameterValue* p = FindParameter(c.parameter);
+        const ParameterValue* p = Value(c.parameterId);
         if (!p) return false;
         switch (c.mode) {
             case AnimatorController::Condition::Mode::If:
@@ -365,8 +411,7 @@ bool Animator::ConditionsHold(const AnimatorController::Transition& t) const {
 
 void Animator::ConsumeTriggers(const AnimatorController::Transition& t) {
     for (const auto& c : t.conditions) {
-        auto it = _parameters.find(c.parameter);
-        if (it != _parameters.end() && it->second.type == AnimatorParameterType::Trigger) it->second.value = 0.0f;
+        if (auto* p = FindParameter(c.parameterId, AnimatorParameterType::Trigger)) p->value = 0.0f;
     }
 }
 
@@ -385,7 +430,7 @@ void Animator::Advance(float dt) {
     _normalizedTime += dt / state->duration;
     FireEvents(before, _normalizedTime);
     if (_state != state) return;
-    for (auto& b : _behaviours[_state])
+    for (auto& b : Behaviours(_state))
         if (b) b->OnStateUpdate(*this, _normalizedTime);
     if (_state != state) return;
     if (const AnimatorController::Transition* t = FindTransition()) {

@@ -51,6 +51,7 @@ public:
     };
     struct Condition {
         std::string parameter;
+        int parameterId = -1;  // index in `parameters`, resolved when an animator takes the controller
         enum class Mode { If, IfNot, Greater, Less } mode = Mode::If;  // If: trigger set or bool true
         float threshold = 0.0f;
     };
@@ -83,6 +84,8 @@ public:
     std::string defaultState;
 
     const State* FindState(std::string_view name) const;
+    /// Index of the parameter `name` in `parameters` (the last of that name), or -1.
+    int ParameterId(std::string_view name) const;
 };
 
 class Animator : public Component {
@@ -98,6 +101,14 @@ public:
     /// state is entered.
     void SetController(AnimatorController* newController);
     AnimatorController* Controller() const { return controller; }
+
+    /// Parameters by id (AnimatorController::ParameterId) skip the name search; the
+    /// by-name calls below do the same search without allocating.
+    int ParameterId(std::string_view name) const { return controller ? controller->ParameterId(name) : -1; }
+    void SetFloat(int id, float value);
+    void SetBool(int id, bool value);
+    void SetTrigger(int id);
+    float GetFloat(int id) const;
 
     void SetTrigger(std::string_view name);
     void ResetTrigger(std::string_view name);
@@ -130,7 +141,13 @@ private:
         float velocity = 0.0f;  // for damped floats
     };
     ParameterValue* FindParameter(std::string_view name, AnimatorParameterType type);
+    ParameterValue* FindParameter(int id, AnimatorParameterType type);
     const ParameterValue* FindParameter(std::string_view name) const;
+    const ParameterValue* Value(int id) const {
+        return id >= 0 && static_cast<size_t>(id) < _values.size() ? &_values[static_cast<size_t>(id)] : nullptr;
+    }
+    void WarnMissing(std::string_view name);
+    std::vector<std::unique_ptr<AnimatorStateBehaviour>>& Behaviours(const AnimatorController::State* state);
     void Enter(const AnimatorController::State* state, float normalizedTime);
     bool ConditionsHold(const AnimatorController::Transition& t) const;
     void ConsumeTriggers(const AnimatorController::Transition& t);
@@ -138,11 +155,11 @@ private:
     void FireEvents(float from, float to);
     void Reset();
 
-    std::unordered_map<std::string, ParameterValue> _parameters;
+    std::vector<ParameterValue> _values;  // by parameter id
     const AnimatorController::State* _state = nullptr;
     float _normalizedTime = 0.0f;
-    std::unordered_map<const AnimatorController::State*, std::vector<std::unique_ptr<AnimatorStateBehaviour>>>
-        _behaviours;
+    // By state index in the controller.
+    std::vector<std::vector<std::unique_ptr<AnimatorStateBehaviour>>> _behaviours;
     bool _warnedMissing = false;
 };
 

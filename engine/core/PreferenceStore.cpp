@@ -218,4 +218,16 @@ void PreferenceStore::DeleteKey(std::string_view key) {
     sqlite3_reset(_delete);
 }
 
+bool PreferenceStore::Flush() {
+    if (_path == ":memory:") return true;
+    const int rc = sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        Log::Warning("cannot flush the preference store " + _path + ": " + sqlite3_errmsg(_db));
+        return false;
+    }
+    return true;
+}
+
+void PreferenceStore::ReleaseMemory() { sqlite3_db_release_memory(_db); }
+
 }  // namespace Engine

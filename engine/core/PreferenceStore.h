@@ -30,6 +30,11 @@ public:
     bool HasKey(std::string_view key) const;
     void DeleteKey(std::string_view key);
     const std::string& Path() const { return _path; }
+    /// Writes the journal into the main file and empties it, so the file alone holds every
+    /// committed value (before the app may be ended in the background); false if it failed.
+    bool Flush();
+    /// Gives back the memory SQLite caches for this store (low-memory warnings).
+    void ReleaseMemory();
 
     /// The store the game reads and writes; set by the app (or a test fixture).
     static PreferenceStore& Current();

@@ -30,6 +30,7 @@ TypeInfo& TypeRegistry::Define(std::string name, std::type_index type) {
     _types.push_back(std::move(info));
     _byName[name] = raw;
     _byType.emplace(type, raw);
+    Changed();
     return *raw;
 }
 
@@ -55,18 +56,26 @@ std::vector<const TypeInfo*> TypeRegistry::TypesOf(const Engine::Component& comp
     return out;
 }
 
+const MethodInfo* TypeRegistry::ResolveMethod(const Engine::Component& c, std::string_view method) const {
+    auto& known = _methodsByType[std::type_index(typeid(c))];
+    for (const auto& [name, info] : known)
+        if (name == method) return info;
+    // The most specific registration that offers the method wins.
+    const MethodInfo* found = nullptr;
+    if (const TypeInfo* exact = Find(std::type_index(typeid(c)))) found = exact->FindMethod(method);
+    if (!found)
+        for (const TypeInfo* t : TypesOf(c))
+            if ((found = t->FindMethod(method))) break;
+    known.emplace_back(std::string(method), found);
+    return found;
+}
+
 bool TypeRegistry::CallMethod(SceneObject& object, std::string_view method) const {
     bool called = false;
     const size_t count = object.Components().size();
     for (size_t i = 0; i < count && i < object.Components().size(); ++i) {
         Engine::Component& c = *object.Components()[i];
-        // The most specific registration that offers the method wins; each component once.
-        const MethodInfo* found = nullptr;
-        if (const TypeInfo* exact = Find(std::type_index(typeid(c)))) found = exact->FindMethod(method);
-        if (!found)
-            for (const TypeInfo* t : TypesOf(c))
-                if ((found = t->FindMethod(method))) break;
-        if (found) {
+        if (const MethodInfo* found = ResolveMethod(c, method)) {
             found->call(c);
             called = true;
         }

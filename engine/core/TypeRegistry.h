@@ -133,8 +133,15 @@ public:
     bool CallMethod(SceneObject& object, std::string_view method) const;
 
     TypeInfo& Define(std::string name, std::type_index type);
+    /// Registration changed (a type, base or method added): resolved methods are dropped.
+    void Changed() { _methodsByType.clear(); }
 
 private:
+    // The method each component type answers a name with (nullptr: none), resolved on first
+    // call so that an event costs no type search.
+    const MethodInfo* ResolveMethod(const Engine::Component& component, std::string_view method) const;
+    mutable std::unordered_map<std::type_index, std::vector<std::pair<std::string, const MethodInfo*>>>
+        _methodsByType;
     std::vector<std::unique_ptr<TypeInfo>> _types;
     std::unordered_map<std::string, TypeInfo*> _byName;
     std::unordered_map<std::type_index, TypeInfo*> _byType;
@@ -200,6 +207,7 @@ public:
     TypeBuilder& Base() {
         static_assert(std::is_base_of_v<B, T>);
         _info.base = TypeRegistry::Global().Find(std::type_index(typeid(B)));
+        TypeRegistry::Global().Changed();
         return *this;
     }
 
@@ -231,6 +239,7 @@ public:
         _info.methods.push_back(MethodInfo{std::move(name), [method](Engine::Component& c) {
                                                (static_cast<T&>(c).*method)();
                                            }});
+        TypeRegistry::Global().Changed();
         return *this;
     }
 

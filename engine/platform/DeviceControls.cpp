@@ -85,7 +85,6 @@ void DeviceControls::DriveStick(OnScreenJoystick* stick) {
 
 void DeviceControls::Input() {
     if (Input::AnyDeviceActivity()) _ui.SetFocusVisible(true);
-    _ui.Layout();
     OnScreenJoystick* stick = DrivenJoystick();
     DriveStick(stick);
 

@@ -1,7 +1,8 @@
 #pragma once
 // Draws one built-in shape at its node, lit by the scene light. Shapes, before the node's
 // scale: "box" 1 × 1 × 1, "sphere" 1 across, "cylinder" and "capsule" 1 across and 2 high,
-// "plane" 1 × 1 facing up; all centred on the node.
+// "plane" 1 × 1 facing up, "cone" 1 across its base and 1 high (tip up); all centred on
+// the node.
 #include <string>
 
 #include "engine/core/Component.h"

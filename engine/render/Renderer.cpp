@@ -295,6 +295,31 @@ MeshData MakeCylinder() {
     return m;
 }
 
+// A cone 1 across at its base (y = -0.5) and 1 high, its tip at y = 0.5.
+MeshData MakeCone() {
+    MeshData m;
+    constexpr int kSegments = 24;
+    const float slope = 1.0f / std::sqrt(5.0f);  // the side's normal leans up by atan(0.5)
+    for (int s = 0; s < kSegments; ++s) {
+        const float a0 = static_cast<float>(s) / kSegments * 6.2831853f, a1 = static_cast<float>(s + 1) / kSegments * 6.2831853f;
+        const float am = 0.5f * (a0 + a1);
+        const Vec3 d0{std::cos(a0), 0, std::sin(a0)}, d1{std::cos(a1), 0, std::sin(a1)}, dm{std::cos(am), 0, std::sin(am)};
+        auto side = [&](Vec3 d) { return Normalize(d * (2.0f * slope) + Vec3(0, slope, 0)); };
+        const auto base = static_cast<uint32_t>(m.vertices.size());
+        m.vertices.push_back({d0 * 0.5f + Vec3(0, -0.5f, 0), side(d0)});
+        m.vertices.push_back({d1 * 0.5f + Vec3(0, -0.5f, 0), side(d1)});
+        m.vertices.push_back({Vec3(0, 0.5f, 0), side(dm)});
+        for (uint32_t i : {0u, 2u, 1u}) m.indices.push_back(base + i);
+        const auto c = static_cast<uint32_t>(m.vertices.size());
+        const Vec3 down{0, -1, 0};
+        m.vertices.push_back({Vec3(0, -0.5f, 0), down});
+        m.vertices.push_back({d0 * 0.5f + Vec3(0, -0.5f, 0), down});
+        m.vertices.push_back({d1 * 0.5f + Vec3(0, -0.5f, 0), down});
+        for (uint32_t i : {0u, 1u, 2u}) m.indices.push_back(c + i);
+    }
+    return m;
+}
+
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei count = 0;
@@ -428,31 +453,54 @@ std::unique_ptr<Renderer> Renderer::Create(Window& window, World& world, UISyste
         error = "a headless window has no GL context to render into";
         return nullptr;
     }
-    const char* missing = nullptr;
-    if (!Gl::Load(&Window::GetProcAddress, missing)) {
-        error = std::string("OpenGL function ") + missing + " is missing";
-        return nullptr;
-    }
     std::unique_ptr<Renderer> r(new Renderer());
     r->_window = &window;
     r->_world = &world;
     r->_ui = ui;
-    r->_gpu = std::make_unique<Gpu>();
-    Gpu& g = *r->_gpu;
-    g.gles = window.IsGLES();
+    if (!r->UploadResources(error)) return nullptr;
+    return r;
+}
+
+// Everything the renderer keeps on the GPU, made in the window's current context.
+bool Renderer::UploadResources(std::string& error) {
+    const char* missing = nullptr;
+    if (!Gl::Load(&Window::GetProcAddress, missing)) {
+        error = std::string("OpenGL function ") + missing + " is missing";
+        return false;
+    }
+    auto gpu = std::make_unique<Gpu>();
+    Gpu& g = *gpu;
+    g.gles = _window->IsGLES();
     if (!Link(g.gles, kLitVertex, kLitFragment, g.lit, error) || !Link(g.gles, kColorVertex, kColorFragment, g.color, error) ||
         !Link(g.gles, kUIVertex, kUIFragment, g.ui, error))
-        return nullptr;
+        return false;
     g.meshes["box"] = Upload(MakeBox());
     g.meshes["plane"] = Upload(MakePlane());
     g.meshes["sphere"] = Upload(MakeRound(0.0f));
     g.meshes["capsule"] = Upload(MakeRound(0.5f));
     g.meshes["cylinder"] = Upload(MakeCylinder());
+    g.meshes["cone"] = Upload(MakeCone());
     g.colorStream = MakeColorStream();
     g.uiStream = MakeUIStream();
     g.font = UploadFont(Font::Get(false));
     g.fontBold = UploadFont(Font::Get(true));
-    return r;
+    _gpu = std::move(gpu);
+    _contextGeneration = _window->ContextGeneration();
+    return true;
+}
+
+// After a lost context the old names are gone with it: forget them and upload again.
+bool Renderer::ContextReady() {
+    if (_contextGeneration == _window->ContextGeneration()) return true;
+    _gpu.reset();
+    std::string error;
+    if (!UploadResources(error)) {
+        Log::Error("cannot restore the GL resources after the context was lost: " + error);
+        _window->RequestQuit();
+        return false;
+    }
+    Log::Info("GL context restored");
+    return true;
 }
 
 Renderer::~Renderer() {
@@ -473,6 +521,10 @@ Renderer::~Renderer() {
 
 void Renderer::Render() {
     if (Input::GetKeyDown(Key::F1)) DebugDraw::SetOverlay(!DebugDraw::IsOverlayOn());
+    if (_window->InBackground() || !ContextReady()) {
+        DebugDraw::Clear();
+        return;
+    }
     DrawFrame();
     _window->SwapBuffers();
     DebugDraw::Clear();
@@ -526,7 +578,7 @@ void Renderer::DrawFrame() {
             if (!g.warnedMeshes[mr->mesh]) {
                 g.warnedMeshes[mr->mesh] = true;
                 Log::Warning("MeshRenderer on " + mr->Object().Path() + ": unknown mesh '" + mr->mesh +
-                             "' (box, cylinder, capsule, sphere, plane)");
+                             "' (box, cylinder, capsule, sphere, plane, cone)");
             }
             continue;
         }
@@ -672,6 +724,7 @@ void Renderer::DrawUI() {
 }
 
 bool Renderer::CaptureFrame(std::vector<unsigned char>& rgba, int& width, int& height) {
+    if (!ContextReady()) return false;
     DrawFrame();
     width = static_cast<int>(_window->Size().x);
     height = static_cast<int>(_window->Size().y);

@@ -30,7 +30,14 @@ bool ReadColor(const Json& value, Color& out) {
 }  // namespace
 
 std::unique_ptr<Picture> Picture::FromFile(const std::string& path, std::string& error) {
-    std::unique_ptr<JsonDocument> doc = JsonDocument::Parse(path, error);
+    return FromDocument(JsonDocument::Parse(path, error).get(), error);
+}
+
+std::unique_ptr<Picture> Picture::FromText(const std::string& text, const std::string& fileName, std::string& error) {
+    return FromDocument(JsonDocument::ParseText(text, fileName, error).get(), error);
+}
+
+std::unique_ptr<Picture> Picture::FromDocument(const JsonDocument* doc, std::string& error) {
     if (!doc) return nullptr;
     const Json& root = doc->Root();
     if (!root.is_object() || !root.contains("palette") || !root.contains("rows")) {

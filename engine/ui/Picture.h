@@ -11,6 +11,8 @@
 
 namespace Engine {
 
+class JsonDocument;
+
 class Picture : public Asset {
 public:
     /// One horizontal run of same-coloured cells.
@@ -23,12 +25,14 @@ public:
 
     /// Reads a picture file; nullptr with "file:line: reason" in `error`.
     static std::unique_ptr<Picture> FromFile(const std::string& path, std::string& error);
+    static std::unique_ptr<Picture> FromText(const std::string& text, const std::string& fileName, std::string& error);
 
     int Width() const { return _width; }
     int Height() const { return _height; }
     const std::vector<Run>& Runs() const { return _runs; }
 
 private:
+    static std::unique_ptr<Picture> FromDocument(const JsonDocument* document, std::string& error);
     int _width = 0;
     int _height = 0;
     std::vector<Run> _runs;

@@ -54,20 +54,28 @@ void UISystem::ObjectDestroyed(SceneObject& object) {
 
 void UISystem::Tween(float dt) {
     _tweens->Step(dt);
-    Layout();
+    _layoutDue = true;
 }
 
 // [SECTION] Layout
 
 void UISystem::Layout() {
+    _layoutDue = false;
     _elements.clear();
     // Screen canvases by sorting order (stable: first enabled first), world canvases after.
-    std::vector<Canvas*> order = _canvases;
-    std::stable_sort(order.begin(), order.end(), [](const Canvas* a, const Canvas* b) {
+    // An insertion sort: stable, in place, and the list is short and nearly always sorted.
+    const auto before = [](const Canvas* a, const Canvas* b) {
         if (a->renderMode != b->renderMode) return a->renderMode < b->renderMode;
         return a->sortingOrder < b->sortingOrder;
-    });
-    for (Canvas* canvas : order) {
+    };
+    _order.assign(_canvases.begin(), _canvases.end());
+    for (size_t i = 1; i < _order.size(); ++i) {
+        Canvas* c = _order[i];
+        size_t j = i;
+        for (; j > 0 && before(c, _order[j - 1]); --j) _order[j] = _order[j - 1];
+        _order[j] = c;
+    }
+    for (Canvas* canvas : _order) {
         if (!canvas->IsActiveAndEnabled()) continue;
         // A canvas nested in another's tree is placed by that tree's pass.
         if (canvas->GetNode().Parent() && canvas->GetNode().Parent()->Object().GetComponentInParent<Canvas>()) continue;
@@ -108,6 +116,7 @@ void UISystem::Visit(Node& node, Canvas* canvas, const Affine2& parentToCanvas, 
 }
 
 const UIElement* UISystem::Raycast(Vec2 screenPoint) const {
+    EnsureLayout();
     for (auto it = _elements.rbegin(); it != _elements.rend(); ++it) {
         const UIElement& e = *it;
         if (!e.graphic || !e.graphic->raycastTarget || !e.blocksRaycasts) continue;
@@ -121,6 +130,7 @@ const UIElement* UISystem::Raycast(Vec2 screenPoint) const {
 bool UISystem::ScreenCenter(SceneObject& object, Vec2& out) { return ScreenPoint(object, Vec2(0.5f), out); }
 
 bool UISystem::ScreenPoint(SceneObject& object, Vec2 normalized, Vec2& out) {
+    EnsureLayout();
     for (const UIElement& e : _elements)
         if (&e.rect->Object() == &object && e.canvas->renderMode == CanvasRenderMode::ScreenSpace) {
             out = e.toCanvas.Apply(e.size * normalized);
@@ -130,6 +140,7 @@ bool UISystem::ScreenPoint(SceneObject& object, Vec2 normalized, Vec2& out) {
 }
 
 float UISystem::ScreenScale(SceneObject& object) {
+    EnsureLayout();
     for (const UIElement& e : _elements)
         if (&e.rect->Object() == &object && e.canvas->renderMode == CanvasRenderMode::ScreenSpace)
             return glm::length(e.toCanvas.Apply({1.0f, 0.0f}) - e.toCanvas.Apply({0.0f, 0.0f}));
@@ -205,6 +216,7 @@ void EmitPicture(const Picture& picture, const UIElement& e, Color tint, UIDrawL
 }  // namespace
 
 void UISystem::BuildDrawList(UIDrawList& out) const {
+    EnsureLayout();
     out.Clear();
     const Canvas* current = nullptr;
     for (const UIElement& e : _elements) {
@@ -373,6 +385,7 @@ bool UISystem::Click(SceneObject& object) {
 // [SECTION] Keyboard and gamepad focus
 
 std::vector<SceneObject*> UISystem::Focusables() {
+    EnsureLayout();
     struct Entry {
         SceneObject* object;
         Vec2 centre;
@@ -436,6 +449,7 @@ bool UISystem::PressFocused() {
 
 void UISystem::DrawFocusFrame(UIDrawList& out) const {
     if (!_focusVisible || !_focused) return;
+    EnsureLayout();
     const UIElement* e = nullptr;
     for (const UIElement& el : _elements)
         if (&el.rect->Object() == _focused && el.canvas->renderMode == CanvasRenderMode::ScreenSpace) e = &el;

@@ -38,13 +38,17 @@ public:
     /// the world is gone).
     static UISystem& Of(World& world);
 
-    /// Tweens advance, then the layout pass runs.
+    /// Tweens advance; the layout pass then runs when its result is next read (drawing,
+    /// pointers, Elements), so a headless frame that reads nothing lays nothing out.
     void Tween(float dt) override;
     void ObjectDestroyed(SceneObject& object) override;
 
     /// Places every element of every enabled canvas.
     void Layout();
-    const std::vector<UIElement>& Elements() const { return _elements; }
+    const std::vector<UIElement>& Elements() const {
+        EnsureLayout();
+        return _elements;
+    }
     /// Top-most screen element with a raycast target under a screen point, or nullptr.
     const UIElement* Raycast(Vec2 screenPoint) const;
     void BuildDrawList(UIDrawList& out) const;
@@ -102,11 +106,16 @@ private:
     PointerState* FindPointer(int id);
     void Press(int pointerId, Vec2 position, SceneObject* target);
     void DrawFocusFrame(UIDrawList& out) const;
+    void EnsureLayout() const {
+        if (_layoutDue) const_cast<UISystem*>(this)->Layout();
+    }
     void Visit(Node& node, Canvas* canvas, const Affine2& parentToCanvas, Vec2 parentSize, float alpha, bool blocks);
 
     World& _world;
     std::vector<Canvas*> _canvases;
     std::vector<UIElement> _elements;
+    std::vector<Canvas*> _order;  // the canvases in layout order (kept to reuse its storage)
+    bool _layoutDue = false;
     std::vector<PointerState> _pointers;
     std::unique_ptr<TweenRunner> _tweens;
     SceneObject* _focused = nullptr;

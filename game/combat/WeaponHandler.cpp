@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/Animator.h"
 #include "engine/core/Log.h"
@@ -227,9 +228,15 @@ void WeaponHandler::Fire() {
 
     GamePlay::Character* enemy = character->MainEnemy();
     if (_currentWeapon->WeaponFireType() == WeaponFireType::Melee) {
-        if (character->GetDistanceToMainEnemy() <= _currentWeapon->AttackRadius()) {
+        // The indicator checks only every 0.15 s: cover that has come between since then
+        // still stops the strike.
+        const bool clear = !fovIndicator || fovIndicator->IsInSight(*enemy);
+        if (clear && character->GetDistanceToMainEnemy() <= _currentWeapon->AttackRadius()) {
             const float factor = character->IsPlayer() ? PlayerMeleeFactor : 1.0f;
-            const int amount = static_cast<int>(static_cast<float>(_currentWeapon->DamageAmount()) * factor);
+            // Formed in double and held to the int range: a huge amount must not wrap round.
+            const double scaled = static_cast<double>(_currentWeapon->DamageAmount()) * factor;
+            const int amount = static_cast<int>(std::clamp(scaled, static_cast<double>(std::numeric_limits<int>::min()),
+                                                           static_cast<double>(std::numeric_limits<int>::max())));
             enemy->Damage(Core::DamageData(amount, &GetNode(), enemy->GetNode().Position() + Engine::WorldUp,
                                            Core::DamageRate::None, false));
         }

@@ -18,6 +18,7 @@
 #include "game/core/GameConstant.h"
 #include "game/core/LevelManager.h"
 #include "game/ui/CharacterWorldUI.h"
+#include "game/world/Pickup.h"
 #include "kit/core/GameManager.h"
 #include "kit/core/SoundManager.h"
 
@@ -234,6 +235,11 @@ void Character::OnUpdate() {
     if (!IsAlive()) return;
     RegenerateHealth(Engine::Time::DeltaTime() * regeneratingHealthPerSec);
     if (_mainEnemy) _getDistanceToMainEnemy = glm::distance(GetNode().Position(), _mainEnemy->GetNode().Position());
+}
+
+void Character::OnContactEnter(const Engine::Contact& contact) {
+    if (!contact.otherObject || !contact.otherObject->CompareTag("Pickup")) return;
+    if (auto* pickup = contact.otherObject->GetComponent<World::Pickup>()) pickup->Pick(*this);
 }
 
 void Character::NockBack(Engine::Vec3 /*velocity*/) {}

@@ -56,11 +56,11 @@ public:
     /// Shown for the player and hidden for the opponent at start; both during round 1's intro.
     Engine::SceneObject* profileCamera = nullptr;
     Engine::ParticleSystem* rightFootParticle = nullptr;
-    /// Played in turn at each footfall while moving; none for silent feet.
-    std::vector<Engine::AudioClip*> footstepClips;
     /// Played when the character dies.
     Engine::AudioClip* deathClip = nullptr;
     Engine::ParticleSystem* leftFootParticle = nullptr;
+    /// Footstep sounds, played in turn on each footfall; optional.
+    std::vector<Engine::AudioClip*> footstepClips;
     bool useDamageNumber = true;
     /// Floating number template; required while useDamageNumber is set.
     Engine::Template* damageNumber = nullptr;
@@ -99,7 +99,8 @@ public:
     Engine::Vec3 GetDirectionToEnemyMainPointFrom(Engine::Vec3 point, bool withY, Engine::Vec3 offset) const;
     /// Plays the clip once through the game manager's sound manager.
     void PlaySound(Engine::AudioClip* clip);
-    /// Footfall dust from animation events, when moving faster than FootfallSpeed.
+    /// Footfall dust and footstep sound from animation events, when moving faster than
+    /// FootfallSpeed.
     void RightFoot();
     void LeftFoot();
     static constexpr float FootfallSpeed = 0.3f;
@@ -152,6 +153,9 @@ protected:
     void OnStart() override;
     /// While alive: regeneration, then the distance to MainEnemy.
     void OnUpdate() override;
+    /// A trigger volume on an object tagged "Pickup": that object's Pickup is picked by
+    /// this character. Any other contact does nothing.
+    void OnContactEnter(const Engine::Contact& contact) override;
     /// Nothing here (the fighters replace or add to their knock-back).
     virtual void NockBack(Engine::Vec3 velocity);
     virtual void AddNockBackVelocity(Engine::Vec3 velocity);
@@ -205,10 +209,10 @@ private:
     CharacterRotateType _currentCharacterRotateType = CharacterRotateType::FaceVelocity;
     Lanthorn::Core::SoundManager* _soundManager = nullptr;
     float _getDistanceToMainEnemy = 0.0f;
+    size_t _nextFootstep = 0;
 
     Core::FOVIndicator* _subscribedIndicator = nullptr;
     Combat::WeaponHandler* _subscribedHandler = nullptr;
-    size_t _nextFootstep = 0;
     Engine::SubscriptionId _canSeeSubscription = 0;
     Engine::SubscriptionId _fireAreaSubscription = 0;
     Engine::SubscriptionId _fireSubscription = 0;

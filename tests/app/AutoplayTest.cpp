@@ -39,6 +39,7 @@ using Skirmora::Core::LevelManager;
 // Game seconds a match may take before the run counts as stuck.
 constexpr double kSecondsPerMatch = 600.0;
 
+
 struct PlayedRun {
     int status = -1;
     std::string report;
@@ -86,6 +87,24 @@ std::string Fighter(const Skirmora::GamePlay::Character* c) {
     return text;
 }
 
+// The arenas of the game manager's list (its template's mapsName), in order.
+std::vector<std::string> Arenas() {
+    std::ifstream file(std::string(SKIRMORA_TEST_ASSETS) + "/templates/GameManager.json");
+    const nlohmann::json manager = nlohmann::json::parse(file, nullptr, false);
+    std::vector<std::string> names;
+    if (manager.is_discarded()) return names;
+    for (const auto& component : manager["components"])
+        if (component.contains("mapsName")) names = component["mapsName"].get<std::vector<std::string>>();
+    return names;
+}
+
+// The last seconds of a run's digest, to show where a run got stuck.
+std::string Tail(const std::vector<std::string>& digest, size_t lines = 8) {
+    std::string out;
+    for (size_t i = digest.size() > lines ? digest.size() - lines : 0; i < digest.size(); ++i) out += "\n  " + digest[i];
+    return out;
+}
+
 class AutoplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -124,11 +143,15 @@ protected:
             const Skirmora::UI::GameUIPanel* panels[3] = {level->roundBeginPanel, level->nextRoundPanel,
                                                           level->roundResultPanel};
             const char* names[3] = {"begin", "next", "result"};
-            for (int i = 0; i < 3; ++i) {
-                const bool now = panels[i] && panels[i]->IsActive();
-                if (now != shown[i]) run.panels.back().push_back(std::string(names[i]) + (now ? "+" : "-"));
-                shown[i] = now;
-            }
+            // Seen once a frame: a panel closed and another opened in the same frame are
+            // listed closing first (the flow never shows two at once).
+            for (const bool opening : {false, true})
+                for (int i = 0; i < 3; ++i) {
+                    const bool now = panels[i] && panels[i]->IsActive();
+                    if (now == shown[i] || now != opening) continue;
+                    run.panels.back().push_back(std::string(names[i]) + (now ? "+" : "-"));
+                    shown[i] = now;
+                }
             if (Engine::Time::FrameCount() % 60 == 0)
                 run.digest.push_back("round " + std::to_string(level->RoundCount()) + " player " +
                                      Fighter(level->Player()) + " opponent " + Fighter(level->Enemy()));
@@ -156,7 +179,7 @@ protected:
         run = Play(options);
         ASSERT_EQ(run.status, 0);
         ASSERT_FALSE(run.json.is_discarded()) << run.report;
-        ASSERT_EQ(run.json["matches"].size(), 1u) << "the match did not end within " << kSecondsPerMatch << " s";
+        ASSERT_EQ(run.json["matches"].size(), 1u) << "the match did not end within " << kSecondsPerMatch << " s; last seconds:" << Tail(run.digest);
         match = run.json["matches"][0];
     }
     std::string name;
@@ -167,11 +190,13 @@ protected:
 };
 
 TEST_F(ArenaMatch, EndsByItselfInEachArenaAndPaysItsGemsOnce) {
-    for (int arena = 0; arena < 2; ++arena) {
+    const std::vector<std::string> arenas = Arenas();
+    ASSERT_GE(arenas.size(), 2u);
+    for (int arena = 0; arena < static_cast<int>(arenas.size()); ++arena) {
         SCOPED_TRACE("arena index " + std::to_string(arena));
         PlayIn(arena);
         if (HasFatalFailure()) return;
-        EXPECT_EQ(match["arena"], "Arena" + std::to_string(arena + 1));
+        EXPECT_EQ(match["arena"], arenas[arena]);
         EXPECT_EQ(match["rounds"].size(), 3u);
         EXPECT_EQ(match["coinsAfter"].get<int>() - match["coinsBefore"].get<int>(), match["gems"].get<int>());
         std::string error;
@@ -182,7 +207,9 @@ TEST_F(ArenaMatch, EndsByItselfInEachArenaAndPaysItsGemsOnce) {
 }
 
 TEST_F(ArenaMatch, RoundPanelsOpenInTurnAndEachRoundStoresItsWeaponsExperience) {
-    for (int arena = 0; arena < 2; ++arena) {
+    const int arenas = static_cast<int>(Arenas().size());
+    ASSERT_GE(arenas, 2);
+    for (int arena = 0; arena < arenas; ++arena) {
         SCOPED_TRACE("arena index " + std::to_string(arena));
         PlayIn(arena);
         if (HasFatalFailure()) return;

@@ -368,3 +368,51 @@ TEST_F(AnimatorTest, ControllerAssetsLoadByName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AnimatorTest, ParameterIdsReachTheSameParametersAsNames) {
+    Animator& a = Make(R"({
+  "parameters": [{"name": "Go", "type": "trigger"}, {"name": "Alive", "type": "bool"}, {"name": "Speed", "type": "float"}],
+  "states": [{"name": "Idle"}]
+})");
+    const int go = a.ParameterId("Go"), alive = a.ParameterId("Alive"), speed = a.ParameterId("Speed");
+    EXPECT_EQ((std::vector<int>{go, alive, speed}), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(a.ParameterId("Missing"), -1);
+    a.SetFloat(speed, 2.5f);
+    a.SetBool(alive, true);
+    a.SetTrigger(go);
+    EXPECT_EQ(a.GetFloat("Speed"), 2.5f);
+    EXPECT_EQ(a.GetFloat(speed), 2.5f);
+    EXPECT_TRUE(a.GetBool("Alive"));
+    EXPECT_TRUE(a.GetTrigger("Go"));
+    // A wrong kind or an unknown id changes nothing.
+    a.SetFloat(alive, 7.0f);
+    a.SetFloat(-1, 7.0f);
+    a.SetFloat(99, 7.0f);
+    EXPECT_TRUE(a.GetBool("Alive"));
+    EXPECT_EQ(a.GetFloat(99), 0.0f);
+}
+
+class LateListener : public Component {
+public:
+    void Ping() { ++pings; }
+    int pings = 0;
+};
+
+// Event methods are resolved once per type; a registration made later is still found.
+TEST_F(AnimatorTest, AnEventMethodRegisteredLaterIsFound) {
+    static bool registered = false;
+    auto& listener = TestSupport::TestWorld::Make("Late").AddComponent<LateListener>();
+    if (!registered) {
+        TypeRegistry::Global().Component<LateListener>("AnimatorLateListener");
+        EXPECT_FALSE(TypeRegistry::Global().CallMethod(listener.Object(), "Ping"));
+        TypeRegistry::Global().Component<LateListener>("AnimatorLateListener").Method("Ping", &LateListener::Ping);
+        registered = true;
+    }
+    EXPECT_TRUE(TypeRegistry::Global().CallMethod(listener.Object(), "Ping"));
+    EXPECT_TRUE(TypeRegistry::Global().CallMethod(listener.Object(), "Ping"));
+    EXPECT_EQ(listener.pings, 2);
+}
+
+}  // namespace

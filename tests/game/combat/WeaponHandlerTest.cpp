@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,46 @@ TEST_F(WeaponHandlerTest, MeleeStrikesWithinReachThePlayerHarder) {
     EXPECT_EQ(player.character->LastDamageData().DamagePoint, player.character->MainPoint());
     EXPECT_EQ(Engine::Haptics::GetCounts().light, 4u);  // each strike, and each fighter hit and alive
     EXPECT_EQ(player.handler->CurrentProjectilePooler(), nullptr);  // no pool for melee
+}
+
+// A strike needs a clear line at the moment it lands, not only at the indicator's last check:
+// cover that comes between the two in the meantime stops it.
+TEST_F(WeaponHandlerTest, MeleeDoesNotStrikeThroughCover) {
+    WeaponSetup knife;
+    knife.fireType = WeaponFireType::Melee;
+    knife.attackRadius = 2.5f;
+    knife.minAttackRadius = 0.0f;
+    knife.damageAmount = 10;
+    knife.attackRate = 0.02f;
+    MakePair(2.0f, knife, knife);
+    player.fov->OnGameOn(true);
+    enemy.fov->OnGameOn(true);
+    Frame();
+    ASSERT_TRUE(player.fov->IsInFireArea());
+    const int enemyBefore = enemy.character->CurrentHealth();
+    const int playerBefore = player.character->CurrentHealth();
+    // A crate as high as the aim points, between them, just after the indicators checked.
+    MakeWall({0.0f, 0.75f, 1.0f}, {1.2f, 1.5f, 0.5f});
+    Tick(0.1);
+    EXPECT_EQ(enemy.character->CurrentHealth(), enemyBefore);
+    EXPECT_EQ(player.character->CurrentHealth(), playerBefore);
+}
+
+// The player's harder strike with the largest damage still kills: the amount does not wrap
+// round to a negative number (which would heal).
+TEST_F(WeaponHandlerTest, TheLargestMeleeDamageStillKills) {
+    WeaponSetup knife;
+    knife.fireType = WeaponFireType::Melee;
+    knife.attackRadius = 1.5f;
+    knife.minAttackRadius = 0.0f;
+    knife.damageAmount = std::numeric_limits<int>::max();
+    knife.attackRate = 100.0f;
+    MakePair(1.2f, knife, WeaponSetup());
+    player.fov->OnGameOn(true);
+    enemy.fov->OnGameOn(true);
+    Tick(0.2);
+    EXPECT_FALSE(enemy.character->IsAlive());
+    EXPECT_EQ(enemy.character->LastDamageData().DamageAmount, std::numeric_limits<int>::max());
 }
 
 TEST_F(WeaponHandlerTest, ShotsSpreadWithinTheirAngleAndLandTogether) {

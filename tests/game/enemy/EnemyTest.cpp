@@ -349,3 +349,38 @@ TEST_F(EnemyTest, ReachesAndHitsAPlayerInCornersAndBehindCover) {
 
 }  // namespace
 }  // namespace EnemyTests
+
+namespace EnemyTests {
+namespace {
+
+// A player that keeps shifting a little (a thumb on the stick, knock-back) behind a wall is
+// still reached: the chase goes round the wall instead of waiting at it.
+TEST_F(EnemyTest, ChasesRoundAWallAfterAPlayerThatKeepsMoving) {
+    struct Case {
+        const char* name;
+        Engine::Vec3 enemyAt;
+        Engine::Vec3 playerAt;
+    };
+    for (const Case& c : {Case{"round the inner wall", {-4, 0, 1.5f}, {-4, 0, 5}},
+                          Case{"round the other inner wall", {3.5f, 0, -3}, {7, 0, -3}},
+                          Case{"into a corner behind a crate", {3, 0, 3}, {11.5f, 0, 11.5f}}}) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Build(c.enemyAt, c.playerAt, WeaponType::Knife);
+        enemy->SetActive(true);
+        int frame = 0;
+        const bool reached = RunUntil(
+            [&] {
+                const float wobble = 0.05f * static_cast<float>((++frame % 2) * 2 - 1);
+                player->GetNode().SetPosition(c.playerAt + Engine::Vec3(wobble, 0, wobble));
+                return DistanceToPlayer() < 2.0f;
+            },
+            20.0);
+        EXPECT_TRUE(reached) << "opponent at (" << EnemyAt().x << ", " << EnemyAt().z << ") in state "
+                             << static_cast<int>(State());
+    }
+}
+
+}  // namespace
+}  // namespace EnemyTests

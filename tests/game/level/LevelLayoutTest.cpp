@@ -166,6 +166,45 @@ TEST_P(ArenaLayoutTest, LoadsWithItsNavigationMeshAndPlaces) {
     EXPECT_FALSE(navigation->HasData());
 }
 
-INSTANTIATE_TEST_SUITE_P(Arenas, ArenaLayoutTest, ::testing::Values("Arena1Layout", "Arena2Layout"));
+// Cover stops sight and shots: for every wall and crate, two fighters standing on the mesh on
+// opposite sides of it cannot see each other between their aim points (position + (0, 1, 0)),
+// nor shoot from the hand's fire point (1.1 up) at the other's aim point. Agents ride the
+// mesh's detail surface, up to a few tenths above the floor: the shooter is lifted by that.
+TEST_P(ArenaLayoutTest, CoverIsAsHighAsTheFightersAimPoints) {
+    std::string error;
+    const Template* layout = Assets::Load<Template>(std::string("templates/arenas/") + GetParam(), error);
+    ASSERT_NE(layout, nullptr) << error;
+    SceneObject* root = world->Instantiate(*layout);
+    ASSERT_NE(root, nullptr);
+    Frame();
+    int pairs = 0;
+    std::vector<SceneObject*> pending{root};
+    while (!pending.empty()) {
+        SceneObject* object = pending.back();
+        pending.pop_back();
+        for (Node* child : object->GetNode().Children()) pending.push_back(&child->Object());
+        if (object->Layer() != Layers::Obstacle) continue;
+        const Vec3 centre = object->GetNode().Position();
+        const Vec3 half = object->GetNode().LocalScale() * 0.5f;
+        for (const Vec3 axis : {Vec3(1, 0, 0), Vec3(0, 0, 1)}) {
+            const float reach = glm::dot(half, axis) + 0.7f;
+            Vec3 a, b;
+            // Sides against an outer wall have no room to stand.
+            if (!navigation->SamplePosition(centre - axis * reach - Vec3(0, centre.y, 0), 0.2f, &a) ||
+                !navigation->SamplePosition(centre + axis * reach - Vec3(0, centre.y, 0), 0.2f, &b))
+                continue;
+            ++pairs;
+            SCOPED_TRACE(object->Name() + " across " + (axis.x > 0 ? "x" : "z"));
+            EXPECT_TRUE(physics->Linecast(a + Vec3(0, 1, 0), b + Vec3(0, 1, 0), Layers::ObstacleMask));
+            constexpr float kFirePoint = 1.1f, kStandingError = 0.25f;
+            const Vec3 fire(0, kFirePoint + kStandingError, 0);
+            EXPECT_TRUE(physics->Linecast(a + fire, b + Vec3(0, 1, 0), Layers::ObstacleMask));
+            EXPECT_TRUE(physics->Linecast(b + fire, a + Vec3(0, 1, 0), Layers::ObstacleMask));
+        }
+    }
+    EXPECT_GE(pairs, 8) << "pieces of cover tested";
+}
+
+INSTANTIATE_TEST_SUITE_P(Arenas, ArenaLayoutTest, ::testing::Values("Arena1Layout", "Arena2Layout", "Arena3Layout"));
 
 }  // namespace

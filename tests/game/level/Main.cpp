@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/core/SceneFile.h"
 #include "engine/navigation/NavigationSystem.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -10,6 +11,7 @@
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     Engine::RegisterCoreAssets();
+    Engine::RegisterAudioAssets();
     Engine::RegisterPhysicsTypes();
     Engine::RegisterNavigationTypes();
     Engine::RegisterRenderTypes();

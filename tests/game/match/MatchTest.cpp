@@ -1,7 +1,14 @@
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Assets.h"
 #include "engine/core/Random.h"
+#include "game/gameplay/PlayerController.h"
+#include "engine/physics/CharacterMotor.h"
 #include "kit/core/GameState.h"
 #include "tests/game/match/MatchGame.h"
 
@@ -10,14 +17,20 @@ namespace {
 
 using Lanthorn::Core::GameState;
 
-class MatchTest : public MatchGame, public ::testing::WithParamInterface<uint32_t> {};
+struct MatchCase {
+    int arena;
+    uint32_t seed;
+};
+
+class MatchTest : public MatchGame, public ::testing::WithParamInterface<MatchCase> {};
 
 // An idle player's match in the shipped arena ends by itself, whatever the seed: no
 // stand-off in which both fighters wait for ever, and every death leads on to the next
 // round or to the end of the match.
 TEST_P(MatchTest, AnIdlePlayersMatchEndsByItself) {
     Engine::Random::SimulateWallClock(true);
-    Engine::Random::Seed(GetParam());
+    Engine::Random::Seed(GetParam().seed);
+    Engine::PreferenceStore::Current().SetInt("CurrentMapNameKey", GetParam().arena);
     ASSERT_TRUE(StartMatch());
     GameManager& game = *GameManager::Instance;
 
@@ -58,7 +71,130 @@ TEST_P(MatchTest, AnIdlePlayersMatchEndsByItself) {
     EXPECT_LT(longestAfterDeath, 2 * LevelManager::PanelSeconds + 0.5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, MatchTest, ::testing::Values(1u, 2u, 3u));
+INSTANTIATE_TEST_SUITE_P(ArenasAndSeeds, MatchTest,
+                         ::testing::Values(MatchCase{0, 1}, MatchCase{0, 2}, MatchCase{0, 3}, MatchCase{1, 1},
+                                           MatchCase{1, 2}, MatchCase{1, 3}, MatchCase{2, 1}, MatchCase{2, 2},
+                                           MatchCase{2, 3}));
+
+}  // namespace
+}  // namespace MatchTests
+
+namespace MatchTests {
+namespace {
+
+// The mix of a match against the mix of the same seconds spent in the menu: what the match
+// adds holds the weapons' fire and hit sounds and the footsteps, each found where it starts.
+class MatchSoundTest : public MatchGame {
+protected:
+    struct Run {
+        std::vector<float> mix;
+        std::vector<size_t> frameStarts;  // first sample of every frame's mix
+    };
+
+    Run Record(bool startGame, double seconds) {
+        Run run;
+        EXPECT_TRUE(Boot());
+        Tick(1.0);
+        if (startGame) GameManager::Instance->StartGame();
+        const long frames = std::lround(seconds / TestSupport::kFrame);
+        for (long i = 0; i < frames; ++i) {
+            run.frameStarts.push_back(run.mix.size());
+            Frame();
+            const auto samples = audio->LastSamples();
+            run.mix.insert(run.mix.end(), samples.begin(), samples.end());
+        }
+        return run;
+    }
+
+    /// The best normalised correlation of `clip` with `residual` over the frame starts.
+    static double BestMatch(const std::vector<float>& residual, const std::vector<size_t>& starts,
+                            const std::string& clip) {
+        std::string error;
+        const auto* asset = Engine::Assets::Load<Engine::AudioClip>("audio/" + clip, error);
+        EXPECT_NE(asset, nullptr) << error;
+        if (!asset) return 0.0;
+        const std::vector<float>& c = asset->Samples();
+        double clipNorm = 0.0;
+        for (float v : c) clipNorm += double(v) * v;
+        double best = 0.0;
+        for (size_t start : starts) {
+            if (start + c.size() > residual.size()) break;
+            double dot = 0.0, norm = 0.0;
+            for (size_t i = 0; i < c.size(); ++i) {
+                dot += double(residual[start + i]) * c[i];
+                norm += double(residual[start + i]) * residual[start + i];
+            }
+            if (norm > 0.0) best = std::max(best, dot / std::sqrt(norm * clipNorm));
+        }
+        return best;
+    }
+};
+
+TEST_F(MatchSoundTest, FireHitAndFootstepSoundsReachTheMix) {
+    Engine::Random::SimulateWallClock(true);
+    Engine::Random::Seed(1);
+    const Run menu = Record(false, 30.0);
+    TearDown();
+    SetUp();
+    Engine::Random::SimulateWallClock(true);
+    Engine::Random::Seed(1);
+    const Run match = Record(true, 30.0);
+    ASSERT_EQ(menu.mix.size(), match.mix.size());
+
+    std::vector<float> residual(match.mix.size());
+    double added = 0.0;
+    for (size_t i = 0; i < residual.size(); ++i) {
+        residual[i] = match.mix[i] - menu.mix[i];
+        added += std::fabs(residual[i]);
+    }
+    EXPECT_GT(added / static_cast<double>(residual.size()), 1e-3) << "the match adds sound to the menu's mix";
+
+    // Where a clip starts alone the correlation is near 1; overlapping sounds lower it. The
+    // first round is fought with the knife, the second with the shotgun.
+    for (const char* clip : {"FireKnife", "FireShotgun", "HitShotgun", "Footstep1", "Footstep2"})
+        EXPECT_GT(BestMatch(residual, match.frameStarts, clip), 0.5) << clip;
+    // A weapon not fought with yet, as a check that the measure tells sounds apart.
+    EXPECT_LT(BestMatch(residual, match.frameStarts, "FireSniper"), 0.4);
+}
+
+}  // namespace
+}  // namespace MatchTests
+
+namespace MatchTests {
+namespace {
+
+// The shipped player pressed into a corner of an arena (the outer corners, and the inner
+// corners of the second arena's L-shaped walls) is found and hit by the opponent.
+struct Corner {
+    int arena;
+    Engine::Vec3 at;
+};
+
+class CornerTest : public MatchGame, public ::testing::WithParamInterface<Corner> {};
+
+TEST_P(CornerTest, TheOpponentReachesAPlayerInACorner) {
+    Engine::PreferenceStore::Current().SetInt("CurrentMapNameKey", GetParam().arena);
+    ASSERT_TRUE(StartMatch());
+    ASSERT_NE(world->Scenes().ActiveScene(), nullptr);
+    EXPECT_EQ(world->Scenes().ActiveScene()->Name(), "Arena" + std::to_string(GetParam().arena + 1));
+    const Engine::Vec3 corner = GetParam().at;
+    auto& player = dynamic_cast<Skirmora::GamePlay::PlayerController&>(Player());
+    ASSERT_TRUE(RunUntil([&] { return player.IsActive(); }, 5.0));
+    ASSERT_NE(player.motor, nullptr);
+    player.motor->SetPosition(corner);
+    Frame();
+    EXPECT_LT(glm::distance(player.GetNode().Position(), corner), 0.3f) << "the corner is free to stand in";
+    const int before = player.CurrentHealth();
+    EXPECT_TRUE(RunUntil([&] { return player.CurrentHealth() < before || !player.IsAlive(); }, 60.0))
+        << "opponent at (" << Opponent().GetNode().Position().x << ", " << Opponent().GetNode().Position().z << ")";
+}
+
+INSTANTIATE_TEST_SUITE_P(Corners, CornerTest,
+                         ::testing::Values(Corner{0, {11.5f, 0.0f, 11.5f}}, Corner{0, {-11.5f, 0.0f, 11.5f}},
+                                           Corner{0, {11.5f, 0.0f, -11.5f}}, Corner{0, {-11.5f, 0.0f, -11.5f}},
+                                           Corner{1, {11.5f, 0.0f, 11.5f}}, Corner{1, {-11.5f, 0.0f, -11.5f}},
+                                           Corner{1, {-4.3f, 0.0f, -6.55f}}, Corner{1, {4.3f, 0.0f, 6.55f}},
+                                           Corner{2, {11.5f, 0.0f, -11.5f}}, Corner{2, {-11.5f, 0.0f, 11.5f}}));
 
 }  // namespace
 }  // namespace MatchTests

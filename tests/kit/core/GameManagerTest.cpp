@@ -163,7 +163,7 @@ TEST_F(GameManagerTest, WinRotatesTheArenaIndex) {
 
 TEST_F(GameManagerTest, StoredArenaIndexBeyondTheListReadsAsFirstArena) {
     auto& gm = MakeGameManager();
-    for (int stored : {2, 99, -3}) {
+    for (int stored : {static_cast<int>(gm.mapsName.size()), 99, -3}) {
         Engine::Prefs::SetInt(GameManager::CurrentMapNameKey, stored);
         EXPECT_EQ(gm.CurrentMapIndex(), 0);
         EXPECT_EQ(gm.CurrentMap(), "Arena1");

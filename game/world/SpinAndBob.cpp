@@ -1,0 +1,33 @@
+#include "game/world/SpinAndBob.h"
+
+#include <cmath>
+
+#include "engine/core/Node.h"
+#include "engine/core/Time.h"
+#include "engine/core/TypeRegistry.h"
+
+namespace Skirmora::World {
+
+void SpinAndBob::Register(Engine::TypeRegistry& registry) {
+    registry.Component<SpinAndBob>("SpinAndBob")
+        .Field("degreesPerSecond", &SpinAndBob::degreesPerSecond)
+        .Field("bobHeight", &SpinAndBob::bobHeight)
+        .Field("bobSeconds", &SpinAndBob::bobSeconds);
+}
+
+void SpinAndBob::OnCreate() {
+    _restPosition = GetNode().LocalPosition();
+    _restRotation = GetNode().LocalRotation();
+}
+
+void SpinAndBob::OnUpdate() {
+    _elapsed += Engine::Time::DeltaTime();
+    const double period = bobSeconds > 0.0f ? bobSeconds : 1.0;
+    const double phase = std::fmod(_elapsed, period) / period * 6.283185307179586;
+    const double turn = std::fmod(_elapsed * degreesPerSecond, 360.0);
+    Engine::Node& node = GetNode();
+    node.SetLocalPosition(_restPosition + Engine::Vec3(0.0f, bobHeight * static_cast<float>(std::sin(phase)), 0.0f));
+    node.SetLocalRotation(Engine::AngleAxis(static_cast<float>(turn), Engine::WorldUp) * _restRotation);
+}
+
+}  // namespace Skirmora::World

@@ -1,0 +1,254 @@
+// The shipped arena and menu scenes, loaded headless with physics, navigation and the UI
+// system: everything a player needs is placed and wired, and a match shows it.
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/PreferenceStore.h"
+#include "engine/core/SceneFile.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/OnScreenJoystick.h"
+#include "engine/ui/Picture.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "game/combat/Weapon.h"
+#include "game/combat/WeaponHandler.h"
+#include "game/core/DamageData.h"
+#include "game/core/LevelManager.h"
+#include "game/core/LevelPath.h"
+#include "game/gameplay/Enemy.h"
+#include "game/gameplay/PlayerController.h"
+#include "game/ui/CharacterWorldUI.h"
+#include "game/ui/GameUIPanel.h"
+#include "game/ui/HealthBar.h"
+#include "game/ui/NextRoundPanel.h"
+#include "game/ui/PlayerJoyStick.h"
+#include "game/ui/RoundResultPanel.h"
+#include "game/ui/WeaponBulletsBar.h"
+#include "game/ui/WeaponCard.h"
+#include "game/ui/WinGamePanel.h"
+#include "kit/shop/BaseShopItem.h"
+#include "kit/shop/PlayerWeaponItem.h"
+#include "kit/shop/ShopItemUI.h"
+#include "kit/shop/ShopUI.h"
+#include "tests/kit/ui/KitUIWorld.h"
+
+namespace {
+
+using Lanthorn::UI::MenuName;
+using Skirmora::Combat::Weapon;
+using Skirmora::Combat::WeaponType;
+using Skirmora::Core::LevelManager;
+using Skirmora::GamePlay::Character;
+
+const std::vector<WeaponType> kAllTypes = {WeaponType::AR,     WeaponType::Bazooka, WeaponType::Shotgun,
+                                           WeaponType::HandGun, WeaponType::Smg,    WeaponType::Sniper,
+                                           WeaponType::Knife,  WeaponType::Axe,     WeaponType::CrossBow};
+
+class ArenaScenesTest : public KitUIWorld, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        KitUIWorld::SetUp();
+        ASSERT_TRUE(LoadScene(GetParam()));
+        for (int i = 0; i < 10 && !Lanthorn::UI::UIManager::Instance; ++i) Frame();
+        ASSERT_NE(Lanthorn::UI::UIManager::Instance, nullptr) << "the arena's game manager loads the Menu scene";
+        Frame();
+        manager = LevelManager::Instance;
+        ASSERT_NE(manager, nullptr);
+        ASSERT_NE(manager->player, nullptr);
+        ASSERT_NE(manager->enemy, nullptr);
+    }
+
+    Engine::SceneObject& ArenaObject(const std::string& path) {
+        const size_t slash = path.find('/');
+        for (Engine::SceneObject* o : world->Objects())
+            if (!o->GetNode().Parent() && o->Name() == path.substr(0, slash)) {
+                if (slash == std::string::npos) return *o;
+                if (Engine::Node* n = o->GetNode().Find(path.substr(slash + 1))) return n->Object();
+            }
+        ADD_FAILURE() << "no object " << path;
+        return Make("missing");
+    }
+
+    static void Kill(Character& character) {
+        Skirmora::Core::DamageData hit;
+        hit.DamageAmount = 100000;
+        hit.DamagedFrom = character.MainEnemy() ? &character.MainEnemy()->GetNode() : &character.GetNode();
+        hit.DamagePoint = character.MainPoint();
+        character.Damage(hit);
+    }
+
+    /// Frames until the round's fight is on (both fighters active after the introduction).
+    void WaitForFight() {
+        for (int i = 0; i < 600 && (manager->roundBeginPanel->IsActive() || manager->nextRoundPanel->IsActive() ||
+                                    manager->roundResultPanel->IsActive() || !manager->enemy->IsActive());
+             ++i)
+            Frame();
+        ASSERT_TRUE(manager->enemy->IsActive());
+    }
+
+    LevelManager* manager = nullptr;
+};
+
+TEST_P(ArenaScenesTest, BothFightersCarryTheirOwnBarsUnderTheirWorldInterface) {
+    for (Character* fighter : std::vector<Character*>{manager->player, manager->enemy}) {
+        SCOPED_TRACE(fighter->Object().Name());
+        auto* health = fighter->Object().GetComponentInChildren<Skirmora::UI::HealthBar>(true);
+        auto* bullets = fighter->Object().GetComponentInChildren<Skirmora::UI::WeaponBulletsBar>(true);
+        ASSERT_NE(health, nullptr);
+        ASSERT_NE(bullets, nullptr);
+        EXPECT_EQ(health->health, fighter);
+        EXPECT_EQ(bullets->weaponHandler, fighter->WeaponHandler());
+        EXPECT_TRUE(health->slider && health->canvasGroup && bullets->slider && bullets->canvasGroup);
+        // The bars hide with the character's world interface when it wins the match.
+        auto* worldUI = fighter->Object().GetComponentInChildren<Skirmora::UI::CharacterWorldUI>(true);
+        ASSERT_NE(worldUI, nullptr);
+        EXPECT_EQ(health->Object().GetComponentInParent<Skirmora::UI::CharacterWorldUI>(true), worldUI);
+        EXPECT_EQ(bullets->Object().GetComponentInParent<Skirmora::UI::CharacterWorldUI>(true), worldUI);
+        EXPECT_TRUE(health->Object().ActiveInHierarchy());
+        EXPECT_TRUE(bullets->Object().ActiveInHierarchy());
+    }
+}
+
+TEST_P(ArenaScenesTest, TheScenesSetTheJoystickAndThePatrolPath) {
+    Engine::SceneObject& stick = ArenaObject("ArenaUI/PlayerJoyStick");
+    auto* player = dynamic_cast<Skirmora::GamePlay::PlayerController*>(manager->player);
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->joystick, stick.GetComponent<Engine::OnScreenJoystick>());
+    EXPECT_EQ(player->playerJoyStick, stick.GetComponent<Skirmora::UI::PlayerJoyStick>());
+    auto* enemy = dynamic_cast<Skirmora::GamePlay::Enemy*>(manager->enemy);
+    ASSERT_NE(enemy, nullptr);
+    EXPECT_EQ(enemy->idleState.levelPath, ArenaObject("Layout/PatrolPath").GetComponent<Skirmora::Core::LevelPath>());
+    EXPECT_GT(enemy->idleState.levelPath->LevelPointsCount(), 0);
+}
+
+TEST_P(ArenaScenesTest, TheLevelManagerHasItsPanelsLabelsAndOneWeaponPerTypeWithAPicture) {
+    ASSERT_NE(manager->roundBeginPanel, nullptr);
+    ASSERT_NE(manager->nextRoundPanel, nullptr);
+    ASSERT_NE(manager->roundResultPanel, nullptr);
+    ASSERT_NE(manager->nextRoundPanel->weaponCard, nullptr);
+    ASSERT_NE(manager->roundResultPanel->card, nullptr);
+    for (Engine::Text* label : {manager->timerText, manager->roundText, manager->playerScoreText,
+                                manager->enemyScoreText, manager->scoreTextRoundBeginPanel})
+        EXPECT_NE(label, nullptr);
+
+    ASSERT_EQ(manager->weapons.size(), kAllTypes.size());
+    std::set<WeaponType> types;
+    std::set<const Engine::Picture*> pictures;
+    Skirmora::UI::WeaponCard& card = *manager->roundResultPanel->card;
+    for (Weapon* weapon : manager->weapons) {
+        ASSERT_NE(weapon, nullptr);
+        const std::string name(Skirmora::Combat::WeaponTypeName(weapon->WeaponType()));
+        SCOPED_TRACE(name);
+        types.insert(weapon->WeaponType());
+        ASSERT_NE(weapon->WeaponImage(), nullptr);
+        EXPECT_GT(weapon->WeaponImage()->Runs().size(), 3u);
+        pictures.insert(weapon->WeaponImage());
+        EXPECT_GT(weapon->AttackRadius(), 0.0f);
+        EXPECT_GT(weapon->AttackRate(), 0.0f);
+        card.SetWeapon(weapon);
+        EXPECT_EQ(card.weaponImage->picture, weapon->WeaponImage());
+        EXPECT_EQ(card.weaponNameText->GetText(), name);
+    }
+    EXPECT_EQ(types, std::set<WeaponType>(kAllTypes.begin(), kAllTypes.end()));
+    EXPECT_EQ(pictures.size(), kAllTypes.size()) << "each type has a picture of its own";
+    // Every round of the match, and the choice after the last, finds its weapon.
+    EXPECT_GE(manager->ToUseWeapons().size(), static_cast<size_t>(manager->maxRounds + 2));
+    for (WeaponType type : manager->AllWeapons())
+        EXPECT_NE(std::find_if(manager->weapons.begin(), manager->weapons.end(),
+                               [type](Weapon* w) { return w->WeaponType() == type; }),
+                  manager->weapons.end());
+}
+
+TEST_P(ArenaScenesTest, AMatchShowsItsPanelsAndCardsAndTheWinPanel) {
+    ClickOn("Start/StartButton");
+    Frame();
+    EXPECT_TRUE(manager->roundBeginPanel->IsActive());
+    EXPECT_EQ(manager->roundText->GetText(), "1");
+    EXPECT_EQ(manager->timerText->GetText(), "ROUND 1");
+    WaitForFight();
+    auto* playerBar = manager->player->Object().GetComponentInChildren<Skirmora::UI::WeaponBulletsBar>(true);
+    ASSERT_NE(playerBar->CurrentWeapon(), nullptr);
+    EXPECT_EQ(playerBar->CurrentWeapon()->WeaponType(), WeaponType::Knife);
+
+    const std::vector<WeaponType> rounds = {WeaponType::Knife, WeaponType::Shotgun, WeaponType::HandGun};
+    for (size_t round = 0; round < rounds.size(); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round + 1));
+        if (round > 0) {
+            // The next-round panel shows the coming round's weapon on its card.
+            Frame();
+            ASSERT_TRUE(manager->nextRoundPanel->IsActive());
+            const Weapon* shown = manager->nextRoundPanel->weaponCard->CardWeapon();
+            ASSERT_NE(shown, nullptr);
+            EXPECT_EQ(shown->WeaponType(), rounds[round]);
+            EXPECT_EQ(manager->nextRoundPanel->weaponCard->weaponImage->picture, shown->WeaponImage());
+            EXPECT_EQ(manager->nextRoundPanel->lastRound->ActiveSelf(), round + 1 == rounds.size());
+            WaitForFight();
+        }
+        Kill(*manager->enemy);
+        Frame();
+        ASSERT_TRUE(manager->roundResultPanel->IsActive());
+        const Weapon* played = manager->roundResultPanel->card->CardWeapon();
+        ASSERT_NE(played, nullptr);
+        EXPECT_EQ(played->WeaponType(), rounds[round]);
+        EXPECT_EQ(manager->roundResultPanel->text->GetText(), "WIN ROUND");
+        EXPECT_EQ(manager->playerScoreText->GetText(), std::to_string(round + 1));
+        // The result lasts 2 s; its card stores the round's experience when its count ends.
+        Tick(2.0);
+        const std::string key = std::string(Skirmora::Combat::WeaponTypeName(rounds[round])) + "Experience";
+        EXPECT_EQ(Engine::Prefs::GetInt(key), 80) << key;
+    }
+    for (int i = 0; i < 120 && !Visible(MenuName::Win); ++i) Frame();
+    ASSERT_TRUE(Visible(MenuName::Win));
+    auto* winPanel = MenuOf(MenuName::Win).Object().GetComponentInChildren<Skirmora::UI::WinGamePanel>(true);
+    ASSERT_NE(winPanel, nullptr);
+    EXPECT_TRUE(winPanel->Object().ActiveInHierarchy());
+    EXPECT_EQ(MenuObject("Win/WinGamePanel/Count").GetComponent<Engine::Text>()->GetText(),
+              std::to_string(manager->GemCount()));
+    for (const char* star : {"Win/Star1", "Win/Star2", "Win/Star3"})
+        EXPECT_EQ(MenuObject(star).GetComponent<Engine::Image>()->GetColor(), Skirmora::UI::WinGamePanel::White) << star;
+}
+
+INSTANTIATE_TEST_SUITE_P(Arenas, ArenaScenesTest, ::testing::Values("Arena1", "Arena2"));
+
+class ShopSceneTest : public KitUIWorld {};
+
+TEST_F(ShopSceneTest, TheWeaponShopOpensFromTheShopMenuAndItsItemsHoldWeapons) {
+    MakeGameWithMenu();
+    ClickOn("Start/ShopButton");
+    ASSERT_TRUE(Visible(MenuName::Shops));
+    Engine::SceneObject& weaponsArea = MenuObject("Shops/Panel/Tabs/WeaponShopArea");
+    Engine::SceneObject& skinsArea = MenuObject("Shops/Panel/Tabs/SkinShopArea");
+    EXPECT_TRUE(skinsArea.ActiveInHierarchy()) << "the skins open first";
+    EXPECT_FALSE(weaponsArea.ActiveInHierarchy());
+
+    ClickOn("Shops/Panel/Tabs/WeaponsTab");
+    Frame();  // the shop screen lays out its slots in its start hook
+    EXPECT_TRUE(weaponsArea.ActiveInHierarchy());
+    EXPECT_FALSE(skinsArea.ActiveInHierarchy());
+    auto* screen = weaponsArea.GetComponentInChildren<Lanthorn::Shop::ShopUI>(true);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->Slots().size(), 3u);
+    const std::vector<WeaponType> expected = {WeaponType::AR, WeaponType::Shotgun, WeaponType::CrossBow};
+    for (size_t i = 0; i < expected.size(); ++i) {
+        Lanthorn::Shop::ShopItemUI* slot = screen->Slots()[i];
+        auto* item = dynamic_cast<Lanthorn::Shop::PlayerWeaponItem*>(slot->ShopItem());
+        ASSERT_NE(item, nullptr);
+        SCOPED_TRACE(item->AssetName());
+        EXPECT_NE(slot->image->picture, nullptr);
+        EXPECT_EQ(slot->image->picture, item->ItemImage().picture);
+        ASSERT_NE(item->Weapon(), nullptr);
+        Engine::SceneObject* copy = world->Instantiate(*item->Weapon());
+        ASSERT_NE(copy, nullptr);
+        auto* weapon = copy->GetComponent<Weapon>();
+        ASSERT_NE(weapon, nullptr);
+        EXPECT_EQ(weapon->WeaponType(), expected[i]);
+        EXPECT_EQ(weapon->WeaponImage(), item->ItemImage().picture);
+        world->Destroy(*copy);
+    }
+    ClickOn("Shops/Panel/Tabs/SkinsTab");
+    EXPECT_TRUE(skinsArea.ActiveInHierarchy());
+}
+
+}  // namespace

@@ -1,0 +1,12 @@
+#include <gtest/gtest.h>
+
+#include "app/GameRun.h"
+#include "engine/core/TypeRegistry.h"
+#include "tests/game/core/TestFighter.h"
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    RegisterAllTypes();
+    GameTests::TestFighter::Register(Engine::TypeRegistry::Global());
+    return RUN_ALL_TESTS();
+}
