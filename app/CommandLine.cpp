@@ -77,7 +77,7 @@ bool ParseKeys(const std::string& text, std::vector<ScriptedKey>& out, std::stri
 }  // namespace
 
 const std::vector<std::string>& ScriptableOperations() {
-    static const std::vector<std::string> names = {"StartGame", "Pause",   "ContinuePause", "RestartGame", "LoseGame",
+    static const std::vector<std::string> names = {"StartGame", "Pause",   "ContinuePause", "RestartGame", "PlayAgain", "LoseGame",
                                                    "WinGame",   "OpenNextLevel", "AddScore", "AddCoin"};
     return names;
 }

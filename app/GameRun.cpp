@@ -56,6 +56,7 @@ void RunOperation(const std::string& name) {
     else if (name == "Pause") gm->Pause();
     else if (name == "ContinuePause") gm->ContinuePause();
     else if (name == "RestartGame") gm->RestartGame();
+    else if (name == "PlayAgain") gm->PlayAgain();
     else if (name == "LoseGame") gm->LoseGame();
     else if (name == "WinGame") gm->WinGame();
     else if (name == "OpenNextLevel") gm->OpenNextLevel();

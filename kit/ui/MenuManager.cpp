@@ -59,6 +59,17 @@ void MenuManager::CloseMenu(Menu* menu) {
     if (debugOn) Engine::Log::Info(std::string(MenuNameText(menu->MenuName())) + " closed");
 }
 
+void MenuManager::OnStart() {
+    // A restart asked for play again: the reloaded start menu hands over to the game once
+    // every menu listener is in place (the next frames).
+    if (Core::BaseGameManager::TakePlayAgain()) StartSequence(PlayAgainSoon());
+}
+
+Engine::Sequence MenuManager::PlayAgainSoon() {
+    co_await Engine::WaitRealSeconds(0.05);
+    if (Core::GameManager* gm = Core::GameManager::Instance) gm->StartGame();
+}
+
 void MenuManager::OnUpdate() {
     if (Engine::Input::ActionDown(Engine::Action::Back)) GoBack();
     else if (Engine::Input::ActionDown(Engine::Action::Pause)) TogglePause();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Sequence.h"
 #include "kit/ui/MenuName.h"
 
 namespace Engine {
@@ -46,9 +47,12 @@ public:
 
 protected:
     void OnCreate() override;
+    void OnStart() override;
     void OnUpdate() override;
 
 private:
+    Engine::Sequence PlayAgainSoon();
+
     std::vector<Menu*> _allOpenedMenus;
     std::map<MenuName, Menu*> _menusDictionary;
 };

@@ -27,7 +27,8 @@ void NavigationsButton::Register(Engine::TypeRegistry& registry) {
                                                  {"OpenPrivacyPolicy", A::OpenPrivacyPolicy},
                                                  {"TestAlert", A::TestAlert},
                                                  {"AnimationItem", A::AnimationItem},
-                                                 {"OpenNextLevel", A::OpenNextLevel}});
+                                                 {"OpenNextLevel", A::OpenNextLevel},
+                                                 {"PlayAgain", A::PlayAgain}});
     registry.Component<NavigationsButton>("NavigationsButton")
         .Field("activateAfter", &NavigationsButton::activateAfter)
         .Field("click", &NavigationsButton::click)
@@ -104,6 +105,7 @@ void NavigationsButton::PerformAction() {
         case A::OpenPrivacyPolicy: gm->AppInfo()->OpenPrivacyPolicy(); break;
         case A::TestAlert: gm->TestAlert(); break;
         case A::OpenNextLevel: gm->OpenNextLevel(); break;
+        case A::PlayAgain: gm->PlayAgain(); break;
     }
 }
 
