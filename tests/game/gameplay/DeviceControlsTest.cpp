@@ -119,6 +119,7 @@ TEST_F(DeviceControlsTest, SpaceAndGamepadARollAsTheTouchGestureDoes) {
         int device;  // 0 touch, 1 keyboard, 2 gamepad
     };
     Vec3 rolled[3];
+    int rolls = 0;  // outlives every subscription below
     for (const Case c : {Case{"touch", 0}, Case{"Space", 1}, Case{"gamepad A", 2}}) {
         SCOPED_TRACE(c.what);
         TearDown();
@@ -127,7 +128,7 @@ TEST_F(DeviceControlsTest, SpaceAndGamepadARollAsTheTouchGestureDoes) {
         PlayerController& player = MakePlayer();
         Step();
         player.SetActive(true);
-        int rolls = 0;
+        rolls = 0;
         touchStick->OnRollButtonPressed.Subscribe([&] { ++rolls; });
         if (c.device == 0) Stick({0, 1});
         else if (c.device == 1) Keys({Key::W}, true);
@@ -163,8 +164,7 @@ TEST_F(DeviceControlsTest, SpaceAndGamepadARollAsTheTouchGestureDoes) {
     Steps(5);
     Keys({Key::A}, false);
     Steps(2);
-    int rolls = 0;
-    touchStick->OnRollButtonPressed.Subscribe([&] { ++rolls; });
+    rolls = 0;
     Keys({Key::Space}, true);
     Step();
     EXPECT_EQ(rolls, 1);
