@@ -2,6 +2,7 @@
 // The game as the executable runs it headless: the real scenes from the build list, the
 // headless platform (window stand-in, device controls, UI), loopback audio, fixed frames.
 // Input reaches it only through the input layer's device events.
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "engine/navigation/NavigationSystem.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Input.h"
+#include "kit/ui/Menu.h"
+#include "kit/ui/MenuManager.h"
 #include "support/TestWorld.h"
 
 class GameSession : public TestSupport::TestWorld {
@@ -59,6 +62,23 @@ protected:
         if (!recordMix) return;
         const auto samples = audio->LastSamples();
         mix.insert(mix.end(), samples.begin(), samples.end());
+    }
+
+    /// Runs frames until `done` or `seconds` of game time; false on the time-out.
+    template <class F>
+    bool FramesUntil(F done, double seconds) {
+        for (long i = 0; i < std::lround(seconds * 60.0); ++i) {
+            if (done()) return true;
+            Frame();
+        }
+        return done();
+    }
+
+    /// The menu of that name is open in the menu scene.
+    bool MenuOpen(Lanthorn::UI::MenuName name) {
+        auto* menus = world->FindComponent<Lanthorn::UI::MenuManager>();
+        Lanthorn::UI::Menu* menu = menus ? menus->GetMenuByName(name) : nullptr;
+        return menu && menu->IsMenuOpen();
     }
 
     /// A key pressed in one frame and let go in the next.

@@ -39,23 +39,6 @@ using Lanthorn::Core::GameState;
 
 class KeyboardMatchTest : public GameSession {
 protected:
-    /// Runs frames until `done` or `seconds` of game time; false on the time-out.
-    template <class F>
-    bool FramesUntil(F done, double seconds) {
-        for (long i = 0; i < std::lround(seconds * 60.0); ++i) {
-            if (done()) return true;
-            Frame();
-        }
-        return done();
-    }
-
-    bool MenuOpen(Lanthorn::UI::MenuName name) {
-        auto* menus = world->FindComponent<Lanthorn::UI::MenuManager>();
-        if (!menus) return false;
-        Lanthorn::UI::Menu* menu = menus->GetMenuByName(name);
-        return menu && menu->IsMenuOpen();
-    }
-
     GameState State() { return GameManager::Instance->GameStateMachine().CurrentState(); }
 
     /// Holds exactly the keys in `keys` from the next frame on.

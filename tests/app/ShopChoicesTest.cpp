@@ -29,19 +29,6 @@ using Lanthorn::UI::MenuName;
 
 class ShopChoicesTest : public GameSession {
 protected:
-    template <class F>
-    bool FramesUntil(F done, double seconds) {
-        for (long i = 0; i < std::lround(seconds * 60.0); ++i) {
-            if (done()) return true;
-            Frame();
-        }
-        return done();
-    }
-    bool MenuOpen(MenuName name) {
-        auto* menus = world->FindComponent<Lanthorn::UI::MenuManager>();
-        Lanthorn::UI::Menu* menu = menus ? menus->GetMenuByName(name) : nullptr;
-        return menu && menu->IsMenuOpen();
-    }
     /// Tabs until `pick` is focused (at most 12 steps), then presses Enter.
     template <class F>
     void TabToAndPress(F pick) {

@@ -129,7 +129,7 @@ check "an unwritable report path fails the run" [ $? -ne 0 ]
 out="$(SKIRMORA_ASSETS="$work/nowhere" "${game[@]}" --headless --seconds 1 --prefs "$work/x.db" 2>&1)"; status=$?
 check "a wrong SKIRMORA_ASSETS stops the start" [ $status -ne 0 ]
 check "a wrong SKIRMORA_ASSETS is explained in one line" [ "$(printf '%s\n' "$out" | wc -l)" -eq 1 ]
-for args in "--bogus" "--seconds" "--seconds abc" "--do Jump@1" "--do StartGame" "--seed -4" "--report" "--matches 0"; do
+for args in "--bogus" "--seconds" "--seconds abc" "--do Jump@1" "--do StartGame" "--seed -4" "--report" "--matches 0" "--keys Foo@1" "--keys Tab"; do
     # shellcheck disable=SC2086
     out="$("${game[@]}" --headless $args 2>&1)"; status=$?
     check "'$args' exits non-zero" [ $status -ne 0 ]
