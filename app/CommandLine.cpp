@@ -6,11 +6,18 @@
 
 namespace {
 
+// Longest run a time on the command line may name: a week, in seconds.
+constexpr double kMaxSeconds = 7 * 24 * 3600;
+
 bool ParseNumber(const std::string& text, double& out) {
     const char* begin = text.c_str();
     char* end = nullptr;
     out = std::strtod(begin, &end);
     return end != begin && *end == '\0' && std::isfinite(out);
+}
+
+bool ParseSeconds(const std::string& text, double& out) {
+    return ParseNumber(text, out) && out >= 0.0 && out <= kMaxSeconds;
 }
 
 bool ParseUnsigned(const std::string& text, uint32_t& out) {
@@ -33,7 +40,7 @@ bool ParseTimedList(const std::string& text, const char* flag, const char* what,
             return false;
         }
         double seconds = 0.0;
-        if (!ParseNumber(item.substr(at + 1), seconds) || seconds < 0.0) {
+        if (!ParseSeconds(item.substr(at + 1), seconds)) {
             error = std::string(flag) + ": bad time in '" + item + "'";
             return false;
         }
@@ -87,6 +94,11 @@ bool ParseCommandLine(int argc, char** argv, AppOptions& options, std::string& e
                 return false;
             }
             out = argv[++i];
+            // Every value names something: an empty one would silently mean "none" or the default.
+            if (out.empty()) {
+                error = arg + ": expected a value, got ''";
+                return false;
+            }
             return true;
         };
         std::string v;
@@ -96,12 +108,10 @@ bool ParseCommandLine(int argc, char** argv, AppOptions& options, std::string& e
             options.autoplay = true;
         } else if (arg == "--portrait") {
             options.portrait = true;
-        } else if (arg == "--gles") {
-            options.gles = true;
         } else if (arg == "--seconds") {
             if (!value(v)) return false;
-            if (!ParseNumber(v, options.seconds) || options.seconds < 0.0) {
-                error = "--seconds: expected a number of seconds, got '" + v + "'";
+            if (!ParseSeconds(v, options.seconds)) {
+                error = "--seconds: expected a number of seconds from 0 to 604800, got '" + v + "'";
                 return false;
             }
         } else if (arg == "--seed") {
@@ -128,6 +138,10 @@ bool ParseCommandLine(int argc, char** argv, AppOptions& options, std::string& e
             if (!value(options.screenshotPath)) return false;
         } else if (arg == "--report") {
             if (!value(options.reportPath)) return false;
+            if (options.reportPath.empty()) {
+                error = "--report: expected a file name";
+                return false;
+            }
         } else if (arg == "--audio-wav") {
             if (!value(options.audioWavPath)) return false;
         } else if (arg == "--keys") {

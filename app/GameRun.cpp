@@ -1,6 +1,7 @@
 #include "app/GameRun.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -38,6 +39,10 @@ namespace {
 constexpr float kHeadlessFrame = 1.0f / 60.0f;
 // Frame times add up in floating point; a scripted time counts as reached within this.
 constexpr double kTimeEpsilon = 1e-6;
+
+// SIGINT or SIGTERM ends the run as quitting does: the store is written, objects shut down.
+volatile std::sig_atomic_t gStopSignal = 0;
+extern "C" void OnStopSignal(int) { gStopSignal = 1; }
 
 int Fail(const std::string& reason) {
     Engine::Log::Error(reason);
@@ -81,6 +86,9 @@ void RegisterAllTypes() {
 int RunGame(const AppOptions& options, const std::function<void()>& afterFrame) {
     Engine::Time::Reset();
     Engine::Time::SetTimeScale(1.0f);
+    gStopSignal = 0;
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
     if (!options.logPath.empty() && !Engine::Log::OpenFile(options.logPath))
         return Fail("cannot write the log file " + options.logPath);
 
@@ -91,6 +99,7 @@ int RunGame(const AppOptions& options, const std::function<void()>& afterFrame) 
     Engine::Random::Seed(seed);
 
     std::string error;
+    if (!options.reportPath.empty() && !MatchReport::CanWrite(options.reportPath, error)) return Fail(error);
     const std::string prefsPath = options.prefsPath.empty() ? DefaultStorePath(error) : options.prefsPath;
     if (prefsPath.empty()) return Fail(error);
     std::unique_ptr<Engine::PreferenceStore> prefs = Engine::PreferenceStore::Open(prefsPath, error);
@@ -159,11 +168,13 @@ int RunGame(const AppOptions& options, const std::function<void()>& afterFrame) 
                 keysDown.push_back(keys[nextKey++].key);
             }
             if (options.seconds >= 0.0 && now + kTimeEpsilon >= options.seconds) break;
-            if (platform->QuitRequested()) break;
+            if (platform->QuitRequested() || gStopSignal) break;
             if (options.matches > 0 && report.FinishedCount() >= options.matches) break;
             // The autopilot's hands move before the frame, where a person's input arrives.
             if (autopilot) autopilot->BeforeFrame();
             world.Frame(options.headless ? kHeadlessFrame : platform->NextFrameSeconds());
+            // Changes kept in memory while the store was locked go out once it frees.
+            prefs->WritePending();
             report.AfterFrame();
             if (afterFrame) afterFrame();
             if (!scenes.LastError().empty()) {

@@ -102,6 +102,7 @@ void MatchReport::AfterFrame() {
     if (level != _levelManager) {
         _levelManager = level;
         _roundOpen = false;
+        _playerWasActive = false;
     }
     Watch(_player, level ? level->Player() : nullptr, true);
     Watch(_opponent, level ? level->Enemy() : nullptr, false);
@@ -109,16 +110,17 @@ void MatchReport::AfterFrame() {
 }
 
 void MatchReport::TrackRounds() {
-    if (!_inMatch || !_levelManager || !_player.character) return;
+    if (!_levelManager || !_player.character) return;
     LevelManager& level = *_levelManager;
-    // A round is on from the fighters' activation after its introduction.
-    if (!_roundOpen && level.RoundCount() > _roundsOpened && _player.character->IsActive()) {
+    // A round is on from the fighters' activation after its introduction to a death.
+    const bool active = _player.character->IsActive();
+    if (_inMatch && !_roundOpen && active && !_playerWasActive) {
         _roundOpen = true;
-        _roundsOpened = level.RoundCount();
         _round = RoundFigures{};
         _round.weapon = level.CurrentRoundWeaponType();
         _roundStart = Engine::Time::GameTime();
     }
+    _playerWasActive = active;
     const Skirmora::Core::GameRound* record = level.CurrentGameRound();
     if (_roundOpen && record && record->WinCharacter) {
         _roundOpen = false;
@@ -152,7 +154,6 @@ void MatchReport::OnGameAction(GameAction action) {
         LevelManager* level = LevelManager::Instance;
         if (level && level->Object().GetScene()) _current.arena = level->Object().GetScene()->Name();
         _current.coinsBefore = Coins(_gameManager);
-        _roundsOpened = level ? level->RoundCount() : 0;
         _roundOpen = false;
         return;
     }
@@ -211,6 +212,14 @@ std::string MatchReport::Json(uint32_t seed) const {
     }
     out += "}}}\n";
     return out;
+}
+
+bool MatchReport::CanWrite(const std::string& path, std::string& error) {
+    const std::string temporary = path + ".tmp";
+    const bool writable = std::ofstream(temporary, std::ios::binary | std::ios::trunc).good();
+    std::remove(temporary.c_str());
+    if (!writable) error = "--report: cannot write " + temporary;
+    return writable;
 }
 
 bool MatchReport::Write(const std::string& path, uint32_t seed, std::string& error) const {

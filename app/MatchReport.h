@@ -65,6 +65,9 @@ public:
     /// Writes Json(seed) to a temporary file beside `path`, then renames it; false with a
     /// one-line reason.
     bool Write(const std::string& path, uint32_t seed, std::string& error) const;
+    /// Whether the temporary file beside `path` can be made (checked before a run, so a
+    /// long run is not played for a report that cannot be written).
+    static bool CanWrite(const std::string& path, std::string& error);
 
 private:
     struct Watched {
@@ -89,8 +92,8 @@ private:
 
     bool _inMatch = false;
     MatchFigures _current;
-    /// Rounds of the current match already opened (the level manager's RoundCount).
-    int _roundsOpened = 0;
+    /// The player was active after the last frame (a round opens when it becomes active).
+    bool _playerWasActive = false;
     bool _roundOpen = false;
     RoundFigures _round;
     double _roundStart = 0.0;

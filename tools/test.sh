@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds twice (plain, and with address and undefined-behaviour
-# sanitizers) and runs every test in both builds.
+# sanitizers) and runs every test in both builds, then runs each fuzz target for a while.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/deps.sh
@@ -14,8 +14,12 @@ cmake --build build-sanitize -j"$jobs"
 
 # Drawing tests use an offscreen GL context; no X server is needed.
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
-export ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}"
+# Leaks are reported, except those of the graphics and audio drivers.
+export ASAN_OPTIONS="detect_leaks=1:${ASAN_OPTIONS:-}"
+export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0:${LSAN_OPTIONS:-}"
 echo "== tests (plain build)"
 ctest --test-dir build --output-on-failure -j"$jobs"
 echo "== tests (sanitizer build)"
 ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
+echo "== fuzzing (${SKIRMORA_FUZZ_SECONDS:-30} s per target)"
+bash tools/fuzz.sh "${SKIRMORA_FUZZ_SECONDS:-30}"

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 #include "app/AppOptions.h"
 #include "app/GameRun.h"
 #include "engine/core/Assets.h"
@@ -101,7 +103,7 @@ BENCHMARK(BM_PlaySfx);
 void BM_AutoplayedMatches(benchmark::State& state) {
     Prepare();
     constexpr int kMatches = 4;
-    const std::string prefs = (std::filesystem::temp_directory_path() / "skirmora-bench-autoplay.db").string();
+    const std::string prefs = (std::filesystem::temp_directory_path() / ("skirmora-bench-autoplay-" + std::to_string(getpid()) + ".db")).string();
     AppOptions options;
     options.headless = true;
     options.autoplay = true;
@@ -125,7 +127,7 @@ void BM_AutoplayedMatches(benchmark::State& state) {
     state.counters["matches_per_second"] = benchmark::Counter(static_cast<double>(played), benchmark::Counter::kIsRate);
     for (const char* suffix : {"", "-wal", "-shm"}) std::remove((prefs + suffix).c_str());
 }
-BENCHMARK(BM_AutoplayedMatches)->Unit(benchmark::kSecond)->Iterations(3);
+BENCHMARK(BM_AutoplayedMatches)->Unit(benchmark::kSecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 

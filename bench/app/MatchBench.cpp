@@ -1,7 +1,8 @@
 // Whole headless matches as the shipped game plays them, with an idle player (StartGame at
 // 1 s, nothing else) or the autopilot (--autoplay):
 //  - × real time and matches per second of a match played in this process;
-//  - heap allocations per frame: steady (frames between 60 s and the end) and over the match;
+//  - heap allocations per frame: steady (frames after the first 10 s) and over the whole
+//    match, its scene loads included;
 //  - cold start to quit (`skirmora --headless --seconds 0`, a fresh process each time);
 //  - peak memory of a whole match in a fresh process.
 //
@@ -49,26 +50,53 @@ AppOptions Match(double seconds, bool autoplay) {
 struct InProcess {
     double seconds = 0.0;  // wall time
     double gameSeconds = 0.0;
-    long long allocations = 0;
     uint64_t frames = 0;
+    // Heap allocations within frames: all of them, and those after the first minute.
+    long long frameAllocations = 0;
+    long long steadyAllocations = 0;
+    uint64_t steadyFrames = 0;
 };
 
 InProcess Play(const AppOptions& options) {
     std::remove(kPrefs.c_str());
     InProcess r;
-    const long long before = AllocationCount();
+    constexpr double kSteadyAfter = 10.0;
+    long long atFrameEnd = 0;
+    long long atSteady = -1;
+    uint64_t steadyFrom = 0;
     const auto start = std::chrono::steady_clock::now();
-    RunGame(options);
+    // The first frame's count starts where RunGame's setup ends: the first frame's own
+    // allocations (the scene load) count with the match.
+    bool first = true;
+    const long long beforeRun = AllocationCount();
+    RunGame(options, [&] {
+        const long long now = AllocationCount();
+        if (first) {
+            first = false;
+            r.frameAllocations += now - beforeRun;
+        } else {
+            r.frameAllocations += now - atFrameEnd;
+        }
+        if (atSteady < 0 && Engine::Time::UnscaledTime() >= kSteadyAfter) {
+            atSteady = now;
+            steadyFrom = Engine::Time::FrameCount();
+        }
+        atFrameEnd = AllocationCount();
+    });
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    r.allocations = AllocationCount() - before;
     r.frames = Engine::Time::FrameCount();
     r.gameSeconds = Engine::Time::UnscaledTime();
+    if (atSteady >= 0) {
+        r.steadyAllocations = atFrameEnd - atSteady;
+        r.steadyFrames = r.frames - steadyFrom;
+    }
     return r;
 }
 
-// Runs the executable with `args`; wall seconds, and its peak resident set in KB.
-double Spawn(const std::vector<std::string>& args, long* peakKb) {
-    std::remove(kPrefs.c_str());
+// Runs the executable with `args` (on a fresh preference store unless `keepStore`); wall
+// seconds, its peak resident set in KB and its processor seconds.
+double Spawn(const std::vector<std::string>& args, long* peakKb, double* cpuSeconds = nullptr, bool keepStore = false) {
+    if (!keepStore) std::remove(kPrefs.c_str());
     std::vector<char*> argv;
     std::string exe = SKIRMORA_EXECUTABLE;
     argv.push_back(exe.data());
@@ -90,6 +118,9 @@ double Spawn(const std::vector<std::string>& args, long* peakKb) {
     rusage usage{};
     wait4(pid, &status, 0, &usage);
     if (peakKb) *peakKb = usage.ru_maxrss;
+    if (cpuSeconds)
+        *cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                      static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -114,9 +145,10 @@ int main(int argc, char** argv) {
     Engine::Log::SetStderr(false);
     std::fprintf(stderr, "match_bench: %s player, %.0f s\n", autoplay ? "autopilot" : "idle", seconds);
 
-    // Startup alone, then the match: the difference is the frames' own cost.
+    // A first match fills the asset caches, as a second match of a running game finds them;
+    // then startup alone, then the matches timed: the difference is the frames' own cost.
+    Play(Match(std::min(limit, 10.0), autoplay));
     const InProcess startup = Play(Match(0.0, false));
-    const InProcess early = Play(Match(std::min(60.0, limit), autoplay));
     std::vector<double> walls;
     InProcess match;
     for (int r = 0; r < repeat; ++r) {
@@ -125,15 +157,22 @@ int main(int argc, char** argv) {
     }
     const double wall = Median(walls);
     const double frameMicros = (wall - startup.seconds) * 1e6 / static_cast<double>(match.frames);
-    const double steady = match.frames > early.frames
-                              ? static_cast<double>(match.allocations - early.allocations) /
-                                    static_cast<double>(match.frames - early.frames)
-                              : 0.0;
-    const double whole =
-        static_cast<double>(match.allocations - startup.allocations) / static_cast<double>(match.frames);
+    const double steady = match.steadyFrames ? static_cast<double>(match.steadyAllocations) /
+                                                   static_cast<double>(match.steadyFrames)
+                                             : 0.0;
+    const double whole = static_cast<double>(match.frameAllocations) / static_cast<double>(match.frames);
 
-    std::vector<double> colds;
-    for (int r = 0; r < std::max(repeat, 7); ++r) colds.push_back(Spawn({"--headless", "--seconds", "0", "--prefs", kPrefs}, nullptr));
+    // Cold starts on a fresh store (the first start: the store is made, with its disk syncs)
+    // and on the store that start left (every later start).
+    std::vector<double> colds, coldCpu, warms, warmCpu;
+    const std::vector<std::string> quit = {"--headless", "--seconds", "0", "--prefs", kPrefs};
+    for (int r = 0; r < std::max(repeat, 9); ++r) {
+        double cpu = 0.0;
+        colds.push_back(Spawn(quit, nullptr, &cpu));
+        coldCpu.push_back(cpu);
+        warms.push_back(Spawn(quit, nullptr, &cpu, true));
+        warmCpu.push_back(cpu);
+    }
     long peak = 0;
     char limitText[32];
     std::snprintf(limitText, sizeof limitText, "%g", limit);
@@ -145,8 +184,11 @@ int main(int argc, char** argv) {
     std::printf("match: %.1f game s in %.3f s: %.0fx real time, %.2f matches/s, %.2f us per frame (%llu frames)\n",
                 match.gameSeconds, wall, match.gameSeconds / wall, 1.0 / wall, frameMicros,
                 static_cast<unsigned long long>(match.frames));
-    std::printf("allocations per frame: %.3f steady (after 60 s), %.3f over the match\n", steady, whole);
-    std::printf("cold start to quit: %.1f ms (median of %zu processes)\n", Median(colds) * 1e3, colds.size());
+    std::printf("allocations per frame: %.3f steady (after 10 s), %.3f over the match (%lld in %llu frames)\n",
+                steady, whole, match.frameAllocations, static_cast<unsigned long long>(match.frames));
+    std::printf("cold start to quit: %.1f ms wall, %.1f ms processor on a fresh store; %.1f ms wall, %.1f ms "
+                "processor on an existing one (medians of %zu processes)\n",
+                Median(colds) * 1e3, Median(coldCpu) * 1e3, Median(warms) * 1e3, Median(warmCpu) * 1e3, colds.size());
     std::printf("peak memory of a match: %.1f MB\n", static_cast<double>(peak) / 1024.0);
     return 0;
 }

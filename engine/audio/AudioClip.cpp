@@ -18,9 +18,11 @@ std::unique_ptr<AudioClip> AudioClip::FromSamples(std::vector<float> samples, in
     return clip;
 }
 
-std::unique_ptr<AudioClip> AudioClip::Deferred(std::function<std::vector<float>()> make, int sampleRate) {
+std::unique_ptr<AudioClip> AudioClip::Deferred(std::function<std::vector<float>()> make,
+                                               std::function<size_t()> length, int sampleRate) {
     std::unique_ptr<AudioClip> clip(new AudioClip());
     clip->_make = std::move(make);
+    clip->_length = std::move(length);
     clip->_sampleRate = sampleRate > 0 ? sampleRate : kDefaultSampleRate;
     return clip;
 }
@@ -33,7 +35,16 @@ void AudioClip::Make() const {
 
 AudioClip::~AudioClip() { AudioSystem::ReleaseClip(*this); }
 
-float AudioClip::Duration() const { return static_cast<float>(Samples().size()) / static_cast<float>(_sampleRate); }
+size_t AudioClip::FrameCount() const {
+    if (!_make || !_length) return Samples().size();
+    if (!_framesKnown) {
+        _frames = _length();
+        _framesKnown = true;
+    }
+    return _frames;
+}
+
+float AudioClip::Duration() const { return static_cast<float>(FrameCount()) / static_cast<float>(_sampleRate); }
 
 void RegisterAudioAssets() {
     Assets::RegisterLoader<AudioClip>([](const std::string& name, std::string& error) -> std::unique_ptr<AudioClip> {
@@ -43,10 +54,12 @@ void RegisterAudioAssets() {
             const std::string sound = name.substr(prefix.size());
             const auto& names = Synth::Names();
             if (std::find(names.begin(), names.end(), sound) != names.end())
-                return AudioClip::Deferred([sound] {
-                    auto samples = Synth::Make(sound, AudioClip::kDefaultSampleRate);
-                    return samples ? std::move(*samples) : std::vector<float>{};
-                });
+                return AudioClip::Deferred(
+                    [sound] {
+                        auto samples = Synth::Make(sound, AudioClip::kDefaultSampleRate);
+                        return samples ? std::move(*samples) : std::vector<float>{};
+                    },
+                    [sound] { return Synth::Length(sound, AudioClip::kDefaultSampleRate); });
         }
         error = "unknown audio clip '" + name + "': no sound of that name is synthesised";
         return nullptr;

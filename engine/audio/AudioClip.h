@@ -18,8 +18,10 @@ public:
 
     /// A clip of `samples` (mono, nominally in [-1, 1]) at `sampleRate` Hz.
     static std::unique_ptr<AudioClip> FromSamples(std::vector<float> samples, int sampleRate = kDefaultSampleRate);
-    /// A clip whose samples `make` gives when they are first needed (played, read).
+    /// A clip whose samples `make` gives when they are first needed (read, or played on a
+    /// mix someone hears); `length`, when given, tells their number without making them.
     static std::unique_ptr<AudioClip> Deferred(std::function<std::vector<float>()> make,
+                                               std::function<size_t()> length = {},
                                                int sampleRate = kDefaultSampleRate);
     ~AudioClip() override;
 
@@ -28,6 +30,10 @@ public:
         return _samples;
     }
     int SampleRate() const { return _sampleRate; }
+    /// Samples in the clip (made or not yet).
+    size_t FrameCount() const;
+    /// Whether the samples exist yet.
+    bool IsMade() const { return !_make; }
     /// Length in seconds.
     float Duration() const;
 
@@ -37,6 +43,11 @@ private:
     void Make() const;
 
     mutable std::function<std::vector<float>()> _make;
+    std::function<size_t()> _length;
+    mutable size_t _frames = 0;
+    mutable bool _framesKnown = false;
+    // Its buffer holds a silent stand-in (played on an unheard mix): remade when heard.
+    bool _standIn = false;
     mutable std::vector<float> _samples;
     int _sampleRate = kDefaultSampleRate;
     // The OpenAL buffer and the serial number of the audio system that made it (0: none).

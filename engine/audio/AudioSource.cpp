@@ -175,7 +175,7 @@ void AudioSource::Start(Voice& voice, AudioClip& sound, float gain, bool looping
     alSourcePlay(voice.id);
     voice.startedAt = ++_plays;
     // Frames of the clip at the output rate and this pitch, rounded up.
-    const double frames = static_cast<double>(sound.Samples().size()) * system->SampleRate() /
+    const double frames = static_cast<double>(sound.FrameCount()) * system->SampleRate() /
                           (static_cast<double>(sound.SampleRate()) * pitch);
     voice.endsAt = system->RenderedSampleCount() + static_cast<uint64_t>(std::ceil(frames));
 }

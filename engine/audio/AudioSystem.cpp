@@ -132,19 +132,6 @@ std::unique_ptr<AudioSystem> AudioSystem::CreateDevice(const std::string& device
     return system;
 }
 
-void AudioSystem::BackgroundChanged(bool inBackground) {
-    Backend& b = *_backend;
-    // The loopback mix follows the frames, which stop in the background anyway.
-    if (!b.device || b.renderSamples || inBackground == _devicePaused) return;
-    if (!alcIsExtensionPresent(b.device, "ALC_SOFT_pause_device")) return;
-    const char* name = inBackground ? "alcDevicePauseSOFT" : "alcDeviceResumeSOFT";
-    auto call = reinterpret_cast<void(ALC_APIENTRY*)(ALCdevice*)>(alcGetProcAddress(b.device, name));
-    if (!call) return;
-    alcGetError(b.device);
-    call(b.device);
-    if (alcGetError(b.device) == ALC_NO_ERROR) _devicePaused = inBackground;
-}
-
 AudioSystem* AudioSystem::Current() {
     auto& systems = LiveSystems();
     return systems.empty() ? nullptr : systems.back();
@@ -227,6 +214,7 @@ bool AudioSystem::StartWavCapture(const std::string& path) {
     }
     _wavPath = path;
     _wavSamples = 0;
+    DropStandIns();
     _wavFailed = false;
     WriteWavHeader(_wav, _sampleRate, 0);
     return true;
@@ -261,7 +249,10 @@ bool AudioSystem::FinishWavCapture() {
 
 unsigned int AudioSystem::BufferFor(AudioClip& clip) {
     if (clip._bufferSystem == _serial) return clip._buffer;
-    if (!HasDevice() || clip.Samples().empty()) return 0;
+    // Unheard, a clip not made yet plays a silent stand-in of its length: voices still end
+    // on time, and nothing is synthesised that nobody hears.
+    const bool standIn = !Mixes() && IsLoopback() && !clip.IsMade();
+    if (!HasDevice() || clip.FrameCount() == 0) return 0;
     // A clip moves to the newest system; the old one forgets its buffer.
     if (clip._bufferSystem) ReleaseClip(clip);
     alGetError();
@@ -271,8 +262,10 @@ unsigned int AudioSystem::BufferFor(AudioClip& clip) {
         Log::Error("audio: cannot make a buffer for clip '" + clip.Name() + "'");
         return 0;
     }
-    alBufferData(buffer, AL_FORMAT_MONO_FLOAT32, clip.Samples().data(),
-                 static_cast<ALsizei>(clip.Samples().size() * sizeof(float)), clip._sampleRate);
+    static const float kSilence = 0.0f;
+    const float* data = standIn ? &kSilence : clip.Samples().data();
+    const size_t count = standIn ? 1 : clip.Samples().size();
+    alBufferData(buffer, AL_FORMAT_MONO_FLOAT32, data, static_cast<ALsizei>(count * sizeof(float)), clip._sampleRate);
     if (alGetError() != AL_NO_ERROR) {
         Log::Error("audio: cannot fill the buffer of clip '" + clip.Name() + "'");
         alDeleteBuffers(1, &buffer);
@@ -280,6 +273,7 @@ unsigned int AudioSystem::BufferFor(AudioClip& clip) {
     }
     clip._buffer = buffer;
     clip._bufferSystem = _serial;
+    clip._standIn = standIn;
     _clips.push_back(&clip);
     return buffer;
 }
@@ -295,6 +289,19 @@ void AudioSystem::ReleaseClip(AudioClip& clip) {
     }
     clip._buffer = 0;
     clip._bufferSystem = 0;
+    clip._standIn = false;
+}
+
+void AudioSystem::DropStandIns() {
+    std::vector<AudioClip*> standIns;
+    for (AudioClip* clip : _clips)
+        if (clip->_standIn) standIns.push_back(clip);
+    for (AudioClip* clip : standIns) ReleaseClip(*clip);
+}
+
+void AudioSystem::SetUnheard(bool unheard) {
+    _unheard = unheard;
+    if (Mixes()) DropStandIns();
 }
 
 }  // namespace Engine

@@ -7,8 +7,7 @@
 //   carrying the fraction), so the mix follows game time and is the same on every run.
 //   The mix can be read back (LastSamples, LastPeak) and written to a WAV file.
 // - CreateDevice(): the default output device for windowed runs; OpenAL mixes on its own
-//   thread. With no usable device the system stays silent and logs one warning. While the
-//   app is in the background the device is paused (its thread would play on otherwise).
+//   thread. With no usable device the system stays silent and logs one warning.
 //
 // The newest live system is Current(); sources made before it use it from then on.
 #include <cstdint>
@@ -47,14 +46,12 @@ public:
 
     /// Loopback: mixes this frame's share of samples (or, unheard, only counts them).
     void Render() override;
-    /// An output device pauses in the background and resumes on return.
-    void BackgroundChanged(bool inBackground) override;
-    /// The output device is paused for the background.
-    bool IsDevicePaused() const { return _devicePaused; }
     /// Loopback: with `unheard`, nothing reads the mix (a headless run without capture), so
     /// Render skips the mixing and only advances the sample clock; a one-shot still stops
     /// once its clip would have played out. A WAV capture is always mixed.
-    void SetUnheard(bool unheard) { _unheard = unheard; }
+    /// Becoming heard (or starting a capture) stops what plays silent stand-ins: their
+    /// clips are made and sound from their next play.
+    void SetUnheard(bool unheard);
     /// Whether Render mixes: a loopback that is heard or captured.
     bool Mixes() const { return IsLoopback() && (!_unheard || _wav); }
     /// Loopback: mixes `count` samples now (what Render does with the frame's count).
@@ -92,6 +89,7 @@ private:
     AudioSystem();
     void Close();
     void WriteWav(std::span<const float> samples);
+    void DropStandIns();
 
     std::unique_ptr<Backend> _backend;
     uint64_t _serial = 0;
@@ -105,7 +103,6 @@ private:
     std::string _wavPath;
     uint64_t _wavSamples = 0;
     bool _wavFailed = false;
-    bool _devicePaused = false;
     bool _unheard = false;
     std::vector<AudioClip*> _clips;  // clips holding a buffer of this system
 };

@@ -42,6 +42,14 @@ float WaveValue(Wave wave, float phase, float hz, int sampleRate) {
 // One-pole low-pass coefficient for a cutoff.
 float PoleFor(float hz, int sampleRate) { return 1.0f - std::exp(-kTwoPi * hz / sampleRate); }
 
+// While set, the mixers only grow their buffers to the size they would write (Length).
+thread_local bool gLengthOnly = false;
+
+// Grows `out` as a mix of `count` samples from `start` would.
+void GrowOnly(std::vector<float>& out, size_t start, size_t count, bool wrap) {
+    if (!wrap && count > 0 && start + count > out.size()) out.resize(start + count, 0.0f);
+}
+
 size_t Index(std::vector<float>& out, size_t index, bool wrap) {
     if (wrap) return index % out.size();
     if (index >= out.size()) out.resize(index + 1, 0.0f);
@@ -136,6 +144,7 @@ std::vector<float> Footstep(int rate, float highHz, float toneHz, float scuffAt,
 std::vector<float> Ambient(int rate) {
     const size_t count = static_cast<size_t>(8) * rate;
     std::vector<float> out(count, 0.0f);
+    if (gLengthOnly) return out;
     // Frequencies are whole multiples of 1/8 Hz, swells whole cycles per loop.
     struct Partial {
         double hz;
@@ -405,6 +414,7 @@ void AddTone(std::vector<float>& out, int sampleRate, float atSeconds, const Ton
     if (wrap && out.empty()) return;
     const size_t start = StartIndex(atSeconds, sampleRate);
     const size_t count = static_cast<size_t>(std::max(tone.seconds, 0.0f) * sampleRate);
+    if (gLengthOnly) return GrowOnly(out, start, count, wrap);
     const float ratio = tone.endHz / std::max(tone.startHz, 1e-3f);
     double phase = 0.0;
     for (size_t i = 0; i < count; ++i) {
@@ -423,6 +433,7 @@ void AddNoise(std::vector<float>& out, int sampleRate, float atSeconds, const No
     Noise noise(burst.seed);
     const size_t start = StartIndex(atSeconds, sampleRate);
     const size_t count = static_cast<size_t>(std::max(burst.seconds, 0.0f) * sampleRate);
+    if (gLengthOnly) return GrowOnly(out, start, count, wrap);
     const float highPole = PoleFor(burst.lowHz, sampleRate);
     const float ratio = burst.highEndHz / std::max(burst.highHz, 1.0f);
     float below = 0.0f, low1 = 0.0f, low2 = 0.0f;
@@ -440,6 +451,9 @@ void AddNoise(std::vector<float>& out, int sampleRate, float atSeconds, const No
 
 void AddPluck(std::vector<float>& out, int sampleRate, float atSeconds, float hz, float seconds, float gain,
               uint32_t seed) {
+    if (gLengthOnly)
+        return GrowOnly(out, StartIndex(atSeconds, sampleRate), static_cast<size_t>(std::max(seconds, 0.0f) * sampleRate),
+                        false);
     const size_t period = std::max<size_t>(2, static_cast<size_t>(sampleRate / std::max(hz, 20.0f)));
     std::vector<float> line(period);
     Noise noise(seed);
@@ -476,6 +490,13 @@ std::optional<std::vector<float>> Make(std::string_view name, int sampleRate) {
     for (const auto& [n, make] : Table())
         if (n == name) return make(sampleRate);
     return std::nullopt;
+}
+
+size_t Length(std::string_view name, int sampleRate) {
+    gLengthOnly = true;
+    const auto samples = Make(name, sampleRate);
+    gLengthOnly = false;
+    return samples ? samples->size() : 0;
 }
 
 const std::vector<std::string>& Names() {

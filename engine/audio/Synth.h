@@ -72,6 +72,9 @@ void FadeOut(std::vector<float>& samples, int sampleRate, float seconds);
 /// The samples of the named sound ("Click", "FireAR", "Ambient", ...), or none when the
 /// synthesiser has no sound by that name.
 std::optional<std::vector<float>> Make(std::string_view name, int sampleRate);
+/// The number of samples Make gives for `name` (0 for an unknown name), found without
+/// computing them: the mixers only grow the buffer.
+size_t Length(std::string_view name, int sampleRate);
 /// Every name Make knows, in a fixed order.
 const std::vector<std::string>& Names();
 

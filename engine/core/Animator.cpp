@@ -42,6 +42,11 @@ struct ControllerReader {
         if (!(v.*is)()) Fail(v, std::string("\"") + key + "\" must be " + what);
         return v;
     }
+    float Float(const Json& v) const {
+        const double d = v.get<double>();
+        if (!IsSaneNumber(d)) Fail(v, detail::OutOfRange(d, -kMaxFileNumber, kMaxFileNumber));
+        return static_cast<float>(d);
+    }
     void OnlyKeys(const Json& object, std::initializer_list<const char*> keys) const {
         for (auto it = object.begin(); it != object.end(); ++it) {
             bool known = false;
@@ -55,7 +60,7 @@ struct ControllerReader {
         OnlyKeys(j, {"to", "conditions", "exitTime"});
         AnimatorController::Transition t;
         t.to = Need(j, "to", &Json::is_string, "a state name").get<std::string>();
-        if (j.contains("exitTime")) t.exitTime = Need(j, "exitTime", &Json::is_number, "a number").get<float>();
+        if (j.contains("exitTime")) t.exitTime = Float(Need(j, "exitTime", &Json::is_number, "a number"));
         if (j.contains("conditions")) {
             for (const Json& cj : Need(j, "conditions", &Json::is_array, "an array")) {
                 if (!cj.is_object()) Fail(cj, "a condition must be an object");
@@ -73,7 +78,7 @@ struct ControllerReader {
                     else if (mode == "less") cond.mode = AnimatorController::Condition::Mode::Less;
                     else Fail(cj["mode"], "mode must be if, ifNot, greater or less");
                 }
-                if (cj.contains("threshold")) cond.threshold = Need(cj, "threshold", &Json::is_number, "a number").get<float>();
+                if (cj.contains("threshold")) cond.threshold = Float(Need(cj, "threshold", &Json::is_number, "a number"));
                 t.conditions.push_back(cond);
             }
         }
@@ -100,7 +105,7 @@ struct ControllerReader {
                 if (pj.contains("default")) {
                     const Json& d = pj["default"];
                     if (d.is_boolean()) p.defaultValue = d.get<bool>() ? 1.0f : 0.0f;
-                    else if (d.is_number()) p.defaultValue = d.get<float>();
+                    else if (d.is_number()) p.defaultValue = Float(d);
                     else Fail(d, "default must be a number or a boolean");
                 }
                 c->parameters.push_back(p);
@@ -113,14 +118,14 @@ struct ControllerReader {
             OnlyKeys(sj, {"name", "duration", "loop", "events", "behaviours", "transitions"});
             AnimatorController::State s;
             s.name = Need(sj, "name", &Json::is_string, "a string").get<std::string>();
-            if (sj.contains("duration")) s.duration = Need(sj, "duration", &Json::is_number, "a number").get<float>();
+            if (sj.contains("duration")) s.duration = Float(Need(sj, "duration", &Json::is_number, "a number"));
             if (s.duration <= 0.0f) Fail(sj.contains("duration") ? sj["duration"] : sj, "a state's duration must be above 0");
             if (sj.contains("loop")) s.loop = Need(sj, "loop", &Json::is_boolean, "true or false").get<bool>();
             if (sj.contains("events"))
                 for (const Json& ej : Need(sj, "events", &Json::is_array, "an array")) {
                     if (!ej.is_object()) Fail(ej, "an event must be an object");
                     OnlyKeys(ej, {"time", "method"});
-                    s.events.push_back({Need(ej, "time", &Json::is_number, "a number").get<float>(),
+                    s.events.push_back({Float(Need(ej, "time", &Json::is_number, "a number")),
                                         Need(ej, "method", &Json::is_string, "a method name").get<std::string>()});
                 }
             if (sj.contains("behaviours"))

@@ -1,6 +1,8 @@
 #include "engine/core/SceneFile.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -19,6 +21,8 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
+constexpr int kMaxJsonDepth = 100;
+
 struct LineToken {
     bool isKey;  // else the start of an object
     int line;
@@ -32,7 +36,10 @@ struct DuplicateKey {
 // Finds, in file order, the line of every '{' and of every key. The document walk below
 // visits objects and keys in the same order, so the two can be zipped. A key given twice in
 // one object would break that order (the parser keeps one): the first is reported instead.
-std::vector<LineToken> ScanLines(const std::string& text, DuplicateKey& duplicate) {
+// Nesting deeper than any of our files stops the scan with its line in `tooDeep`; the scan
+// runs before parsing, so that nothing that walks a document recursively can run out of
+// stack.
+std::vector<LineToken> ScanLines(const std::string& text, DuplicateKey& duplicate, int& tooDeep) {
     std::vector<LineToken> tokens;
     std::vector<std::vector<std::string_view>> keysOfOpen;  // one list per open object or array
     int line = 1;
@@ -43,6 +50,10 @@ std::vector<LineToken> ScanLines(const std::string& text, DuplicateKey& duplicat
         } else if (c == '{' || c == '[') {
             if (c == '{') tokens.push_back({false, line});
             keysOfOpen.emplace_back();
+            if (keysOfOpen.size() > static_cast<size_t>(kMaxJsonDepth)) {
+                tooDeep = line;
+                return tokens;
+            }
         } else if (c == '}' || c == ']') {
             if (!keysOfOpen.empty()) keysOfOpen.pop_back();
         } else if (c == '"') {
@@ -97,6 +108,28 @@ struct LineWalker {
     }
 };
 
+// Builds the document and keeps where and why parsing failed: a number too large for a
+// double, say, is reported here rather than thrown past the caller.
+struct ErrorKeepingParser : nlohmann::detail::json_sax_dom_parser<Json> {
+    explicit ErrorKeepingParser(Json& root) : json_sax_dom_parser(root, false) {}
+    template <class Exception>
+    bool parse_error(std::size_t position, const std::string&, const Exception& e) {
+        errorByte = position;
+        // "[json.exception.parse_error.101] parse error at line 3, column 5: syntax error
+        // while parsing value - invalid literal; last read: '[N'": keep what follows the
+        // position, which the caller gives as file:line itself.
+        std::string what = e.what();
+        if (const size_t bracket = what.find("] "); !what.empty() && what[0] == '[' && bracket != std::string::npos)
+            what.erase(0, bracket + 2);
+        if (what.rfind("parse error", 0) == 0)
+            if (const size_t colon = what.find(": "); colon != std::string::npos) what.erase(0, colon + 2);
+        reason = what;
+        return false;
+    }
+    size_t errorByte = 0;
+    std::string reason;
+};
+
 }  // namespace
 
 JsonDocument::~JsonDocument() = default;
@@ -111,21 +144,24 @@ std::unique_ptr<JsonDocument> JsonDocument::ParseText(const std::string& text, c
                                                       std::string& error) {
     std::unique_ptr<JsonDocument> doc(new JsonDocument());
     doc->_file = fileName;
-    try {
-        doc->_root = std::make_unique<Json>(Json::parse(text));
-    } catch (const nlohmann::json::parse_error& e) {
-        // Count the line of the failing byte ourselves: the message's own wording varies.
-        int line = 1;
-        for (size_t i = 0; i < e.byte && i < text.size(); ++i)
-            if (text[i] == '\n') ++line;
-        std::string what = e.what();
-        const size_t colon = what.rfind(": ");
-        if (colon != std::string::npos) what = what.substr(colon + 2);
-        error = fileName + ":" + std::to_string(line) + ": not valid JSON: " + what;
+    DuplicateKey duplicate;
+    int tooDeep = 0;
+    const std::vector<LineToken> tokens = ScanLines(text, duplicate, tooDeep);
+    if (tooDeep) {
+        error = fileName + ":" + std::to_string(tooDeep) + ": nested deeper than " + std::to_string(kMaxJsonDepth) +
+                " levels";
         return nullptr;
     }
-    DuplicateKey duplicate;
-    const std::vector<LineToken> tokens = ScanLines(text, duplicate);
+    doc->_root = std::make_unique<Json>();
+    ErrorKeepingParser sax(*doc->_root);
+    if (!Json::sax_parse(text, &sax)) {
+        // Count the line of the failing byte ourselves: the message's own wording varies.
+        int line = 1;
+        for (size_t i = 0; i + 1 < sax.errorByte && i < text.size(); ++i)
+            if (text[i] == '\n') ++line;
+        error = fileName + ":" + std::to_string(line) + ": not valid JSON: " + sax.reason;
+        return nullptr;
+    }
     if (duplicate.line) {
         error = fileName + ":" + std::to_string(duplicate.line) + ": key '" + duplicate.key + "' is given twice";
         return nullptr;
@@ -159,7 +195,7 @@ bool FieldValue::IsInteger() const {
     if (j.is_number_integer()) return true;
     if (!j.is_number_float()) return false;
     const double d = j.get<double>();
-    return d == static_cast<double>(static_cast<long long>(d));
+    return std::isfinite(d) && d == std::trunc(d);
 }
 bool FieldValue::IsString() const { return J(_node).is_string(); }
 bool FieldValue::IsArray() const { return J(_node).is_array(); }
@@ -167,8 +203,26 @@ bool FieldValue::IsObject() const { return J(_node).is_object(); }
 bool FieldValue::AsBool() const { return J(_node).get<bool>(); }
 double FieldValue::AsNumber() const { return J(_node).get<double>(); }
 long long FieldValue::AsInteger() const {
+    long long v = 0;
+    if (IntegerIn(LLONG_MIN, LLONG_MAX, v)) return v;
+    // Out of range either way: the nearest end.
+    return AsNumber() < 0 ? LLONG_MIN : LLONG_MAX;
+}
+bool FieldValue::IntegerIn(long long low, long long high, long long& out) const {
     const Json& j = J(_node);
-    return j.is_number_float() ? static_cast<long long>(j.get<double>()) : j.get<long long>();
+    if (j.is_number_unsigned()) {
+        const unsigned long long u = j.get<unsigned long long>();
+        if (high < 0 || u > static_cast<unsigned long long>(high)) return false;
+        out = static_cast<long long>(u);
+    } else if (j.is_number_integer()) {
+        out = j.get<long long>();
+    } else {
+        // Only doubles strictly inside the range of long long convert without overflow.
+        const double d = j.get<double>();
+        if (!(d >= -0x1p63 && d < 0x1p63)) return false;
+        out = static_cast<long long>(d);
+    }
+    return out >= low && out <= high;
 }
 std::string FieldValue::AsString() const { return J(_node).get<std::string>(); }
 size_t FieldValue::Size() const { return J(_node).size(); }
@@ -262,6 +316,22 @@ namespace {
 
 constexpr int kMaxTemplateDepth = 16;
 int gTemplateDepth = 0;
+// Names of the templates being loaded, outermost first: one that names a template on this
+// list would include itself.
+std::vector<std::string> gLoadingTemplates;
+
+struct LoadingTemplate {
+    explicit LoadingTemplate(const std::string& name) { gLoadingTemplates.push_back(name); }
+    ~LoadingTemplate() { gLoadingTemplates.pop_back(); }
+};
+
+std::string TemplateLoop(const std::string& name) {
+    if (gLoadingTemplates.back() == name) return "template '" + name + "' names itself";
+    std::string loop;
+    const auto first = std::find(gLoadingTemplates.begin(), gLoadingTemplates.end(), name);
+    for (auto it = first; it != gLoadingTemplates.end(); ++it) loop += *it + " -> ";
+    return "templates name each other in a loop: " + loop + name;
+}
 
 void ReadTransform(SceneObject& o, const FieldValue& v, LoadContext& ctx) {
     Node& n = o.GetNode();
@@ -279,7 +349,9 @@ void ReadTransform(SceneObject& o, const FieldValue& v, LoadContext& ctx) {
         const FieldValue s = v.Get("scale");
         Vec3 scale{1.0f};
         if (s.IsNumber()) {
-            scale = Vec3{static_cast<float>(s.AsNumber())};
+            float uniform = 1.0f;
+            ReadField(uniform, s, ctx);
+            scale = Vec3{uniform};
         } else {
             ReadField(scale, s, ctx);
         }
@@ -387,6 +459,8 @@ SceneObject& BuildObject(World& world, const FieldValue& v, Scene* scene, Node* 
     if (v.Has("template")) {
         std::string templateName;
         ReadField(templateName, v.Get("template"), ctx);
+        if (std::find(gLoadingTemplates.begin(), gLoadingTemplates.end(), templateName) != gLoadingTemplates.end())
+            ctx.Fail(v.Get("template"), TemplateLoop(templateName));
         std::string error;
         const Template* t = Assets::Load<Template>(templateName, error);
         if (!t) ctx.Fail(v.Get("template"), error);
@@ -527,6 +601,7 @@ namespace Engine {
 
 void RegisterCoreAssets() {
     Assets::RegisterLoader<Template>([](const std::string& name, std::string& error) {
+        const LoadingTemplate loading(name);
         return Template::FromFile(Assets::PathOf(name + ".json"), error);
     });
     Assets::RegisterLoader<AnimatorController>([](const std::string& name, std::string& error) {

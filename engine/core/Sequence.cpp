@@ -1,5 +1,7 @@
 #include "engine/core/Sequence.h"
 
+#include <new>
+
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
@@ -77,6 +79,52 @@ void WaitSequence::await_suspend(Sequence::Handle h) const {
 SequenceScheduler::~SequenceScheduler() {
     for (auto& e : _entries)
         if (!e.dead && e.handle) e.handle.destroy();
+}
+
+namespace {
+
+// Frames are rounded up to 64 bytes; up to 4 KB each size keeps a free list. Sanitizer
+// builds allocate every frame afresh, so that a use after its end is still caught.
+constexpr std::size_t kFrameGrain = 64;
+constexpr std::size_t kPooledClasses = 64;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPoolFrames = false;
+#else
+constexpr bool kPoolFrames = true;
+#endif
+
+struct FreeFrame {
+    FreeFrame* next;
+};
+
+FreeFrame*& FreeList(std::size_t sizeClass) {
+    thread_local FreeFrame* lists[kPooledClasses] = {};
+    return lists[sizeClass];
+}
+
+std::size_t SizeClass(std::size_t size) { return (size + kFrameGrain - 1) / kFrameGrain; }
+
+}  // namespace
+
+void* Sequence::promise_type::operator new(std::size_t size) {
+    const std::size_t c = SizeClass(size);
+    if (!kPoolFrames || c >= kPooledClasses) return ::operator new(size);
+    FreeFrame*& list = FreeList(c);
+    if (FreeFrame* f = list) {
+        list = f->next;
+        return f;
+    }
+    return ::operator new(c * kFrameGrain);
+}
+
+void Sequence::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    const std::size_t c = SizeClass(size);
+    if (!kPoolFrames || c >= kPooledClasses) {
+        ::operator delete(frame);
+        return;
+    }
+    FreeFrame*& list = FreeList(c);
+    list = ::new (frame) FreeFrame{list};
 }
 
 SequenceHandle SequenceScheduler::Start(Component* owner, Sequence sequence) {

@@ -50,6 +50,10 @@ public:
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
         void unhandled_exception();
+        // Coroutine frames come from per-size free lists: a sequence started every few
+        // frames (a trap, a blink) allocates only the first time.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
     };
     using Handle = std::coroutine_handle<promise_type>;
 

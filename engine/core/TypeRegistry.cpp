@@ -1,5 +1,7 @@
 #include "engine/core/TypeRegistry.h"
 
+#include <cstdio>
+
 namespace Engine {
 
 const FieldInfo* TypeInfo::FindField(std::string_view field) const {
@@ -100,7 +102,7 @@ long long ReadEnum(std::type_index type, const FieldValue& value, LoadContext& c
     const EnumInfo* info = TypeRegistry::Global().FindEnum(type);
     if (!info) context.Fail(value, "field's enumeration is not registered");
     if (value.IsInteger()) {
-        const long long v = value.AsInteger();
+        const long long v = value.AsInteger();  // saturated: matches no value when out of range
         for (const auto& [name, number] : info->values)
             if (number == v) return v;
         context.Fail(value, std::to_string(v) + " is not a value of " + info->name);
@@ -110,6 +112,12 @@ long long ReadEnum(std::type_index type, const FieldValue& value, LoadContext& c
     for (const auto& [n, number] : info->values)
         if (n == name) return number;
     context.Fail(value, "'" + name + "' is not a value of " + info->name);
+}
+
+std::string OutOfRange(double value, double low, double high) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%.10g is out of range (%.10g..%.10g)", value, low, high);
+    return text;
 }
 
 const TypeInfo* RegisteredComponent(std::type_index type) { return TypeRegistry::Global().Find(type); }

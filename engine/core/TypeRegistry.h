@@ -12,8 +12,10 @@
 // degrees), registered enums (by name or number), registered records, std::vector of any
 // of these, SceneObject*, Node*, component pointers ({"ref": "Path"}), asset pointers
 // (by asset name).
+#include <climits>
 #include <functional>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -34,6 +36,11 @@ namespace Engine {
 class JsonDocument;
 class LoadContext;
 
+/// Largest magnitude of a number that a file may give a float or double: far beyond any
+/// size, speed or time the game uses, and far below where a float turns infinite.
+inline constexpr double kMaxFileNumber = 1e9;
+inline bool IsSaneNumber(double v) { return v >= -kMaxFileNumber && v <= kMaxFileNumber; }
+
 /// A scene-file load failure: "file:line: object/path: reason".
 class SceneLoadError : public std::runtime_error {
 public:
@@ -53,7 +60,10 @@ public:
     bool IsObject() const;
     bool AsBool() const;
     double AsNumber() const;
+    /// The whole number, saturated at the ends of long long.
     long long AsInteger() const;
+    /// Whether the value is a whole number within [low, high]; if so it is in `out`.
+    bool IntegerIn(long long low, long long high, long long& out) const;
     std::string AsString() const;
     size_t Size() const;
     FieldValue At(size_t index) const;
@@ -194,6 +204,8 @@ struct IsVector<std::vector<T, A>> : std::true_type {};
 
 void ReadRecord(void* target, std::type_index type, const FieldValue& value, LoadContext& context);
 long long ReadEnum(std::type_index type, const FieldValue& value, LoadContext& context);
+/// "1e+300 is out of range (low..high)".
+std::string OutOfRange(double value, double low, double high);
 const TypeInfo* RegisteredComponent(std::type_index type);
 }  // namespace detail
 
@@ -273,10 +285,18 @@ void ReadField(T& out, const FieldValue& value, LoadContext& context) {
         out = static_cast<T>(detail::ReadEnum(std::type_index(typeid(T)), value, context));
     } else if constexpr (std::is_integral_v<T>) {
         if (!value.IsInteger()) context.Fail(value, "expected a whole number, found " + value.Kind());
-        out = static_cast<T>(value.AsInteger());
+        constexpr long long low = static_cast<long long>(std::numeric_limits<T>::min());
+        constexpr long long high = static_cast<unsigned long long>(std::numeric_limits<T>::max()) > LLONG_MAX
+                                       ? LLONG_MAX
+                                       : static_cast<long long>(std::numeric_limits<T>::max());
+        long long v = 0;
+        if (!value.IntegerIn(low, high, v)) context.Fail(value, detail::OutOfRange(value.AsNumber(), low, high));
+        out = static_cast<T>(v);
     } else if constexpr (std::is_floating_point_v<T>) {
         if (!value.IsNumber()) context.Fail(value, "expected a number, found " + value.Kind());
-        out = static_cast<T>(value.AsNumber());
+        const double v = value.AsNumber();
+        if (!IsSaneNumber(v)) context.Fail(value, detail::OutOfRange(v, -kMaxFileNumber, kMaxFileNumber));
+        out = static_cast<T>(v);
     } else if constexpr (std::is_same_v<T, std::string>) {
         if (!value.IsString()) context.Fail(value, "expected a string, found " + value.Kind());
         out = value.AsString();
@@ -288,8 +308,7 @@ void ReadField(T& out, const FieldValue& value, LoadContext& context) {
         T v(1.0f);
         for (size_t i = 0; i < value.Size(); ++i) {
             FieldValue e = value.At(i);
-            if (!e.IsNumber()) context.Fail(e, "expected a number, found " + e.Kind());
-            v[static_cast<int>(i)] = static_cast<float>(e.AsNumber());
+            ReadField(v[static_cast<int>(i)], e, context);
         }
         out = v;
     } else if constexpr (std::is_same_v<T, Quat>) {

@@ -46,6 +46,15 @@ bool BakeNavMesh(const NavMeshBakeSettings& s, const NavMeshGeometry& g, unsigne
     cfg.detailSampleDist = cfg.cs * 6.0f;
     cfg.detailSampleMaxError = cfg.ch;
     rcCalcBounds(g.vertices.data(), nverts, cfg.bmin, cfg.bmax);
+    // A grid beyond this many cells would take gigabytes: refuse it before Recast allocates.
+    constexpr double kMaxCellsAcross = 4096.0;
+    const double across = (static_cast<double>(cfg.bmax[0]) - cfg.bmin[0]) / cfg.cs;
+    const double deep = (static_cast<double>(cfg.bmax[2]) - cfg.bmin[2]) / cfg.cs;
+    if (!(across <= kMaxCellsAcross && deep <= kMaxCellsAcross)) {
+        error = "the geometry spans more than " + std::to_string(static_cast<int>(kMaxCellsAcross)) +
+                " cells across; raise cellSize or shrink the level";
+        return false;
+    }
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
 
     std::vector<unsigned char> areas(ntris);

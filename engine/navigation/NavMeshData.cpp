@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 
 #include <nlohmann/json.hpp>
 
@@ -72,6 +73,24 @@ NavMeshGeometry NavMeshGeometry::FromColliders(const SceneObject& root, const Na
 
 namespace {
 
+// What a bake accepts: beyond these a bake either fails inside Recast or grows without
+// bound (a 0.0005 cell over a 24 m arena is two billion cells).
+struct Setting {
+    const char* key;
+    float NavMeshBakeSettings::*member;
+    double low;
+    double high;
+    bool mayBeLow;  // else the value must be above `low`
+};
+constexpr Setting kSettings[] = {
+    {"cellSize", &NavMeshBakeSettings::cellSize, 0.05, 2.0, true},
+    {"cellHeight", &NavMeshBakeSettings::cellHeight, 0.02, 2.0, true},
+    {"agentRadius", &NavMeshBakeSettings::agentRadius, 0.0, 10.0, true},
+    {"agentHeight", &NavMeshBakeSettings::agentHeight, 0.1, 20.0, true},
+    {"agentMaxClimb", &NavMeshBakeSettings::agentMaxClimb, 0.0, 10.0, true},
+    {"agentMaxSlope", &NavMeshBakeSettings::agentMaxSlope, 0.0, 90.0, false},
+};
+
 std::unique_ptr<NavMeshData> Read(const std::unique_ptr<JsonDocument>& document, std::string& error) {
     if (!document) return nullptr;
     auto data = std::make_unique<NavMeshData>();
@@ -85,24 +104,26 @@ std::unique_ptr<NavMeshData> Read(const std::unique_ptr<JsonDocument>& document,
     for (auto it = root.begin(); it != root.end(); ++it) {
         const std::string& key = it.key();
         const auto& v = it.value();
-        float* number = key == "cellSize"        ? &s.cellSize
-                        : key == "cellHeight"    ? &s.cellHeight
-                        : key == "agentRadius"   ? &s.agentRadius
-                        : key == "agentHeight"   ? &s.agentHeight
-                        : key == "agentMaxClimb" ? &s.agentMaxClimb
-                        : key == "agentMaxSlope" ? &s.agentMaxSlope
-                                                 : nullptr;
+        const Setting* setting = nullptr;
+        for (const Setting& candidate : kSettings)
+            if (key == candidate.key) setting = &candidate;
+        float* number = setting ? &(s.*(setting->member)) : nullptr;
         uint32_t* layers = key == "walkableLayers" ? &s.walkableLayers : key == "obstacleLayers" ? &s.obstacleLayers : nullptr;
         if (number) {
             if (!v.is_number()) return fail(v, "'" + key + "' must be a number");
-            *number = v.get<float>();
-            const bool mayBeZero = key == "agentRadius" || key == "agentMaxClimb";
-            if (*number < 0.0f || (!mayBeZero && *number == 0.0f)) return fail(v, "'" + key + "' is out of range");
+            const double d = v.get<double>();
+            if (!(d >= setting->low && d <= setting->high) || (!setting->mayBeLow && d == setting->low)) {
+                char range[64];
+                std::snprintf(range, sizeof range, setting->mayBeLow ? "%g..%g" : "above %g, up to %g", setting->low,
+                              setting->high);
+                return fail(v, "'" + key + "' is out of range (" + range + ")");
+            }
+            *number = static_cast<float>(d);
         } else if (layers) {
             if (!v.is_array()) return fail(v, "'" + key + "' must be a list of layer numbers 0..31");
             *layers = 0;
             for (const auto& layer : v) {
-                if (!layer.is_number_integer() || layer.get<int>() < 0 || layer.get<int>() > 31)
+                if (!layer.is_number_integer() || layer < 0 || layer > 31)
                     return fail(v, "'" + key + "' must be a list of layer numbers 0..31");
                 *layers |= 1u << layer.get<int>();
             }

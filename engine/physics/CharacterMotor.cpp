@@ -1,6 +1,10 @@
 #include "engine/physics/CharacterMotor.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include <BulletCollision/NarrowPhaseCollision/btGjkConvexCast.h>
+#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
@@ -183,13 +187,74 @@ void CharacterMotor::Depenetrate(Vec3& position) {
 
 namespace {
 
+// The candidates of a sweep come from the broadphase, as in btCollisionWorld::convexSweepTest;
+// boxes are cast against in closed form, other convex shapes with GJK's linear cast rather
+// than conservative advancement.
+struct CastSweep : btBroadphaseRayCallback {
+    CastSweep(const btConvexShape* s, const btTransform& f, const btTransform& t, SweepCallback& r)
+        : shape(s), from(f), to(t), result(r) {
+        const btVector3 dir = (to.getOrigin() - from.getOrigin()).normalized();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == 0.0f ? BT_LARGE_FLOAT : 1.0f / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0.0f;
+        }
+        m_lambda_max = dir.dot(to.getOrigin() - from.getOrigin());
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (result.m_closestHitFraction == 0.0f) return false;
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!result.needsCollision(object->getBroadphaseHandle())) return true;
+        const btCollisionShape* other = object->getCollisionShape();
+        const btTransform& at = object->getWorldTransform();
+        if (!other->isConvex()) {
+            btCollisionWorld::objectQuerySingle(shape, from, to, object, other, at, result, 0.0f);
+            return true;
+        }
+        if (other->getShapeType() == BOX_SHAPE_PROXYTYPE && shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+            float t = 0.0f;
+            btVector3 normal, point;
+            switch (CastUprightCapsule(static_cast<const btCapsuleShape&>(*shape), from, to,
+                                       static_cast<const btBoxShape&>(*other), at, t, normal, point)) {
+                case CapsuleCast::Miss:
+                    return true;
+                case CapsuleCast::Hit:
+                    if (t < result.m_closestHitFraction) {
+                        btCollisionWorld::LocalConvexResult local(object, nullptr, normal, point, t);
+                        result.addSingleResult(local, true);
+                    }
+                    return true;
+                case CapsuleCast::Unsure:
+                    break;
+            }
+        }
+        btVoronoiSimplexSolver simplex;
+        btGjkConvexCast cast(shape, static_cast<const btConvexShape*>(other), &simplex);
+        btConvexCast::CastResult hit;
+        hit.m_fraction = result.m_closestHitFraction;
+        hit.m_allowedPenetration = 0.0f;
+        if (cast.calcTimeOfImpact(from, to, at, at, hit) && hit.m_normal.length2() > 0.0001f &&
+            hit.m_fraction < result.m_closestHitFraction) {
+            hit.m_normal.normalize();
+            btCollisionWorld::LocalConvexResult local(object, nullptr, hit.m_normal, hit.m_hitPoint, hit.m_fraction);
+            result.addSingleResult(local, true);
+        }
+        return true;
+    }
+    const btConvexShape* shape;
+    btTransform from, to;
+    SweepCallback& result;
+};
+
 bool Sweep(PhysicsWorld::Impl& impl, const Collider& collider, const btCollisionObject* self,
            const btConvexShape* shape, Vec3 from, Vec3 direction, float distance,
            ICharacterController* controller, SweepHit& hit) {
     const btTransform start = impl.ShapeTransform(collider, from, QuatIdentity);
     const btTransform end = impl.ShapeTransform(collider, from + direction * distance, QuatIdentity);
     SweepCallback cb(start.getOrigin(), end.getOrigin(), self, collider.collisionMask, controller);
-    impl.world.convexSweepTest(shape, start, end, cb);
+    CastSweep cast(shape, start, end, cb);
+    btVector3 aabbMin, aabbMax;
+    shape->calculateTemporalAabb(start, end.getOrigin() - start.getOrigin(), btVector3(0, 0, 0), 1.0f, aabbMin, aabbMax);
+    impl.broadphase.rayTest(start.getOrigin(), end.getOrigin(), cast, aabbMin - start.getOrigin(), aabbMax - start.getOrigin());
     if (!cb.hasHit()) return false;
     hit.distance = cb.m_closestHitFraction * distance;
     hit.normal = Normalize(FromBt(cb.m_hitNormalWorld));

@@ -89,6 +89,19 @@ struct PhysicsWorld::Impl {
     uint64_t nextSerial = 1;
 };
 
+enum class CapsuleCast { Miss, Hit, Unsure };
+
+/// An upright capsule (its core a vertical segment) moving from `from` to `to` against a box
+/// at `at` turned about y only: the capsule's centre against the box's core grown by the
+/// segment and rounded by both margins, in closed form. The shapes are Bullet's own (cores
+/// plus margins) and the cast stops as Bullet's does, a thousandth short of touching, so the
+/// answers are those of GJK without its iterations: the fraction `t` of the move, the world
+/// normal and the point on the box. Unsure when the box is tilted or the capsule starts
+/// touching it.
+CapsuleCast CastUprightCapsule(const btCapsuleShape& capsule, const btTransform& from, const btTransform& to,
+                               const btBoxShape& box, const btTransform& at, float& t, btVector3& normal,
+                               btVector3& point);
+
 /// Builds the Bullet shape of a collider for an object of world scale `scale`.
 std::unique_ptr<btCollisionShape> MakeShape(const Collider& collider, Vec3 scale);
 

@@ -2,10 +2,15 @@
 
 #include <SDL.h>
 
+#ifdef SKIRMORA_SANITIZE
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
+#endif
+
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
-#include "engine/core/PreferenceStore.h"
-#include "engine/platform/Haptics.h"
 #include "engine/platform/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UISystem.h"
@@ -17,7 +22,6 @@ struct Window::Sdl {
     SDL_GLContext context = nullptr;
     SDL_GameController* pad = nullptr;
     bool mouseDown = false;
-    bool events = false;  // the headless window's own hold on SDL's event queue
 };
 
 namespace {
@@ -30,7 +34,6 @@ Key KeyOf(SDL_Scancode s) {
         case SDL_SCANCODE_SPACE: return Key::Space;
         case SDL_SCANCODE_RETURN: return Key::Enter;
         case SDL_SCANCODE_ESCAPE: return Key::Escape;
-        case SDL_SCANCODE_AC_BACK: return Key::Escape;  // a phone's back button
         case SDL_SCANCODE_TAB: return Key::Tab;
         case SDL_SCANCODE_BACKSPACE: return Key::Backspace;
         case SDL_SCANCODE_LEFT: return Key::Left;
@@ -59,22 +62,31 @@ bool ButtonOf(uint8_t b, GamepadButton& out) {
     }
 }
 
-void AskFor(bool gles) {
+#ifdef SKIRMORA_SANITIZE
+// Leak reports name the module of each allocation; a driver unloaded at shutdown shows as
+// "<unknown module>" and cannot be told from our own code. Sanitizer builds keep the GL
+// driver modules loaded until the process ends, so that tools/lsan.supp can name them.
+int KeepDriverLoaded(dl_phdr_info* info, size_t, void*) {
+    const char* name = info->dlpi_name;
+    if (!name || !*name) return 0;
+    for (const char* driver : {"dri", "EGL", "GLX", "glapi", "gallium", "LLVM"})
+        if (std::strstr(name, driver)) {
+            dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            break;
+        }
+    return 0;
+}
+#endif
+
+bool MakeContext(SDL_Window* window, bool gles, SDL_GLContext& out) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
-}
-
-bool MakeContext(SDL_Window* window, bool gles, SDL_GLContext& out) {
-    AskFor(gles);
     out = SDL_GL_CreateContext(window);
+#ifdef SKIRMORA_SANITIZE
+    if (out) dl_iterate_phdr(KeepDriverLoaded, nullptr);
+#endif
     return out != nullptr;
-}
-
-// Phones have OpenGL ES only.
-bool OnlyES() {
-    const char* platform = SDL_GetPlatform();
-    return SDL_strcmp(platform, "Android") == 0 || SDL_strcmp(platform, "iOS") == 0;
 }
 }  // namespace
 
@@ -86,13 +98,8 @@ std::unique_ptr<Window> Window::Create(const WindowDesc& desc, World& world, std
     if (desc.headless) {
         w->_size = Vec2(static_cast<float>(desc.width), static_cast<float>(desc.height));
         Canvas::SetScreenSize(w->_size);
-        // Only the event queue; interrupts stay the process's default.
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        w->_sdl->events = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
         return w;
     }
-    // The back button comes as a key instead of ending the activity.
-    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     // Without a display, prefer the EGL offscreen driver over a noisy Wayland attempt.
     if (desc.offscreen) SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
     else if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY"))
@@ -104,9 +111,6 @@ std::unique_ptr<Window> Window::Create(const WindowDesc& desc, World& world, std
     }
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    // Asked for before the window opens: that is when SDL picks GLX or EGL on X11.
-    const bool esOnly = desc.gles || OnlyES();
-    AskFor(esOnly);
     const Uint32 flags = desc.offscreen ? SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN
                                         : SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     w->_sdl->window = SDL_CreateWindow(desc.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, desc.width,
@@ -116,14 +120,12 @@ std::unique_ptr<Window> Window::Create(const WindowDesc& desc, World& world, std
         SDL_Quit();
         return nullptr;
     }
-    if (!esOnly && MakeContext(w->_sdl->window, false, w->_sdl->context)) {
+    if (MakeContext(w->_sdl->window, false, w->_sdl->context)) {
         w->_gles = false;
     } else if (MakeContext(w->_sdl->window, true, w->_sdl->context)) {
         w->_gles = true;
     } else {
-        error = std::string(esOnly ? "cannot create an OpenGL ES 3.0 context: "
-                                   : "cannot create an OpenGL 3.3 or OpenGL ES 3.0 context: ") +
-                SDL_GetError();
+        error = std::string("cannot create an OpenGL 3.3 or OpenGL ES 3.0 context: ") + SDL_GetError();
         SDL_DestroyWindow(w->_sdl->window);
         SDL_Quit();
         return nullptr;
@@ -131,16 +133,11 @@ std::unique_ptr<Window> Window::Create(const WindowDesc& desc, World& world, std
     SDL_GL_MakeCurrent(w->_sdl->window, w->_sdl->context);
     SDL_GL_SetSwapInterval(desc.vsync ? 1 : 0);
     w->UpdateSize();
-    Haptics::OpenDevice();
     return w;
 }
 
 Window::~Window() {
-    if (_headless) {
-        if (_sdl->events) SDL_QuitSubSystem(SDL_INIT_EVENTS);
-        return;
-    }
-    Haptics::CloseDevice();
+    if (_headless) return;
     if (_sdl->pad) SDL_GameControllerClose(_sdl->pad);
     if (_sdl->context) SDL_GL_DeleteContext(_sdl->context);
     if (_sdl->window) SDL_DestroyWindow(_sdl->window);
@@ -151,44 +148,6 @@ void* Window::GetProcAddress(const char* name) { return SDL_GL_GetProcAddress(na
 
 void Window::SwapBuffers() {
     if (_sdl->window) SDL_GL_SwapWindow(_sdl->window);
-}
-
-bool Window::ResetContext() {
-    if (_headless) return false;
-    if (_sdl->context) SDL_GL_DeleteContext(_sdl->context);
-    _sdl->context = nullptr;
-    if (!MakeContext(_sdl->window, _gles, _sdl->context) || SDL_GL_MakeCurrent(_sdl->window, _sdl->context) != 0) {
-        Log::Error(std::string("the GL context was lost and cannot be made again: ") + SDL_GetError());
-        _quit = true;
-        return false;
-    }
-    ++_contextGeneration;
-    return true;
-}
-
-void Window::EnterBackground() {
-    if (_background) return;
-    _background = true;
-    _world->SetInBackground(true);
-    // The app may be ended without another word: every committed value into the main file.
-    PreferenceStore::Current().Flush();
-}
-
-void Window::LeaveBackground() {
-    if (!_background) return;
-    _background = false;
-    if (!_headless) {
-        // SDL may have replaced a lost context on its own (Android); else check ours.
-        SDL_GLContext current = SDL_GL_GetCurrentContext();
-        if (current && current != _sdl->context) {
-            _sdl->context = current;
-            ++_contextGeneration;
-        } else if (SDL_GL_MakeCurrent(_sdl->window, _sdl->context) != 0) {
-            ResetContext();
-        }
-        UpdateSize();
-    }
-    _world->SetInBackground(false);
 }
 
 void Window::UpdateSize() {
@@ -202,7 +161,7 @@ void Window::UpdateSize() {
 }
 
 void Window::Input() {
-    if (!_headless || _sdl->events) {
+    if (!_headless) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) HandleEvent(&e);
     }
@@ -224,29 +183,8 @@ void Window::HandleEvent(const void* raw) {
     auto finger = [this](float x, float y) { return Vec2(x * _size.x, _size.y - y * _size.y); };
     switch (e.type) {
         case SDL_QUIT: _quit = true; break;
-        case SDL_APP_WILLENTERBACKGROUND:
-        case SDL_APP_DIDENTERBACKGROUND: EnterBackground(); break;
-        case SDL_APP_DIDENTERFOREGROUND: LeaveBackground(); break;
-        case SDL_APP_TERMINATING:
-            PreferenceStore::Current().Flush();
-            _quit = true;
-            break;
-        case SDL_APP_LOWMEMORY:
-            Log::Warning("the system is low on memory: giving back the preference store's cache");
-            PreferenceStore::Current().ReleaseMemory();
-            break;
-        case SDL_RENDER_DEVICE_RESET:
-            // SDL made a new context for us after losing the old one.
-            if (!_headless && SDL_GL_GetCurrentContext() && SDL_GL_GetCurrentContext() != _sdl->context) {
-                _sdl->context = SDL_GL_GetCurrentContext();
-                ++_contextGeneration;
-            }
-            break;
         case SDL_WINDOWEVENT:
-            if (_headless) break;
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateSize();
-            else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) EnterBackground();
-            else if (e.window.event == SDL_WINDOWEVENT_RESTORED) LeaveBackground();
             else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) _world->SetFocus(true);
             else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) _world->SetFocus(false);
             else if (e.window.event == SDL_WINDOWEVENT_CLOSE) _quit = true;

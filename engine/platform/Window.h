@@ -1,18 +1,12 @@
 #pragma once
-// The window and its OpenGL context (GL 3.3 core, or OpenGL ES 3.0 when asked for or when
-// that is all the device offers), and the event pump: each frame's Input stage reads
-// window, keyboard, gamepad, mouse, touch and application events. Mouse and touch go to
-// the UI system's pointer input; focus changes reach World::SetFocus; a close request
-// sets QuitRequested(). A phone's back button is Key::Escape.
+// The window and its OpenGL context (GL 3.3 core, or OpenGL ES 3.0 where that is what the
+// device offers), and the event pump: each frame's Input stage reads window, keyboard,
+// gamepad, mouse and touch events. Keyboard and gamepad events are queued to Input and
+// applied at the end of the pump; F11 toggles full screen. Mouse and touch go to the UI
+// system's pointer input; focus changes reach World::SetFocus; a close request sets
+// QuitRequested().
 //
-// Going to the background (a phone's home button, a minimised window) runs
-// World::SetInBackground(true) and flushes the preference store; coming back runs it with
-// false after making sure the GL context is alive (a lost one is made anew and
-// ContextGeneration() counts up, so the renderer rebuilds what it had uploaded).
-//
-// A headless window opens no video and no GL; it still pumps SDL's event queue, so
-// application events reach it as they would a window.
-#include <cstdint>
+// A headless window opens nothing: no SDL video, no GL; Input() only starts the frame.
 #include <memory>
 #include <string>
 
@@ -34,8 +28,6 @@ struct WindowDesc {
     /// Draw without a display (SDL's offscreen driver, EGL): for one-off frames of a
     /// headless run. Such a window reads no events.
     bool offscreen = false;
-    /// Ask for OpenGL ES 3.0 only (phones always do).
-    bool gles = false;
 };
 
 class Window : public WorldSystem {
@@ -53,13 +45,6 @@ public:
     Vec2 Size() const { return _size; }
     /// The context is OpenGL ES (shaders take "#version 300 es").
     bool IsGLES() const { return _gles; }
-    /// Counts up each time the GL context was made anew; what was uploaded to the old one is gone.
-    uint32_t ContextGeneration() const { return _contextGeneration; }
-    /// Drops the GL context and makes a new one, as when a device loses it; false with
-    /// the reason logged (the window then asks to quit).
-    bool ResetContext();
-    /// Between going to the background and coming back: nothing may be drawn.
-    bool InBackground() const { return _background; }
     /// A GL entry point of the current context, or nullptr.
     static void* GetProcAddress(const char* name);
     void SwapBuffers();
@@ -72,8 +57,6 @@ private:
     struct Sdl;
     void HandleEvent(const void* event);
     void UpdateSize();
-    void EnterBackground();
-    void LeaveBackground();
 
     World* _world = nullptr;
     UISystem* _ui = nullptr;
@@ -83,8 +66,6 @@ private:
     bool _headless = true;
     bool _quit = false;
     bool _gles = false;
-    bool _background = false;
-    uint32_t _contextGeneration = 0;
 };
 
 /// Installs the URL opener that hands http(s) addresses to the desktop's browser.

@@ -3,6 +3,7 @@
 // the executable does; the checks look at the report, the store, the mix and, after every
 // frame, at the level manager, its panels and the two fighters.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +27,9 @@
 #include "game/combat/WeaponHandler.h"
 #include "game/combat/WeaponType.h"
 #include "game/core/LevelManager.h"
+#include "engine/ui/OnScreenJoystick.h"
 #include "game/gameplay/Character.h"
+#include "game/gameplay/PlayerController.h"
 #include "game/ui/GameUIPanel.h"
 #include "game/ui/NextRoundPanel.h"
 #include "game/ui/RoundResultPanel.h"
@@ -48,6 +51,9 @@ struct PlayedRun {
     std::vector<std::string> digest;
     /// Every opening and closing of a round panel, per arena load: "begin+", "next-", ...
     std::vector<std::vector<std::string>> panels;
+    /// Frames in which the on-screen stick was deflected, and rolls begun.
+    int stickFrames = 0;
+    int rolls = 0;
 };
 
 std::string ReadFile(const fs::path& path) {
@@ -108,8 +114,10 @@ std::string Tail(const std::vector<std::string>& digest, size_t lines = 8) {
 class AutoplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // One folder per process: other build trees may run the same test at the same time.
         folder = fs::temp_directory_path() /
-                 ("skirmora-autoplay-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                 ("skirmora-autoplay-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                  "-" + std::to_string(getpid()));
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
@@ -132,6 +140,7 @@ protected:
         PlayedRun run;
         const LevelManager* watched = nullptr;
         bool shown[3] = {false, false, false};
+        bool rolling = false;
         run.status = RunGame(options, [&] {
             const LevelManager* level = LevelManager::Instance;
             if (level != watched) {
@@ -152,6 +161,11 @@ protected:
                     run.panels.back().push_back(std::string(names[i]) + (now ? "+" : "-"));
                     shown[i] = now;
                 }
+            if (const auto* player = dynamic_cast<const Skirmora::GamePlay::PlayerController*>(level->Player())) {
+                if (player->joystick && glm::length(player->joystick->Direction()) > 0.1f) ++run.stickFrames;
+                run.rolls += player->IsRolling() && !rolling;
+                rolling = player->IsRolling();
+            }
             if (Engine::Time::FrameCount() % 60 == 0)
                 run.digest.push_back("round " + std::to_string(level->RoundCount()) + " player " +
                                      Fighter(level->Player()) + " opponent " + Fighter(level->Enemy()));
@@ -171,9 +185,9 @@ const std::vector<std::string> kThreeRounds = {"begin+", "begin-", "result+", "r
 // One autoplayed match in the arena of stored index `arena`, from a fresh store.
 class ArenaMatch : public AutoplayTest {
 protected:
-    void PlayIn(int arena) {
-        name = "arena" + std::to_string(arena);
-        options = Options(name, 3, 1);
+    void PlayIn(int arena, uint32_t seed = 3) {
+        name = "arena" + std::to_string(arena) + "seed" + std::to_string(seed);
+        options = Options(name, seed, 1);
         StoreInt(options.prefsPath, "CurrentMapNameKey", arena);
         progressBefore = StoredWeaponProgress(options.prefsPath);
         run = Play(options);
@@ -222,6 +236,24 @@ TEST_F(ArenaMatch, RoundPanelsOpenInTurnAndEachRoundStoresItsWeaponsExperience) 
     }
 }
 
+// Whether a heal is taken depends on being hurt near one, so heals are counted over two
+// seeds' matches; every match takes coins.
+TEST_F(ArenaMatch, StepsOverCoinsAndHealsInEachArena) {
+    const int arenas = static_cast<int>(Arenas().size());
+    ASSERT_EQ(arenas, 3);
+    for (int arena = 0; arena < arenas; ++arena) {
+        int heals = 0;
+        for (uint32_t seed : {3u, 4u}) {
+            SCOPED_TRACE("arena index " + std::to_string(arena) + ", seed " + std::to_string(seed));
+            PlayIn(arena, seed);
+            if (HasFatalFailure()) return;
+            EXPECT_GE(match["pickups"]["coins"].get<int>(), 1);
+            heals += match["pickups"]["heals"].get<int>();
+        }
+        EXPECT_GE(heals, 1) << "arena index " << arena;
+    }
+}
+
 TEST_F(AutoplayTest, TwentyMatchesEndWithWinsAndLossesAndEveryMatchPaysItsGems) {
     const PlayedRun run = Play(Options("twenty", 1, 20));
     ASSERT_EQ(run.status, 0);
@@ -253,6 +285,11 @@ TEST_F(AutoplayTest, TheSameSeedPlaysTheSameRun) {
     ASSERT_EQ(first.digest.size(), second.digest.size());
     for (size_t i = 0; i < first.digest.size(); ++i) ASSERT_EQ(first.digest[i], second.digest[i]) << "second " << i;
     EXPECT_EQ(ReadFile(folder / "first.log"), ReadFile(folder / "second.log"));
+    // The autopilot played through the stick: it steered and it rolled.
+    RecordProperty("stickFrames", first.stickFrames);
+    RecordProperty("rolls", first.rolls);
+    EXPECT_GT(first.stickFrames, 600);
+    EXPECT_GT(first.rolls, 0);
     // And the run did fight: someone lost hit points.
     bool hurt = false;
     for (const std::string& line : first.digest) hurt = hurt || line.find("hp 100 ") == std::string::npos;

@@ -86,6 +86,12 @@ TEST_F(AudioClipTest, SynthesisIsTheSameOnEveryRun) {
         EXPECT_EQ(Engine::Synth::Make(name, 48000), Engine::Synth::Make(name, 48000)) << name;
 }
 
+TEST_F(AudioClipTest, EverySoundsLengthIsKnownWithoutMakingIt) {
+    for (const std::string& name : Engine::Synth::Names())
+        EXPECT_EQ(Engine::Synth::Length(name, 48000), Engine::Synth::Make(name, 48000)->size()) << name;
+    EXPECT_EQ(Engine::Synth::Length("NoSuchSound", 48000), 0u);
+}
+
 TEST_F(AudioClipTest, UnknownNamesFailWithOneClearLine) {
     for (const std::string name : {"audio/NoSuchSound", "audio/", "audio/click", "sounds/Click"}) {
         std::string error;

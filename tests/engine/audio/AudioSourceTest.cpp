@@ -307,6 +307,37 @@ TEST_F(AudioSourceTest, AnUnheardLoopbackStillMixesWhatItCaptures) {
     EXPECT_TRUE(audio->LastSamples().empty());
 }
 
+// Unheard, a clip plays a silent stand-in of its length and is never synthesised; a
+// capture started later makes it and mixes it from its next play.
+TEST_F(AudioSourceTest, AnUnheardMixNeverMakesItsClipsUntilACaptureStarts) {
+    audio->SetUnheard(true);
+    int made = 0;
+    auto clip = Engine::AudioClip::Deferred(
+        [&made] {
+            ++made;
+            return std::vector<float>(TestSupport::kRate / 4, 0.25f);  // 15 frames
+        },
+        [] { return static_cast<size_t>(TestSupport::kRate / 4); });
+    AudioSource& speaker = Speaker();
+    speaker.PlayOneShot(clip.get());
+    int frames = 0;
+    while (speaker.IsPlaying() && frames < 60) {
+        Frame();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 15);
+    EXPECT_EQ(made, 0);
+    EXPECT_FALSE(clip->IsMade());
+
+    const std::string path = ::testing::TempDir() + "/stand-in.wav";
+    ASSERT_TRUE(audio->StartWavCapture(path));
+    speaker.PlayOneShot(clip.get());
+    Frame();
+    EXPECT_EQ(made, 1);
+    EXPECT_NEAR(audio->LastPeak(), 0.25f, 0.02f);
+    EXPECT_TRUE(audio->FinishWavCapture());
+}
+
 TEST_F(AudioSourceTest, ADeferredClipIsMadeOnlyWhenFirstPlayed) {
     int made = 0;
     auto clip = Engine::AudioClip::Deferred([&made] {

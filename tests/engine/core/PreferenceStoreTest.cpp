@@ -1,15 +1,20 @@
 #include <sqlite3.h>
 
 #include <climits>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "engine/core/Log.h"
@@ -47,6 +52,18 @@ std::vector<std::string> Query(const std::string& path, const std::string& sql) 
     sqlite3_close(db);
     return rows;
 }
+
+// Runs statements on a file of our own.
+void Exec(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* message = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(db);
+}
+
+constexpr const char* kOurTable = "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID;";
 
 class PreferenceStoreTest : public ::testing::Test {
 protected:
@@ -169,6 +186,27 @@ TEST_F(PreferenceStoreTest, UnreadableFileIsMovedAsideAndAFreshStoreOpens) {
          }},
         {"foreign table", [](const std::string& p) { Query(p, "CREATE TABLE scores(name TEXT, points REAL)"); }},
         {"prefs with other columns", [](const std::string& p) { Query(p, "CREATE TABLE prefs(a, b)"); }},
+        {"prefs without a key", [](const std::string& p) { Query(p, "CREATE TABLE prefs(key, value)"); }},
+        // Schema stored in a file would run with the game's writes.
+        {"a trigger",
+         [](const std::string& p) {
+             Exec(p, std::string(kOurTable) +
+                         "CREATE TRIGGER wipe AFTER INSERT ON prefs BEGIN DELETE FROM prefs; END;");
+         }},
+        {"a view", [](const std::string& p) { Exec(p, std::string(kOurTable) + "CREATE VIEW v AS SELECT 1;"); }},
+        {"an index", [](const std::string& p) { Exec(p, std::string(kOurTable) + "CREATE INDEX i ON prefs(value);"); }},
+        {"damaged pages",
+         [](const std::string& p) {
+             std::string rows;
+             for (int i = 0; i < 400; ++i)
+                 rows += "INSERT INTO prefs VALUES('key number " + std::to_string(i) + std::string(40, 'x') + "', " +
+                         std::to_string(i) + ");";
+             Exec(p, "BEGIN;" + std::string(kOurTable) + rows + "COMMIT;");
+             // Scribble over the middle of the second page, a b-tree page of the table.
+             std::fstream f(p, std::ios::binary | std::ios::in | std::ios::out);
+             f.seekp(4096 + 8);
+             for (int i = 0; i < 64; ++i) f.put(static_cast<char>(0xA5 ^ i));
+         }},
     };
     for (const Case& c : cases) {
         for (const auto& e : fs::directory_iterator(folder)) fs::remove(e.path());
@@ -222,6 +260,160 @@ TEST_F(PreferenceStoreTest, UnwritableLocationFailsWithOneLine) {
         EXPECT_TRUE(fs::is_regular_file(file));
     }
     if (geteuid() != 0) fs::permissions(folder + "/locked", fs::perms::owner_all);
+}
+
+TEST_F(PreferenceStoreTest, StoreAndNewFoldersAreTheUsersAlone) {
+    path = folder + "/new/deeper/prefs.db";
+    auto store = Open();
+    ASSERT_TRUE(store);
+    store->SetInt("A", 1);
+    const auto mode = [](const std::string& p) { return fs::status(p).permissions() & fs::perms::all; };
+    EXPECT_EQ(mode(path), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(mode(path + "-wal"), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(mode(folder + "/new"), fs::perms::owner_all);
+    EXPECT_EQ(mode(folder + "/new/deeper"), fs::perms::owner_all);
+    // A store an earlier version left readable by others is made the user's again.
+    store.reset();
+    for (const std::string& p : {path, path + "-wal"}) {
+        std::ofstream(p, std::ios::app).flush();
+        fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    }
+    store = Open();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(mode(path), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(mode(path + "-wal"), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(store->GetInt("A"), 1);
+}
+
+TEST_F(PreferenceStoreTest, SecondGameOnAStoreInUseIsRefused) {
+    auto first = Open();
+    ASSERT_TRUE(first);
+    first->SetInt("Coins", 10);
+    std::string error;
+    EXPECT_EQ(PreferenceStore::Open(path, error), nullptr);
+    EXPECT_EQ(error, "preference store " + path + " is in use by another game");
+    first.reset();
+    auto again = Open();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->GetInt("Coins"), 10);
+    EXPECT_TRUE(AsideFiles().empty());
+    EXPECT_EQ(PreferenceStore::Open("", error), nullptr);
+    EXPECT_EQ(error, "the preference store needs a file name");
+}
+
+TEST_F(PreferenceStoreTest, LockedFileNeitherStallsNorLosesWrites) {
+    auto store = Open();
+    ASSERT_TRUE(store);
+    store->SetInt("Coins", 1);
+    // Another program takes the write lock and holds it.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    LogCapture log;
+    for (int i = 2; i <= 50; ++i) store->SetInt("Coins", i);
+    store->SetInt("Level", 3);
+    store->DeleteKey("Gone");
+    EXPECT_EQ(store->GetInt("Coins"), 50);
+    EXPECT_EQ(store->GetInt("Level"), 3);
+    EXPECT_EQ(store->PendingChanges(), 3u);
+    EXPECT_FALSE(store->WritePending());
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.Lines()[0].rfind("warning: cannot write to the preference store " + path, 0), 0u) << log.Lines()[0];
+
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_TRUE(store->WritePending());
+    EXPECT_EQ(store->PendingChanges(), 0u);
+    EXPECT_EQ(Query(path, "SELECT key, value FROM prefs ORDER BY key"),
+              (std::vector<std::string>{"Coins|50", "Level|3"}));
+
+    // Changes still waiting when the store closes are written then.
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    store->SetInt("Coins", 51);
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    store.reset();
+    EXPECT_EQ(Query(path, "SELECT value FROM prefs WHERE key = 'Coins'"), (std::vector<std::string>{"51"}));
+    EXPECT_EQ(log.Lines().size(), 1u);
+}
+
+TEST_F(PreferenceStoreTest, StoredValueThatIsNotAWholeNumberReadsAsItsDefault) {
+    {
+        auto store = Open();
+        ASSERT_TRUE(store);
+        store->SetInt("Good", 4);
+    }
+    Exec(path, "INSERT INTO prefs VALUES('Text', 'many'); INSERT INTO prefs VALUES('Fraction', 1.5);"
+               "INSERT INTO prefs VALUES('Huge', 99999999999); INSERT INTO prefs VALUES('Blob', x'00ff');");
+    LogCapture log;
+    auto store = Open();
+    ASSERT_TRUE(store);
+    for (const char* key : {"Text", "Fraction", "Huge", "Blob"}) {
+        EXPECT_EQ(store->GetInt(key, 7), 7) << key;
+        EXPECT_FALSE(store->HasKey(key)) << key;
+    }
+    EXPECT_EQ(store->GetInt("Good"), 4);
+    ASSERT_EQ(log.Lines().size(), 4u);
+    EXPECT_EQ(log.Lines()[0].rfind("warning: preference store " + path + ": the value of '", 0), 0u) << log.Lines()[0];
+    store->SetInt("Text", 2);
+    EXPECT_EQ(store->GetInt("Text"), 2);
+    EXPECT_TRUE(AsideFiles().empty());
+}
+
+// A child process writes in a loop and reports each value once it is committed; it is killed
+// at a random report (a fixed seed), often in the middle of a write. The store then opens
+// without being moved aside, passes its integrity check and holds every reported value.
+TEST_F(PreferenceStoreTest, KilledWriterLosesNothingItCommitted) {
+    constexpr int kKeys = 8;
+    constexpr int kRounds = 30;
+    std::mt19937 random(12);
+    std::map<int, int> reported;  // key number -> last value reported as committed
+    for (int round = 0; round < kRounds; ++round) {
+        const int killAfter = std::uniform_int_distribution<int>(1, 300)(random);
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(fds[0]);
+            std::string error;
+            auto store = PreferenceStore::Open(path, error);
+            if (!store) _exit(3);
+            for (int i = round * 1000000;; ++i) {
+                store->SetInt("K" + std::to_string(i % kKeys), i);
+                if (!store->WritePending()) continue;
+                char line[32];
+                const int n = std::snprintf(line, sizeof line, "%d\n", i);
+                if (::write(fds[1], line, static_cast<size_t>(n)) != n) _exit(4);
+            }
+        }
+        ::close(fds[1]);
+        std::FILE* in = fdopen(fds[0], "r");
+        int value = 0;
+        for (int n = 0; n < killAfter && std::fscanf(in, "%d", &value) == 1; ++n) reported[value % kKeys] = value;
+        ::kill(child, SIGKILL);
+        // Lines already in the pipe were committed too.
+        while (std::fscanf(in, "%d", &value) == 1) reported[value % kKeys] = value;
+        std::fclose(in);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "child ended by itself with " << WEXITSTATUS(status);
+
+        LogCapture log;
+        auto store = Open();
+        ASSERT_TRUE(store) << "round " << round;
+        EXPECT_TRUE(log.Lines().empty()) << log.Lines()[0];
+        EXPECT_EQ(Query(path, "PRAGMA integrity_check"), (std::vector<std::string>{"ok"}));
+        for (const auto& [key, last] : reported) {
+            const int stored = store->GetInt("K" + std::to_string(key), -1);
+            EXPECT_GE(stored, last) << "round " << round << " key " << key;
+            EXPECT_EQ(stored % kKeys, key);
+        }
+    }
+    EXPECT_EQ(reported.size(), static_cast<size_t>(kKeys));
+    EXPECT_TRUE(AsideFiles().empty());
 }
 
 TEST_F(PreferenceStoreTest, InMemoryStoreForgetsOnClose) {

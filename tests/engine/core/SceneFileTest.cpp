@@ -350,6 +350,47 @@ const ErrorCase kErrors[] = {
    "layer": 32}
 ]})",
      "Case.json:3: Root: layer must be within 0..31"},
+    {"number too large for a double",
+     R"({"objects": [{"name": "Root",
+  "position": [1e309, 0, 0]}]})",
+     "Case.json:2: not valid JSON: number overflow parsing '1e309'"},
+    {"syntax error keeps its reason",
+     R"({"objects": [{"name": "Root",
+  "components": [{"type": "Gadget",
+  "offset": [N]}]}]})",
+     "Case.json:3: not valid JSON: syntax error while parsing value - invalid literal; last read: '\"offset\": [N'"},
+    {"huge float for a whole number",
+     R"({"objects": [{"name": "Root",
+  "layer": 1e300}]})",
+     "Case.json:2: Root: 1e+300 is out of range (-2147483648..2147483647)"},
+    {"whole number beyond int",
+     R"({"objects": [{"name": "Root",
+  "layer": 4294967304}]})",
+     "Case.json:2: Root: 4294967304 is out of range (-2147483648..2147483647)"},
+    {"whole number beyond a byte",
+     R"({"objects": [{"name": "Root", "components": [{"type": "Gadget",
+  "small": 256}]}]})",
+     "Case.json:2: Root: 256 is out of range (0..255)"},
+    {"whole number beyond long long",
+     R"({"objects": [{"name": "Root", "components": [{"type": "Gadget",
+  "count": 18446744073709551615}]}]})",
+     "Case.json:2: Root: 1.844674407e+19 is out of range (-2147483648..2147483647)"},
+    {"scale that a float cannot hold",
+     R"({"objects": [{"name": "Root",
+  "scale": 1e39}]})",
+     "Case.json:2: Root: 1e+39 is out of range (-1000000000..1000000000)"},
+    {"absurd vector element",
+     R"({"objects": [{"name": "Root", "components": [{"type": "Gadget",
+  "offset": [0, -3e38, 0]}]}]})",
+     "Case.json:2: Root: -3e+38 is out of range (-1000000000..1000000000)"},
+    {"absurd double",
+     R"({"objects": [{"name": "Root", "components": [{"type": "Gadget",
+  "precise": 1e300}]}]})",
+     "Case.json:2: Root: 1e+300 is out of range (-1000000000..1000000000)"},
+    {"huge enumeration number",
+     R"({"objects": [{"name": "Root", "components": [{"type": "Gadget",
+  "mood": -1e300}]}]})",
+     "Case.json:2: Root: -9223372036854775808 is not a value of Mood"},
     {"missing template",
      R"({"objects": [
   {"name": "Root", "children": [{"name": "Copy",
@@ -369,6 +410,49 @@ TEST_F(SceneFileTest, ErrorsNameFileLineAndObjectPath) {
         EXPECT_TRUE(world->Objects().empty()) << c.what;
         Frame();
     }
+}
+
+TEST_F(SceneFileTest, DeepNestingIsRefusedWithoutRecursing) {
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* message;
+    };
+    std::string children;
+    for (int i = 0; i < 20000; ++i) children += "{\"name\": \"N\", \"children\": [";
+    const Case cases[] = {
+        {"arrays 100,000 deep", "{\"objects\": [{\"name\": \"R\",\n\"position\": " + std::string(100000, '[') +
+                                    std::string(100000, ']') + "}]}",
+         "Case.json:2: nested deeper than 100 levels"},
+        {"children 20,000 deep", "{\"objects\": [\n" + children + std::string(20000, ']') + "]}",
+         "Case.json:2: nested deeper than 100 levels"},
+        {"unclosed", "\n\n" + std::string(100000, '{'), "Case.json:3: nested deeper than 100 levels"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(BuildText(c.text), c.message) << c.what;
+    // Brackets inside strings do not count.
+    EXPECT_EQ(BuildText("{\"objects\": [{\"name\": \"" + std::string(500, '[') + "\"}]}"), "");
+}
+
+TEST_F(SceneFileTest, TemplateThatNamesItselfFailsShortly) {
+    struct Case {
+        const char* name;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"templates/Self", ":3: Self/Again: template 'templates/Self' names itself"},
+        {"templates/LoopA", ":3: LoopA/B: " /* then LoopB's own line */},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(Assets::Load<Template>(c.name, error), nullptr) << c.name;
+        EXPECT_EQ(error.rfind(Assets::PathOf(std::string(c.name) + ".json") + c.message, 0), 0u) << error;
+        EXPECT_LT(error.size(), 300u) << error;
+    }
+    std::string error;
+    Assets::Load<Template>("templates/LoopA", error);
+    EXPECT_NE(error.find("templates name each other in a loop: templates/LoopA -> templates/LoopB -> templates/LoopA"),
+              std::string::npos)
+        << error;
 }
 
 TEST_F(SceneFileTest, TemplateCopySetsFieldsOfItsComponents) {

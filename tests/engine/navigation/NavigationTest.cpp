@@ -289,6 +289,14 @@ TEST_F(NavigationTest, BrokenNavigationDataNamesFileAndLine) {
         {"{\n \"walkableLayers\": [40]\n}", "Arena.json:2: 'walkableLayers' must be a list of layer numbers 0..31"},
         {"{\n \"cellSize\": 0\n}", "Arena.json:2: 'cellSize' is out of range"},
         {"[1, 2]", "Arena.json:1: navigation data must be an object"},
+        // Valid numbers that no bake can use: a tiny cell would grow the bake to gigabytes.
+        {"{\n \"cellSize\": 0.0005\n}", "Arena.json:2: 'cellSize' is out of range (0.05..2)"},
+        {"{\n \"cellHeight\": 1e6\n}", "Arena.json:2: 'cellHeight' is out of range (0.02..2)"},
+        {"{\n \"agentHeight\": 1e39\n}", "Arena.json:2: 'agentHeight' is out of range (0.1..20)"},
+        {"{\n \"agentRadius\": -1\n}", "Arena.json:2: 'agentRadius' is out of range (0..10)"},
+        {"{\n \"agentMaxSlope\": 0\n}", "Arena.json:2: 'agentMaxSlope' is out of range (above 0, up to 90)"},
+        {"{\n \"walkableLayers\": [4294967296]\n}", "Arena.json:2: 'walkableLayers' must be a list of layer numbers 0..31"},
+        {"{\"cellSize\":\n 1e309}", "Arena.json:2: not valid JSON: number overflow parsing '1e309'"},
     };
     for (const Case& c : cases) {
         std::string error;

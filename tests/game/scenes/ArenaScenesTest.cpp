@@ -210,7 +210,7 @@ TEST_P(ArenaScenesTest, AMatchShowsItsPanelsAndCardsAndTheWinPanel) {
         EXPECT_EQ(MenuObject(star).GetComponent<Engine::Image>()->GetColor(), Skirmora::UI::WinGamePanel::White) << star;
 }
 
-INSTANTIATE_TEST_SUITE_P(Arenas, ArenaScenesTest, ::testing::Values("Arena1", "Arena2"));
+INSTANTIATE_TEST_SUITE_P(Arenas, ArenaScenesTest, ::testing::Values("Arena1", "Arena2", "Arena3"));
 
 class ShopSceneTest : public KitUIWorld {};
 

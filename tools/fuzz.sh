@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets of tests/fuzz with clang (address and undefined-behaviour
+# sanitizers on) and runs each for SECONDS (default 60), all at once, seeded from assets/ and
+# the kept inputs of tests/fuzz/regressions/. Prints the runs per target; an input that
+# crashes one is left in build-fuzz/findings/<target>/ and the script fails: copy it into
+# tests/fuzz/regressions/<target>/ once fixed, so the ordinary tests replay it.
+# Usage: tools/fuzz.sh [SECONDS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source tools/deps.sh
+install_deps
+seconds="${1:-60}"
+jobs="${JOBS:-$(nproc)}"
+targets="scene template animator navigation prefs"
+
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKIRMORA_FUZZ=ON \
+    -DSKIRMORA_BENCH=OFF >/dev/null
+# shellcheck disable=SC2086
+cmake --build build-fuzz -j"$jobs" --target $(printf 'fuzz_%s ' $targets)
+
+out="build-fuzz/fuzz-run"
+rm -rf "$out"
+mkdir -p "$out"
+seed() {  # seed target files...: copies the files that exist into the target's seed folder
+    local target="$1"; shift
+    mkdir -p "$out/seeds/$target" "$out/corpus/$target" "$out/findings/$target"
+    for f in "$@"; do [ -f "$f" ] && cp "$f" "$out/seeds/$target/$(echo "$f" | tr / _)"; done
+    cp tests/fuzz/regressions/"$target"/* "$out/seeds/$target/" 2>/dev/null || true
+}
+seed scene assets/scenes/*.json
+seed template $(find assets/templates -name '*.json')
+seed animator $(find assets/animators -name '*.json')
+seed navigation assets/navigation/*.json
+seed prefs
+sqlite3 "$out/seeds/prefs/store.db" "PRAGMA journal_mode=DELETE; CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID; INSERT INTO prefs VALUES('WalletCoins', 20), ('BestScore', 1200), ('CurrentLevelKey', 3);" >/dev/null
+
+export SKIRMORA_ASSETS="$PWD/assets"
+pids=""
+for t in $targets; do
+    # Seeds larger than -max_len are read cut short; small inputs keep the runs fast.
+    "build-fuzz/tests/fuzz/fuzz_$t" "$out/corpus/$t" "$out/seeds/$t" -max_total_time="$seconds" -timeout=20 \
+        -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 -artifact_prefix="$out/findings/$t/" \
+        >"$out/$t.log" 2>&1 &
+    pids="$pids $!"
+done
+status=0
+for p in $pids; do wait "$p" || status=1; done
+
+printf '%-12s %12s %8s\n' target runs findings
+for t in $targets; do
+    runs="$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$out/$t.log" | grep -o '[0-9]*$' || echo 0)"
+    findings="$(find "$out/findings/$t" -type f | wc -l)"
+    printf '%-12s %12s %8s\n' "$t" "${runs:-0}" "$findings"
+    [ "$findings" -eq 0 ] || status=1
+done
+if [ "$status" -ne 0 ]; then
+    echo "fuzzing found crashes: see $out/<target>.log and $out/findings/" >&2
+fi
+exit "$status"
