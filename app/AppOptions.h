@@ -31,6 +31,8 @@ struct AppOptions {
     /// Stop after this many finished matches (-1: no limit).
     int matches = -1;
     bool portrait = false;
+    /// Ask for an OpenGL ES 3.0 context instead of desktop GL.
+    bool gles = false;
     std::vector<ScriptedOperation> operations;
     /// --keys: key presses through the input layer, as a keyboard makes them.
     std::vector<ScriptedKey> keys;

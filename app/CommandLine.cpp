@@ -108,6 +108,8 @@ bool ParseCommandLine(int argc, char** argv, AppOptions& options, std::string& e
             options.autoplay = true;
         } else if (arg == "--portrait") {
             options.portrait = true;
+        } else if (arg == "--gles") {
+            options.gles = true;
         } else if (arg == "--seconds") {
             if (!value(v)) return false;
             if (!ParseSeconds(v, options.seconds)) {

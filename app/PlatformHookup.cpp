@@ -35,6 +35,7 @@ std::unique_ptr<PlatformHookup> PlatformHookup::Create(const AppOptions& options
     s.world = &world;
     Engine::WindowDesc desc;
     desc.headless = options.headless;
+    desc.gles = options.gles;
     if (options.portrait) {
         desc.width = 1080;
         desc.height = 2400;

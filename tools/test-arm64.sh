@@ -29,7 +29,7 @@ install_arm64_deps() {
 install_deps
 install_arm64_deps
 
-jobs="$(nproc)"
+jobs="${SKIRMORA_JOBS:-$(nproc)}"
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DSKIRMORA_BENCH=OFF
 cmake --build "$build" -j"$jobs"

@@ -132,6 +132,19 @@ std::unique_ptr<AudioSystem> AudioSystem::CreateDevice(const std::string& device
     return system;
 }
 
+void AudioSystem::BackgroundChanged(bool inBackground) {
+    Backend& b = *_backend;
+    // The loopback mix follows the frames, which stop in the background anyway.
+    if (!b.device || b.renderSamples || inBackground == _devicePaused) return;
+    if (!alcIsExtensionPresent(b.device, "ALC_SOFT_pause_device")) return;
+    const char* name = inBackground ? "alcDevicePauseSOFT" : "alcDeviceResumeSOFT";
+    auto call = reinterpret_cast<void(ALC_APIENTRY*)(ALCdevice*)>(alcGetProcAddress(b.device, name));
+    if (!call) return;
+    alcGetError(b.device);
+    call(b.device);
+    if (alcGetError(b.device) == ALC_NO_ERROR) _devicePaused = inBackground;
+}
+
 AudioSystem* AudioSystem::Current() {
     auto& systems = LiveSystems();
     return systems.empty() ? nullptr : systems.back();

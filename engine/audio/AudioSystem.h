@@ -7,7 +7,8 @@
 //   carrying the fraction), so the mix follows game time and is the same on every run.
 //   The mix can be read back (LastSamples, LastPeak) and written to a WAV file.
 // - CreateDevice(): the default output device for windowed runs; OpenAL mixes on its own
-//   thread. With no usable device the system stays silent and logs one warning.
+//   thread. With no usable device the system stays silent and logs one warning. While the
+//   app is in the background the device is paused (its thread would play on otherwise).
 //
 // The newest live system is Current(); sources made before it use it from then on.
 #include <cstdint>
@@ -46,6 +47,10 @@ public:
 
     /// Loopback: mixes this frame's share of samples (or, unheard, only counts them).
     void Render() override;
+    /// An output device pauses in the background and resumes on return.
+    void BackgroundChanged(bool inBackground) override;
+    /// The output device is paused for the background.
+    bool IsDevicePaused() const { return _devicePaused; }
     /// Loopback: with `unheard`, nothing reads the mix (a headless run without capture), so
     /// Render skips the mixing and only advances the sample clock; a one-shot still stops
     /// once its clip would have played out. A WAV capture is always mixed.
@@ -103,6 +108,7 @@ private:
     std::string _wavPath;
     uint64_t _wavSamples = 0;
     bool _wavFailed = false;
+    bool _devicePaused = false;
     bool _unheard = false;
     std::vector<AudioClip*> _clips;  // clips holding a buffer of this system
 };

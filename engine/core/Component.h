@@ -2,8 +2,9 @@
 // Base of every component. The World calls the hooks, in this order over a component's
 // life: OnCreate (first time its object is active), OnEnable, OnStart (before its first
 // frame), then every frame OnUpdate and OnLateUpdate, OnPhysicsStep per fixed step,
-// OnContactEnter/Exit from trigger volumes, OnDisable, OnDestroy. OnFocusChanged and
-// OnQuit reach every live component. Overrides call the base first where it matters.
+// OnContactEnter/Exit from trigger volumes, OnDisable, OnDestroy. OnFocusChanged,
+// OnBackgroundChanged (the app going to or coming back from the background) and OnQuit
+// reach every live component. Overrides call the base first where it matters.
 #include <string_view>
 
 #include "engine/core/Sequence.h"
@@ -61,6 +62,7 @@ protected:
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnFocusChanged(bool /*hasFocus*/) {}
+    virtual void OnBackgroundChanged(bool /*inBackground*/) {}
     virtual void OnQuit() {}
 
 private:

@@ -361,4 +361,17 @@ bool PreferenceStore::WritePending() {
     return true;
 }
 
+bool PreferenceStore::Checkpoint() {
+    const bool flushed = WritePending();
+    if (_path == ":memory:") return flushed;
+    const int rc = sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        Log::Warning("cannot write the journal of the preference store " + _path + " into it: " + sqlite3_errmsg(_db));
+        return false;
+    }
+    return flushed;
+}
+
+void PreferenceStore::ReleaseMemory() { sqlite3_db_release_memory(_db); }
+
 }  // namespace Engine

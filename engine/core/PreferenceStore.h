@@ -46,6 +46,12 @@ public:
     bool WritePending();
     size_t PendingChanges() const { return _pending.size(); }
     const std::string& Path() const { return _path; }
+    /// WritePending, then writes the journal into the main file and empties it, so the file alone
+    /// holds every value (before the app may be ended in the background); false if either
+    /// step failed.
+    bool Checkpoint();
+    /// Gives back the memory SQLite caches for this store (low-memory warnings).
+    void ReleaseMemory();
 
     /// The store the game reads and writes; set by the app (or a test fixture).
     static PreferenceStore& Current();

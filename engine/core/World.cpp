@@ -314,6 +314,16 @@ void World::SetFocus(bool hasFocus) {
     }
 }
 
+void World::SetInBackground(bool inBackground) {
+    const size_t count = _components.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = _components[i];
+        if (c->_hooksEnabled && !c->_destroyed) c->OnBackgroundChanged(inBackground);
+    }
+    const std::vector<WorldSystem*> systems = _systems;
+    for (WorldSystem* s : systems) s->BackgroundChanged(inBackground);
+}
+
 void World::Shutdown() {
     if (_shutDown) return;
     _shutDown = true;

@@ -36,6 +36,8 @@ public:
     virtual void Render() {}
     /// A scene object is about to be deleted (drop any pointer to it).
     virtual void ObjectDestroyed(SceneObject& /*object*/) {}
+    /// The app went to the background or came back (after the components' hooks).
+    virtual void BackgroundChanged(bool /*inBackground*/) {}
 };
 
 class World {
@@ -87,6 +89,9 @@ public:
     void Quit();
     /// Runs the focus-change hooks of every active component.
     void SetFocus(bool hasFocus);
+    /// Runs the background hooks of every active component, then of every system (the app
+    /// was sent to the background, or came back).
+    void SetInBackground(bool inBackground);
     /// Destroys every object now, hooks included. Done by the destructor if not before.
     void Shutdown();
 

@@ -7,6 +7,7 @@ namespace Engine {
 namespace {
 bool g_enabled = true;
 Haptics::Counts g_counts;
+SDL_Haptic* g_device = nullptr;  // the phone's vibrator, when open
 
 // Rumbles every gamepad the input system has opened; SDL need not be running.
 void Rumble(uint16_t strength, uint32_t milliseconds) {
@@ -18,6 +19,12 @@ void Rumble(uint16_t strength, uint32_t milliseconds) {
         SDL_GameController* pad = SDL_GameControllerFromInstanceID(SDL_JoystickGetDeviceInstanceID(i));
         if (pad) SDL_GameControllerRumble(pad, strength, strength, milliseconds);
     }
+    if (g_device) SDL_HapticRumblePlay(g_device, static_cast<float>(strength) / 65535.0f, milliseconds);
+}
+
+bool IsPhone() {
+    const char* platform = SDL_GetPlatform();
+    return SDL_strcmp(platform, "Android") == 0 || SDL_strcmp(platform, "iOS") == 0;
 }
 
 bool Request(uint32_t& kindCount) {
@@ -30,6 +37,26 @@ bool Request(uint32_t& kindCount) {
     return true;
 }
 }  // namespace
+
+bool Haptics::OpenDevice() {
+    if (g_device) return true;
+    if (!IsPhone() || SDL_InitSubSystem(SDL_INIT_HAPTIC) != 0) return false;
+    for (int i = 0; i < SDL_NumHaptics() && !g_device; ++i) {
+        SDL_Haptic* device = SDL_HapticOpen(i);
+        if (!device) continue;
+        if (SDL_HapticRumbleSupported(device) == SDL_TRUE && SDL_HapticRumbleInit(device) == 0) g_device = device;
+        else SDL_HapticClose(device);
+    }
+    if (!g_device) SDL_QuitSubSystem(SDL_INIT_HAPTIC);
+    return g_device != nullptr;
+}
+
+void Haptics::CloseDevice() {
+    if (!g_device) return;
+    SDL_HapticClose(g_device);
+    g_device = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_HAPTIC);
+}
 
 void Haptics::SetEnabled(bool enabled) { g_enabled = enabled; }
 bool Haptics::IsEnabled() { return g_enabled; }

@@ -1,7 +1,8 @@
 #pragma once
-// Haptic feedback: light and medium impacts. On desktop an impact rumbles the attached
-// gamepads through SDL (light is weaker and shorter than medium); with no gamepad, or
-// without SDL initialised, it does nothing. Every request is counted so tests can see it.
+// Haptic feedback: light and medium impacts (light is weaker and shorter than medium). An
+// impact rumbles the attached gamepads through SDL and, on a phone, vibrates the device
+// through SDL's haptic support once the window has opened it; with neither, or without
+// SDL initialised, it does nothing. Every request is counted so tests can see it.
 #include <cstdint>
 
 namespace Engine {
@@ -22,6 +23,12 @@ public:
 
     static void LightImpact();
     static void MediumImpact();
+
+    /// Opens the device's own vibration where the platform offers one (Android, iOS; on a
+    /// desktop the only haptic devices are gamepads, which rumble anyway). The window calls
+    /// these; true when a device is open.
+    static bool OpenDevice();
+    static void CloseDevice();
 
     static const Counts& GetCounts();
     static void ResetCounts();

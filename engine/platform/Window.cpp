@@ -11,6 +11,8 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/core/PreferenceStore.h"
+#include "engine/platform/Haptics.h"
 #include "engine/platform/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UISystem.h"
@@ -34,6 +36,7 @@ Key KeyOf(SDL_Scancode s) {
         case SDL_SCANCODE_SPACE: return Key::Space;
         case SDL_SCANCODE_RETURN: return Key::Enter;
         case SDL_SCANCODE_ESCAPE: return Key::Escape;
+        case SDL_SCANCODE_AC_BACK: return Key::Escape;  // a phone's back button
         case SDL_SCANCODE_TAB: return Key::Tab;
         case SDL_SCANCODE_BACKSPACE: return Key::Backspace;
         case SDL_SCANCODE_LEFT: return Key::Left;
@@ -78,15 +81,25 @@ int KeepDriverLoaded(dl_phdr_info* info, size_t, void*) {
 }
 #endif
 
-bool MakeContext(SDL_Window* window, bool gles, SDL_GLContext& out) {
+void AskFor(bool gles) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
+}
+
+bool MakeContext(SDL_Window* window, bool gles, SDL_GLContext& out) {
+    AskFor(gles);
     out = SDL_GL_CreateContext(window);
 #ifdef SKIRMORA_SANITIZE
     if (out) dl_iterate_phdr(KeepDriverLoaded, nullptr);
 #endif
     return out != nullptr;
+}
+
+// Phones have OpenGL ES only.
+bool OnlyES() {
+    const char* platform = SDL_GetPlatform();
+    return SDL_strcmp(platform, "Android") == 0 || SDL_strcmp(platform, "iOS") == 0;
 }
 }  // namespace
 
@@ -100,6 +113,8 @@ std::unique_ptr<Window> Window::Create(const WindowDesc& desc, World& world, std
         Canvas::SetScreenSize(w->_size);
         return w;
     }
+    // The back button comes as a key instead of ending the activity.
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     // Without a display, prefer the EGL offscreen driver over a noisy Wayland attempt.
     if (desc.offscreen) SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
     else if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY"))
@@ -111,6 +126,9 @@ std::unique_ptr<Window> Window::Create(const WindowDesc& desc, World& world, std
     }
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    // Asked for before the window opens: that is when SDL picks GLX or EGL on X11.
+    const bool esOnly = desc.gles || OnlyES();
+    AskFor(esOnly);
     const Uint32 flags = desc.offscreen ? SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN
                                         : SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     w->_sdl->window = SDL_CreateWindow(desc.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, desc.width,
@@ -120,12 +138,14 @@ std::unique_ptr<Window> Window::Create(const WindowDesc& desc, World& world, std
         SDL_Quit();
         return nullptr;
     }
-    if (MakeContext(w->_sdl->window, false, w->_sdl->context)) {
+    if (!esOnly && MakeContext(w->_sdl->window, false, w->_sdl->context)) {
         w->_gles = false;
     } else if (MakeContext(w->_sdl->window, true, w->_sdl->context)) {
         w->_gles = true;
     } else {
-        error = std::string("cannot create an OpenGL 3.3 or OpenGL ES 3.0 context: ") + SDL_GetError();
+        error = std::string(esOnly ? "cannot create an OpenGL ES 3.0 context: "
+                                   : "cannot create an OpenGL 3.3 or OpenGL ES 3.0 context: ") +
+                SDL_GetError();
         SDL_DestroyWindow(w->_sdl->window);
         SDL_Quit();
         return nullptr;
@@ -133,11 +153,13 @@ std::unique_ptr<Window> Window::Create(const WindowDesc& desc, World& world, std
     SDL_GL_MakeCurrent(w->_sdl->window, w->_sdl->context);
     SDL_GL_SetSwapInterval(desc.vsync ? 1 : 0);
     w->UpdateSize();
+    Haptics::OpenDevice();
     return w;
 }
 
 Window::~Window() {
     if (_headless) return;
+    Haptics::CloseDevice();
     if (_sdl->pad) SDL_GameControllerClose(_sdl->pad);
     if (_sdl->context) SDL_GL_DeleteContext(_sdl->context);
     if (_sdl->window) SDL_DestroyWindow(_sdl->window);
@@ -148,6 +170,44 @@ void* Window::GetProcAddress(const char* name) { return SDL_GL_GetProcAddress(na
 
 void Window::SwapBuffers() {
     if (_sdl->window) SDL_GL_SwapWindow(_sdl->window);
+}
+
+bool Window::ResetContext() {
+    if (_headless) return false;
+    if (_sdl->context) SDL_GL_DeleteContext(_sdl->context);
+    _sdl->context = nullptr;
+    if (!MakeContext(_sdl->window, _gles, _sdl->context) || SDL_GL_MakeCurrent(_sdl->window, _sdl->context) != 0) {
+        Log::Error(std::string("the GL context was lost and cannot be made again: ") + SDL_GetError());
+        _quit = true;
+        return false;
+    }
+    ++_contextGeneration;
+    return true;
+}
+
+void Window::EnterBackground() {
+    if (_background) return;
+    _background = true;
+    _world->SetInBackground(true);
+    // The app may be ended without another word: every committed value into the main file.
+    PreferenceStore::Current().Checkpoint();
+}
+
+void Window::LeaveBackground() {
+    if (!_background) return;
+    _background = false;
+    if (!_headless) {
+        // SDL may have replaced a lost context on its own (Android); else check ours.
+        SDL_GLContext current = SDL_GL_GetCurrentContext();
+        if (current && current != _sdl->context) {
+            _sdl->context = current;
+            ++_contextGeneration;
+        } else if (SDL_GL_MakeCurrent(_sdl->window, _sdl->context) != 0) {
+            ResetContext();
+        }
+        UpdateSize();
+    }
+    _world->SetInBackground(false);
 }
 
 void Window::UpdateSize() {
@@ -161,10 +221,12 @@ void Window::UpdateSize() {
 }
 
 void Window::Input() {
-    if (!_headless) {
+    // Headless, SDL runs only if someone else started its event queue (tests do).
+    if (!_headless || SDL_WasInit(SDL_INIT_EVENTS) != 0) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) HandleEvent(&e);
     }
+    // Device events queued while pumping apply now, for the whole frame.
     Input::BeginFrame();
     if (!_headless && Input::ActionDown(Action::ToggleFullScreen)) {
         const bool full = (SDL_GetWindowFlags(_sdl->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
@@ -183,8 +245,29 @@ void Window::HandleEvent(const void* raw) {
     auto finger = [this](float x, float y) { return Vec2(x * _size.x, _size.y - y * _size.y); };
     switch (e.type) {
         case SDL_QUIT: _quit = true; break;
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND: EnterBackground(); break;
+        case SDL_APP_DIDENTERFOREGROUND: LeaveBackground(); break;
+        case SDL_APP_TERMINATING:
+            PreferenceStore::Current().Checkpoint();
+            _quit = true;
+            break;
+        case SDL_APP_LOWMEMORY:
+            Log::Warning("the system is low on memory: giving back the preference store's cache");
+            PreferenceStore::Current().ReleaseMemory();
+            break;
+        case SDL_RENDER_DEVICE_RESET:
+            // SDL made a new context for us after losing the old one.
+            if (!_headless && SDL_GL_GetCurrentContext() && SDL_GL_GetCurrentContext() != _sdl->context) {
+                _sdl->context = SDL_GL_GetCurrentContext();
+                ++_contextGeneration;
+            }
+            break;
         case SDL_WINDOWEVENT:
+            if (_headless) break;
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateSize();
+            else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) EnterBackground();
+            else if (e.window.event == SDL_WINDOWEVENT_RESTORED) LeaveBackground();
             else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) _world->SetFocus(true);
             else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) _world->SetFocus(false);
             else if (e.window.event == SDL_WINDOWEVENT_CLOSE) _quit = true;

@@ -1,12 +1,20 @@
 #pragma once
-// The window and its OpenGL context (GL 3.3 core, or OpenGL ES 3.0 where that is what the
-// device offers), and the event pump: each frame's Input stage reads window, keyboard,
-// gamepad, mouse and touch events. Keyboard and gamepad events are queued to Input and
-// applied at the end of the pump; F11 toggles full screen. Mouse and touch go to the UI
-// system's pointer input; focus changes reach World::SetFocus; a close request sets
-// QuitRequested().
+// The window and its OpenGL context (GL 3.3 core, or OpenGL ES 3.0 when asked for or when
+// that is all the device offers), and the event pump: each frame's Input stage reads
+// window, keyboard, gamepad, mouse, touch and application events. Mouse and touch go to
+// the UI system's pointer input (keyboard and gamepad events are queued to Input and apply
+// at the end of the pump; F11 toggles full screen); focus changes reach World::SetFocus; a close request
+// sets QuitRequested(). A phone's back button is Key::Escape.
 //
-// A headless window opens nothing: no SDL video, no GL; Input() only starts the frame.
+// Going to the background (a phone's home button, a minimised window) runs
+// World::SetInBackground(true) and flushes the preference store; coming back runs it with
+// false after making sure the GL context is alive (a lost one is made anew and
+// ContextGeneration() counts up, so the renderer rebuilds what it had uploaded).
+//
+// A headless window opens no video and no GL and starts nothing of SDL; when SDL's event
+// queue runs anyway (a test started it), it pumps it, so application events pushed there
+// reach it as they would a window.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -28,6 +36,8 @@ struct WindowDesc {
     /// Draw without a display (SDL's offscreen driver, EGL): for one-off frames of a
     /// headless run. Such a window reads no events.
     bool offscreen = false;
+    /// Ask for OpenGL ES 3.0 only (phones always do).
+    bool gles = false;
 };
 
 class Window : public WorldSystem {
@@ -45,6 +55,13 @@ public:
     Vec2 Size() const { return _size; }
     /// The context is OpenGL ES (shaders take "#version 300 es").
     bool IsGLES() const { return _gles; }
+    /// Counts up each time the GL context was made anew; what was uploaded to the old one is gone.
+    uint32_t ContextGeneration() const { return _contextGeneration; }
+    /// Drops the GL context and makes a new one, as when a device loses it; false with
+    /// the reason logged (the window then asks to quit).
+    bool ResetContext();
+    /// Between going to the background and coming back: nothing may be drawn.
+    bool InBackground() const { return _background; }
     /// A GL entry point of the current context, or nullptr.
     static void* GetProcAddress(const char* name);
     void SwapBuffers();
@@ -57,6 +74,8 @@ private:
     struct Sdl;
     void HandleEvent(const void* event);
     void UpdateSize();
+    void EnterBackground();
+    void LeaveBackground();
 
     World* _world = nullptr;
     UISystem* _ui = nullptr;
@@ -66,6 +85,8 @@ private:
     bool _headless = true;
     bool _quit = false;
     bool _gles = false;
+    bool _background = false;
+    uint32_t _contextGeneration = 0;
 };
 
 /// Installs the URL opener that hands http(s) addresses to the desktop's browser.

@@ -453,21 +453,27 @@ std::unique_ptr<Renderer> Renderer::Create(Window& window, World& world, UISyste
         error = "a headless window has no GL context to render into";
         return nullptr;
     }
-    const char* missing = nullptr;
-    if (!Gl::Load(&Window::GetProcAddress, missing)) {
-        error = std::string("OpenGL function ") + missing + " is missing";
-        return nullptr;
-    }
     std::unique_ptr<Renderer> r(new Renderer());
     r->_window = &window;
     r->_world = &world;
     r->_ui = ui;
-    r->_gpu = std::make_unique<Gpu>();
-    Gpu& g = *r->_gpu;
-    g.gles = window.IsGLES();
+    if (!r->UploadResources(error)) return nullptr;
+    return r;
+}
+
+// Everything the renderer keeps on the GPU, made in the window's current context.
+bool Renderer::UploadResources(std::string& error) {
+    const char* missing = nullptr;
+    if (!Gl::Load(&Window::GetProcAddress, missing)) {
+        error = std::string("OpenGL function ") + missing + " is missing";
+        return false;
+    }
+    auto gpu = std::make_unique<Gpu>();
+    Gpu& g = *gpu;
+    g.gles = _window->IsGLES();
     if (!Link(g.gles, kLitVertex, kLitFragment, g.lit, error) || !Link(g.gles, kColorVertex, kColorFragment, g.color, error) ||
         !Link(g.gles, kUIVertex, kUIFragment, g.ui, error))
-        return nullptr;
+        return false;
     g.meshes["box"] = Upload(MakeBox());
     g.meshes["plane"] = Upload(MakePlane());
     g.meshes["sphere"] = Upload(MakeRound(0.0f));
@@ -478,7 +484,23 @@ std::unique_ptr<Renderer> Renderer::Create(Window& window, World& world, UISyste
     g.uiStream = MakeUIStream();
     g.font = UploadFont(Font::Get(false));
     g.fontBold = UploadFont(Font::Get(true));
-    return r;
+    _gpu = std::move(gpu);
+    _contextGeneration = _window->ContextGeneration();
+    return true;
+}
+
+// After a lost context the old names are gone with it: forget them and upload again.
+bool Renderer::ContextReady() {
+    if (_contextGeneration == _window->ContextGeneration()) return true;
+    _gpu.reset();
+    std::string error;
+    if (!UploadResources(error)) {
+        Log::Error("cannot restore the GL resources after the context was lost: " + error);
+        _window->RequestQuit();
+        return false;
+    }
+    Log::Info("GL context restored");
+    return true;
 }
 
 Renderer::~Renderer() {
@@ -499,6 +521,10 @@ Renderer::~Renderer() {
 
 void Renderer::Render() {
     if (Input::GetKeyDown(Key::F1)) DebugDraw::SetOverlay(!DebugDraw::IsOverlayOn());
+    if (_window->InBackground() || !ContextReady()) {
+        DebugDraw::Clear();
+        return;
+    }
     DrawFrame();
     _window->SwapBuffers();
     DebugDraw::Clear();
@@ -698,6 +724,7 @@ void Renderer::DrawUI() {
 }
 
 bool Renderer::CaptureFrame(std::vector<unsigned char>& rgba, int& width, int& height) {
+    if (!ContextReady()) return false;
     DrawFrame();
     width = static_cast<int>(_window->Size().x);
     height = static_cast<int>(_window->Size().y);

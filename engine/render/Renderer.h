@@ -2,6 +2,8 @@
 // Draws the world each frame in its Render stage: the main camera's view of mesh
 // renderers and discs under one directional light, particle billboards, floating numbers,
 // the developer overlay, then every canvas of the UI system; then swaps the window.
+// Nothing is drawn while the app is in the background; when the window's GL context was
+// made anew, everything is uploaded again before the next frame.
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +35,8 @@ public:
 private:
     Renderer() = default;
     struct Gpu;
+    bool UploadResources(std::string& error);
+    bool ContextReady();
     void DrawFrame();
     void DrawUI();
 
@@ -41,6 +45,7 @@ private:
     UISystem* _ui = nullptr;
     std::unique_ptr<Gpu> _gpu;
     uint64_t _frames = 0;
+    uint32_t _contextGeneration = 0;  // the window's, when last uploaded
 };
 
 /// Registers Camera, MeshRenderer, DirectionalLight, Disc and FloatingNumber.

@@ -111,6 +111,12 @@ void BaseGameManager::OnFocusChanged(bool hasFocus) {
     if (!hasFocus && pauseWhenLoseFocus && _isGameOn) Pause();
 }
 
+void BaseGameManager::OnBackgroundChanged(bool inBackground) {
+    if (!inBackground) return;
+    if (_isGameOn) Pause();
+    Save();
+}
+
 void BaseGameManager::OnQuit() { Save(); }
 
 void BaseGameManager::OnHapticChanged(bool allow) {

@@ -125,6 +125,9 @@ protected:
     /// Clears the game flags (no events) and reloads score, coins and level counters.
     virtual void Reset();
     void OnFocusChanged(bool hasFocus) override;
+    /// Going to the background pauses a game in play and saves, whatever the focus flag:
+    /// a phone may end the app there without warning. Coming back leaves the pause on.
+    void OnBackgroundChanged(bool inBackground) override;
     void OnQuit() override;
     /// After every scene load the scene loader reports; does nothing here.
     virtual void OnSceneLoaded();

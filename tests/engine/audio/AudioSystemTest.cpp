@@ -77,6 +77,19 @@ TEST_F(AudioSystemTest, TheMixFollowsRealTimeWhileTheGameIsPaused) {
     EXPECT_FALSE(speaker.IsPlaying());
 }
 
+TEST_F(AudioSystemTest, AnOutputDevicePausesInTheBackgroundAndResumesOnReturn) {
+    // OpenAL Soft's silent output device: a real device with its own mixing thread.
+    auto device = AudioSystem::CreateDevice("No Output");
+    ASSERT_TRUE(device->HasDevice()) << "OpenAL Soft's null output is missing";
+    world->AddSystem(device.get());
+    world->SetInBackground(true);
+    EXPECT_TRUE(device->IsDevicePaused());
+    EXPECT_FALSE(audio->IsDevicePaused()) << "the loopback mix follows the frames";
+    world->SetInBackground(false);
+    EXPECT_FALSE(device->IsDevicePaused());
+    world->RemoveSystem(device.get());
+}
+
 TEST_F(AudioSystemTest, WavCaptureWritesEveryMixedSampleAs16BitMono) {
     const std::string path = ::testing::TempDir() + "skirmora_audio_capture.wav";
     ASSERT_TRUE(audio->StartWavCapture(path));

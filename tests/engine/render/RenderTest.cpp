@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <cstdio>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/UITestWorld.h"
+#include "tests/engine/render/RenderOptions.h"
 
 namespace {
 
@@ -25,8 +28,10 @@ protected:
         desc.width = 320;
         desc.height = 240;
         desc.vsync = false;
+        desc.gles = RenderTests::askForGLES;
         window = Engine::Window::Create(desc, *world, error);
         ASSERT_TRUE(window) << error;
+        ASSERT_EQ(window->IsGLES(), RenderTests::askForGLES) << "the context is not the kind asked for";
         renderer = Engine::Renderer::Create(*window, *world, ui, error);
         ASSERT_TRUE(renderer) << error;
         world->AddSystem(window.get());
@@ -54,6 +59,15 @@ protected:
         return {pixels[i] / 255.0f, pixels[i + 1] / 255.0f, pixels[i + 2] / 255.0f, pixels[i + 3] / 255.0f};
     }
     void Capture() { ASSERT_TRUE(renderer->CaptureFrame(pixels, width, height)); }
+    // A 40 px blue image in the lower left corner of the screen, on its own canvas.
+    void BlueCornerImage() {
+        auto& canvas = MakeCanvas();
+        auto& image = MakeBox("Corner", canvas, {40, 40});
+        auto& rt = *image.GetComponent<Engine::RectTransform>();
+        rt.anchorMin = rt.anchorMax = rt.pivot = {0, 0};
+        image.GetComponent<Engine::Image>()->color = {0, 0, 1, 1};
+        ui->Layout();
+    }
 
     std::unique_ptr<Engine::Window> window;
     std::unique_ptr<Engine::Renderer> renderer;
@@ -113,13 +127,7 @@ TEST_F(RenderTest, DiscsAndScreenImagesDrawWhereTheySit) {
     disc.radius = 2.0f;
     disc.thickness = 2.0f;
     disc.color = disc.outerColor = {0, 1, 0, 1};
-    // A blue image in the lower left corner of the screen.
-    auto& canvas = MakeCanvas();
-    auto& image = MakeBox("Corner", canvas, {40, 40});
-    auto& rt = *image.GetComponent<Engine::RectTransform>();
-    rt.anchorMin = rt.anchorMax = rt.pivot = {0, 0};
-    image.GetComponent<Engine::Image>()->color = {0, 0, 1, 1};
-    ui->Layout();
+    BlueCornerImage();
     Capture();
     EXPECT_GT(Pixel(160, 120).g, 0.9f);
     EXPECT_GT(Pixel(10, 230).b, 0.9f);  // 10 px from the left, 10 px above the bottom
@@ -138,6 +146,42 @@ TEST_F(RenderTest, DebugLinesShowOnlyWithTheOverlay) {
     drawLine();
     Capture();
     EXPECT_GT(Pixel(160, 120).r + Pixel(160, 119).r + Pixel(160, 121).r, 0.9f);
+}
+
+TEST_F(RenderTest, ALostContextIsRebuiltBeforeTheNextFrame) {
+    Make("Box").AddComponent<Engine::MeshRenderer>().color = {1, 0, 0, 1};
+    BlueCornerImage();
+    Frame();
+    const uint32_t generation = window->ContextGeneration();
+    // Every buffer, texture and program of the old context goes with it.
+    ASSERT_TRUE(window->ResetContext());
+    EXPECT_EQ(window->ContextGeneration(), generation + 1);
+    Frame();
+    EXPECT_EQ(renderer->FramesRendered(), 2u);
+    Capture();
+    EXPECT_GT(Pixel(160, 120).r, 0.3f);
+    EXPECT_GT(Pixel(10, 230).b, 0.9f);
+}
+
+TEST_F(RenderTest, NothingIsDrawnWhileInTheBackground) {
+    Make("Box").AddComponent<Engine::MeshRenderer>();
+    Frame();
+    auto send = [](Uint32 type) {
+        SDL_Event e{};
+        e.type = type;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    };
+    send(SDL_APP_WILLENTERBACKGROUND);
+    send(SDL_APP_DIDENTERBACKGROUND);
+    Frame();
+    Frame();
+    EXPECT_TRUE(window->InBackground());
+    EXPECT_EQ(renderer->FramesRendered(), 1u);
+    send(SDL_APP_WILLENTERFOREGROUND);
+    send(SDL_APP_DIDENTERFOREGROUND);
+    Frame();
+    EXPECT_FALSE(window->InBackground());
+    EXPECT_EQ(renderer->FramesRendered(), 2u);
 }
 
 TEST_F(RenderTest, ScreenshotIsAPngFile) {
