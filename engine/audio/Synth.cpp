@@ -369,12 +369,6 @@ const std::vector<std::pair<std::string, Maker>>& Table() {
                 .Add(0.02f, T(Wave::Sine, 180.0f, 90.0f, 0.2f, 0.08f, 0.25f, 0.02f))
                 .Done(0.6f);
         });
-        t.emplace_back("Pickup", [](int r) {
-            Builder b(r);
-            const float notes[] = {880.0f, 1108.73f, 1318.51f, 1760.0f};
-            for (int i = 0; i < 4; ++i) b.Add(0.05f * i, T(Wave::Triangle, notes[i], notes[i], 0.12f, 0.06f, 0.45f));
-            return b.Done(0.65f);
-        });
         t.emplace_back("RoundStart", [](int r) {
             return Builder(r)
                 .Add(0.0f, T(Wave::Square, 587.33f, 587.33f, 0.12f, 0.08f, 0.3f))
