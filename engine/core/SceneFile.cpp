@@ -187,6 +187,8 @@ FieldValue::FieldValue(const void* node, const JsonDocument* document, int fallb
     if (const int line = document->LineOf(J(node))) _line = line;
 }
 
+FieldValue JsonDocument::RootValue() const { return FieldValue(_root.get(), this, 1); }
+
 bool FieldValue::IsNull() const { return J(_node).is_null(); }
 bool FieldValue::IsBool() const { return J(_node).is_boolean(); }
 bool FieldValue::IsNumber() const { return J(_node).is_number(); }

@@ -11,6 +11,7 @@
 
 namespace Engine {
 
+class FieldValue;
 class Node;
 class Scene;
 class SceneObject;
@@ -27,6 +28,8 @@ public:
 
     const std::string& File() const { return _file; }
     const nlohmann::ordered_json& Root() const { return *_root; }
+    /// The whole document, to read with FieldValue.
+    FieldValue RootValue() const;
     /// Line of a value inside this document, or 0 when unknown.
     int LineOf(const nlohmann::ordered_json& value) const;
 

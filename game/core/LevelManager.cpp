@@ -65,13 +65,11 @@ void LevelManager::OnCreate() {
 
 void LevelManager::OnStart() {
     _gameManager = Lanthorn::Core::GameManager::Instance;
-    if (_gameManager) _gameActionSubscription = _gameManager->ONGameAction.Subscribe(this, &LevelManager::OnGameAction);
+    if (_gameManager) _gameActionSubscription = _gameManager->ONGameAction.Connect(this, &LevelManager::OnGameAction);
 }
 
 void LevelManager::OnDisable() {
-    // The game manager outlives arenas; only a live one is unsubscribed from.
-    if (_gameManager && _gameManager == Lanthorn::Core::GameManager::Instance)
-        _gameManager->ONGameAction.Unsubscribe(_gameActionSubscription);
+    _gameActionSubscription.Reset();
     _gameManager = nullptr;
 }
 

@@ -162,7 +162,7 @@ private:
     Engine::Sequence EndGame();
 
     Lanthorn::Core::GameManager* _gameManager = nullptr;
-    Engine::SubscriptionId _gameActionSubscription = 0;
+    Engine::Subscription _gameActionSubscription;
 
     Combat::Weapon* FindWeapon(Combat::WeaponType type) const;
     void FillToUseWeapons();

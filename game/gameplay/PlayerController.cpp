@@ -74,8 +74,7 @@ Engine::Vec3 PlayerController::CurrentVelocity() const { return motor ? motor->V
 
 void PlayerController::OnDisable() {
     Character::OnDisable();
-    if (_subscribedJoyStick) _subscribedJoyStick->OnRollButtonPressed.Unsubscribe(_rollSubscription);
-    _subscribedJoyStick = nullptr;
+    _rollSubscription.Reset();
 }
 
 void PlayerController::OnCanSeeTarget(bool canSee) {
@@ -88,10 +87,8 @@ void PlayerController::OnIsInFireArea(bool inFireArea) { Character::OnIsInFireAr
 void PlayerController::OnStart() {
     Character::OnStart();
     if (Core::LevelManager::Instance) SetMainEnemy(Core::LevelManager::Instance->Enemy());
-    if (playerJoyStick) {
-        _subscribedJoyStick = playerJoyStick;
-        _rollSubscription = playerJoyStick->OnRollButtonPressed.Subscribe([this] { OnRollButtonPressed(); });
-    }
+    // Subscribed only at start and dropped on disable: re-enabled, the roll button is not followed.
+    if (playerJoyStick) _rollSubscription = playerJoyStick->OnRollButtonPressed.Connect([this] { OnRollButtonPressed(); });
     ActivateProfileCamera(true);
     ApplyShopChoices();
 }

@@ -152,8 +152,7 @@ private:
     Engine::Camera* _camera = nullptr;
     bool _isRolling = false;
 
-    UI::PlayerJoyStick* _subscribedJoyStick = nullptr;
-    Engine::SubscriptionId _rollSubscription = 0;
+    Engine::Subscription _rollSubscription;
 };
 
 }  // namespace Skirmora::GamePlay

@@ -143,9 +143,9 @@ private:
     void OnGameStateChanged(GameState newState);
 
     std::unique_ptr<SM::SimpleStateMachine<GameState>> _gameStateMachine;
-    Engine::SubscriptionId _stateSubscription = 0;
-    Engine::SubscriptionId _sceneLoadedSubscription = 0;
-    Engine::SubscriptionId _hapticSubscription = 0;
+    Engine::Subscription _stateSubscription;
+    Engine::Subscription _sceneLoadedSubscription;
+    Engine::Subscription _hapticSubscription;
 };
 
 }  // namespace Lanthorn::Core

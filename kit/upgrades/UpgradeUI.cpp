@@ -28,13 +28,13 @@ void UpgradeUI::OnStart() {
                            UpgradeItemTypeName(upgradeItemType));
     _coinsWallet = gameManager ? gameManager->CoinsWallet() : nullptr;
     if (!_coinsWallet) return;
-    _walletSubscription = _coinsWallet->ONValue.Subscribe(this, &UpgradeUI::OnWalletValue);
+    // Subscribed only at start and dropped on disable: shown again, the colour no longer follows the wallet.
+    _walletSubscription = _coinsWallet->ONValue.Connect(this, &UpgradeUI::OnWalletValue);
     OnWalletValue(_coinsWallet->CurrentValue());
 }
 
 void UpgradeUI::OnDisable() {
-    if (_coinsWallet) _coinsWallet->ONValue.Unsubscribe(_walletSubscription);
-    _walletSubscription = 0;
+    _walletSubscription.Reset();
 }
 
 void UpgradeUI::ShowAmount() {

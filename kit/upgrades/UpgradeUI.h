@@ -42,7 +42,7 @@ private:
 
     UpgradeItem* _upgradeItem = nullptr;
     Core::CoinsWallet* _coinsWallet = nullptr;
-    Engine::SubscriptionId _walletSubscription = 0;
+    Engine::Subscription _walletSubscription;
 };
 
 }  // namespace Lanthorn::UpgradeSystem
