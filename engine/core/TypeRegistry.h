@@ -137,6 +137,18 @@ public:
     const TypeInfo* Find(std::string_view name) const;
     const TypeInfo* Find(std::type_index type) const;
     const EnumInfo* FindEnum(std::type_index type) const;
+    /// The value of the registered enum E called `name`; false when there is none.
+    template <class E>
+    bool EnumByName(std::string_view name, E& out) const {
+        const EnumInfo* info = FindEnum(std::type_index(typeid(E)));
+        if (!info) return false;
+        for (const auto& [n, v] : info->values)
+            if (n == name) {
+                out = static_cast<E>(v);
+                return true;
+            }
+        return false;
+    }
     /// Registered types that `component` is an instance of, most derived last is not
     /// guaranteed; used for methods by name.
     std::vector<const TypeInfo*> TypesOf(const Engine::Component& component) const;

@@ -23,6 +23,11 @@ struct EventProbe {
     }
 };
 
+struct Counter {
+    int total = 0;
+    void Add(int v) { total += v; }
+};
+
 TEST(EventTest, SubscribersAreCalledInSubscriptionOrder) {
     EventProbe p;
     p.Add("a");
@@ -37,10 +42,7 @@ TEST(EventTest, SubscribersAreCalledInSubscriptionOrder) {
 }
 
 TEST(EventTest, MemberFunctionSubscription) {
-    struct Counter {
-        int total = 0;
-        void Add(int v) { total += v; }
-    } counter;
+    Counter counter;
     Event<int> e;
     const SubscriptionId id = e.Subscribe(&counter, &Counter::Add);
     e.Raise(3);
@@ -176,10 +178,7 @@ TEST(EventTest, SubscriptionEndsWithResetReassignDestructionAndSurvivesItsEvent)
 }
 
 TEST(EventTest, MovedEventKeepsItsSubscriptionsAndACopyDoesNot) {
-    struct Counter {
-        int total = 0;
-        void Add(int v) { total += v; }
-    } counter;
+    Counter counter;
     Event<int> first;
     Subscription s = first.Connect(&counter, &Counter::Add);
     Event<int> copy = first;
