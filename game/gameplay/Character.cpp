@@ -42,6 +42,7 @@ void Character::Register(Engine::TypeRegistry& registry) {
         .Field("rightFootParticle", &Character::rightFootParticle)
         .Field("leftFootParticle", &Character::leftFootParticle)
         .Field("footstepClips", &Character::footstepClips)
+        .Field("deathClip", &Character::deathClip)
         .Field("useDamageNumber", &Character::useDamageNumber)
         .Field("damageNumber", &Character::damageNumber)
         .Field("bloodEffect", &Character::bloodEffect)
@@ -143,6 +144,7 @@ bool Character::Damage(Core::DamageData data) {
 
 void Character::Die() {
     Health::Die();
+    PlaySound(deathClip);
     if (animator) {
         animator->SetTrigger(GameConstant::ADie);
         animator->SetBool(GameConstant::AIsAlive, false);

@@ -56,6 +56,8 @@ public:
     /// Shown for the player and hidden for the opponent at start; both during round 1's intro.
     Engine::SceneObject* profileCamera = nullptr;
     Engine::ParticleSystem* rightFootParticle = nullptr;
+    /// Played when the character dies.
+    Engine::AudioClip* deathClip = nullptr;
     Engine::ParticleSystem* leftFootParticle = nullptr;
     /// Footstep sounds, played in turn on each footfall; optional.
     std::vector<Engine::AudioClip*> footstepClips;

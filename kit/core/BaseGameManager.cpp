@@ -168,6 +168,22 @@ void BaseGameManager::RestartGame() {
     Log("ACTION (Restart Game)");
 }
 
+namespace {
+// Survives the reload: the game manager that asked is gone when the new menus come up.
+bool g_playAgain = false;
+}  // namespace
+
+void BaseGameManager::PlayAgain() {
+    g_playAgain = true;
+    RestartGame();
+}
+
+bool BaseGameManager::TakePlayAgain() {
+    const bool value = g_playAgain;
+    g_playAgain = false;
+    return value;
+}
+
 void BaseGameManager::Pause() {
     if (_isPaused) return;
     _isPaused = true;

@@ -85,6 +85,11 @@ public:
     virtual void LoseGame();
     virtual void WinGame();
     virtual void RestartGame();
+    /// Restarts as RestartGame does, then starts play at once in the reloaded level instead
+    /// of waiting in the start menu ("RESTART" in the pause and lose menus).
+    void PlayAgain();
+    /// True once after PlayAgain: the reloaded menus start play (the menu manager asks).
+    static bool TakePlayAgain();
     virtual void Pause();
     virtual void ContinuePause();
     virtual void ResetTimeScale();
