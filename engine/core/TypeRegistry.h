@@ -99,9 +99,10 @@ struct TypeInfo {
     std::vector<MethodInfo> methods;
     /// Keys a record of this type must have (its bases' included through `base`).
     std::vector<std::string> required;
-    /// What a file of this record is called in errors ("navigation data"); when set, a
-    /// stray key is "unknown key 'k' in <fileKind>".
-    std::string fileKind;
+    /// Files written by hand name their keys as keys: "missing \"k\"", "unknown key 'k'"
+    /// (followed by " in <keyPlace>" when that is set), not as fields of the type.
+    bool keysCalledKeys = false;
+    std::string keyPlace;
     /// Adds a new instance to an object; empty for abstract types and records.
     std::function<Component*(SceneObject&)> create;
     /// Whether a component is of this type (or derived from it); empty for records.
@@ -262,9 +263,10 @@ public:
         return *this;
     }
 
-    /// A record that is a whole file: errors call it `kind`.
-    TypeBuilder& FileKind(std::string kind) {
-        _info.fileKind = std::move(kind);
+    /// Errors name missing and stray keys as keys, of `place` when given ("navigation data").
+    TypeBuilder& KeysCalled(std::string place = "") {
+        _info.keysCalledKeys = true;
+        _info.keyPlace = std::move(place);
         return *this;
     }
 

@@ -108,7 +108,7 @@ const TypeRegistry& SettingsRegistry() {
     static TypeRegistry registry;
     static const bool registered = [] {
         auto record = registry.Record<NavMeshBakeSettings>("NavMeshBakeSettings");
-        record.FileKind("navigation data");
+        record.KeysCalled("navigation data");
         for (const Setting& setting : kSettings)
             record.Field(setting.key, setting.member, [setting](float& out, const FieldValue& v, LoadContext& context) {
                 if (!v.IsNumber()) context.Fail(v, "'" + std::string(setting.key) + "' must be a number");
