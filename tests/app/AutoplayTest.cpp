@@ -17,7 +17,8 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "engine/core/SceneFile.h"
+#include "engine/core/TypeRegistry.h"
 
 #include "app/GameRun.h"
 #include "engine/core/Node.h"
@@ -46,7 +47,8 @@ constexpr double kSecondsPerMatch = 600.0;
 struct PlayedRun {
     int status = -1;
     std::string report;
-    nlohmann::json json;
+    /// The report as read back; null when it is not valid JSON.
+    std::shared_ptr<Engine::JsonDocument> json;
     /// One line per game second while an arena is loaded: round, positions, health, ammo.
     std::vector<std::string> digest;
     /// Every opening and closing of a round panel, per arena load: "begin+", "next-", ...
@@ -55,6 +57,8 @@ struct PlayedRun {
     int stickFrames = 0;
     int rolls = 0;
 };
+
+int Int(const Engine::FieldValue& object, const char* key) { return static_cast<int>(object.Get(key).AsInteger()); }
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -95,12 +99,17 @@ std::string Fighter(const Skirmora::GamePlay::Character* c) {
 
 // The arenas of the game manager's list (its template's mapsName), in order.
 std::vector<std::string> Arenas() {
-    std::ifstream file(std::string(SKIRMORA_TEST_ASSETS) + "/templates/GameManager.json");
-    const nlohmann::json manager = nlohmann::json::parse(file, nullptr, false);
+    std::string error;
+    const auto manager = Engine::JsonDocument::Parse(std::string(SKIRMORA_TEST_ASSETS) + "/templates/GameManager.json", error);
     std::vector<std::string> names;
-    if (manager.is_discarded()) return names;
-    for (const auto& component : manager["components"])
-        if (component.contains("mapsName")) names = component["mapsName"].get<std::vector<std::string>>();
+    if (!manager) return names;
+    const Engine::FieldValue components = manager->RootValue().Get("components");
+    for (size_t i = 0; i < components.Size(); ++i)
+        if (components.At(i).Has("mapsName")) {
+            const Engine::FieldValue maps = components.At(i).Get("mapsName");
+            names.clear();
+            for (size_t m = 0; m < maps.Size(); ++m) names.push_back(maps.At(m).AsString());
+        }
     return names;
 }
 
@@ -171,7 +180,8 @@ protected:
                                      Fighter(level->Player()) + " opponent " + Fighter(level->Enemy()));
         });
         run.report = ReadFile(options.reportPath);
-        run.json = nlohmann::json::parse(run.report, nullptr, false);
+        std::string error;
+        run.json = Engine::JsonDocument::ParseText(run.report, options.reportPath, error);
         return run;
     }
 
@@ -192,15 +202,14 @@ protected:
         progressBefore = StoredWeaponProgress(options.prefsPath);
         run = Play(options);
         ASSERT_EQ(run.status, 0);
-        ASSERT_FALSE(run.json.is_discarded()) << run.report;
-        ASSERT_EQ(run.json["matches"].size(), 1u) << "the match did not end within " << kSecondsPerMatch << " s; last seconds:" << Tail(run.digest);
-        match = run.json["matches"][0];
+        ASSERT_TRUE(run.json) << run.report;
+        ASSERT_EQ(run.json->RootValue().Get("matches").Size(), 1u) << "the match did not end within " << kSecondsPerMatch << " s; last seconds:" << Tail(run.digest);
     }
+    Engine::FieldValue Match() const { return run.json->RootValue().Get("matches").At(0); }
     std::string name;
     AppOptions options;
     int progressBefore = 0;
     PlayedRun run;
-    nlohmann::json match;
 };
 
 TEST_F(ArenaMatch, EndsByItselfInEachArenaAndPaysItsGemsOnce) {
@@ -210,13 +219,14 @@ TEST_F(ArenaMatch, EndsByItselfInEachArenaAndPaysItsGemsOnce) {
         SCOPED_TRACE("arena index " + std::to_string(arena));
         PlayIn(arena);
         if (HasFatalFailure()) return;
-        EXPECT_EQ(match["arena"], arenas[arena]);
-        EXPECT_EQ(match["rounds"].size(), 3u);
-        EXPECT_EQ(match["coinsAfter"].get<int>() - match["coinsBefore"].get<int>(), match["gems"].get<int>());
+        const Engine::FieldValue match = Match();
+        EXPECT_EQ(match.Get("arena").AsString(), arenas[arena]);
+        EXPECT_EQ(match.Get("rounds").Size(), 3u);
+        EXPECT_EQ(Int(match, "coinsAfter") - Int(match, "coinsBefore"), Int(match, "gems"));
         std::string error;
         auto store = Engine::PreferenceStore::Open(options.prefsPath, error);
         ASSERT_TRUE(store) << error;
-        EXPECT_EQ(store->GetInt("WalletCoins"), match["coinsAfter"].get<int>()) << "paid again after the match";
+        EXPECT_EQ(store->GetInt("WalletCoins"), Int(match, "coinsAfter")) << "paid again after the match";
     }
 }
 
@@ -231,7 +241,8 @@ TEST_F(ArenaMatch, RoundPanelsOpenInTurnAndEachRoundStoresItsWeaponsExperience) 
         EXPECT_EQ(run.panels.front(), kThreeRounds) << "an arena without round panels shows none";
         // Each round's result card stores its weapon's experience: 80 for a won round, 60 else.
         int earned = 0;
-        for (const auto& round : match["rounds"]) earned += round["winner"] == "player" ? 80 : 60;
+        const Engine::FieldValue rounds = Match().Get("rounds");
+        for (size_t r = 0; r < rounds.Size(); ++r) earned += rounds.At(r).Get("winner").AsString() == "player" ? 80 : 60;
         EXPECT_EQ(StoredWeaponProgress(options.prefsPath) - progressBefore, earned);
     }
 }
@@ -247,8 +258,9 @@ TEST_F(ArenaMatch, StepsOverCoinsAndHealsInEachArena) {
             SCOPED_TRACE("arena index " + std::to_string(arena) + ", seed " + std::to_string(seed));
             PlayIn(arena, seed);
             if (HasFatalFailure()) return;
-            EXPECT_GE(match["pickups"]["coins"].get<int>(), 1);
-            heals += match["pickups"]["heals"].get<int>();
+            const Engine::FieldValue pickups = Match().Get("pickups");
+            EXPECT_GE(Int(pickups, "coins"), 1);
+            heals += Int(pickups, "heals");
         }
         EXPECT_GE(heals, 1) << "arena index " << arena;
     }
@@ -257,20 +269,21 @@ TEST_F(ArenaMatch, StepsOverCoinsAndHealsInEachArena) {
 TEST_F(AutoplayTest, TwentyMatchesEndWithWinsAndLossesAndEveryMatchPaysItsGems) {
     const PlayedRun run = Play(Options("twenty", 1, 20));
     ASSERT_EQ(run.status, 0);
-    ASSERT_FALSE(run.json.is_discarded()) << run.report;
-    const auto& matches = run.json["matches"];
-    ASSERT_EQ(matches.size(), 20u);
-    EXPECT_EQ(run.json["summary"]["matches"], 20);
+    ASSERT_TRUE(run.json) << run.report;
+    const Engine::FieldValue matches = run.json->RootValue().Get("matches");
+    ASSERT_EQ(matches.Size(), 20u);
+    EXPECT_EQ(Int(run.json->RootValue().Get("summary"), "matches"), 20);
     int wins = 0;
     int previousCoins = -1;
-    for (const auto& match : matches) {
-        wins += match["result"] == "win";
-        EXPECT_EQ(match["coinsAfter"].get<int>() - match["coinsBefore"].get<int>(), match["gems"].get<int>());
+    for (size_t i = 0; i < matches.Size(); ++i) {
+        const Engine::FieldValue match = matches.At(i);
+        wins += match.Get("result").AsString() == "win";
+        EXPECT_EQ(Int(match, "coinsAfter") - Int(match, "coinsBefore"), Int(match, "gems"));
         if (previousCoins >= 0) {
-            EXPECT_EQ(match["coinsBefore"].get<int>(), previousCoins) << "coins moved between matches";
+            EXPECT_EQ(Int(match, "coinsBefore"), previousCoins) << "coins moved between matches";
         }
-        previousCoins = match["coinsAfter"].get<int>();
-        EXPECT_EQ(match["rounds"].size(), 3u);
+        previousCoins = Int(match, "coinsAfter");
+        EXPECT_EQ(match.Get("rounds").Size(), 3u);
     }
     EXPECT_GT(wins, 0) << "the autopilot never won";
     EXPECT_LT(wins, 20) << "the autopilot never lost";
