@@ -28,147 +28,123 @@ std::unique_ptr<AnimatorStateBehaviour> AnimatorStateBehaviour::Create(const std
 
 namespace {
 
-/// The elements of an array value, in order.
-std::vector<FieldValue> Items(const FieldValue& array) {
-    std::vector<FieldValue> items;
-    for (size_t i = 0; i < array.Size(); ++i) items.push_back(array.At(i));
-    return items;
-}
-
 struct ControllerReader {
     const JsonDocument& doc;
-
-    using Is = bool (FieldValue::*)() const;
 
     [[noreturn]] void Fail(const FieldValue& at, const std::string& message) const {
         throw SceneLoadError(doc.File() + ":" + std::to_string(std::max(at.Line(), 1)) + ": " + message);
     }
-    FieldValue Need(const FieldValue& object, const char* key, Is is, const char* what) const {
-        if (!object.Has(key)) Fail(object, std::string("missing \"") + key + "\"");
-        const FieldValue v = object.Get(key);
-        if (!(v.*is)()) Fail(v, std::string("\"") + key + "\" must be " + what);
-        return v;
-    }
-    float Float(const FieldValue& v) const {
-        const double d = v.AsNumber();
-        if (!IsSaneNumber(d)) Fail(v, detail::OutOfRange(d, -kMaxFileNumber, kMaxFileNumber));
-        return static_cast<float>(d);
-    }
-    void OnlyKeys(const FieldValue& object, std::initializer_list<const char*> keys) const {
-        for (const std::string& key : object.Keys()) {
-            bool known = false;
-            for (const char* k : keys) known = known || key == k;
-            if (!known) Fail(object.Get(key), "unknown key '" + key + "'");
-        }
-    }
 
-    AnimatorController::Transition ReadTransition(const FieldValue& j, const AnimatorController& c) const {
-        if (!j.IsObject()) Fail(j, "a transition must be an object");
-        OnlyKeys(j, {"to", "conditions", "exitTime"});
-        AnimatorController::Transition t;
-        t.to = Need(j, "to", &FieldValue::IsString, "a state name").AsString();
-        if (j.Has("exitTime")) t.exitTime = Float(Need(j, "exitTime", &FieldValue::IsNumber, "a number"));
-        if (j.Has("conditions")) {
-            const FieldValue conditions = Need(j, "conditions", &FieldValue::IsArray, "an array");
-            for (size_t ci = 0; ci < conditions.Size(); ++ci) {
-                const FieldValue cj = conditions.At(ci);
-                if (!cj.IsObject()) Fail(cj, "a condition must be an object");
-                OnlyKeys(cj, {"parameter", "mode", "threshold"});
-                AnimatorController::Condition cond;
-                cond.parameter = Need(cj, "parameter", &FieldValue::IsString, "a parameter name").AsString();
-                bool known = false;
-                for (const auto& p : c.parameters) known = known || p.name == cond.parameter;
-                if (!known) Fail(cj, "unknown parameter '" + cond.parameter + "'");
-                if (cj.Has("mode")) {
-                    const std::string mode = Need(cj, "mode", &FieldValue::IsString, "if, ifNot, greater or less").AsString();
-                    if (!TypeRegistry::Global().EnumByName(mode, cond.mode))
-                        Fail(cj.Get("mode"), "mode must be if, ifNot, greater or less");
-                }
-                if (cj.Has("threshold")) cond.threshold = Float(Need(cj, "threshold", &FieldValue::IsNumber, "a number"));
-                t.conditions.push_back(cond);
-            }
+    // What the records cannot check alone: names that point at other parts of the file.
+    void CheckTransitions(const AnimatorController& c, const std::vector<AnimatorController::Transition>& list,
+                          const FieldValue& values) const {
+        for (size_t i = 0; i < list.size(); ++i) {
+            const AnimatorController::Transition& t = list[i];
+            const FieldValue tj = values.At(i);
+            for (size_t k = 0; k < t.conditions.size(); ++k)
+                if (c.ParameterId(t.conditions[k].parameter) < 0)
+                    Fail(tj.Get("conditions").At(k), "unknown parameter '" + t.conditions[k].parameter + "'");
+            if (t.conditions.empty() && t.exitTime < 0.0f) Fail(tj, "a transition needs conditions or an exitTime");
+            if (!c.FindState(t.to)) Fail(tj, "transition to unknown state '" + t.to + "'");
         }
-        if (t.conditions.empty() && t.exitTime < 0.0f) Fail(j, "a transition needs conditions or an exitTime");
-        return t;
     }
 
     std::unique_ptr<AnimatorController> Read() const {
         const FieldValue root = doc.RootValue();
         if (!root.IsObject()) Fail(root, "an animator controller must be a JSON object");
-        OnlyKeys(root, {"parameters", "states", "defaultState", "anyState"});
         auto c = std::make_unique<AnimatorController>();
-        if (root.Has("parameters")) {
-            const FieldValue parameters = Need(root, "parameters", &FieldValue::IsArray, "an array");
-            for (size_t pi = 0; pi < parameters.Size(); ++pi) {
-                const FieldValue pj = parameters.At(pi);
-                if (!pj.IsObject()) Fail(pj, "a parameter must be an object");
-                OnlyKeys(pj, {"name", "type", "default"});
-                AnimatorController::Parameter p;
-                p.name = Need(pj, "name", &FieldValue::IsString, "a string").AsString();
-                const std::string type = Need(pj, "type", &FieldValue::IsString, "trigger, bool or float").AsString();
-                if (!TypeRegistry::Global().EnumByName(type, p.type))
-                    Fail(pj.Get("type"), "type must be trigger, bool or float");
-                if (pj.Has("default")) {
-                    const FieldValue d = pj.Get("default");
-                    if (d.IsBool()) p.defaultValue = d.AsBool() ? 1.0f : 0.0f;
-                    else if (d.IsNumber()) p.defaultValue = Float(d);
-                    else Fail(d, "default must be a number or a boolean");
-                }
-                c->parameters.push_back(p);
-            }
+        LoadContext context(doc, nullptr, nullptr);
+        ReadField(*c, root, context);
+        const FieldValue states = root.Get("states");
+        if (c->states.empty()) Fail(states, "an animator controller needs at least one state");
+        for (size_t i = 0; i < c->states.size(); ++i) {
+            const FieldValue sj = states.At(i);
+            if (c->states[i].duration <= 0.0f)
+                Fail(sj.Has("duration") ? sj.Get("duration") : sj, "a state's duration must be above 0");
         }
-        const FieldValue states = Need(root, "states", &FieldValue::IsArray, "an array");
-        if (states.Size() == 0) Fail(states, "an animator controller needs at least one state");
-        for (size_t si = 0; si < states.Size(); ++si) {
-            const FieldValue sj = states.At(si);
-            if (!sj.IsObject()) Fail(sj, "a state must be an object");
-            OnlyKeys(sj, {"name", "duration", "loop", "events", "behaviours", "transitions"});
-            AnimatorController::State s;
-            s.name = Need(sj, "name", &FieldValue::IsString, "a string").AsString();
-            if (sj.Has("duration")) s.duration = Float(Need(sj, "duration", &FieldValue::IsNumber, "a number"));
-            if (s.duration <= 0.0f) Fail(sj.Has("duration") ? sj.Get("duration") : sj, "a state's duration must be above 0");
-            if (sj.Has("loop")) s.loop = Need(sj, "loop", &FieldValue::IsBool, "true or false").AsBool();
-            if (sj.Has("events"))
-                for (const FieldValue events = Need(sj, "events", &FieldValue::IsArray, "an array");
-                     const FieldValue& ej : Items(events)) {
-                    if (!ej.IsObject()) Fail(ej, "an event must be an object");
-                    OnlyKeys(ej, {"time", "method"});
-                    s.events.push_back({Float(Need(ej, "time", &FieldValue::IsNumber, "a number")),
-                                        Need(ej, "method", &FieldValue::IsString, "a method name").AsString()});
-                }
-            if (sj.Has("behaviours"))
-                for (const FieldValue behaviours = Need(sj, "behaviours", &FieldValue::IsArray, "an array");
-                     const FieldValue& bj : Items(behaviours)) {
-                    // Plain strings carry no line of their own: name the list's.
-                    if (!bj.IsString()) Fail(behaviours, "a behaviour must be a name");
-                    if (!AnimatorStateBehaviour::Exists(bj.AsString()))
-                        Fail(behaviours, "unknown state behaviour '" + bj.AsString() + "'");
-                    s.behaviours.push_back(bj.AsString());
-                }
-            c->states.push_back(std::move(s));
-        }
-        // Transitions after all states exist, so that they may point forward.
-        auto readChecked = [&](const FieldValue& tj) {
-            AnimatorController::Transition t = ReadTransition(tj, *c);
-            if (!c->FindState(t.to)) Fail(tj, "transition to unknown state '" + t.to + "'");
-            return t;
-        };
-        for (size_t i = 0; i < states.Size(); ++i)
+        for (size_t i = 0; i < c->states.size(); ++i)
             if (states.At(i).Has("transitions"))
-                for (const FieldValue& tj : Items(Need(states.At(i), "transitions", &FieldValue::IsArray, "an array")))
-                    c->states[i].transitions.push_back(readChecked(tj));
-        if (root.Has("anyState"))
-            for (const FieldValue& tj : Items(Need(root, "anyState", &FieldValue::IsArray, "an array")))
-                c->anyState.push_back(readChecked(tj));
-        c->defaultState = root.Has("defaultState")
-                              ? Need(root, "defaultState", &FieldValue::IsString, "a state name").AsString()
-                              : c->states.front().name;
+                CheckTransitions(*c, c->states[i].transitions, states.At(i).Get("transitions"));
+        if (root.Has("anyState")) CheckTransitions(*c, c->anyState, root.Get("anyState"));
+        if (!root.Has("defaultState")) c->defaultState = c->states.front().name;
         if (!c->FindState(c->defaultState))
             Fail(root.Has("defaultState") ? root.Get("defaultState") : root,
                  "default state '" + c->defaultState + "' does not exist");
         return c;
     }
 };
+
+/// An enum named in lower case in controller files; `message` when the name is not one.
+template <class E>
+std::function<void(E&, const FieldValue&, LoadContext&)> EnumNamed(const char* message) {
+    return [message](E& out, const FieldValue& v, LoadContext& context) {
+        if (!v.IsString() || !TypeRegistry::Global().EnumByName(v.AsString(), out)) context.Fail(v, message);
+    };
+}
+
+void RegisterControllerRecords(TypeRegistry& registry) {
+    using C = AnimatorController;
+    registry.Enum<AnimatorParameterType>("AnimatorParameterType", {{"trigger", AnimatorParameterType::Trigger},
+                                                                   {"bool", AnimatorParameterType::Bool},
+                                                                   {"float", AnimatorParameterType::Float}});
+    using Mode = C::Condition::Mode;
+    registry.Enum<Mode>("AnimatorConditionMode",
+                        {{"if", Mode::If}, {"ifNot", Mode::IfNot}, {"greater", Mode::Greater}, {"less", Mode::Less}});
+    registry.Record<C::Parameter>("AnimatorParameter")
+        .KeysCalled()
+        .Required({"name", "type"})
+        .Field("name", &C::Parameter::name)
+        .Field("type", &C::Parameter::type, EnumNamed<AnimatorParameterType>("type must be trigger, bool or float"))
+        .Field("default", &C::Parameter::defaultValue, [](float& out, const FieldValue& v, LoadContext& context) {
+            if (v.IsBool()) out = v.AsBool() ? 1.0f : 0.0f;
+            else if (v.IsNumber()) ReadField(out, v, context);
+            else context.Fail(v, "default must be a number or a boolean");
+        });
+    registry.Record<C::Condition>("AnimatorCondition")
+        .KeysCalled()
+        .Required({"parameter"})
+        .Field("parameter", &C::Condition::parameter)
+        .Field("mode", &C::Condition::mode, EnumNamed<Mode>("mode must be if, ifNot, greater or less"))
+        .Field("threshold", &C::Condition::threshold);
+    registry.Record<C::Transition>("AnimatorTransition")
+        .KeysCalled()
+        .Required({"to"})
+        .Field("to", &C::Transition::to)
+        .Field("conditions", &C::Transition::conditions)
+        .Field("exitTime", &C::Transition::exitTime);
+    registry.Record<C::Event>("AnimatorEvent")
+        .KeysCalled()
+        .Required({"time", "method"})
+        .Field("time", &C::Event::time)
+        .Field("method", &C::Event::method);
+    registry.Record<C::State>("AnimatorState")
+        .KeysCalled()
+        .Required({"name"})
+        .Field("name", &C::State::name)
+        .Field("duration", &C::State::duration)
+        .Field("loop", &C::State::loop)
+        .Field("events", &C::State::events)
+        .Field("behaviours", &C::State::behaviours,
+               [](std::vector<std::string>& out, const FieldValue& v, LoadContext& context) {
+                   if (!v.IsArray()) context.Fail(v, "expected an array, found " + v.Kind());
+                   out.clear();
+                   // Plain strings carry no line of their own: name the list's.
+                   for (size_t i = 0; i < v.Size(); ++i) {
+                       if (!v.At(i).IsString()) context.Fail(v, "a behaviour must be a name");
+                       const std::string name = v.At(i).AsString();
+                       if (!AnimatorStateBehaviour::Exists(name)) context.Fail(v, "unknown state behaviour '" + name + "'");
+                       out.push_back(name);
+                   }
+               })
+        .Field("transitions", &C::State::transitions);
+    registry.Record<C>("AnimatorController")
+        .KeysCalled()
+        .Required({"states"})
+        .Field("parameters", &C::parameters)
+        .Field("states", &C::states)
+        .Field("anyState", &C::anyState)
+        .Field("defaultState", &C::defaultState);
+}
 
 }  // namespace
 
@@ -210,13 +186,7 @@ std::unique_ptr<AnimatorController> AnimatorController::FromFile(const std::stri
 // [SECTION] Animator
 
 void Animator::Register(TypeRegistry& registry) {
-    // Controller files name these in lower case.
-    registry.Enum<AnimatorParameterType>("AnimatorParameterType", {{"trigger", AnimatorParameterType::Trigger},
-                                                                   {"bool", AnimatorParameterType::Bool},
-                                                                   {"float", AnimatorParameterType::Float}});
-    using Mode = AnimatorController::Condition::Mode;
-    registry.Enum<Mode>("AnimatorConditionMode",
-                        {{"if", Mode::If}, {"ifNot", Mode::IfNot}, {"greater", Mode::Greater}, {"less", Mode::Less}});
+    RegisterControllerRecords(registry);
     registry.Component<Animator>("Animator")
         .Field("controller", &Animator::controller)
         .Field("unscaledTime", &Animator::unscaledTime);

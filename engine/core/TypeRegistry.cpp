@@ -98,12 +98,17 @@ void ReadRecordFields(void* target, const TypeInfo& info, const FieldValue& valu
     if (!value.IsObject()) context.Fail(value, "expected an object of " + info.name + " fields, found " + value.Kind());
     for (const TypeInfo* t = &info; t; t = t->base)
         for (const std::string& key : t->required)
-            if (!value.Has(key)) context.Fail(value, "missing field '" + key + "' of " + info.name);
+            if (!value.Has(key))
+                context.Fail(value, info.keysCalledKeys ? "missing \"" + key + "\""
+                                                        : "missing field '" + key + "' of " + info.name);
     for (const std::string& key : value.Keys()) {
         bool skipped = false;
         for (std::string_view s : skip) skipped = skipped || s == key;
         if (skipped) continue;
         const FieldInfo* field = info.FindField(key);
+        if (!field && info.keysCalledKeys)
+            context.Fail(value.Get(key),
+                         "unknown key '" + key + "'" + (info.keyPlace.empty() ? "" : " in " + info.keyPlace));
         if (!field) context.Fail(value.Get(key), "unknown field '" + key + "' of " + info.name);
         field->read(target, value.Get(key), context);
     }

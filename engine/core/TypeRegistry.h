@@ -99,6 +99,10 @@ struct TypeInfo {
     std::vector<MethodInfo> methods;
     /// Keys a record of this type must have (its bases' included through `base`).
     std::vector<std::string> required;
+    /// Files written by hand name their keys as keys: "missing \"k\"", "unknown key 'k'"
+    /// (followed by " in <keyPlace>" when that is set), not as fields of the type.
+    bool keysCalledKeys = false;
+    std::string keyPlace;
     /// Adds a new instance to an object; empty for abstract types and records.
     std::function<Component*(SceneObject&)> create;
     /// Whether a component is of this type (or derived from it); empty for records.
@@ -259,6 +263,24 @@ public:
         return *this;
     }
 
+    /// Errors name missing and stray keys as keys, of `place` when given ("navigation data").
+    TypeBuilder& KeysCalled(std::string place = "") {
+        _info.keysCalledKeys = true;
+        _info.keyPlace = std::move(place);
+        return *this;
+    }
+
+    /// A field read by `read` instead of by its type (for checks of its own).
+    template <class M, class C>
+    TypeBuilder& Field(std::string name, M C::*member,
+                       std::type_identity_t<std::function<void(M& out, const FieldValue& value, LoadContext& context)>> read) {
+        static_assert(std::is_base_of_v<C, T> && !std::is_base_of_v<Engine::Component, T>);
+        return Add(FieldInfo{name, [member, read](void* target, const FieldValue& v, LoadContext& ctx) {
+                                 C& object = *static_cast<T*>(target);
+                                 read(object.*member, v, ctx);
+                             }});
+    }
+
     template <class M, class C>
     TypeBuilder& Field(std::string name, M C::*member) {
         static_assert(std::is_base_of_v<C, T>);
@@ -272,13 +294,7 @@ public:
                                 ReadField(object.*member, v, ctx);
                             }
                         }};
-        for (auto& f : _info.fields)
-            if (f.name == name) {
-                f = std::move(field);
-                return *this;
-            }
-        _info.fields.push_back(std::move(field));
-        return *this;
+        return Add(std::move(field));
     }
 
     template <class C>
@@ -292,6 +308,16 @@ public:
     }
 
 private:
+    TypeBuilder& Add(FieldInfo field) {
+        for (auto& f : _info.fields)
+            if (f.name == field.name) {
+                f = std::move(field);
+                return *this;
+            }
+        _info.fields.push_back(std::move(field));
+        return *this;
+    }
+
     TypeRegistry& _registry;
     TypeInfo& _info;
 };

@@ -91,45 +91,57 @@ constexpr Setting kSettings[] = {
     {"agentMaxSlope", &NavMeshBakeSettings::agentMaxSlope, 0.0, 90.0, false},
 };
 
+void ReadLayers(const char* key, uint32_t& out, const FieldValue& v, LoadContext& context) {
+    const std::string why = "'" + std::string(key) + "' must be a list of layer numbers 0..31";
+    if (!v.IsArray()) context.Fail(v, why);
+    out = 0;
+    for (size_t i = 0; i < v.Size(); ++i) {
+        long long layer = 0;
+        if (!v.At(i).IsInteger() || !v.At(i).IntegerIn(0, 31, layer)) context.Fail(v, why);
+        out |= 1u << layer;
+    }
+}
+
+// The bake settings as a record of their own registry, so that nothing else in the
+// registry can change how navigation data reads.
+const TypeRegistry& SettingsRegistry() {
+    static TypeRegistry registry;
+    static const bool registered = [] {
+        auto record = registry.Record<NavMeshBakeSettings>("NavMeshBakeSettings");
+        record.KeysCalled("navigation data");
+        for (const Setting& setting : kSettings)
+            record.Field(setting.key, setting.member, [setting](float& out, const FieldValue& v, LoadContext& context) {
+                if (!v.IsNumber()) context.Fail(v, "'" + std::string(setting.key) + "' must be a number");
+                const double d = v.AsNumber();
+                if (!(d >= setting.low && d <= setting.high) || (!setting.mayBeLow && d == setting.low)) {
+                    char range[64];
+                    std::snprintf(range, sizeof range, setting.mayBeLow ? "%g..%g" : "above %g, up to %g", setting.low,
+                                  setting.high);
+                    context.Fail(v, "'" + std::string(setting.key) + "' is out of range (" + range + ")");
+                }
+                out = static_cast<float>(d);
+            });
+        for (const char* key : {"walkableLayers", "obstacleLayers"})
+            record.Field(key, key[0] == 'w' ? &NavMeshBakeSettings::walkableLayers : &NavMeshBakeSettings::obstacleLayers,
+                         [key](uint32_t& out, const FieldValue& v, LoadContext& context) { ReadLayers(key, out, v, context); });
+        return true;
+    }();
+    (void)registered;
+    return registry;
+}
+
 std::unique_ptr<NavMeshData> Read(const std::unique_ptr<JsonDocument>& document, std::string& error) {
     if (!document) return nullptr;
     auto data = std::make_unique<NavMeshData>();
     const FieldValue root = document->RootValue();
-    const auto fail = [&](const FieldValue& at, const std::string& why) {
-        error = document->File() + ":" + std::to_string(std::max(1, at.Line())) + ": " + why;
+    LoadContext context(*document, nullptr, nullptr);
+    try {
+        if (!root.IsObject()) context.Fail(root, "navigation data must be an object of bake settings");
+        const TypeInfo& info = *SettingsRegistry().Find(std::type_index(typeid(NavMeshBakeSettings)));
+        detail::ReadRecordFields(&data->settings, info, root, context);
+    } catch (const SceneLoadError& e) {
+        error = e.what();
         return nullptr;
-    };
-    if (!root.IsObject()) return fail(root, "navigation data must be an object of bake settings");
-    NavMeshBakeSettings& s = data->settings;
-    for (const std::string& key : root.Keys()) {
-        const FieldValue v = root.Get(key);
-        const Setting* setting = nullptr;
-        for (const Setting& candidate : kSettings)
-            if (key == candidate.key) setting = &candidate;
-        float* number = setting ? &(s.*(setting->member)) : nullptr;
-        uint32_t* layers = key == "walkableLayers" ? &s.walkableLayers : key == "obstacleLayers" ? &s.obstacleLayers : nullptr;
-        if (number) {
-            if (!v.IsNumber()) return fail(v, "'" + key + "' must be a number");
-            const double d = v.AsNumber();
-            if (!(d >= setting->low && d <= setting->high) || (!setting->mayBeLow && d == setting->low)) {
-                char range[64];
-                std::snprintf(range, sizeof range, setting->mayBeLow ? "%g..%g" : "above %g, up to %g", setting->low,
-                              setting->high);
-                return fail(v, "'" + key + "' is out of range (" + range + ")");
-            }
-            *number = static_cast<float>(d);
-        } else if (layers) {
-            if (!v.IsArray()) return fail(v, "'" + key + "' must be a list of layer numbers 0..31");
-            *layers = 0;
-            for (size_t i = 0; i < v.Size(); ++i) {
-                long long layer = 0;
-                if (!v.At(i).IsInteger() || !v.At(i).IntegerIn(0, 31, layer))
-                    return fail(v, "'" + key + "' must be a list of layer numbers 0..31");
-                *layers |= 1u << layer;
-            }
-        } else {
-            return fail(v, "unknown key '" + key + "' in navigation data");
-        }
     }
     return data;
 }

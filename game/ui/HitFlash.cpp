@@ -23,11 +23,11 @@ void HitFlash::OnStart() {
     for (Engine::MeshRenderer* r : renderers) _base.push_back(r ? r->color : Engine::Color(1.0f));
     if (!_health) return;
     _lastHealth = _health->CurrentHealth();
-    _subscription = _health->ONHealthChanged.Subscribe([this](int value) { OnHealthChanged(value); });
+    _subscription = _health->ONHealthChanged.Connect([this](int value) { OnHealthChanged(value); });
 }
 
 void HitFlash::OnDestroy() {
-    if (_health) _health->ONHealthChanged.Unsubscribe(_subscription);
+    _subscription.Reset();
     _health = nullptr;
 }
 

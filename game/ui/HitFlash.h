@@ -45,7 +45,7 @@ private:
     void Apply();
 
     Core::Health* _health = nullptr;
-    Engine::SubscriptionId _subscription = 0;
+    Engine::Subscription _subscription;
     std::vector<Engine::Color> _base;
     int _lastHealth = -1;
     float _timer = 0.0f;
