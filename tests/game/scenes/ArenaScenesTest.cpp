@@ -172,10 +172,14 @@ TEST_P(ArenaScenesTest, AMatchShowsItsPanelsAndCardsAndTheWinPanel) {
     ASSERT_NE(playerBar->CurrentWeapon(), nullptr);
     EXPECT_EQ(playerBar->CurrentWeapon()->WeaponType(), WeaponType::Knife);
 
-    const std::vector<WeaponType> rounds = {WeaponType::Knife, WeaponType::Shotgun, WeaponType::HandGun};
-    for (size_t round = 0; round < rounds.size(); ++round) {
+    // The first round is the knife's; the later ones draw other types, each at most once.
+    std::vector<WeaponType> rounds = {WeaponType::Knife};
+    for (size_t round = 0; round < static_cast<size_t>(manager->maxRounds); ++round) {
         SCOPED_TRACE("round " + std::to_string(round + 1));
         if (round > 0) {
+            const WeaponType drawn = manager->CurrentRoundWeaponType();
+            EXPECT_EQ(std::find(rounds.begin(), rounds.end(), drawn), rounds.end());
+            rounds.push_back(drawn);
             // The next-round panel shows the coming round's weapon on its card.
             Frame();
             ASSERT_TRUE(manager->nextRoundPanel->IsActive());
@@ -183,7 +187,7 @@ TEST_P(ArenaScenesTest, AMatchShowsItsPanelsAndCardsAndTheWinPanel) {
             ASSERT_NE(shown, nullptr);
             EXPECT_EQ(shown->WeaponType(), rounds[round]);
             EXPECT_EQ(manager->nextRoundPanel->weaponCard->weaponImage->picture, shown->WeaponImage());
-            EXPECT_EQ(manager->nextRoundPanel->lastRound->ActiveSelf(), round + 1 == rounds.size());
+            EXPECT_EQ(manager->nextRoundPanel->lastRound->ActiveSelf(), round + 1 == static_cast<size_t>(manager->maxRounds));
             WaitForFight();
         }
         Kill(*manager->enemy);
