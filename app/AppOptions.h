@@ -5,9 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/Input.h"
+
 struct ScriptedOperation {
     std::string name;  // a game manager operation, e.g. "StartGame"
     double atSeconds = 0.0;
+};
+
+struct ScriptedKey {
+    Engine::Key key = Engine::Key::Unknown;
+    double atSeconds = 0.0;  // pressed in the frame that reaches it, let go in the next
 };
 
 struct AppOptions {
@@ -27,6 +34,8 @@ struct AppOptions {
     /// Ask for an OpenGL ES 3.0 context instead of desktop GL.
     bool gles = false;
     std::vector<ScriptedOperation> operations;
+    /// --keys: key presses through the input layer, as a keyboard makes them.
+    std::vector<ScriptedKey> keys;
 };
 
 /// Fills `options` from argv; false with a one-line reason in `error`.

@@ -26,39 +26,61 @@ bool ParseUnsigned(const std::string& text, uint32_t& out) {
     return ec == std::errc() && ptr == end && !text.empty();
 }
 
-bool ParseOperations(const std::string& text, std::vector<ScriptedOperation>& out, std::string& error) {
+// Splits "NAME@SECONDS[,NAME@SECONDS...]" and hands each name and time to `take`, which
+// returns false with its own reason; `flag` and `what` word the format errors.
+template <class Take>
+bool ParseTimedList(const std::string& text, const char* flag, const char* what, std::string& error, Take take) {
     size_t start = 0;
     while (start <= text.size()) {
         const size_t comma = text.find(',', start);
         const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         const size_t at = item.find('@');
         if (item.empty() || at == std::string::npos || at == 0) {
-            error = "--do: expected OP@SECONDS, got '" + item + "'";
+            error = std::string(flag) + ": expected " + what + "@SECONDS, got '" + item + "'";
             return false;
         }
-        ScriptedOperation op;
-        op.name = item.substr(0, at);
-        bool known = false;
-        for (const std::string& name : ScriptableOperations()) known = known || name == op.name;
-        if (!known) {
-            error = "--do: unknown operation '" + op.name + "'";
+        double seconds = 0.0;
+        if (!ParseSeconds(item.substr(at + 1), seconds)) {
+            error = std::string(flag) + ": bad time in '" + item + "'";
             return false;
         }
-        if (!ParseSeconds(item.substr(at + 1), op.atSeconds)) {
-            error = "--do: bad time in '" + item + "'";
-            return false;
-        }
-        out.push_back(op);
+        if (!take(item.substr(0, at), seconds)) return false;
         if (comma == std::string::npos) break;
         start = comma + 1;
     }
     return true;
 }
 
+bool ParseOperations(const std::string& text, std::vector<ScriptedOperation>& out, std::string& error) {
+    return ParseTimedList(text, "--do", "OP", error, [&](const std::string& name, double seconds) {
+        bool known = false;
+        for (const std::string& n : ScriptableOperations()) known = known || n == name;
+        if (!known) {
+            error = "--do: unknown operation '" + name + "'";
+            return false;
+        }
+        out.push_back({name, seconds});
+        return true;
+    });
+}
+
+bool ParseKeys(const std::string& text, std::vector<ScriptedKey>& out, std::string& error) {
+    return ParseTimedList(text, "--keys", "KEY", error, [&](const std::string& name, double seconds) {
+        ScriptedKey key;
+        if (!Engine::Input::KeyFromName(name, key.key)) {
+            error = "--keys: unknown key '" + name + "'";
+            return false;
+        }
+        key.atSeconds = seconds;
+        out.push_back(key);
+        return true;
+    });
+}
+
 }  // namespace
 
 const std::vector<std::string>& ScriptableOperations() {
-    static const std::vector<std::string> names = {"StartGame", "Pause",   "ContinuePause", "RestartGame", "LoseGame",
+    static const std::vector<std::string> names = {"StartGame", "Pause",   "ContinuePause", "RestartGame", "PlayAgain", "LoseGame",
                                                    "WinGame",   "OpenNextLevel", "AddScore", "AddCoin"};
     return names;
 }
@@ -124,6 +146,8 @@ bool ParseCommandLine(int argc, char** argv, AppOptions& options, std::string& e
             }
         } else if (arg == "--audio-wav") {
             if (!value(options.audioWavPath)) return false;
+        } else if (arg == "--keys") {
+            if (!value(v) || !ParseKeys(v, options.keys, error)) return false;
         } else if (arg == "--do") {
             if (!value(v) || !ParseOperations(v, options.operations, error)) return false;
         } else {

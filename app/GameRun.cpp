@@ -24,6 +24,7 @@
 #include "engine/core/World.h"
 #include "engine/navigation/NavigationSystem.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/Input.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/UITypes.h"
@@ -60,6 +61,7 @@ void RunOperation(const std::string& name) {
     else if (name == "Pause") gm->Pause();
     else if (name == "ContinuePause") gm->ContinuePause();
     else if (name == "RestartGame") gm->RestartGame();
+    else if (name == "PlayAgain") gm->PlayAgain();
     else if (name == "LoseGame") gm->LoseGame();
     else if (name == "WinGame") gm->WinGame();
     else if (name == "OpenNextLevel") gm->OpenNextLevel();
@@ -149,11 +151,22 @@ int RunGame(const AppOptions& options, const std::function<void()>& afterFrame) 
         std::vector<ScriptedOperation> operations = options.operations;
         std::stable_sort(operations.begin(), operations.end(),
                          [](const auto& a, const auto& b) { return a.atSeconds < b.atSeconds; });
+        size_t nextKey = 0;
+        std::vector<ScriptedKey> keys = options.keys;
+        std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.atSeconds < b.atSeconds; });
+        std::vector<Engine::Key> keysDown;
         for (;;) {
             // Scripted times and --seconds count real run time, which goes on while paused.
             const double now = Engine::Time::UnscaledTime();
             while (nextOperation < operations.size() && operations[nextOperation].atSeconds <= now + kTimeEpsilon)
                 RunOperation(operations[nextOperation++].name);
+            // Keys pressed last frame go up now; this frame's go down.
+            for (Engine::Key k : keysDown) Engine::Input::QueueKey(k, false);
+            keysDown.clear();
+            while (nextKey < keys.size() && keys[nextKey].atSeconds <= now + kTimeEpsilon) {
+                Engine::Input::QueueKey(keys[nextKey].key, true);
+                keysDown.push_back(keys[nextKey++].key);
+            }
             if (options.seconds >= 0.0 && now + kTimeEpsilon >= options.seconds) break;
             if (platform->QuitRequested() || gStopSignal) break;
             if (options.matches > 0 && report.FinishedCount() >= options.matches) break;

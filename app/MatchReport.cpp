@@ -56,21 +56,15 @@ std::string Quoted(const std::string& text) {
 }  // namespace
 
 MatchReport::MatchReport() {
-    _pickupSubscription = Skirmora::Core::PickupCounter::OnPickedUp().Subscribe(this, &MatchReport::OnPickup);
+    _pickupSubscription = Skirmora::Core::PickupCounter::OnPickedUp().Connect(this, &MatchReport::OnPickup);
 }
 
-MatchReport::~MatchReport() {
-    Skirmora::Core::PickupCounter::OnPickedUp().Unsubscribe(_pickupSubscription);
-    Forget(_player);
-    Forget(_opponent);
-    if (_gameManager) _gameManager->ONGameAction.Unsubscribe(_actionSubscription);
-}
+MatchReport::~MatchReport() = default;
 
 void MatchReport::Follow(GameManager* manager) {
     if (manager == _gameManager) return;
-    if (_gameManager) _gameManager->ONGameAction.Unsubscribe(_actionSubscription);
     _gameManager = manager;
-    _actionSubscription = manager ? manager->ONGameAction.Subscribe(this, &MatchReport::OnGameAction) : 0;
+    _actionSubscription = manager ? manager->ONGameAction.Connect(this, &MatchReport::OnGameAction) : Engine::Subscription();
 }
 
 void MatchReport::Watch(Watched& watched, Character* character, bool isPlayer) {
@@ -80,16 +74,13 @@ void MatchReport::Watch(Watched& watched, Character* character, bool isPlayer) {
     if (!character) return;
     watched.lastHealth = character->CurrentHealth();
     watched.subscription =
-        character->ONHealthChanged.Subscribe([this, isPlayer](int health) { OnHealthChanged(isPlayer, health); });
+        character->ONHealthChanged.Connect([this, isPlayer](int health) { OnHealthChanged(isPlayer, health); });
 }
 
-void MatchReport::Forget(Watched& watched) {
-    if (watched.character) watched.character->ONHealthChanged.Unsubscribe(watched.subscription);
-    watched = Watched{};
-}
+void MatchReport::Forget(Watched& watched) { watched = Watched{}; }
 
 void MatchReport::ObjectDestroyed(Engine::SceneObject& object) {
-    // Gone objects are dropped without touching their events.
+    // Gone objects are dropped; subscriptions to their events lapse with them.
     if (_gameManager && &_gameManager->Object() == &object) _gameManager = nullptr;
     if (_levelManager && &_levelManager->Object() == &object) _levelManager = nullptr;
     if (_player.character && &_player.character->Object() == &object) _player = Watched{};

@@ -72,7 +72,7 @@ public:
 private:
     struct Watched {
         Skirmora::GamePlay::Character* character = nullptr;
-        Engine::SubscriptionId subscription = 0;
+        Engine::Subscription subscription;
         int lastHealth = 0;
     };
     void Follow(Lanthorn::Core::GameManager* manager);
@@ -84,8 +84,8 @@ private:
     void TrackRounds();
 
     Lanthorn::Core::GameManager* _gameManager = nullptr;
-    Engine::SubscriptionId _actionSubscription = 0;
-    Engine::SubscriptionId _pickupSubscription = 0;
+    Engine::Subscription _actionSubscription;
+    Engine::Subscription _pickupSubscription;
     Skirmora::Core::LevelManager* _levelManager = nullptr;
     Watched _player;
     Watched _opponent;

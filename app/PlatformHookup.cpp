@@ -7,6 +7,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/platform/DeviceControls.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/UISystem.h"
@@ -16,6 +17,7 @@ struct PlatformHookup::State {
     Engine::World* world = nullptr;
     Engine::UISystem* ui = nullptr;
     std::unique_ptr<Engine::Window> window;
+    std::unique_ptr<Engine::DeviceControls> controls;
     std::unique_ptr<Engine::Renderer> renderer;
     std::chrono::steady_clock::time_point lastFrame;
     bool firstFrame = true;
@@ -44,9 +46,13 @@ std::unique_ptr<PlatformHookup> PlatformHookup::Create(const AppOptions& options
     world.AddSystem(s.window.get());
     s.ui = &Engine::UISystem::Of(world);
     s.window->SetPointerSink(s.ui);
+    // Keyboard and gamepad act through the touch controls, after the window's events.
+    s.controls = std::make_unique<Engine::DeviceControls>(*s.ui);
+    world.AddSystem(s.controls.get());
     if (!options.headless) {
         s.renderer = Engine::Renderer::Create(*s.window, world, s.ui, error);
         if (!s.renderer) {
+            world.RemoveSystem(s.controls.get());
             world.RemoveSystem(s.window.get());
             return nullptr;
         }
@@ -59,6 +65,7 @@ std::unique_ptr<PlatformHookup> PlatformHookup::Create(const AppOptions& options
 PlatformHookup::~PlatformHookup() {
     if (!_state) return;
     if (_state->renderer) _state->world->RemoveSystem(_state->renderer.get());
+    if (_state->controls) _state->world->RemoveSystem(_state->controls.get());
     if (_state->window) _state->world->RemoveSystem(_state->window.get());
     if (_state->renderer) Engine::Application::SetURLOpener(nullptr);
 }
@@ -84,11 +91,35 @@ float PlatformHookup::NextFrameSeconds() {
 }
 
 bool PlatformHookup::WriteScreenshot(const std::string& path, std::string& error) {
-    if (!_state->renderer || _state->renderer->FramesRendered() == 0) {
-        error = _state->renderer ? "no frame was rendered" : "no frame was rendered (headless run)";
+    if (!_state->renderer) return WriteHeadlessScreenshot(path, error);
+    if (_state->renderer->FramesRendered() == 0) {
+        error = "no frame was rendered";
         return false;
     }
     return _state->renderer->WriteScreenshot(path, error);
+}
+
+bool PlatformHookup::WriteHeadlessScreenshot(const std::string& path, std::string& error) {
+    // One frame of the world as it stands, drawn through SDL's offscreen (EGL) driver.
+    Engine::WindowDesc desc;
+    desc.width = static_cast<int>(_state->window->Size().x);
+    desc.height = static_cast<int>(_state->window->Size().y);
+    desc.vsync = false;
+    desc.offscreen = true;
+    std::string reason;
+    std::unique_ptr<Engine::Window> window = Engine::Window::Create(desc, *_state->world, reason);
+    if (!window) {
+        error = "no renderer for a headless run (" + reason + ")";
+        return false;
+    }
+    std::unique_ptr<Engine::Renderer> renderer = Engine::Renderer::Create(*window, *_state->world, _state->ui, reason);
+    if (!renderer) {
+        error = "no renderer for a headless run (" + reason + ")";
+        return false;
+    }
+    _state->ui->Layout();
+    renderer->Render();
+    return renderer->WriteScreenshot(path, error);
 }
 
 Engine::UISystem& PlatformHookup::UI() { return *_state->ui; }

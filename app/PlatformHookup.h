@@ -22,13 +22,15 @@ public:
     bool QuitRequested() const;
     /// Real seconds for the next frame; waits to keep the target frame rate in a window.
     float NextFrameSeconds();
-    /// Writes the last rendered frame as PNG; false with a reason when nothing was rendered.
+    /// Writes the last rendered frame as PNG; headless, renders one frame offscreen first.
+    /// False with a one-line reason when nothing was rendered or there is no renderer.
     bool WriteScreenshot(const std::string& path, std::string& error);
     /// The UI system: scripts press buttons with UI().Click(object) or UI().Click(position).
     Engine::UISystem& UI();
 
 private:
     PlatformHookup() = default;
+    bool WriteHeadlessScreenshot(const std::string& path, std::string& error);
     struct State;
     std::unique_ptr<State> _state;
 };

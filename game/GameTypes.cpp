@@ -6,6 +6,7 @@
 #include "game/combat/Weapon.h"
 #include "game/combat/WeaponFireAnimation.h"
 #include "game/combat/WeaponHandler.h"
+#include "game/core/ArenaCamera.h"
 #include "game/core/CharacterBody.h"
 #include "game/core/FOVIndicator.h"
 #include "game/core/Health.h"
@@ -20,6 +21,7 @@
 #include "game/ui/GameUIPanel.h"
 #include "game/ui/GameUIPanelAnimator.h"
 #include "game/ui/HealthBar.h"
+#include "game/ui/HitFlash.h"
 #include "game/ui/NextRoundPanel.h"
 #include "game/ui/PlayerJoyStick.h"
 #include "game/ui/RoundResultPanel.h"
@@ -35,6 +37,7 @@ void RegisterGameTypes() {
     [[maybe_unused]] Engine::TypeRegistry& registry = Engine::TypeRegistry::Global();
     // Each area adds its own Register calls here.
     Core::Health::Register(registry);
+    Core::ArenaCamera::Register(registry);
     Combat::Weapon::Register(registry);
     GamePlay::Character::Register(registry);
     GamePlay::PlayerController::Register(registry);
@@ -62,6 +65,7 @@ void RegisterGameTypes() {
     UI::RoundWeaponCard::Register(registry);
     UI::WinGamePanel::Register(registry);
     UI::HealthBar::Register(registry);
+    UI::HitFlash::Register(registry);
     UI::WeaponBulletsBar::Register(registry);
     UI::EnemyIndicator::Register(registry);
     World::RegisterWorldTypes(registry);

@@ -145,9 +145,7 @@ bool AudioSource::MakeVoice(Voice& voice) {
     ALuint id = 0;
     alGenSources(1, &id);
     if (alGetError() != AL_NO_ERROR) {
-        static bool warned = false;
-        if (!warned) Log::Warning("audio: out of OpenAL sources; some sounds are dropped");
-        warned = true;
+        Log::WarningOnce("audio.out-of-sources", "audio: out of OpenAL sources; some sounds are dropped");
         return false;
     }
     // Not positioned: at the listener, no distance attenuation.

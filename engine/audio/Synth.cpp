@@ -362,6 +362,40 @@ const std::vector<std::pair<std::string, Maker>>& Table() {
         t.emplace_back("Footstep1", [](int r) { return Footstep(r, 900.0f, 110.0f, 0.02f, 201); });
         t.emplace_back("Footstep2", [](int r) { return Footstep(r, 1200.0f, 95.0f, 0.03f, 211); });
         t.emplace_back("Footstep3", [](int r) { return Footstep(r, 700.0f, 125.0f, 0.015f, 221); });
+        // Moves and the round's moments.
+        t.emplace_back("Roll", [](int r) {
+            return Builder(r)
+                .Add(0.0f, N(0.26f, 0.12f, 300.0f, 1200.0f, 5000.0f, 0.9f, 231, 0.06f))
+                .Add(0.02f, T(Wave::Sine, 180.0f, 90.0f, 0.2f, 0.08f, 0.25f, 0.02f))
+                .Done(0.6f);
+        });
+        t.emplace_back("RoundStart", [](int r) {
+            return Builder(r)
+                .Add(0.0f, T(Wave::Square, 587.33f, 587.33f, 0.12f, 0.08f, 0.3f))
+                .Add(0.25f, T(Wave::Square, 587.33f, 587.33f, 0.12f, 0.08f, 0.3f))
+                .Add(0.5f, T(Wave::Square, 1174.66f, 1174.66f, 0.35f, 0.15f, 0.35f))
+                .Add(0.5f, T(Wave::Triangle, 587.33f, 587.33f, 0.35f, 0.15f, 0.3f))
+                .Done(0.75f);
+        });
+        t.emplace_back("RoundWin", [](int r) {
+            return Builder(r)
+                .Add(0.0f, T(Wave::Triangle, 659.25f, 659.25f, 0.14f, 0.08f, 0.5f))
+                .Add(0.12f, T(Wave::Triangle, 987.77f, 987.77f, 0.4f, 0.18f, 0.5f))
+                .Add(0.12f, T(Wave::Sine, 1318.51f, 1318.51f, 0.4f, 0.15f, 0.2f))
+                .Done(0.7f);
+        });
+        t.emplace_back("RoundLose", [](int r) {
+            return Builder(r)
+                .Add(0.0f, T(Wave::Triangle, 440.0f, 440.0f, 0.16f, 0.1f, 0.5f))
+                .Add(0.15f, T(Wave::Triangle, 311.13f, 293.66f, 0.45f, 0.2f, 0.5f))
+                .Done(0.7f);
+        });
+        t.emplace_back("Death", [](int r) {
+            return Builder(r)
+                .Add(0.0f, N(0.18f, 0.06f, 60.0f, 1500.0f, 300.0f, 0.8f, 241, 0.002f))
+                .Add(0.0f, T(Wave::Saw, 220.0f, 55.0f, 0.5f, 0.2f, 0.35f, 0.005f))
+                .Done(0.75f);
+        });
         t.emplace_back("Ambient", [](int r) { return Ambient(r); });
         return t;
     }();

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneFile.h"
@@ -12,7 +11,6 @@
 
 namespace Engine {
 
-using Json = nlohmann::ordered_json;
 
 // [SECTION] Behaviours
 
@@ -30,55 +28,63 @@ std::unique_ptr<AnimatorStateBehaviour> AnimatorStateBehaviour::Create(const std
 
 namespace {
 
+/// The elements of an array value, in order.
+std::vector<FieldValue> Items(const FieldValue& array) {
+    std::vector<FieldValue> items;
+    for (size_t i = 0; i < array.Size(); ++i) items.push_back(array.At(i));
+    return items;
+}
+
 struct ControllerReader {
     const JsonDocument& doc;
 
-    [[noreturn]] void Fail(const Json& at, const std::string& message) const {
-        throw SceneLoadError(doc.File() + ":" + std::to_string(std::max(doc.LineOf(at), 1)) + ": " + message);
+    using Is = bool (FieldValue::*)() const;
+
+    [[noreturn]] void Fail(const FieldValue& at, const std::string& message) const {
+        throw SceneLoadError(doc.File() + ":" + std::to_string(std::max(at.Line(), 1)) + ": " + message);
     }
-    const Json& Need(const Json& object, const char* key, bool (Json::*is)() const noexcept, const char* what) const {
-        if (!object.contains(key)) Fail(object, std::string("missing \"") + key + "\"");
-        const Json& v = object[key];
+    FieldValue Need(const FieldValue& object, const char* key, Is is, const char* what) const {
+        if (!object.Has(key)) Fail(object, std::string("missing \"") + key + "\"");
+        const FieldValue v = object.Get(key);
         if (!(v.*is)()) Fail(v, std::string("\"") + key + "\" must be " + what);
         return v;
     }
-    float Float(const Json& v) const {
-        const double d = v.get<double>();
+    float Float(const FieldValue& v) const {
+        const double d = v.AsNumber();
         if (!IsSaneNumber(d)) Fail(v, detail::OutOfRange(d, -kMaxFileNumber, kMaxFileNumber));
         return static_cast<float>(d);
     }
-    void OnlyKeys(const Json& object, std::initializer_list<const char*> keys) const {
-        for (auto it = object.begin(); it != object.end(); ++it) {
+    void OnlyKeys(const FieldValue& object, std::initializer_list<const char*> keys) const {
+        for (const std::string& key : object.Keys()) {
             bool known = false;
-            for (const char* k : keys) known = known || it.key() == k;
-            if (!known) Fail(it.value(), "unknown key '" + it.key() + "'");
+            for (const char* k : keys) known = known || key == k;
+            if (!known) Fail(object.Get(key), "unknown key '" + key + "'");
         }
     }
 
-    AnimatorController::Transition ReadTransition(const Json& j, const AnimatorController& c) const {
-        if (!j.is_object()) Fail(j, "a transition must be an object");
+    AnimatorController::Transition ReadTransition(const FieldValue& j, const AnimatorController& c) const {
+        if (!j.IsObject()) Fail(j, "a transition must be an object");
         OnlyKeys(j, {"to", "conditions", "exitTime"});
         AnimatorController::Transition t;
-        t.to = Need(j, "to", &Json::is_string, "a state name").get<std::string>();
-        if (j.contains("exitTime")) t.exitTime = Float(Need(j, "exitTime", &Json::is_number, "a number"));
-        if (j.contains("conditions")) {
-            for (const Json& cj : Need(j, "conditions", &Json::is_array, "an array")) {
-                if (!cj.is_object()) Fail(cj, "a condition must be an object");
+        t.to = Need(j, "to", &FieldValue::IsString, "a state name").AsString();
+        if (j.Has("exitTime")) t.exitTime = Float(Need(j, "exitTime", &FieldValue::IsNumber, "a number"));
+        if (j.Has("conditions")) {
+            const FieldValue conditions = Need(j, "conditions", &FieldValue::IsArray, "an array");
+            for (size_t ci = 0; ci < conditions.Size(); ++ci) {
+                const FieldValue cj = conditions.At(ci);
+                if (!cj.IsObject()) Fail(cj, "a condition must be an object");
                 OnlyKeys(cj, {"parameter", "mode", "threshold"});
                 AnimatorController::Condition cond;
-                cond.parameter = Need(cj, "parameter", &Json::is_string, "a parameter name").get<std::string>();
+                cond.parameter = Need(cj, "parameter", &FieldValue::IsString, "a parameter name").AsString();
                 bool known = false;
                 for (const auto& p : c.parameters) known = known || p.name == cond.parameter;
                 if (!known) Fail(cj, "unknown parameter '" + cond.parameter + "'");
-                if (cj.contains("mode")) {
-                    const std::string mode = Need(cj, "mode", &Json::is_string, "if, ifNot, greater or less").get<std::string>();
-                    if (mode == "if") cond.mode = AnimatorController::Condition::Mode::If;
-                    else if (mode == "ifNot") cond.mode = AnimatorController::Condition::Mode::IfNot;
-                    else if (mode == "greater") cond.mode = AnimatorController::Condition::Mode::Greater;
-                    else if (mode == "less") cond.mode = AnimatorController::Condition::Mode::Less;
-                    else Fail(cj["mode"], "mode must be if, ifNot, greater or less");
+                if (cj.Has("mode")) {
+                    const std::string mode = Need(cj, "mode", &FieldValue::IsString, "if, ifNot, greater or less").AsString();
+                    if (!TypeRegistry::Global().EnumByName(mode, cond.mode))
+                        Fail(cj.Get("mode"), "mode must be if, ifNot, greater or less");
                 }
-                if (cj.contains("threshold")) cond.threshold = Float(Need(cj, "threshold", &Json::is_number, "a number"));
+                if (cj.Has("threshold")) cond.threshold = Float(Need(cj, "threshold", &FieldValue::IsNumber, "a number"));
                 t.conditions.push_back(cond);
             }
         }
@@ -87,75 +93,78 @@ struct ControllerReader {
     }
 
     std::unique_ptr<AnimatorController> Read() const {
-        const Json& root = doc.Root();
-        if (!root.is_object()) Fail(root, "an animator controller must be a JSON object");
+        const FieldValue root = doc.RootValue();
+        if (!root.IsObject()) Fail(root, "an animator controller must be a JSON object");
         OnlyKeys(root, {"parameters", "states", "defaultState", "anyState"});
         auto c = std::make_unique<AnimatorController>();
-        if (root.contains("parameters")) {
-            for (const Json& pj : Need(root, "parameters", &Json::is_array, "an array")) {
-                if (!pj.is_object()) Fail(pj, "a parameter must be an object");
+        if (root.Has("parameters")) {
+            const FieldValue parameters = Need(root, "parameters", &FieldValue::IsArray, "an array");
+            for (size_t pi = 0; pi < parameters.Size(); ++pi) {
+                const FieldValue pj = parameters.At(pi);
+                if (!pj.IsObject()) Fail(pj, "a parameter must be an object");
                 OnlyKeys(pj, {"name", "type", "default"});
                 AnimatorController::Parameter p;
-                p.name = Need(pj, "name", &Json::is_string, "a string").get<std::string>();
-                const std::string type = Need(pj, "type", &Json::is_string, "trigger, bool or float").get<std::string>();
-                if (type == "trigger") p.type = AnimatorParameterType::Trigger;
-                else if (type == "bool") p.type = AnimatorParameterType::Bool;
-                else if (type == "float") p.type = AnimatorParameterType::Float;
-                else Fail(pj["type"], "type must be trigger, bool or float");
-                if (pj.contains("default")) {
-                    const Json& d = pj["default"];
-                    if (d.is_boolean()) p.defaultValue = d.get<bool>() ? 1.0f : 0.0f;
-                    else if (d.is_number()) p.defaultValue = Float(d);
+                p.name = Need(pj, "name", &FieldValue::IsString, "a string").AsString();
+                const std::string type = Need(pj, "type", &FieldValue::IsString, "trigger, bool or float").AsString();
+                if (!TypeRegistry::Global().EnumByName(type, p.type))
+                    Fail(pj.Get("type"), "type must be trigger, bool or float");
+                if (pj.Has("default")) {
+                    const FieldValue d = pj.Get("default");
+                    if (d.IsBool()) p.defaultValue = d.AsBool() ? 1.0f : 0.0f;
+                    else if (d.IsNumber()) p.defaultValue = Float(d);
                     else Fail(d, "default must be a number or a boolean");
                 }
                 c->parameters.push_back(p);
             }
         }
-        const Json& states = Need(root, "states", &Json::is_array, "an array");
-        if (states.empty()) Fail(states, "an animator controller needs at least one state");
-        for (const Json& sj : states) {
-            if (!sj.is_object()) Fail(sj, "a state must be an object");
+        const FieldValue states = Need(root, "states", &FieldValue::IsArray, "an array");
+        if (states.Size() == 0) Fail(states, "an animator controller needs at least one state");
+        for (size_t si = 0; si < states.Size(); ++si) {
+            const FieldValue sj = states.At(si);
+            if (!sj.IsObject()) Fail(sj, "a state must be an object");
             OnlyKeys(sj, {"name", "duration", "loop", "events", "behaviours", "transitions"});
             AnimatorController::State s;
-            s.name = Need(sj, "name", &Json::is_string, "a string").get<std::string>();
-            if (sj.contains("duration")) s.duration = Float(Need(sj, "duration", &Json::is_number, "a number"));
-            if (s.duration <= 0.0f) Fail(sj.contains("duration") ? sj["duration"] : sj, "a state's duration must be above 0");
-            if (sj.contains("loop")) s.loop = Need(sj, "loop", &Json::is_boolean, "true or false").get<bool>();
-            if (sj.contains("events"))
-                for (const Json& ej : Need(sj, "events", &Json::is_array, "an array")) {
-                    if (!ej.is_object()) Fail(ej, "an event must be an object");
+            s.name = Need(sj, "name", &FieldValue::IsString, "a string").AsString();
+            if (sj.Has("duration")) s.duration = Float(Need(sj, "duration", &FieldValue::IsNumber, "a number"));
+            if (s.duration <= 0.0f) Fail(sj.Has("duration") ? sj.Get("duration") : sj, "a state's duration must be above 0");
+            if (sj.Has("loop")) s.loop = Need(sj, "loop", &FieldValue::IsBool, "true or false").AsBool();
+            if (sj.Has("events"))
+                for (const FieldValue events = Need(sj, "events", &FieldValue::IsArray, "an array");
+                     const FieldValue& ej : Items(events)) {
+                    if (!ej.IsObject()) Fail(ej, "an event must be an object");
                     OnlyKeys(ej, {"time", "method"});
-                    s.events.push_back({Float(Need(ej, "time", &Json::is_number, "a number")),
-                                        Need(ej, "method", &Json::is_string, "a method name").get<std::string>()});
+                    s.events.push_back({Float(Need(ej, "time", &FieldValue::IsNumber, "a number")),
+                                        Need(ej, "method", &FieldValue::IsString, "a method name").AsString()});
                 }
-            if (sj.contains("behaviours"))
-                for (const Json& bj : Need(sj, "behaviours", &Json::is_array, "an array")) {
+            if (sj.Has("behaviours"))
+                for (const FieldValue behaviours = Need(sj, "behaviours", &FieldValue::IsArray, "an array");
+                     const FieldValue& bj : Items(behaviours)) {
                     // Plain strings carry no line of their own: name the list's.
-                    if (!bj.is_string()) Fail(sj["behaviours"], "a behaviour must be a name");
-                    if (!AnimatorStateBehaviour::Exists(bj.get<std::string>()))
-                        Fail(sj["behaviours"], "unknown state behaviour '" + bj.get<std::string>() + "'");
-                    s.behaviours.push_back(bj.get<std::string>());
+                    if (!bj.IsString()) Fail(behaviours, "a behaviour must be a name");
+                    if (!AnimatorStateBehaviour::Exists(bj.AsString()))
+                        Fail(behaviours, "unknown state behaviour '" + bj.AsString() + "'");
+                    s.behaviours.push_back(bj.AsString());
                 }
             c->states.push_back(std::move(s));
         }
         // Transitions after all states exist, so that they may point forward.
-        auto readChecked = [&](const Json& tj) {
+        auto readChecked = [&](const FieldValue& tj) {
             AnimatorController::Transition t = ReadTransition(tj, *c);
             if (!c->FindState(t.to)) Fail(tj, "transition to unknown state '" + t.to + "'");
             return t;
         };
-        for (size_t i = 0; i < states.size(); ++i)
-            if (states[i].contains("transitions"))
-                for (const Json& tj : Need(states[i], "transitions", &Json::is_array, "an array"))
+        for (size_t i = 0; i < states.Size(); ++i)
+            if (states.At(i).Has("transitions"))
+                for (const FieldValue& tj : Items(Need(states.At(i), "transitions", &FieldValue::IsArray, "an array")))
                     c->states[i].transitions.push_back(readChecked(tj));
-        if (root.contains("anyState"))
-            for (const Json& tj : Need(root, "anyState", &Json::is_array, "an array"))
+        if (root.Has("anyState"))
+            for (const FieldValue& tj : Items(Need(root, "anyState", &FieldValue::IsArray, "an array")))
                 c->anyState.push_back(readChecked(tj));
-        c->defaultState = root.contains("defaultState")
-                              ? Need(root, "defaultState", &Json::is_string, "a state name").get<std::string>()
+        c->defaultState = root.Has("defaultState")
+                              ? Need(root, "defaultState", &FieldValue::IsString, "a state name").AsString()
                               : c->states.front().name;
         if (!c->FindState(c->defaultState))
-            Fail(root.contains("defaultState") ? root["defaultState"] : root,
+            Fail(root.Has("defaultState") ? root.Get("defaultState") : root,
                  "default state '" + c->defaultState + "' does not exist");
         return c;
     }
@@ -201,6 +210,13 @@ std::unique_ptr<AnimatorController> AnimatorController::FromFile(const std::stri
 // [SECTION] Animator
 
 void Animator::Register(TypeRegistry& registry) {
+    // Controller files name these in lower case.
+    registry.Enum<AnimatorParameterType>("AnimatorParameterType", {{"trigger", AnimatorParameterType::Trigger},
+                                                                   {"bool", AnimatorParameterType::Bool},
+                                                                   {"float", AnimatorParameterType::Float}});
+    using Mode = AnimatorController::Condition::Mode;
+    registry.Enum<Mode>("AnimatorConditionMode",
+                        {{"if", Mode::If}, {"ifNot", Mode::IfNot}, {"greater", Mode::Greater}, {"less", Mode::Less}});
     registry.Component<Animator>("Animator")
         .Field("controller", &Animator::controller)
         .Field("unscaledTime", &Animator::unscaledTime);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
+#include <set>
 #include <utility>
 
 namespace Engine {
@@ -13,6 +15,8 @@ struct LogState {
     bool toStderr = true;
     int nextSink = 1;
     std::vector<std::pair<int, Log::Sink>> sinks;
+    std::mutex warnedMutex;
+    std::set<std::string, std::less<>> warned;
 };
 
 LogState& State() {
@@ -48,6 +52,21 @@ void Log::Info(std::string_view line) { Write(LogLevel::Info, line); }
 void Log::Warning(std::string_view line) { Write(LogLevel::Warning, line); }
 void Log::Error(std::string_view line) { Write(LogLevel::Error, line); }
 
+void Log::WarningOnce(std::string_view key, std::string_view line) {
+    LogState& s = State();
+    {
+        std::lock_guard<std::mutex> lock(s.warnedMutex);
+        if (!s.warned.emplace(key).second) return;
+    }
+    Write(LogLevel::Warning, line);
+}
+
+void Log::ResetWarningsOnce() {
+    LogState& s = State();
+    std::lock_guard<std::mutex> lock(s.warnedMutex);
+    s.warned.clear();
+}
+
 bool Log::OpenFile(const std::string& path) {
     CloseFile();
     State().file = std::fopen(path.c_str(), "w");
@@ -74,6 +93,7 @@ void Log::RemoveSink(int id) {
 }
 
 LogCapture::LogCapture() {
+    Log::ResetWarningsOnce();
     _sink = Log::AddSink([this](LogLevel, std::string_view line) { _lines.emplace_back(line); });
 }
 

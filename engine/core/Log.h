@@ -19,6 +19,11 @@ public:
     static void Warning(std::string_view line);
     /// Written as "error: " followed by the line.
     static void Error(std::string_view line);
+    /// Warns with `line` the first time `key` is given (since the start or the last
+    /// ResetWarningsOnce); later calls with the same key write nothing.
+    static void WarningOnce(std::string_view key, std::string_view line);
+    /// Forgets which keys have warned, so each test sees its own first warnings.
+    static void ResetWarningsOnce();
 
     /// Also appends every line to `path`; false when the file cannot be opened.
     static bool OpenFile(const std::string& path);
@@ -30,7 +35,8 @@ public:
     static void RemoveSink(int id);
 };
 
-/// Collects the lines logged while it lives (as written, prefixes included).
+/// Collects the lines logged while it lives (as written, prefixes included). Starting a
+/// capture resets the once-only warnings, so what it sees does not depend on earlier tests.
 class LogCapture {
 public:
     LogCapture();

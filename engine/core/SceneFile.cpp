@@ -132,6 +132,13 @@ struct ErrorKeepingParser : nlohmann::detail::json_sax_dom_parser<Json> {
 
 }  // namespace
 
+struct JsonDocument::Data {
+    Json root;
+    std::unordered_map<const Json*, int> lines;
+};
+
+JsonDocument::JsonDocument() : _data(std::make_unique<Data>()) {}
+
 JsonDocument::~JsonDocument() = default;
 
 std::unique_ptr<JsonDocument> JsonDocument::Parse(const std::string& path, std::string& error) {
@@ -152,8 +159,7 @@ std::unique_ptr<JsonDocument> JsonDocument::ParseText(const std::string& text, c
                 " levels";
         return nullptr;
     }
-    doc->_root = std::make_unique<Json>();
-    ErrorKeepingParser sax(*doc->_root);
+    ErrorKeepingParser sax(doc->_data->root);
     if (!Json::sax_parse(text, &sax)) {
         // Count the line of the failing byte ourselves: the message's own wording varies.
         int line = 1;
@@ -166,14 +172,14 @@ std::unique_ptr<JsonDocument> JsonDocument::ParseText(const std::string& text, c
         error = fileName + ":" + std::to_string(duplicate.line) + ": key '" + duplicate.key + "' is given twice";
         return nullptr;
     }
-    LineWalker walker{tokens, doc->_lines};
-    walker.Walk(*doc->_root);
+    LineWalker walker{tokens, doc->_data->lines};
+    walker.Walk(doc->_data->root);
     return doc;
 }
 
-int JsonDocument::LineOf(const Json& value) const {
-    auto it = _lines.find(&value);
-    return it == _lines.end() ? 0 : it->second;
+int JsonDocument::LineOf(const void* value) const {
+    auto it = _data->lines.find(static_cast<const Json*>(value));
+    return it == _data->lines.end() ? 0 : it->second;
 }
 
 // [SECTION] FieldValue
@@ -184,8 +190,10 @@ const Json& J(const void* node) { return *static_cast<const Json*>(node); }
 
 FieldValue::FieldValue(const void* node, const JsonDocument* document, int fallbackLine)
     : _node(node), _document(document), _line(fallbackLine) {
-    if (const int line = document->LineOf(J(node))) _line = line;
+    if (const int line = document->LineOf(node)) _line = line;
 }
+
+FieldValue JsonDocument::RootValue() const { return FieldValue(&_data->root, this, 1); }
 
 bool FieldValue::IsNull() const { return J(_node).is_null(); }
 bool FieldValue::IsBool() const { return J(_node).is_boolean(); }
@@ -506,7 +514,7 @@ SceneObject& BuildObject(World& world, const FieldValue& v, Scene* scene, Node* 
 
 std::vector<SceneObject*> BuildSceneObjects(World& world, Scene& scene, const JsonDocument& document) {
     LoadContext ctx(document, nullptr, &scene);
-    const FieldValue root(&document.Root(), &document, 1);
+    const FieldValue root = document.RootValue();
     if (!root.IsObject()) ctx.Fail(root, "a scene file must be a JSON object");
     for (const std::string& key : root.Keys())
         if (key != "objects") ctx.Fail(root.Get(key), "unknown scene key '" + key + "'");
@@ -565,7 +573,7 @@ SceneObject& Template::Build(World& world, Scene* scene, Node* parent) const {
     LoadContext ctx(*_document, nullptr, nullptr);
     if (gTemplateDepth >= kMaxTemplateDepth) ctx.Fail(1, "templates nest too deep (a template names itself?)");
     ++gTemplateDepth;
-    const FieldValue root(&_document->Root(), _document.get(), 1);
+    const FieldValue root = _document->RootValue();
     SceneObject* built = nullptr;
     try {
         SceneObject& o = BuildObject(world, root, scene, parent, ctx, "");

@@ -5,12 +5,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "engine/core/Assets.h"
 
 namespace Engine {
 
+class FieldValue;
 class Node;
 class Scene;
 class SceneObject;
@@ -26,15 +25,18 @@ public:
     ~JsonDocument();
 
     const std::string& File() const { return _file; }
-    const nlohmann::ordered_json& Root() const { return *_root; }
-    /// Line of a value inside this document, or 0 when unknown.
-    int LineOf(const nlohmann::ordered_json& value) const;
+    /// The whole document, to read with FieldValue.
+    FieldValue RootValue() const;
 
 private:
-    JsonDocument() = default;
+    friend class FieldValue;
+    struct Data;
+    JsonDocument();
+    /// Line of a value inside this document, or 0 when unknown.
+    int LineOf(const void* value) const;
     std::string _file;
-    std::unique_ptr<nlohmann::ordered_json> _root;
-    std::unordered_map<const nlohmann::ordered_json*, int> _lines;
+    // The parsed values and their lines; the JSON library stays inside SceneFile.cpp.
+    std::unique_ptr<Data> _data;
 };
 
 /// Builds the objects of a scene file into `scene` without running hooks; throws

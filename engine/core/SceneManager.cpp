@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneFile.h"
@@ -20,19 +18,19 @@ bool SceneManager::LoadBuildList(const std::string& relativePath, std::string& e
     const std::string path = Assets::PathOf(relativePath);
     std::unique_ptr<JsonDocument> doc = JsonDocument::Parse(path, error);
     if (!doc) return false;
-    const auto& root = doc->Root();
-    if (!root.is_object() || !root.contains("scenes") || !root["scenes"].is_array()) {
+    const FieldValue root = doc->RootValue();
+    if (!root.IsObject() || !root.Has("scenes") || !root.Get("scenes").IsArray()) {
         error = path + ":1: the build list needs a \"scenes\" array of names";
         return false;
     }
+    const FieldValue scenes = root.Get("scenes");
     std::vector<std::string> names;
-    for (const auto& n : root["scenes"]) {
-        if (!n.is_string()) {
-            error = path + ":" + std::to_string(std::max(doc->LineOf(root["scenes"]), 1)) +
-                    ": scene names must be strings";
+    for (size_t i = 0; i < scenes.Size(); ++i) {
+        if (!scenes.At(i).IsString()) {
+            error = path + ":" + std::to_string(std::max(scenes.Line(), 1)) + ": scene names must be strings";
             return false;
         }
-        names.push_back(n.get<std::string>());
+        names.push_back(scenes.At(i).AsString());
     }
     _buildList = std::move(names);
     return true;

@@ -90,10 +90,21 @@ namespace detail {
 void ReadRecord(void* target, std::type_index type, const FieldValue& value, LoadContext& context) {
     const TypeInfo* info = TypeRegistry::Global().Find(type);
     if (!info || info->isComponent) context.Fail(value, std::string("field type is not a registered record"));
-    if (!value.IsObject()) context.Fail(value, "expected an object of " + info->name + " fields, found " + value.Kind());
+    ReadRecordFields(target, *info, value, context);
+}
+
+void ReadRecordFields(void* target, const TypeInfo& info, const FieldValue& value, LoadContext& context,
+                      std::initializer_list<std::string_view> skip) {
+    if (!value.IsObject()) context.Fail(value, "expected an object of " + info.name + " fields, found " + value.Kind());
+    for (const TypeInfo* t = &info; t; t = t->base)
+        for (const std::string& key : t->required)
+            if (!value.Has(key)) context.Fail(value, "missing field '" + key + "' of " + info.name);
     for (const std::string& key : value.Keys()) {
-        const FieldInfo* field = info->FindField(key);
-        if (!field) context.Fail(value.Get(key), "unknown field '" + key + "' of " + info->name);
+        bool skipped = false;
+        for (std::string_view s : skip) skipped = skipped || s == key;
+        if (skipped) continue;
+        const FieldInfo* field = info.FindField(key);
+        if (!field) context.Fail(value.Get(key), "unknown field '" + key + "' of " + info.name);
         field->read(target, value.Get(key), context);
     }
 }

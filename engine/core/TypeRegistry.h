@@ -97,6 +97,8 @@ struct TypeInfo {
     const TypeInfo* base = nullptr;
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
+    /// Keys a record of this type must have (its bases' included through `base`).
+    std::vector<std::string> required;
     /// Adds a new instance to an object; empty for abstract types and records.
     std::function<Component*(SceneObject&)> create;
     /// Whether a component is of this type (or derived from it); empty for records.
@@ -135,6 +137,18 @@ public:
     const TypeInfo* Find(std::string_view name) const;
     const TypeInfo* Find(std::type_index type) const;
     const EnumInfo* FindEnum(std::type_index type) const;
+    /// The value of the registered enum E called `name`; false when there is none.
+    template <class E>
+    bool EnumByName(std::string_view name, E& out) const {
+        const EnumInfo* info = FindEnum(std::type_index(typeid(E)));
+        if (!info) return false;
+        for (const auto& [n, v] : info->values)
+            if (n == name) {
+                out = static_cast<E>(v);
+                return true;
+            }
+        return false;
+    }
     /// Registered types that `component` is an instance of, most derived last is not
     /// guaranteed; used for methods by name.
     std::vector<const TypeInfo*> TypesOf(const Engine::Component& component) const;
@@ -203,23 +217,45 @@ template <class T, class A>
 struct IsVector<std::vector<T, A>> : std::true_type {};
 
 void ReadRecord(void* target, std::type_index type, const FieldValue& value, LoadContext& context);
+/// Reads the object `value` into `target` as the record `info`: every key must be a field
+/// (keys in `skip` aside) and every required key present.
+void ReadRecordFields(void* target, const TypeInfo& info, const FieldValue& value, LoadContext& context,
+                      std::initializer_list<std::string_view> skip = {});
 long long ReadEnum(std::type_index type, const FieldValue& value, LoadContext& context);
 /// "1e+300 is out of range (low..high)".
 std::string OutOfRange(double value, double low, double high);
 const TypeInfo* RegisteredComponent(std::type_index type);
 }  // namespace detail
 
+/// Registration out of order (a base named before it is registered): a programming error
+/// reported at start.
+class RegistrationError : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
+
 template <class T>
 class TypeBuilder {
 public:
-    explicit TypeBuilder(TypeInfo& info) : _info(info) {}
+    TypeBuilder(TypeRegistry& registry, TypeInfo& info) : _registry(registry), _info(info) {}
 
-    /// Inherits the fields and methods of a registered base type.
+    /// Inherits the fields and methods of a base type, which must already be registered
+    /// with the same registry; throws RegistrationError otherwise.
     template <class B>
     TypeBuilder& Base() {
         static_assert(std::is_base_of_v<B, T>);
-        _info.base = TypeRegistry::Global().Find(std::type_index(typeid(B)));
-        TypeRegistry::Global().Changed();
+        const TypeInfo* base = _registry.Find(std::type_index(typeid(B)));
+        if (!base)
+            throw RegistrationError("type " + _info.name +
+                                    " names a base that is not registered yet: register bases first");
+        _info.base = base;
+        _registry.Changed();
+        return *this;
+    }
+
+    /// Keys a file must give for this type (checked when a record is read).
+    TypeBuilder& Required(std::initializer_list<const char*> keys) {
+        for (const char* key : keys) _info.required.emplace_back(key);
         return *this;
     }
 
@@ -251,11 +287,12 @@ public:
         _info.methods.push_back(MethodInfo{std::move(name), [method](Engine::Component& c) {
                                                (static_cast<T&>(c).*method)();
                                            }});
-        TypeRegistry::Global().Changed();
+        _registry.Changed();
         return *this;
     }
 
 private:
+    TypeRegistry& _registry;
     TypeInfo& _info;
 };
 
@@ -268,12 +305,12 @@ TypeBuilder<T> TypeRegistry::Component(std::string name) {
         info.create = [](SceneObject& o) -> Engine::Component* { return &o.AddComponent<T>(); };
     }
     info.isInstance = [](const Engine::Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
-    return TypeBuilder<T>(info);
+    return TypeBuilder<T>(*this, info);
 }
 
 template <class T>
 TypeBuilder<T> TypeRegistry::Record(std::string name) {
-    return TypeBuilder<T>(Define(std::move(name), std::type_index(typeid(T))));
+    return TypeBuilder<T>(*this, Define(std::move(name), std::type_index(typeid(T))));
 }
 
 template <class T>

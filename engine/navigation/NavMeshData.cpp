@@ -4,11 +4,11 @@
 #include <array>
 #include <cstdio>
 
-#include <nlohmann/json.hpp>
 
 #include "engine/core/Node.h"
 #include "engine/core/SceneFile.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/physics/Collider.h"
 
 namespace Engine {
@@ -94,24 +94,23 @@ constexpr Setting kSettings[] = {
 std::unique_ptr<NavMeshData> Read(const std::unique_ptr<JsonDocument>& document, std::string& error) {
     if (!document) return nullptr;
     auto data = std::make_unique<NavMeshData>();
-    const auto& root = document->Root();
-    const auto fail = [&](const nlohmann::ordered_json& at, const std::string& why) {
-        error = document->File() + ":" + std::to_string(std::max(1, document->LineOf(at))) + ": " + why;
+    const FieldValue root = document->RootValue();
+    const auto fail = [&](const FieldValue& at, const std::string& why) {
+        error = document->File() + ":" + std::to_string(std::max(1, at.Line())) + ": " + why;
         return nullptr;
     };
-    if (!root.is_object()) return fail(root, "navigation data must be an object of bake settings");
+    if (!root.IsObject()) return fail(root, "navigation data must be an object of bake settings");
     NavMeshBakeSettings& s = data->settings;
-    for (auto it = root.begin(); it != root.end(); ++it) {
-        const std::string& key = it.key();
-        const auto& v = it.value();
+    for (const std::string& key : root.Keys()) {
+        const FieldValue v = root.Get(key);
         const Setting* setting = nullptr;
         for (const Setting& candidate : kSettings)
             if (key == candidate.key) setting = &candidate;
         float* number = setting ? &(s.*(setting->member)) : nullptr;
         uint32_t* layers = key == "walkableLayers" ? &s.walkableLayers : key == "obstacleLayers" ? &s.obstacleLayers : nullptr;
         if (number) {
-            if (!v.is_number()) return fail(v, "'" + key + "' must be a number");
-            const double d = v.get<double>();
+            if (!v.IsNumber()) return fail(v, "'" + key + "' must be a number");
+            const double d = v.AsNumber();
             if (!(d >= setting->low && d <= setting->high) || (!setting->mayBeLow && d == setting->low)) {
                 char range[64];
                 std::snprintf(range, sizeof range, setting->mayBeLow ? "%g..%g" : "above %g, up to %g", setting->low,
@@ -120,12 +119,13 @@ std::unique_ptr<NavMeshData> Read(const std::unique_ptr<JsonDocument>& document,
             }
             *number = static_cast<float>(d);
         } else if (layers) {
-            if (!v.is_array()) return fail(v, "'" + key + "' must be a list of layer numbers 0..31");
+            if (!v.IsArray()) return fail(v, "'" + key + "' must be a list of layer numbers 0..31");
             *layers = 0;
-            for (const auto& layer : v) {
-                if (!layer.is_number_integer() || layer < 0 || layer > 31)
+            for (size_t i = 0; i < v.Size(); ++i) {
+                long long layer = 0;
+                if (!v.At(i).IsInteger() || !v.At(i).IntegerIn(0, 31, layer))
                     return fail(v, "'" + key + "' must be a list of layer numbers 0..31");
-                *layers |= 1u << layer.get<int>();
+                *layers |= 1u << layer;
             }
         } else {
             return fail(v, "unknown key '" + key + "' in navigation data");

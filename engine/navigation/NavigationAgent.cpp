@@ -30,9 +30,8 @@ NavigationAgent::~NavigationAgent() {
 void NavigationAgent::OnEnable() {
     NavigationSystem* system = GetWorld().FindSystem<NavigationSystem>();
     if (!system) {
-        static bool warned = false;
-        if (!warned) Log::Warning("NavigationAgent " + Object().Path() + ": the world has no NavigationSystem; it will not move");
-        warned = true;
+        Log::WarningOnce("navigation.agent.no-system",
+                         "NavigationAgent " + Object().Path() + ": the world has no NavigationSystem; it will not move");
         return;
     }
     system->Add(*this);

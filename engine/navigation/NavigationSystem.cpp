@@ -323,9 +323,8 @@ bool SamplePosition(Vec3 point, float maxDistance, Vec3* position) {
     NavigationSystem* navigation = NavigationSystem::Current();
     if (!navigation) {
         if (position) *position = point;
-        static bool warned = false;
-        if (!warned) Log::Warning("Navigation query without a NavigationSystem in the current world: nothing is found");
-        warned = true;
+        Log::WarningOnce("navigation.query.no-system",
+                         "Navigation query without a NavigationSystem in the current world: nothing is found");
         return false;
     }
     return navigation->SamplePosition(point, maxDistance, position);

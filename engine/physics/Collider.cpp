@@ -43,9 +43,8 @@ Vec3 Collider::WorldCenter() const { return GetNode().TransformPoint(center); }
 void Collider::OnEnable() {
     PhysicsWorld* physics = GetWorld().FindSystem<PhysicsWorld>();
     if (!physics) {
-        static bool warned = false;
-        if (!warned) Log::Warning("Collider " + Object().Path() + ": the world has no PhysicsWorld; colliders do nothing");
-        warned = true;
+        Log::WarningOnce("physics.collider.no-world",
+                         "Collider " + Object().Path() + ": the world has no PhysicsWorld; colliders do nothing");
         return;
     }
     physics->Add(*this);

@@ -451,11 +451,8 @@ namespace Physics {
 PhysicsWorld* Current() {
     World* world = World::CurrentOrNull();
     PhysicsWorld* physics = world ? world->FindSystem<PhysicsWorld>() : nullptr;
-    if (!physics) {
-        static bool warned = false;
-        if (!warned) Log::Warning("Physics query without a PhysicsWorld in the current world: nothing is hit");
-        warned = true;
-    }
+    if (!physics)
+        Log::WarningOnce("physics.query.no-world", "Physics query without a PhysicsWorld in the current world: nothing is hit");
     return physics;
 }
 

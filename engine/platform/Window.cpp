@@ -49,8 +49,20 @@ Key KeyOf(SDL_Scancode s) {
     }
 }
 
-float StickAxis(SDL_GameController* pad, SDL_GameControllerAxis axis) {
-    return static_cast<float>(SDL_GameControllerGetAxis(pad, axis)) / 32767.0f;
+bool ButtonOf(uint8_t b, GamepadButton& out) {
+    switch (b) {
+        case SDL_CONTROLLER_BUTTON_A: out = GamepadButton::A; return true;
+        case SDL_CONTROLLER_BUTTON_B: out = GamepadButton::B; return true;
+        case SDL_CONTROLLER_BUTTON_X: out = GamepadButton::X; return true;
+        case SDL_CONTROLLER_BUTTON_Y: out = GamepadButton::Y; return true;
+        case SDL_CONTROLLER_BUTTON_START: out = GamepadButton::Start; return true;
+        case SDL_CONTROLLER_BUTTON_BACK: out = GamepadButton::Back; return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: out = GamepadButton::DPadUp; return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: out = GamepadButton::DPadDown; return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: out = GamepadButton::DPadLeft; return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: out = GamepadButton::DPadRight; return true;
+        default: return false;
+    }
 }
 
 #ifdef SKIRMORA_SANITIZE
@@ -104,9 +116,11 @@ std::unique_ptr<Window> Window::Create(const WindowDesc& desc, World& world, std
     // The back button comes as a key instead of ending the activity.
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     // Without a display, prefer the EGL offscreen driver over a noisy Wayland attempt.
-    if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY"))
+    if (desc.offscreen) SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    else if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY"))
         SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
+    const Uint32 systems = desc.offscreen ? SDL_INIT_VIDEO : SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS;
+    if (SDL_Init(systems) != 0) {
         error = std::string("cannot start SDL video: ") + SDL_GetError();
         return nullptr;
     }
@@ -115,8 +129,10 @@ std::unique_ptr<Window> Window::Create(const WindowDesc& desc, World& world, std
     // Asked for before the window opens: that is when SDL picks GLX or EGL on X11.
     const bool esOnly = desc.gles || OnlyES();
     AskFor(esOnly);
+    const Uint32 flags = desc.offscreen ? SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN
+                                        : SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     w->_sdl->window = SDL_CreateWindow(desc.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, desc.width,
-                                       desc.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                       desc.height, flags);
     if (!w->_sdl->window) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         SDL_Quit();
@@ -205,16 +221,18 @@ void Window::UpdateSize() {
 }
 
 void Window::Input() {
-    Input::BeginFrame();
     // Headless, SDL runs only if someone else started its event queue (tests do).
-    if (_headless && SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) HandleEvent(&e);
-    if (_sdl->pad) {
-        Vec2 stick{StickAxis(_sdl->pad, SDL_CONTROLLER_AXIS_LEFTX), -StickAxis(_sdl->pad, SDL_CONTROLLER_AXIS_LEFTY)};
-        if (glm::length(stick) < 0.15f) stick = Vec2(0.0f);
-        else if (glm::length(stick) > 1.0f) stick = Normalize(stick);
-        Input::SetGamepad(true, stick);
+    if (!_headless || SDL_WasInit(SDL_INIT_EVENTS) != 0) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) HandleEvent(&e);
+    }
+    // Device events queued while pumping apply now, for the whole frame.
+    Input::BeginFrame();
+    if (!_headless && Input::ActionDown(Action::ToggleFullScreen)) {
+        const bool full = (SDL_GetWindowFlags(_sdl->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        if (SDL_SetWindowFullscreen(_sdl->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+            Log::Warning(std::string("cannot switch full screen: ") + SDL_GetError());
+        UpdateSize();
     }
 }
 
@@ -256,8 +274,22 @@ void Window::HandleEvent(const void* raw) {
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
-            if (!e.key.repeat) Input::SetKey(KeyOf(e.key.keysym.scancode), e.type == SDL_KEYDOWN);
+            if (!e.key.repeat) Input::QueueKey(KeyOf(e.key.keysym.scancode), e.type == SDL_KEYDOWN);
             break;
+        case SDL_CONTROLLERAXISMOTION:
+            if (!_sdl->pad || SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(_sdl->pad)) != e.caxis.which) break;
+            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)
+                Input::QueueGamepadAxis(GamepadAxis::LeftX, static_cast<float>(e.caxis.value) / 32767.0f);
+            else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+                Input::QueueGamepadAxis(GamepadAxis::LeftY, static_cast<float>(e.caxis.value) / 32767.0f);
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            if (!_sdl->pad || SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(_sdl->pad)) != e.cbutton.which) break;
+            GamepadButton button;
+            if (ButtonOf(e.cbutton.button, button)) Input::QueueGamepadButton(button, e.type == SDL_CONTROLLERBUTTONDOWN);
+            break;
+        }
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
             _sdl->mouseDown = true;
@@ -282,13 +314,16 @@ void Window::HandleEvent(const void* raw) {
             if (_ui) _ui->PointerUp(static_cast<int>(e.tfinger.fingerId & 0x7fffffff), finger(e.tfinger.x, e.tfinger.y));
             break;
         case SDL_CONTROLLERDEVICEADDED:
-            if (!_sdl->pad) _sdl->pad = SDL_GameControllerOpen(e.cdevice.which);
+            if (!_sdl->pad) {
+                _sdl->pad = SDL_GameControllerOpen(e.cdevice.which);
+                if (_sdl->pad) Input::QueueGamepadConnected(true);
+            }
             break;
         case SDL_CONTROLLERDEVICEREMOVED:
             if (_sdl->pad && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(_sdl->pad)) == e.cdevice.which) {
                 SDL_GameControllerClose(_sdl->pad);
                 _sdl->pad = nullptr;
-                Input::SetGamepad(false, Vec2(0.0f));
+                Input::QueueGamepadConnected(false);
             }
             break;
         default: break;

@@ -2,7 +2,8 @@
 // The window and its OpenGL context (GL 3.3 core, or OpenGL ES 3.0 when asked for or when
 // that is all the device offers), and the event pump: each frame's Input stage reads
 // window, keyboard, gamepad, mouse, touch and application events. Mouse and touch go to
-// the UI system's pointer input; focus changes reach World::SetFocus; a close request
+// the UI system's pointer input (keyboard and gamepad events are queued to Input and apply
+// at the end of the pump; F11 toggles full screen); focus changes reach World::SetFocus; a close request
 // sets QuitRequested(). A phone's back button is Key::Escape.
 //
 // Going to the background (a phone's home button, a minimised window) runs
@@ -32,6 +33,9 @@ struct WindowDesc {
     bool headless = false;
     /// Wait for the display's refresh on swap.
     bool vsync = true;
+    /// Draw without a display (SDL's offscreen driver, EGL): for one-off frames of a
+    /// headless run. Such a window reads no events.
+    bool offscreen = false;
     /// Ask for OpenGL ES 3.0 only (phones always do).
     bool gles = false;
 };

@@ -1,3 +1,9 @@
+// Sections, in file order (search for "[SECTION] name"):
+//   Shaders   GLSL sources of every program, compiling and linking them
+//   Meshes    built-in shapes (box, plane, sphere, capsule, cylinder, cone), GPU upload,
+//             vertex streams for coloured lines and UI quads, the font atlas
+//   Renderer  creation and resource upload, context checks, a frame (world, then UI),
+//             frame capture and screenshots
 #include "engine/render/Renderer.h"
 
 #include <algorithm>

@@ -2,25 +2,22 @@
 
 #include <map>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/SceneFile.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace Engine {
 
 namespace {
-using Json = nlohmann::ordered_json;
-
-std::string Where(const JsonDocument& doc, const Json& at) {
-    return doc.File() + ":" + std::to_string(std::max(1, doc.LineOf(at))) + ": ";
+std::string Where(const JsonDocument& doc, const FieldValue& at) {
+    return doc.File() + ":" + std::to_string(std::max(1, at.Line())) + ": ";
 }
 
-bool ReadColor(const Json& value, Color& out) {
-    if (!value.is_array() || (value.size() != 3 && value.size() != 4)) return false;
+bool ReadColor(const FieldValue& value, Color& out) {
+    if (!value.IsArray() || (value.Size() != 3 && value.Size() != 4)) return false;
     float c[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    for (size_t i = 0; i < value.size(); ++i) {
-        if (!value[i].is_number()) return false;
-        const double d = value[i].get<double>();
+    for (size_t i = 0; i < value.Size(); ++i) {
+        if (!value.At(i).IsNumber()) return false;
+        const double d = value.At(i).AsNumber();
         if (!(d >= 0.0 && d <= 1.0)) return false;
         c[i] = static_cast<float>(d);
     }
@@ -39,44 +36,44 @@ std::unique_ptr<Picture> Picture::FromText(const std::string& text, const std::s
 
 std::unique_ptr<Picture> Picture::FromDocument(const JsonDocument* doc, std::string& error) {
     if (!doc) return nullptr;
-    const Json& root = doc->Root();
-    if (!root.is_object() || !root.contains("palette") || !root.contains("rows")) {
+    const FieldValue root = doc->RootValue();
+    if (!root.IsObject() || !root.Has("palette") || !root.Has("rows")) {
         error = Where(*doc, root) + "a picture needs \"palette\" and \"rows\"";
         return nullptr;
     }
-    for (auto it = root.begin(); it != root.end(); ++it)
-        if (it.key() != "palette" && it.key() != "rows") {
-            error = Where(*doc, it.value()) + "unknown picture key '" + it.key() + "'";
+    for (const std::string& key : root.Keys())
+        if (key != "palette" && key != "rows") {
+            error = Where(*doc, root.Get(key)) + "unknown picture key '" + key + "'";
             return nullptr;
         }
-    const Json& palette = root.at("palette");
-    const Json& rows = root.at("rows");
-    if (!palette.is_object()) {
+    const FieldValue palette = root.Get("palette");
+    const FieldValue rows = root.Get("rows");
+    if (!palette.IsObject()) {
         error = Where(*doc, palette) + "\"palette\" must map one character to a colour";
         return nullptr;
     }
     std::map<char, Color> colors;
-    for (auto it = palette.begin(); it != palette.end(); ++it) {
+    for (const std::string& key : palette.Keys()) {
         Color c;
-        if (it.key().size() != 1 || it.key() == "." || it.key() == " " || !ReadColor(it.value(), c)) {
-            error = Where(*doc, it.value()) + "palette entry '" + it.key() +
+        if (key.size() != 1 || key == "." || key == " " || !ReadColor(palette.Get(key), c)) {
+            error = Where(*doc, palette.Get(key)) + "palette entry '" + key +
                     "' must be one character (not '.' or ' ') with a colour [r, g, b] or [r, g, b, a] in 0..1";
             return nullptr;
         }
-        colors[it.key()[0]] = c;
+        colors[key[0]] = c;
     }
-    if (!rows.is_array() || rows.empty()) {
+    if (!rows.IsArray() || rows.Size() == 0) {
         error = Where(*doc, rows) + "\"rows\" must be a non-empty array of strings";
         return nullptr;
     }
     auto picture = std::unique_ptr<Picture>(new Picture());
-    picture->_height = static_cast<int>(rows.size());
-    for (size_t r = 0; r < rows.size(); ++r) {
-        if (!rows[r].is_string()) {
+    picture->_height = static_cast<int>(rows.Size());
+    for (size_t r = 0; r < rows.Size(); ++r) {
+        if (!rows.At(r).IsString()) {
             error = Where(*doc, rows) + "row " + std::to_string(r + 1) + " is not a string";
             return nullptr;
         }
-        const std::string row = rows[r].get<std::string>();
+        const std::string row = rows.At(r).AsString();
         if (r == 0) picture->_width = static_cast<int>(row.size());
         if (static_cast<int>(row.size()) != picture->_width || row.empty()) {
             error = Where(*doc, rows) + "row " + std::to_string(r + 1) + " is " + std::to_string(row.size()) +

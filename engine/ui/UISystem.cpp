@@ -43,6 +43,7 @@ void UISystem::ObjectDestroyed(SceneObject& object) {
     _tweens->DropOwner(object);
     std::erase_if(_canvases, [&](Canvas* c) { return &c->Object() == &object; });
     std::erase_if(_elements, [&](const UIElement& e) { return &e.rect->Object() == &object; });
+    if (_focused == &object) _focused = nullptr;
     for (auto& p : _pointers) {
         if (p.pressTarget == &object) p.pressTarget = nullptr;
         if (p.clickTarget == &object) p.clickTarget = nullptr;
@@ -126,14 +127,24 @@ const UIElement* UISystem::Raycast(Vec2 screenPoint) const {
     return nullptr;
 }
 
-bool UISystem::ScreenCenter(SceneObject& object, Vec2& out) {
+bool UISystem::ScreenCenter(SceneObject& object, Vec2& out) { return ScreenPoint(object, Vec2(0.5f), out); }
+
+bool UISystem::ScreenPoint(SceneObject& object, Vec2 normalized, Vec2& out) {
     EnsureLayout();
     for (const UIElement& e : _elements)
         if (&e.rect->Object() == &object && e.canvas->renderMode == CanvasRenderMode::ScreenSpace) {
-            out = e.toCanvas.Apply(e.size * 0.5f);
+            out = e.toCanvas.Apply(e.size * normalized);
             return true;
         }
     return false;
+}
+
+float UISystem::ScreenScale(SceneObject& object) {
+    EnsureLayout();
+    for (const UIElement& e : _elements)
+        if (&e.rect->Object() == &object && e.canvas->renderMode == CanvasRenderMode::ScreenSpace)
+            return glm::length(e.toCanvas.Apply({1.0f, 0.0f}) - e.toCanvas.Apply({0.0f, 0.0f}));
+    return 0.0f;
 }
 
 // [SECTION] Draw list
@@ -248,6 +259,7 @@ void UISystem::BuildDrawList(UIDrawList& out) const {
         }
         out.batches.back().count = out.items.size() - out.batches.back().first;
     }
+    DrawFocusFrame(out);
 }
 
 // [SECTION] Pointer routing
@@ -283,16 +295,31 @@ UISystem::PointerState* UISystem::FindPointer(int id) {
     return nullptr;
 }
 
-void UISystem::PointerDown(int pointerId, Vec2 position) {
+void UISystem::PointerDown(int pointerId, Vec2 position) { Press(pointerId, position, nullptr); }
+
+void UISystem::PointerDownOn(int pointerId, SceneObject& target, Vec2 position) { Press(pointerId, position, &target); }
+
+bool UISystem::IsPointerDown(int pointerId) const {
+    return std::any_of(_pointers.begin(), _pointers.end(), [&](const PointerState& p) { return p.id == pointerId; });
+}
+
+bool UISystem::IsDragging(int pointerId) const {
+    return std::any_of(_pointers.begin(), _pointers.end(),
+                       [&](const PointerState& p) { return p.id == pointerId && p.dragStarted; });
+}
+
+void UISystem::Press(int pointerId, Vec2 position, SceneObject* target) {
     if (FindPointer(pointerId)) PointerUp(pointerId, position);
     Layout();
+    // A real finger or the mouse hides the focus frame again.
+    if (pointerId >= -1) _focusVisible = false;
     PointerState state;
     state.id = pointerId;
     state.data.pointerId = pointerId;
     state.data.position = position;
     state.data.pressPosition = position;
-    const UIElement* hit = Raycast(position);
-    SceneObject* hitObject = hit ? &hit->rect->Object() : nullptr;
+    const UIElement* hit = target ? nullptr : Raycast(position);
+    SceneObject* hitObject = target ? target : hit ? &hit->rect->Object() : nullptr;
     state.data.pointerPressRaycast = hitObject;
     state.pressTarget = FindHandlerObject<IPointerDownHandler>(hitObject);
     state.clickTarget = FindHandlerObject<IPointerClickHandler>(hitObject);
@@ -354,5 +381,102 @@ bool UISystem::Click(SceneObject& object) {
     Click(centre);
     return true;
 }
+
+// [SECTION] Keyboard and gamepad focus
+
+std::vector<SceneObject*> UISystem::Focusables() {
+    EnsureLayout();
+    struct Entry {
+        SceneObject* object;
+        Vec2 centre;
+    };
+    std::vector<Entry> found;
+    for (const UIElement& e : _elements) {
+        if (e.canvas->renderMode != CanvasRenderMode::ScreenSpace || !e.blocksRaycasts || e.alpha < 0.01f) continue;
+        SceneObject& o = e.rect->Object();
+        bool pressable = false;
+        for (const auto& c : o.Components())
+            pressable = pressable || (dynamic_cast<IPointerClickHandler*>(c.get()) && c->IsActiveAndEnabled());
+        if (!pressable) continue;
+        const Vec2 centre = e.toCanvas.Apply(e.size * 0.5f);
+        const UIElement* hit = Raycast(centre);
+        if (!hit || FindHandlerObject<IPointerClickHandler>(&hit->rect->Object()) != &o) continue;
+        found.push_back({&o, centre});
+    }
+    // Rows within a few pixels count as one row.
+    std::stable_sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) {
+        if (std::abs(a.centre.y - b.centre.y) > 4.0f) return a.centre.y > b.centre.y;
+        return a.centre.x < b.centre.x;
+    });
+    std::vector<SceneObject*> out;
+    for (const Entry& e : found) out.push_back(e.object);
+    return out;
+}
+
+SceneObject* UISystem::Focused() {
+    const std::vector<SceneObject*> all = Focusables();
+    if (std::find(all.begin(), all.end(), _focused) == all.end()) _focused = all.empty() ? nullptr : all.front();
+    return _focused;
+}
+
+void UISystem::MoveFocus(int step) {
+    const std::vector<SceneObject*> all = Focusables();
+    if (all.empty()) {
+        _focused = nullptr;
+        return;
+    }
+    const auto it = std::find(all.begin(), all.end(), _focused);
+    if (it == all.end()) {
+        _focused = step >= 0 ? all.front() : all.back();
+        return;
+    }
+    const long n = static_cast<long>(all.size());
+    const long i = ((it - all.begin()) + step % n + n) % n;
+    _focused = all[static_cast<size_t>(i)];
+}
+
+bool UISystem::PressFocused() {
+    SceneObject* target = Focused();
+    if (!target) return false;
+    // A pointer id of its own, as a script's click has.
+    constexpr int kFocusPointer = -101;
+    Vec2 centre;
+    if (!ScreenCenter(*target, centre)) return false;
+    PointerDownOn(kFocusPointer, *target, centre);
+    PointerUp(kFocusPointer, centre);
+    return true;
+}
+
+void UISystem::DrawFocusFrame(UIDrawList& out) const {
+    if (!_focusVisible || !_focused) return;
+    EnsureLayout();
+    const UIElement* e = nullptr;
+    for (const UIElement& el : _elements)
+        if (&el.rect->Object() == _focused && el.canvas->renderMode == CanvasRenderMode::ScreenSpace) e = &el;
+    if (!e) return;
+    // Four bars just outside the element's rectangle, over everything else.
+    UIDrawBatch b;
+    b.first = out.items.size();
+    const float scale = glm::length(e->toCanvas.Apply({1.0f, 0.0f}) - e->toCanvas.Apply({0.0f, 0.0f}));
+    const float t = scale > 1e-4f ? 6.0f / scale : 6.0f;
+    const Vec2 lo{-t, -t}, hi = e->size + Vec2(t, t);
+    struct Bar {
+        Vec2 lo, hi;
+    };
+    const Bar bars[] = {{lo, {hi.x, 0.0f}}, {{lo.x, e->size.y}, hi}, {lo, {0.0f, hi.y}}, {{e->size.x, lo.y}, hi}};
+    for (const Bar& r : bars) {
+        UIDrawItem item;
+        item.corners[0] = e->toCanvas.Apply(r.lo);
+        item.corners[1] = e->toCanvas.Apply({r.hi.x, r.lo.y});
+        item.corners[2] = e->toCanvas.Apply(r.hi);
+        item.corners[3] = e->toCanvas.Apply({r.lo.x, r.hi.y});
+        item.color = Color(1.0f, 0.85f, 0.2f, 1.0f);
+        item.size = r.hi - r.lo;
+        out.items.push_back(item);
+    }
+    b.count = out.items.size() - b.first;
+    out.batches.push_back(b);
+}
+
 
 }  // namespace Engine

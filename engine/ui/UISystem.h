@@ -65,6 +65,29 @@ public:
     bool ScreenCenter(SceneObject& object, Vec2& out);
     /// Pixels a pointer moves before a drag begins.
     float dragThreshold = 10.0f;
+    /// A press on `target` (its pointer-down, click and drag handlers) at `position`
+    /// whatever lies on top of it there; the devices' stand-in for a finger.
+    void PointerDownOn(int pointerId, SceneObject& target, Vec2 position);
+    bool IsPointerDown(int pointerId) const;
+    bool IsDragging(int pointerId) const;
+    /// Screen point of `object`'s rectangle at `normalized` (0..1 per axis; 0.5 the centre).
+    bool ScreenPoint(SceneObject& object, Vec2 normalized, Vec2& out);
+    /// Screen pixels per unit of `object`'s own rectangle (its canvas scaling), or 0.
+    float ScreenScale(SceneObject& object);
+
+    // Keyboard and gamepad focus. The focusable elements are the pressable ones (a click
+    // handler on the element) that show and whose centre nothing covers, ordered top to
+    // bottom, then left to right.
+    std::vector<SceneObject*> Focusables();
+    /// The focused element while it stays focusable; otherwise the first focusable.
+    SceneObject* Focused();
+    /// Moves the focus `step` places along Focusables(), wrapping round.
+    void MoveFocus(int step);
+    /// Clicks the focused element; false when there is none.
+    bool PressFocused();
+    /// A frame around the focused element is drawn (after a key or button was used).
+    void SetFocusVisible(bool value) { _focusVisible = value; }
+    bool FocusVisible() const { return _focusVisible; }
 
     TweenRunner& Tweens() { return *_tweens; }
 
@@ -81,6 +104,8 @@ private:
         bool dragStarted = false;
     };
     PointerState* FindPointer(int id);
+    void Press(int pointerId, Vec2 position, SceneObject* target);
+    void DrawFocusFrame(UIDrawList& out) const;
     void EnsureLayout() const {
         if (_layoutDue) const_cast<UISystem*>(this)->Layout();
     }
@@ -93,6 +118,8 @@ private:
     bool _layoutDue = false;
     std::vector<PointerState> _pointers;
     std::unique_ptr<TweenRunner> _tweens;
+    SceneObject* _focused = nullptr;
+    bool _focusVisible = false;
 };
 
 }  // namespace Engine

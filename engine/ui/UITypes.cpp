@@ -7,6 +7,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/OnScreenJoystick.h"
+#include "engine/ui/Pulse.h"
 #include "engine/ui/Picture.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
@@ -31,6 +32,7 @@ void RegisterUITypes() {
     Slider::Register(r);
     Button::Register(r);
     OnScreenJoystick::Register(r);
+    Pulse::Register(r);
     RegisterPictureLoader();
 }
 

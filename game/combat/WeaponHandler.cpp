@@ -64,9 +64,8 @@ void WeaponHandler::OnCreate() {
     if (!fovIndicator) fovIndicator = GetComponent<Core::FOVIndicator>();
     if (!character) character = GetComponent<GamePlay::Character>();
     if (fovIndicator) {
-        _subscribedIndicator = fovIndicator;
-        _fireAreaSubscription = fovIndicator->OnIsInFireArea.Subscribe([this](bool value) { _isInFireArea = value; });
-        _seeSubscription = fovIndicator->OnCanSeeTarget.Subscribe([this](bool value) { _canSeeTarget = value; });
+        _fireAreaSubscription = fovIndicator->OnIsInFireArea.Connect([this](bool value) { _isInFireArea = value; });
+        _seeSubscription = fovIndicator->OnCanSeeTarget.Connect([this](bool value) { _canSeeTarget = value; });
     }
     _hasBullets = true;
     if (areaDisc) _areaDiscOuterColor = areaDisc->outerColor;
@@ -78,13 +77,8 @@ void WeaponHandler::OnStart() {
 }
 
 void WeaponHandler::OnDisable() {
-    if (_subscribedIndicator) {
-        _subscribedIndicator->OnIsInFireArea.Unsubscribe(_fireAreaSubscription);
-        _subscribedIndicator->OnCanSeeTarget.Unsubscribe(_seeSubscription);
-    }
-    _subscribedIndicator = nullptr;
-    _fireAreaSubscription = 0;
-    _seeSubscription = 0;
+    _fireAreaSubscription.Reset();
+    _seeSubscription.Reset();
 }
 
 void WeaponHandler::OnDestroy() {

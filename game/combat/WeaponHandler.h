@@ -129,9 +129,8 @@ private:
     int _firedBullets = 0;
     Weapon* _currentWeapon = nullptr;
 
-    Core::FOVIndicator* _subscribedIndicator = nullptr;
-    Engine::SubscriptionId _fireAreaSubscription = 0;
-    Engine::SubscriptionId _seeSubscription = 0;
+    Engine::Subscription _fireAreaSubscription;
+    Engine::Subscription _seeSubscription;
 };
 
 }  // namespace Skirmora::Combat

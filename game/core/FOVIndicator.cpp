@@ -24,15 +24,12 @@ void FOVIndicator::OnCreate() {
 
 void FOVIndicator::OnStart() {
     _gameManager = Lanthorn::Core::GameManager::Instance;
-    if (_gameManager) _gameOnSubscription = _gameManager->ONGameOn.Subscribe(this, &FOVIndicator::OnGameOn);
+    if (_gameManager) _gameOnSubscription = _gameManager->ONGameOn.Connect(this, &FOVIndicator::OnGameOn);
 }
 
 void FOVIndicator::OnDisable() {
-    // A game manager that has gone away took its event with it.
-    if (_gameManager && _gameManager == Lanthorn::Core::GameManager::Instance)
-        _gameManager->ONGameOn.Unsubscribe(_gameOnSubscription);
+    _gameOnSubscription.Reset();
     _gameManager = nullptr;
-    _gameOnSubscription = 0;
 }
 
 bool FOVIndicator::CanSeeTarget() const {

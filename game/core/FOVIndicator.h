@@ -75,7 +75,7 @@ private:
     bool _isSeeingTarget = false;
     bool _isInFireArea = false;
     Lanthorn::Core::GameManager* _gameManager = nullptr;
-    Engine::SubscriptionId _gameOnSubscription = 0;
+    Engine::Subscription _gameOnSubscription;
 };
 
 class AreaDiscAnchor;

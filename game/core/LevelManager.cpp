@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
@@ -17,6 +18,7 @@
 #include "game/ui/RoundResultPanel.h"
 #include "kit/core/CoinsWallet.h"
 #include "kit/core/GameManager.h"
+#include "kit/core/SoundManager.h"
 
 namespace Skirmora::Core {
 
@@ -34,6 +36,9 @@ void LevelManager::Register(Engine::TypeRegistry& registry) {
         .Field("roundBeginPanel", &LevelManager::roundBeginPanel)
         .Field("nextRoundPanel", &LevelManager::nextRoundPanel)
         .Field("roundResultPanel", &LevelManager::roundResultPanel)
+        .Field("roundStartClip", &LevelManager::roundStartClip)
+        .Field("roundWinClip", &LevelManager::roundWinClip)
+        .Field("roundLoseClip", &LevelManager::roundLoseClip)
         .Field("firstWeapon", &LevelManager::firstWeapon)
         .Field("weapons", &LevelManager::weapons)
         .Field("allWeapons", &LevelManager::allWeapons)
@@ -42,6 +47,7 @@ void LevelManager::Register(Engine::TypeRegistry& registry) {
         .Field("playerScoreText", &LevelManager::playerScoreText)
         .Field("enemyScoreText", &LevelManager::enemyScoreText)
         .Field("scoreTextRoundBeginPanel", &LevelManager::scoreTextRoundBeginPanel)
+        .Field("gemText", &LevelManager::gemText)
         .Field("inOrder", &LevelManager::inOrder);
 }
 
@@ -59,13 +65,11 @@ void LevelManager::OnCreate() {
 
 void LevelManager::OnStart() {
     _gameManager = Lanthorn::Core::GameManager::Instance;
-    if (_gameManager) _gameActionSubscription = _gameManager->ONGameAction.Subscribe(this, &LevelManager::OnGameAction);
+    if (_gameManager) _gameActionSubscription = _gameManager->ONGameAction.Connect(this, &LevelManager::OnGameAction);
 }
 
 void LevelManager::OnDisable() {
-    // The game manager outlives arenas; only a live one is unsubscribed from.
-    if (_gameManager && _gameManager == Lanthorn::Core::GameManager::Instance)
-        _gameManager->ONGameAction.Unsubscribe(_gameActionSubscription);
+    _gameActionSubscription.Reset();
     _gameManager = nullptr;
 }
 
@@ -147,6 +151,7 @@ void LevelManager::OnGameAction(Lanthorn::Core::GameAction action) {
 void LevelManager::UpdateScoreUI() {
     if (enemyScoreText) enemyScoreText->SetText(std::to_string(_enemyWinCount));
     if (playerScoreText) playerScoreText->SetText(std::to_string(_playerWinCount));
+    if (gemText) gemText->SetText("Gems " + std::to_string(_gemCount));
 }
 
 void LevelManager::UpdateCounterUI() {
@@ -186,6 +191,12 @@ Engine::Sequence LevelManager::StartNewRound() {
     }
     if (player) player->SetActive(true);
     if (enemy) enemy->SetActive(true);
+    PlaySound(roundStartClip);
+}
+
+void LevelManager::PlaySound(Engine::AudioClip* clip) {
+    Lanthorn::Core::GameManager* gameManager = Lanthorn::Core::GameManager::Instance;
+    if (gameManager && gameManager->SoundManager()) gameManager->SoundManager()->PlaySfx(clip);
 }
 
 void LevelManager::OnCharacterDie(GamePlay::Character& character) {
@@ -207,8 +218,10 @@ Engine::Sequence LevelManager::EndCurrentRound() {
     AdvanceRoundWeapon();
     if (player) player->RoundEnd();
     if (enemy) enemy->RoundEnd();
-    if (!_isLastRound && _currentGameRound && _currentGameRound->WinCharacter)
+    if (!_isLastRound && _currentGameRound && _currentGameRound->WinCharacter) {
         _currentGameRound->WinCharacter->WinRound();
+        PlaySound(_currentGameRound->WinCharacter == player ? roundWinClip : roundLoseClip);
+    }
     if (roundResultPanel) roundResultPanel->Activate(true);
     co_await Engine::WaitSeconds(PanelSeconds);
     if (roundResultPanel) roundResultPanel->Activate(false);

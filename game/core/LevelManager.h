@@ -17,6 +17,7 @@
 #include "game/core/GameRound.h"
 
 namespace Engine {
+class AudioClip;
 class Text;
 class TypeRegistry;
 }  // namespace Engine
@@ -60,6 +61,11 @@ public:
     UI::GameUIPanel* roundBeginPanel = nullptr;
     UI::NextRoundPanel* nextRoundPanel = nullptr;
     UI::RoundResultPanel* roundResultPanel = nullptr;
+    /// Played as a round's fight begins, and as a round (not the last) is won or lost by
+    /// the player; the match's own win and loss sounds are the game manager's.
+    Engine::AudioClip* roundStartClip = nullptr;
+    Engine::AudioClip* roundWinClip = nullptr;
+    Engine::AudioClip* roundLoseClip = nullptr;
     /// Weapon type of round 1.
     Combat::WeaponType firstWeapon = Combat::WeaponType::Knife;
     /// One weapon object per weapon type a round can use (shown and levelled by the panels).
@@ -71,6 +77,8 @@ public:
     Engine::Text* playerScoreText = nullptr;
     Engine::Text* enemyScoreText = nullptr;
     Engine::Text* scoreTextRoundBeginPanel = nullptr;
+    /// Shows "Gems N", the gems collected in this match; optional.
+    Engine::Text* gemText = nullptr;
     /// Round weapons in list order (true) or at random without repeats (false).
     bool inOrder = true;
 
@@ -90,7 +98,10 @@ public:
     /// The last round has been lost by someone: the match's outcome is fixed.
     bool MatchDecided() const { return _matchDecided; }
 
-    void AddGem(int amount) { _gemCount += amount; }
+    void AddGem(int amount) {
+        _gemCount += amount;
+        UpdateScoreUI();
+    }
     /// Makes the next weapon choice. The first is firstWeapon. In order, choice i (from 0)
     /// is the usable pool's entry i + 1, wrapping round a short pool; at random, a pool
     /// entry not chosen yet this match, the pool refilled once every type has been used.
@@ -126,6 +137,7 @@ public:
     void OnCharacterDie(GamePlay::Character& character);
     /// enemyScoreText and playerScoreText = the win counts.
     void UpdateScoreUI();
+    void PlaySound(Engine::AudioClip* clip);
     /// timerText = "ROUND " + RoundCount.
     void UpdateCounterUI();
     /// Begins a round: a new record, the introduction panel for 2 s, both fighters revived
@@ -150,7 +162,7 @@ private:
     Engine::Sequence EndGame();
 
     Lanthorn::Core::GameManager* _gameManager = nullptr;
-    Engine::SubscriptionId _gameActionSubscription = 0;
+    Engine::Subscription _gameActionSubscription;
 
     Combat::Weapon* FindWeapon(Combat::WeaponType type) const;
     void FillToUseWeapons();

@@ -42,6 +42,7 @@ void Character::Register(Engine::TypeRegistry& registry) {
         .Field("rightFootParticle", &Character::rightFootParticle)
         .Field("leftFootParticle", &Character::leftFootParticle)
         .Field("footstepClips", &Character::footstepClips)
+        .Field("deathClip", &Character::deathClip)
         .Field("useDamageNumber", &Character::useDamageNumber)
         .Field("damageNumber", &Character::damageNumber)
         .Field("bloodEffect", &Character::bloodEffect)
@@ -92,16 +93,14 @@ void Character::OnCreate() {
     if (!fovIndicator) fovIndicator = GetComponent<Core::FOVIndicator>();
     if (!weaponHandler) weaponHandler = GetComponent<Combat::WeaponHandler>();
     if (fovIndicator) {
-        _subscribedIndicator = fovIndicator;
-        _canSeeSubscription = fovIndicator->OnCanSeeTarget.Subscribe([this](bool v) { OnCanSeeTarget(v); });
-        _fireAreaSubscription = fovIndicator->OnIsInFireArea.Subscribe([this](bool v) { OnIsInFireArea(v); });
+        _canSeeSubscription = fovIndicator->OnCanSeeTarget.Connect([this](bool v) { OnCanSeeTarget(v); });
+        _fireAreaSubscription = fovIndicator->OnIsInFireArea.Connect([this](bool v) { OnIsInFireArea(v); });
     }
     if (animator) animator->SetBool(GameConstant::AIsAlive, true);
     if (weaponHandler) {
-        _subscribedHandler = weaponHandler;
-        _fireSubscription = weaponHandler->OnFire.Subscribe([this] { OnFire(); });
-        _hasBulletsSubscription = weaponHandler->OnHasBulletsChanged.Subscribe([this](bool v) { OnHasBulletsChanged(v); });
-        _fullBulletsSubscription = weaponHandler->OnHasFullBullets.Subscribe([this] { OnFullBullets(); });
+        _fireSubscription = weaponHandler->OnFire.Connect([this] { OnFire(); });
+        _hasBulletsSubscription = weaponHandler->OnHasBulletsChanged.Connect([this](bool v) { OnHasBulletsChanged(v); });
+        _fullBulletsSubscription = weaponHandler->OnHasFullBullets.Connect([this] { OnFullBullets(); });
     }
     for (Combat::Weapon* weapon : allWeapons) {
         if (!weapon) {
@@ -145,6 +144,7 @@ bool Character::Damage(Core::DamageData data) {
 
 void Character::Die() {
     Health::Die();
+    PlaySound(deathClip);
     if (animator) {
         animator->SetTrigger(GameConstant::ADie);
         animator->SetBool(GameConstant::AIsAlive, false);
@@ -177,17 +177,11 @@ void Character::LoseGame() {
 void Character::SetNewSpeed(float speed) { CurrentMoveSpeed = speed; }
 
 void Character::OnDisable() {
-    if (_subscribedIndicator) {
-        _subscribedIndicator->OnCanSeeTarget.Unsubscribe(_canSeeSubscription);
-        _subscribedIndicator->OnIsInFireArea.Unsubscribe(_fireAreaSubscription);
-    }
-    if (_subscribedHandler) {
-        _subscribedHandler->OnFire.Unsubscribe(_fireSubscription);
-        _subscribedHandler->OnHasBulletsChanged.Unsubscribe(_hasBulletsSubscription);
-        _subscribedHandler->OnHasFullBullets.Unsubscribe(_fullBulletsSubscription);
-    }
-    _subscribedIndicator = nullptr;
-    _subscribedHandler = nullptr;
+    _canSeeSubscription.Reset();
+    _fireAreaSubscription.Reset();
+    _fireSubscription.Reset();
+    _hasBulletsSubscription.Reset();
+    _fullBulletsSubscription.Reset();
 }
 
 void Character::ChangeWeapon(Combat::WeaponType type) {

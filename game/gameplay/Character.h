@@ -56,6 +56,8 @@ public:
     /// Shown for the player and hidden for the opponent at start; both during round 1's intro.
     Engine::SceneObject* profileCamera = nullptr;
     Engine::ParticleSystem* rightFootParticle = nullptr;
+    /// Played when the character dies.
+    Engine::AudioClip* deathClip = nullptr;
     Engine::ParticleSystem* leftFootParticle = nullptr;
     /// Footstep sounds, played in turn on each footfall; optional.
     std::vector<Engine::AudioClip*> footstepClips;
@@ -209,13 +211,11 @@ private:
     float _getDistanceToMainEnemy = 0.0f;
     size_t _nextFootstep = 0;
 
-    Core::FOVIndicator* _subscribedIndicator = nullptr;
-    Combat::WeaponHandler* _subscribedHandler = nullptr;
-    Engine::SubscriptionId _canSeeSubscription = 0;
-    Engine::SubscriptionId _fireAreaSubscription = 0;
-    Engine::SubscriptionId _fireSubscription = 0;
-    Engine::SubscriptionId _hasBulletsSubscription = 0;
-    Engine::SubscriptionId _fullBulletsSubscription = 0;
+    Engine::Subscription _canSeeSubscription;
+    Engine::Subscription _fireAreaSubscription;
+    Engine::Subscription _fireSubscription;
+    Engine::Subscription _hasBulletsSubscription;
+    Engine::Subscription _fullBulletsSubscription;
 };
 
 }  // namespace Skirmora::GamePlay

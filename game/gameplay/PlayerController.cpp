@@ -2,20 +2,29 @@
 
 #include <algorithm>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Animator.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
-#include "engine/core/World.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/core/World.h"
 #include "engine/physics/CharacterMotor.h"
 #include "engine/physics/Collider.h"
 #include "engine/platform/Input.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/OnScreenJoystick.h"
 #include "game/core/GameConstant.h"
 #include "game/core/LevelManager.h"
 #include "game/core/LevelSpawnPoint.h"
+#include "game/ui/HitFlash.h"
 #include "game/ui/PlayerJoyStick.h"
+#include "kit/core/GameManager.h"
+#include "kit/shop/BaseShop.h"
+#include "kit/shop/PlayerSkinShopItem.h"
+#include "kit/shop/ShopsManager.h"
+#include "kit/upgrades/UpgradeItem.h"
+#include "kit/upgrades/UpgradeSystem.h"
 
 namespace Skirmora::GamePlay {
 
@@ -29,6 +38,8 @@ void PlayerController::Register(Engine::TypeRegistry& registry) {
         .Field("gravity", &PlayerController::gravity)
         .Field("rollDuration", &PlayerController::rollDuration)
         .Field("rollSpeed", &PlayerController::rollSpeed)
+        .Field("rollClip", &PlayerController::rollClip)
+        .Field("skinRenderer", &PlayerController::skinRenderer)
         .Field("motor", &PlayerController::motor)
         .Field("joystick", &PlayerController::joystick)
         .Field("playerJoyStick", &PlayerController::playerJoyStick);
@@ -63,8 +74,7 @@ Engine::Vec3 PlayerController::CurrentVelocity() const { return motor ? motor->V
 
 void PlayerController::OnDisable() {
     Character::OnDisable();
-    if (_subscribedJoyStick) _subscribedJoyStick->OnRollButtonPressed.Unsubscribe(_rollSubscription);
-    _subscribedJoyStick = nullptr;
+    _rollSubscription.Reset();
 }
 
 void PlayerController::OnCanSeeTarget(bool canSee) {
@@ -77,11 +87,49 @@ void PlayerController::OnIsInFireArea(bool inFireArea) { Character::OnIsInFireAr
 void PlayerController::OnStart() {
     Character::OnStart();
     if (Core::LevelManager::Instance) SetMainEnemy(Core::LevelManager::Instance->Enemy());
-    if (playerJoyStick) {
-        _subscribedJoyStick = playerJoyStick;
-        _rollSubscription = playerJoyStick->OnRollButtonPressed.Subscribe([this] { OnRollButtonPressed(); });
-    }
+    // Subscribed only at start and dropped on disable: re-enabled, the roll button is not followed.
+    if (playerJoyStick) _rollSubscription = playerJoyStick->OnRollButtonPressed.Connect([this] { OnRollButtonPressed(); });
     ActivateProfileCamera(true);
+    ApplyShopChoices();
+}
+
+void PlayerController::StartNextRound() {
+    ApplyShopChoices();
+    Character::StartNextRound();
+}
+
+float PlayerController::UpgradeFactor(int amount, int startAmount, int maxAmount) {
+    if (maxAmount <= startAmount) return 1.0f;
+    const float t =
+        std::clamp(static_cast<float>(amount - startAmount) / static_cast<float>(maxAmount - startAmount), 0.0f, 1.0f);
+    return 1.0f + MaxUpgradeGain * t;
+}
+
+void PlayerController::ApplyShopChoices() {
+    if (_baseMoveSpeed < 0.0f) _baseMoveSpeed = moveSpeed;
+    if (_baseMaxHealth < 0) _baseMaxHealth = maxHealth;
+    Lanthorn::Core::GameManager* gm = Lanthorn::Core::GameManager::Instance;
+    if (!gm) return;
+    if (Lanthorn::UpgradeSystem::UpgradeSystem* upgrades = gm->UpgradeSystem()) {
+        using Lanthorn::UpgradeSystem::UpgradeItemType;
+        if (auto* speed = upgrades->GetUpgradeItem(UpgradeItemType::Speed)) {
+            moveSpeed = _baseMoveSpeed * UpgradeFactor(speed->CurrentAmount(), speed->StartAmount(), speed->MAXAmount());
+            ResetSpeed();
+        }
+        if (auto* health = upgrades->GetUpgradeItem(UpgradeItemType::Health)) {
+            const float f = UpgradeFactor(health->CurrentAmount(), health->StartAmount(), health->MAXAmount());
+            maxHealth = std::max(1, static_cast<int>(std::lround(static_cast<float>(_baseMaxHealth) * f)));
+            if (IsAlive() && CurrentHealth() > maxHealth) SetHealth(maxHealth);
+        }
+    }
+    Lanthorn::Shop::ShopsManager* shops = gm->ShopsManager();
+    Lanthorn::Shop::BaseShop* skins = shops ? shops->GetShop(Lanthorn::Shop::ShopType::PlayerSkin) : nullptr;
+    const auto* skin = skins ? dynamic_cast<const Lanthorn::Shop::PlayerSkinShopItem*>(skins->SelectedItem()) : nullptr;
+    if (!skin || !skinRenderer) return;
+    auto* flash = GetComponent<UI::HitFlash>();
+    skinRenderer->color = skin->SkinColor();
+    // The flash keeps the body's own colour between flashes: the skin goes there too.
+    if (flash && !flash->renderers.empty() && flash->renderers.front() == skinRenderer) flash->SetBaseColor(0, skin->SkinColor());
 }
 
 void PlayerController::CameraAxes(Engine::Vec3& forward, Engine::Vec3& right) {
@@ -156,6 +204,7 @@ void PlayerController::Roll() {
     if (Animator()) Animator()->SetTrigger(GameConstant::ADash);
     _rollDirection = _moveDirection;
     _isRolling = true;
+    PlaySound(rollClip);
     _rollTimer = 0.0f;
 }
 

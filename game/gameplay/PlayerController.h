@@ -15,6 +15,8 @@ namespace Engine {
 class Camera;
 class CharacterMotor;
 class Collider;
+class AudioClip;
+class MeshRenderer;
 class OnScreenJoystick;
 class TypeRegistry;
 }  // namespace Engine
@@ -44,6 +46,21 @@ public:
     float rollDuration = 0.1f;
     /// World units per second per unit of roll direction.
     float rollSpeed = 20.0f;
+    /// Played at the start of each roll.
+    Engine::AudioClip* rollClip = nullptr;
+    /// Takes the selected skin's colour (the shop's PlayerSkin selection); optional.
+    Engine::MeshRenderer* skinRenderer = nullptr;
+
+    /// The largest gain the speed and health upgrades give at their maximum amounts.
+    static constexpr float MaxUpgradeGain = 0.2f;
+    /// The player's shop choices, taken at its start and at every round's start: the
+    /// selected skin colours skinRenderer; the Speed and Health upgrade amounts raise the
+    /// move speed and the maximum hit points linearly from +0 % at their start amount (not
+    /// upgraded) to +MaxUpgradeGain at their maximum.
+    void ApplyShopChoices();
+    /// 1 + the gain an upgrade amount gives between its start and maximum amounts.
+    static float UpgradeFactor(int amount, int startAmount, int maxAmount);
+    void StartNextRound() override;
     /// Taken from the same object when unset.
     Engine::CharacterMotor* motor = nullptr;
     Engine::OnScreenJoystick* joystick = nullptr;
@@ -129,12 +146,13 @@ private:
     Engine::Vec3 _gravityVelocity{0.0f};
     Engine::Vec3 _nockBackVelocity{0.0f};
     Engine::Vec3 _rollDirection{0.0f};
+    float _baseMoveSpeed = -1.0f;
+    int _baseMaxHealth = -1;
     float _rollTimer = 0.0f;
     Engine::Camera* _camera = nullptr;
     bool _isRolling = false;
 
-    UI::PlayerJoyStick* _subscribedJoyStick = nullptr;
-    Engine::SubscriptionId _rollSubscription = 0;
+    Engine::Subscription _rollSubscription;
 };
 
 }  // namespace Skirmora::GamePlay

@@ -19,18 +19,16 @@ void HealthBar::Register(Engine::TypeRegistry& registry) {
 void HealthBar::OnCreate() {
     if (!health) health = Object().GetComponentInParent<Core::Health>(true);
     if (!health) return;
-    _subscribedHealth = health;
-    _isAliveSubscription = health->ONIsAlive.Subscribe(this, &HealthBar::OnIsAlive);
-    _healthSubscription = health->ONHealthChanged.Subscribe(this, &HealthBar::OnHealthChanged);
+    // Subscribed once here and dropped on disable: a bar shown again stays unsubscribed.
+    _isAliveSubscription = health->ONIsAlive.Connect(this, &HealthBar::OnIsAlive);
+    _healthSubscription = health->ONHealthChanged.Connect(this, &HealthBar::OnHealthChanged);
 }
 
 void HealthBar::OnStart() { ShowPercentage(); }
 
 void HealthBar::OnDisable() {
-    if (!_subscribedHealth) return;
-    _subscribedHealth->ONIsAlive.Unsubscribe(_isAliveSubscription);
-    _subscribedHealth->ONHealthChanged.Unsubscribe(_healthSubscription);
-    _subscribedHealth = nullptr;
+    _isAliveSubscription.Reset();
+    _healthSubscription.Reset();
 }
 
 void HealthBar::OnHealthChanged(int /*currentHealth*/) { ShowPercentage(); }

@@ -43,9 +43,8 @@ private:
     Engine::Sequence SetHealthBar(bool value);
     void ShowPercentage();
 
-    Core::Health* _subscribedHealth = nullptr;
-    Engine::SubscriptionId _isAliveSubscription = 0;
-    Engine::SubscriptionId _healthSubscription = 0;
+    Engine::Subscription _isAliveSubscription;
+    Engine::Subscription _healthSubscription;
 };
 
 }  // namespace Skirmora::UI

@@ -29,35 +29,26 @@ void WeaponBulletsBar::OnCreate() {
     weaponHandler = Object().GetComponentInParent<Combat::WeaponHandler>(true);
     if (!weaponHandler) return;
     _useBullets = weaponHandler->UseBullets();
-    _subscribedHandler = weaponHandler;
-    _fireSubscription = weaponHandler->OnFire.Subscribe(this, &WeaponBulletsBar::OnFire);
-    _weaponSubscription = weaponHandler->OnWeaponChanged.Subscribe(this, &WeaponBulletsBar::OnWeaponChanged);
+    // Subscribed once here and dropped on disable: a bar shown again stays unsubscribed.
+    _fireSubscription = weaponHandler->OnFire.Connect(this, &WeaponBulletsBar::OnFire);
+    _weaponSubscription = weaponHandler->OnWeaponChanged.Connect(this, &WeaponBulletsBar::OnWeaponChanged);
     Core::Health* health = weaponHandler->Character();
     if (!health) health = weaponHandler->Object().GetComponentInParent<Core::Health>(true);
-    if (health) {
-        _subscribedHealth = health;
-        _isAliveSubscription = health->ONIsAlive.Subscribe(this, &WeaponBulletsBar::OnIsAlive);
-    }
+    if (health) _isAliveSubscription = health->ONIsAlive.Connect(this, &WeaponBulletsBar::OnIsAlive);
     if (_useBullets) {
-        _bulletsSubscription = weaponHandler->OnBulletsChanged.Subscribe(this, &WeaponBulletsBar::OnBulletsChanged);
-        _reloadSubscription = weaponHandler->OnReloadTimerChanged.Subscribe(this, &WeaponBulletsBar::OnReloadTimerChanged);
+        _bulletsSubscription = weaponHandler->OnBulletsChanged.Connect(this, &WeaponBulletsBar::OnBulletsChanged);
+        _reloadSubscription = weaponHandler->OnReloadTimerChanged.Connect(this, &WeaponBulletsBar::OnReloadTimerChanged);
     }
 }
 
 void WeaponBulletsBar::OnUpdate() { UpdateUI(); }
 
 void WeaponBulletsBar::OnDisable() {
-    if (_subscribedHandler) {
-        _subscribedHandler->OnFire.Unsubscribe(_fireSubscription);
-        _subscribedHandler->OnWeaponChanged.Unsubscribe(_weaponSubscription);
-        if (_useBullets) {
-            _subscribedHandler->OnBulletsChanged.Unsubscribe(_bulletsSubscription);
-            _subscribedHandler->OnReloadTimerChanged.Unsubscribe(_reloadSubscription);
-        }
-    }
-    if (_subscribedHealth) _subscribedHealth->ONIsAlive.Unsubscribe(_isAliveSubscription);
-    _subscribedHandler = nullptr;
-    _subscribedHealth = nullptr;
+    _fireSubscription.Reset();
+    _weaponSubscription.Reset();
+    _bulletsSubscription.Reset();
+    _reloadSubscription.Reset();
+    _isAliveSubscription.Reset();
 }
 
 void WeaponBulletsBar::UpdateUI() {

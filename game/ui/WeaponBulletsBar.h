@@ -75,13 +75,11 @@ private:
     bool _useBullets = false;
     Combat::Weapon* _currentWeapon = nullptr;
 
-    Combat::WeaponHandler* _subscribedHandler = nullptr;
-    Core::Health* _subscribedHealth = nullptr;
-    Engine::SubscriptionId _fireSubscription = 0;
-    Engine::SubscriptionId _weaponSubscription = 0;
-    Engine::SubscriptionId _bulletsSubscription = 0;
-    Engine::SubscriptionId _reloadSubscription = 0;
-    Engine::SubscriptionId _isAliveSubscription = 0;
+    Engine::Subscription _fireSubscription;
+    Engine::Subscription _weaponSubscription;
+    Engine::Subscription _bulletsSubscription;
+    Engine::Subscription _reloadSubscription;
+    Engine::Subscription _isAliveSubscription;
 };
 
 }  // namespace Skirmora::UI

@@ -63,8 +63,8 @@ void BaseGameManager::Log(const char* line) const {
 void BaseGameManager::OnCreate() {
     Reset();
     _gameStateMachine = std::make_unique<SM::SimpleStateMachine<GameState>>(GameState::InMenu);
-    _stateSubscription = _gameStateMachine->ONStateChanged.Subscribe(this, &BaseGameManager::OnGameStateChanged);
-    _sceneLoadedSubscription = sceneLoader->ONSceneLoaded.Subscribe([this] { OnSceneLoaded(); });
+    _stateSubscription = _gameStateMachine->ONStateChanged.Connect(this, &BaseGameManager::OnGameStateChanged);
+    _sceneLoadedSubscription = sceneLoader->ONSceneLoaded.Connect([this] { OnSceneLoaded(); });
     if (loadMenuOnAwake && sceneLoader->GetActiveSceneIndex() != 0)
         GetWorld().Scenes().LoadSceneAsync(menuSceneName, Engine::LoadSceneMode::Additive);
 }
@@ -72,14 +72,13 @@ void BaseGameManager::OnCreate() {
 void BaseGameManager::OnStart() {
     // The haptic hook-up: follow the Haptic setting from here on.
     _hapticSettingsBoolValue = settingsManager->GetSettingsBoolValue(SettingsValueType::Haptic);
-    _hapticSubscription = _hapticSettingsBoolValue->ONValue.Subscribe([this](bool allow) { OnHapticChanged(allow); });
+    _hapticSubscription = _hapticSettingsBoolValue->ONValue.Connect([this](bool allow) { OnHapticChanged(allow); });
     OnHapticChanged(_hapticSettingsBoolValue->CurrentValue());
 }
 
 void BaseGameManager::OnDisable() {
-    if (_gameStateMachine) _gameStateMachine->ONStateChanged.Unsubscribe(_stateSubscription);
-    if (sceneLoader) sceneLoader->ONSceneLoaded.Unsubscribe(_sceneLoadedSubscription);
-    _stateSubscription = _sceneLoadedSubscription = 0;
+    _stateSubscription.Reset();
+    _sceneLoadedSubscription.Reset();
 }
 
 void BaseGameManager::OnGameStateChanged(GameState newState) { currentGameState = newState; }
@@ -167,6 +166,22 @@ void BaseGameManager::RestartGame() {
     _gameStateMachine->SetState(GameState::InMenu);
     sceneLoader->RestartLevel();
     Log("ACTION (Restart Game)");
+}
+
+namespace {
+// Survives the reload: the game manager that asked is gone when the new menus come up.
+bool g_playAgain = false;
+}  // namespace
+
+void BaseGameManager::PlayAgain() {
+    g_playAgain = true;
+    RestartGame();
+}
+
+bool BaseGameManager::TakePlayAgain() {
+    const bool value = g_playAgain;
+    g_playAgain = false;
+    return value;
 }
 
 void BaseGameManager::Pause() {

@@ -85,6 +85,11 @@ public:
     virtual void LoseGame();
     virtual void WinGame();
     virtual void RestartGame();
+    /// Restarts as RestartGame does, then starts play at once in the reloaded level instead
+    /// of waiting in the start menu ("RESTART" in the pause and lose menus).
+    void PlayAgain();
+    /// True once after PlayAgain: the reloaded menus start play (the menu manager asks).
+    static bool TakePlayAgain();
     virtual void Pause();
     virtual void ContinuePause();
     virtual void ResetTimeScale();
@@ -138,9 +143,9 @@ private:
     void OnGameStateChanged(GameState newState);
 
     std::unique_ptr<SM::SimpleStateMachine<GameState>> _gameStateMachine;
-    Engine::SubscriptionId _stateSubscription = 0;
-    Engine::SubscriptionId _sceneLoadedSubscription = 0;
-    Engine::SubscriptionId _hapticSubscription = 0;
+    Engine::Subscription _stateSubscription;
+    Engine::Subscription _sceneLoadedSubscription;
+    Engine::Subscription _hapticSubscription;
 };
 
 }  // namespace Lanthorn::Core

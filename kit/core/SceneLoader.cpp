@@ -20,13 +20,12 @@ void SceneLoader::Register(Engine::TypeRegistry& registry) {
 void SceneLoader::OnCreate() { _animator = GetComponent<Engine::Animator>(); }
 
 void SceneLoader::OnEnable() {
-    _sceneLoadedSubscription = GetWorld().Scenes().SceneLoaded.Subscribe(
+    _sceneLoadedSubscription = GetWorld().Scenes().SceneLoaded.Connect(
         [this](Engine::Scene&, Engine::LoadSceneMode) { ONSceneLoaded.Raise(); });
 }
 
 void SceneLoader::OnDisable() {
-    GetWorld().Scenes().SceneLoaded.Unsubscribe(_sceneLoadedSubscription);
-    _sceneLoadedSubscription = 0;
+    _sceneLoadedSubscription.Reset();
 }
 
 int SceneLoader::GetActiveSceneIndex() const { return GetWorld().Scenes().ActiveSceneBuildIndex(); }

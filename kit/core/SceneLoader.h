@@ -50,7 +50,7 @@ private:
     int _levelIndexToLoad = 0;
     std::string _levelNameToLoad;
     Engine::Animator* _animator = nullptr;
-    Engine::SubscriptionId _sceneLoadedSubscription = 0;
+    Engine::Subscription _sceneLoadedSubscription;
     float _fill = 0.0f;
 };
 

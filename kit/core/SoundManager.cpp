@@ -47,21 +47,21 @@ void SoundManager::OnStart() {
     if (!settings) return;
     _soundSfxSettingsBoolValue = settings->GetSettingsBoolValue(SettingsValueType::SoundSfx);
     if (_soundSfxSettingsBoolValue) {
-        _sfxSubscription = _soundSfxSettingsBoolValue->ONValue.Subscribe(this, &SoundManager::OnSoundSfxChanged);
+        _sfxSubscription = _soundSfxSettingsBoolValue->ONValue.Connect(this, &SoundManager::OnSoundSfxChanged);
         _canSfx = _soundSfxSettingsBoolValue->CurrentValue();
     }
     _soundAmbientSettingsBoolValue = settings->GetSettingsBoolValue(SettingsValueType::SoundAmbient);
     if (_soundAmbientSettingsBoolValue) {
         _ambientSubscription =
-            _soundAmbientSettingsBoolValue->ONValue.Subscribe(this, &SoundManager::OnSoundAmbientChanged);
+            _soundAmbientSettingsBoolValue->ONValue.Connect(this, &SoundManager::OnSoundAmbientChanged);
         _canAmbient = _soundAmbientSettingsBoolValue->CurrentValue();
         ApplyAmbient();
     }
 }
 
 void SoundManager::OnDestroy() {
-    if (_soundSfxSettingsBoolValue) _soundSfxSettingsBoolValue->ONValue.Unsubscribe(_sfxSubscription);
-    if (_soundAmbientSettingsBoolValue) _soundAmbientSettingsBoolValue->ONValue.Unsubscribe(_ambientSubscription);
+    _sfxSubscription.Reset();
+    _ambientSubscription.Reset();
 }
 
 void SoundManager::OnSoundSfxChanged(bool value) { _canSfx = value; }

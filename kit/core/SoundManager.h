@@ -65,8 +65,8 @@ private:
     std::map<SfxType, SfxSound> _sfxSoundsDictionary;
     SettingsBoolValue* _soundSfxSettingsBoolValue = nullptr;
     SettingsBoolValue* _soundAmbientSettingsBoolValue = nullptr;
-    Engine::SubscriptionId _sfxSubscription = 0;
-    Engine::SubscriptionId _ambientSubscription = 0;
+    Engine::Subscription _sfxSubscription;
+    Engine::Subscription _ambientSubscription;
     bool _canSfx = true;
     bool _canAmbient = true;
 };

@@ -29,18 +29,13 @@ std::unique_ptr<BaseShopItem> ReadItem(const Engine::FieldValue& root, Engine::L
     auto item = std::make_unique<T>();
     const Engine::TypeInfo* info = Engine::TypeRegistry::Global().Find(std::type_index(typeid(T)));
     if (!info) context.Fail(root, "shop item types are not registered");
-    for (const std::string& key : root.Keys()) {
-        if (key == "type") continue;
-        const Engine::FieldInfo* field = info->FindField(key);
-        if (!field) context.Fail(root.Get(key), "unknown field '" + key + "' of " + info->name);
-        field->read(static_cast<T*>(item.get()), root.Get(key), context);
-    }
+    Engine::detail::ReadRecordFields(static_cast<T*>(item.get()), *info, root, context, {"type"});
     return item;
 }
 
 std::unique_ptr<BaseShopItem> FromDocument(const Engine::JsonDocument& document, std::string& error) {
     Engine::LoadContext context(document, nullptr, nullptr);
-    const Engine::FieldValue root(&document.Root(), &document, 1);
+    const Engine::FieldValue root = document.RootValue();
     try {
         if (!root.IsObject()) context.Fail(root, "expected a shop item object, found " + root.Kind());
         if (!root.Has("type") || !root.Get("type").IsString())

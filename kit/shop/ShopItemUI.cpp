@@ -1,7 +1,10 @@
 #include "kit/shop/ShopItemUI.h"
 
+#include <string>
+
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/Image.h"
 #include "kit/shop/BaseShop.h"
 #include "kit/shop/BaseShopItem.h"
@@ -11,7 +14,9 @@ namespace Lanthorn::Shop {
 void ShopItemUI::Register(Engine::TypeRegistry& registry) {
     registry.Component<ShopItemUI>("ShopItemUI")
         .Field("image", &ShopItemUI::image)
-        .Field("selectIndicator", &ShopItemUI::selectIndicator);
+        .Field("selectIndicator", &ShopItemUI::selectIndicator)
+        .Field("nameText", &ShopItemUI::nameText)
+        .Field("priceText", &ShopItemUI::priceText);
 }
 
 void ShopItemUI::SetUpItem(ShopUI* shopUI, BaseShop* baseShop, BaseShopItem* item) {
@@ -28,6 +33,9 @@ void ShopItemUI::SetUpItem(ShopUI* shopUI, BaseShop* baseShop, BaseShopItem* ite
 
 void ShopItemUI::Refresh() {
     if (selectIndicator && _baseShop) selectIndicator->SetActive(_baseShop->SelectedItem() == _shopItem);
+    if (!_shopItem) return;
+    if (nameText) nameText->SetText(_shopItem->AssetName());
+    if (priceText) priceText->SetText(_shopItem->IsOpen() ? "owned" : std::to_string(_shopItem->Cost()) + " coins");
 }
 
 void ShopItemUI::OnPointerClick(const Engine::PointerEventData&) {

@@ -7,6 +7,7 @@
 namespace Engine {
 class Image;
 class SceneObject;
+class Text;
 class TypeRegistry;
 }  // namespace Engine
 
@@ -24,6 +25,9 @@ public:
     Engine::Image* image = nullptr;
     /// Visible while the slot's item is selected.
     Engine::SceneObject* selectIndicator = nullptr;
+    /// Optional labels: the item's name, and its price or "owned" once bought (or free).
+    Engine::Text* nameText = nullptr;
+    Engine::Text* priceText = nullptr;
 
     BaseShopItem* ShopItem() const { return _shopItem; }
 

@@ -35,7 +35,8 @@ void ShopUI::OnStart() {
         Engine::Log::Error(Object().Path() + ": ShopUI has no slot template");
         return;
     }
-    _selectionSubscription = _shop->ONSelectedItemChanged.Subscribe(this, &ShopUI::OnSelectedItemChanged);
+    // Subscribed only at start and dropped on disable: shown again, the marks no longer follow selections.
+    _selectionSubscription = _shop->ONSelectedItemChanged.Connect(this, &ShopUI::OnSelectedItemChanged);
     for (BaseShopItem* item : _shop->Items()) {
         Engine::SceneObject* copy = GetWorld().Instantiate(*shopItemUI, container);
         ShopItemUI* slot = copy ? copy->GetComponent<ShopItemUI>() : nullptr;
@@ -51,8 +52,7 @@ void ShopUI::OnStart() {
 }
 
 void ShopUI::OnDisable() {
-    if (_shop) _shop->ONSelectedItemChanged.Unsubscribe(_selectionSubscription);
-    _selectionSubscription = 0;
+    _selectionSubscription.Reset();
 }
 
 void ShopUI::Refresh() {

@@ -48,7 +48,7 @@ private:
 
     BaseShop* _shop = nullptr;
     std::vector<ShopItemUI*> _slots;
-    Engine::SubscriptionId _selectionSubscription = 0;
+    Engine::Subscription _selectionSubscription;
 };
 
 }  // namespace Lanthorn::Shop

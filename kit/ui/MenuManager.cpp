@@ -5,6 +5,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/platform/Input.h"
+#include "kit/core/GameManager.h"
 #include "kit/ui/Menu.h"
 
 namespace Lanthorn::UI {
@@ -55,6 +57,48 @@ void MenuManager::CloseMenu(Menu* menu) {
     menu->SetActive(false, true);
     std::erase(_allOpenedMenus, menu);
     if (debugOn) Engine::Log::Info(std::string(MenuNameText(menu->MenuName())) + " closed");
+}
+
+void MenuManager::OnStart() {
+    // A restart asked for play again: the reloaded start menu hands over to the game once
+    // every menu listener is in place (the next frames).
+    if (Core::BaseGameManager::TakePlayAgain()) StartSequence(PlayAgainSoon());
+}
+
+Engine::Sequence MenuManager::PlayAgainSoon() {
+    co_await Engine::WaitRealSeconds(0.05);
+    if (Core::GameManager* gm = Core::GameManager::Instance) gm->StartGame();
+}
+
+void MenuManager::OnUpdate() {
+    if (Engine::Input::ActionDown(Engine::Action::Back)) GoBack();
+    else if (Engine::Input::ActionDown(Engine::Action::Pause)) TogglePause();
+}
+
+void MenuManager::GoBack() {
+    Menu* top = nullptr;
+    for (Menu* m : _allOpenedMenus)
+        if (m->IsMenuOpen()) top = m;
+    Core::GameManager* gm = Core::GameManager::Instance;
+    if (!top) return;
+    switch (top->MenuName()) {
+        case MenuName::Settings:
+        case MenuName::Shops: CloseMenu(top); break;
+        case MenuName::Pause:
+            if (gm) gm->ContinuePause();
+            break;
+        case MenuName::Game:
+            if (gm && gm->IsGameOn() && !gm->IsPaused()) gm->Pause();
+            break;
+        default: break;
+    }
+}
+
+void MenuManager::TogglePause() {
+    Core::GameManager* gm = Core::GameManager::Instance;
+    if (!gm || !gm->IsGameOn()) return;
+    if (gm->IsPaused()) gm->ContinuePause();
+    else gm->Pause();
 }
 
 }  // namespace Lanthorn::UI

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Sequence.h"
 #include "kit/ui/MenuName.h"
 
 namespace Engine {
@@ -35,13 +36,23 @@ public:
     void CloseMenu(MenuName name);
     void CloseMenu(Menu* menu);
 
+    /// Keyboard Escape and gamepad B: closes the settings or the shop, continues a paused
+    /// game, pauses a game in play; does nothing elsewhere.
+    void GoBack();
+    /// Gamepad Start: pauses a game in play, continues a paused one.
+    void TogglePause();
+
     /// Menus opened and not closed since, each once, in opening order.
     const std::vector<Menu*>& AllOpenedMenus() const { return _allOpenedMenus; }
 
 protected:
     void OnCreate() override;
+    void OnStart() override;
+    void OnUpdate() override;
 
 private:
+    Engine::Sequence PlayAgainSoon();
+
     std::vector<Menu*> _allOpenedMenus;
     std::map<MenuName, Menu*> _menusDictionary;
 };

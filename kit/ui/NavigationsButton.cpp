@@ -5,6 +5,7 @@
 #include "kit/core/CoinsWallet.h"
 #include "kit/core/GameManager.h"
 #include "kit/core/ScoreManager.h"
+#include "kit/core/SoundManager.h"
 #include "kit/ui/AnimationItem.h"
 #include "kit/ui/MenuManager.h"
 #include "kit/ui/UIManager.h"
@@ -26,7 +27,8 @@ void NavigationsButton::Register(Engine::TypeRegistry& registry) {
                                                  {"OpenPrivacyPolicy", A::OpenPrivacyPolicy},
                                                  {"TestAlert", A::TestAlert},
                                                  {"AnimationItem", A::AnimationItem},
-                                                 {"OpenNextLevel", A::OpenNextLevel}});
+                                                 {"OpenNextLevel", A::OpenNextLevel},
+                                                 {"PlayAgain", A::PlayAgain}});
     registry.Component<NavigationsButton>("NavigationsButton")
         .Field("activateAfter", &NavigationsButton::activateAfter)
         .Field("click", &NavigationsButton::click)
@@ -73,6 +75,7 @@ Core::GameManager* NavigationsButton::UIGameManager() {
 void NavigationsButton::PerformAction() {
     using A = NavigationsButtonAction;
     Core::GameManager* gm = Core::GameManager::Instance;
+    if (gm && gm->SoundManager()) gm->SoundManager()->PlaySfx(Core::SfxType::Click);
     if (action == A::Custom) {
         if (!_menuManager) return;
         if (openMenuName != MenuName::None) _menuManager->OpenMenu(openMenuName);
@@ -102,6 +105,7 @@ void NavigationsButton::PerformAction() {
         case A::OpenPrivacyPolicy: gm->AppInfo()->OpenPrivacyPolicy(); break;
         case A::TestAlert: gm->TestAlert(); break;
         case A::OpenNextLevel: gm->OpenNextLevel(); break;
+        case A::PlayAgain: gm->PlayAgain(); break;
     }
 }
 

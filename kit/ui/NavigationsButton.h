@@ -36,6 +36,8 @@ enum class NavigationsButtonAction : int32_t {
     TestAlert = 11,
     AnimationItem = 12,
     OpenNextLevel = 13,
+    /// Restart the level and play again at once.
+    PlayAgain = 14,
 };
 
 class NavigationsButton : public Engine::Component,

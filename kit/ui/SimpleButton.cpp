@@ -1,6 +1,8 @@
 #include "kit/ui/SimpleButton.h"
 
 #include "engine/core/TypeRegistry.h"
+#include "kit/core/GameManager.h"
+#include "kit/core/SoundManager.h"
 
 namespace Lanthorn::UI {
 
@@ -12,6 +14,8 @@ void SimpleButton::Register(Engine::TypeRegistry& registry) {
 }
 
 void SimpleButton::OnPointerClick(const Engine::PointerEventData&) {
+    Core::GameManager* gm = Core::GameManager::Instance;
+    if (gm && gm->SoundManager()) gm->SoundManager()->PlaySfx(Core::SfxType::Click);
     if (onClick.isActive) onClick.action.Invoke();
 }
 

@@ -23,7 +23,7 @@ bool Switcher::Bind() {
     if (!_gameManager || !_gameManager->SettingsManager()) return false;
     _settingsBoolValue = _gameManager->SettingsManager()->GetSettingsBoolValue(type);
     if (!_settingsBoolValue) return false;
-    _subscription = _settingsBoolValue->ONValue.Subscribe([this](bool value) { OnBoolValueChanged(value); });
+    _subscription = _settingsBoolValue->ONValue.Connect([this](bool value) { OnBoolValueChanged(value); });
     return true;
 }
 
@@ -33,10 +33,7 @@ void Switcher::OnStart() {
 }
 
 void Switcher::OnDestroy() {
-    // The settings belong to the game manager, which may already be gone at shutdown.
-    if (_settingsBoolValue && _gameManager == Core::GameManager::Instance)
-        _settingsBoolValue->ONValue.Unsubscribe(_subscription);
-    _subscription = 0;
+    _subscription.Reset();
     _settingsBoolValue = nullptr;
 }
 

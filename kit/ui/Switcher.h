@@ -50,7 +50,7 @@ private:
     bool _value = true;
     Core::SettingsBoolValue* _settingsBoolValue = nullptr;
     Core::GameManager* _gameManager = nullptr;
-    Engine::SubscriptionId _subscription = 0;
+    Engine::Subscription _subscription;
 };
 
 class MainSwitcher : public Switcher,

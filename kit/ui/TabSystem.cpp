@@ -57,15 +57,14 @@ Engine::Button* TabButton::FindButton() {
 
 void TabButton::OnCreate() {
     if (Engine::Button* b = FindButton()) {
-        _clickSubscription = b->onClick.Subscribe([this] {
+        _clickSubscription = b->onClick.Connect([this] {
             if (auto* system = Object().GetComponentInParent<TabSystem>(true)) system->OpenTab(tabType);
         });
     }
 }
 
 void TabButton::OnDestroy() {
-    if (button && !button->IsDestroyed()) button->onClick.Unsubscribe(_clickSubscription);
-    _clickSubscription = 0;
+    _clickSubscription.Reset();
 }
 
 void TabButton::SetActive(bool value) {

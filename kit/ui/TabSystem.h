@@ -65,7 +65,7 @@ protected:
 
 private:
     Engine::Button* FindButton();
-    Engine::SubscriptionId _clickSubscription = 0;
+    Engine::Subscription _clickSubscription;
 };
 
 class TabContainer : public Engine::Component {

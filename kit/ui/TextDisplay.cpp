@@ -37,13 +37,13 @@ void TextDisplay::OnEnable() {
     switch (textType) {
         case TextType::Score: {
             Core::ScoreManager* score = _gameManager->ScoreManager();
-            _subscription = score->ONScoreChanged.Subscribe(this, &TextDisplay::OnValueChanged);
+            _subscription = score->ONScoreChanged.Connect(this, &TextDisplay::OnValueChanged);
             Show(std::to_string(score->CurrentScore()));
             break;
         }
         case TextType::BestScore: {
             Core::ScoreManager* score = _gameManager->ScoreManager();
-            _subscription = score->ONBestScoreChanged.Subscribe(this, &TextDisplay::OnValueChanged);
+            _subscription = score->ONBestScoreChanged.Connect(this, &TextDisplay::OnValueChanged);
             Show(std::to_string(score->BestScore()));
             break;
         }
@@ -53,7 +53,7 @@ void TextDisplay::OnEnable() {
                 Object().SetActive(false);
                 return;
             }
-            _subscription = _wallet->ONValue.Subscribe(this, &TextDisplay::OnValueChanged);
+            _subscription = _wallet->ONValue.Connect(this, &TextDisplay::OnValueChanged);
             OnValueChanged(_wallet->CurrentValue());
             break;
         case TextType::CurrentLevelName: Show(_gameManager->LevelSystem()->CurrentLevelName()); break;
@@ -62,18 +62,7 @@ void TextDisplay::OnEnable() {
 }
 
 void TextDisplay::OnDisable() {
-    // The game manager may already be gone at shutdown; it clears Instance as it goes.
-    if (_subscription && _gameManager && _gameManager == Core::GameManager::Instance) {
-        switch (textType) {
-            case TextType::Score: _gameManager->ScoreManager()->ONScoreChanged.Unsubscribe(_subscription); break;
-            case TextType::BestScore: _gameManager->ScoreManager()->ONBestScoreChanged.Unsubscribe(_subscription); break;
-            case TextType::Wallet:
-                if (_wallet) _wallet->ONValue.Unsubscribe(_subscription);
-                break;
-            default: break;
-        }
-    }
-    _subscription = 0;
+    _subscription.Reset();
 }
 
 void TextDisplay::OnValueChanged(int value) {

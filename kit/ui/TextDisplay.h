@@ -51,7 +51,7 @@ private:
     Core::GameManager* _gameManager = nullptr;
     Core::BaseWallet* _wallet = nullptr;
     Engine::Vec3 _startScale{1.0f};
-    Engine::SubscriptionId _subscription = 0;
+    Engine::Subscription _subscription;
 };
 
 }  // namespace Lanthorn::UI

@@ -27,14 +27,12 @@ void UIManager::OnCreate() {
 
 void UIManager::OnStart() {
     _gameManager = Core::GameManager::Instance;
-    if (_gameManager) _gameActionSubscription = _gameManager->ONGameAction.Subscribe(this, &UIManager::OnGameAction);
+    // Subscribed only at start and dropped on disable: shown again, menus no longer follow game actions.
+    if (_gameManager) _gameActionSubscription = _gameManager->ONGameAction.Connect(this, &UIManager::OnGameAction);
 }
 
 void UIManager::OnDisable() {
-    // The game manager may already be gone at shutdown; it clears Instance as it goes.
-    if (_gameManager && _gameManager == Core::GameManager::Instance)
-        _gameManager->ONGameAction.Unsubscribe(_gameActionSubscription);
-    _gameActionSubscription = 0;
+    _gameActionSubscription.Reset();
 }
 
 void UIManager::OnDestroy() {

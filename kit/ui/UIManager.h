@@ -48,7 +48,7 @@ private:
 
     Core::GameManager* _gameManager = nullptr;
     Lanthorn::UI::MenuManager* _menuManager = nullptr;
-    Engine::SubscriptionId _gameActionSubscription = 0;
+    Engine::Subscription _gameActionSubscription;
 };
 
 }  // namespace Lanthorn::UI

@@ -1,5 +1,7 @@
 #include "kit/upgrades/UpgradeUI.h"
 
+#include <string>
+
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeRegistry.h"
@@ -13,7 +15,8 @@ namespace Lanthorn::UpgradeSystem {
 void UpgradeUI::Register(Engine::TypeRegistry& registry) {
     registry.Component<UpgradeUI>("UpgradeUI")
         .Field("upgradeItemType", &UpgradeUI::upgradeItemType)
-        .Field("text", &UpgradeUI::text);
+        .Field("text", &UpgradeUI::text)
+        .Field("amountText", &UpgradeUI::amountText);
 }
 
 void UpgradeUI::OnStart() {
@@ -25,16 +28,25 @@ void UpgradeUI::OnStart() {
                            UpgradeItemTypeName(upgradeItemType));
     _coinsWallet = gameManager ? gameManager->CoinsWallet() : nullptr;
     if (!_coinsWallet) return;
-    _walletSubscription = _coinsWallet->ONValue.Subscribe(this, &UpgradeUI::OnWalletValue);
+    // Subscribed only at start and dropped on disable: shown again, the colour no longer follows the wallet.
+    _walletSubscription = _coinsWallet->ONValue.Connect(this, &UpgradeUI::OnWalletValue);
     OnWalletValue(_coinsWallet->CurrentValue());
 }
 
 void UpgradeUI::OnDisable() {
-    if (_coinsWallet) _coinsWallet->ONValue.Unsubscribe(_walletSubscription);
-    _walletSubscription = 0;
+    _walletSubscription.Reset();
+}
+
+void UpgradeUI::ShowAmount() {
+    if (!_upgradeItem) return;
+    if (amountText)
+        amountText->SetText(std::to_string(_upgradeItem->CurrentAmount()) + " / " + std::to_string(_upgradeItem->MAXAmount()));
+    if (text)
+        text->SetText(_upgradeItem->CanUpgrade() ? "UPGRADE " + std::to_string(_upgradeItem->CostPerUpgrade()) : "MAX");
 }
 
 void UpgradeUI::OnWalletValue(int value) {
+    ShowAmount();
     if (!text || !_upgradeItem) return;
     const bool belowPrice = value < _upgradeItem->CostPerUpgrade();
     text->SetColor(belowPrice ? Engine::Color(1.0f, 0.0f, 0.0f, 1.0f) : Engine::Color(1.0f, 1.0f, 1.0f, 1.0f));
@@ -49,6 +61,7 @@ void UpgradeUI::OnPointerClick(const Engine::PointerEventData&) {
     }
     _coinsWallet->Remove(_upgradeItem->CostPerUpgrade());
     _upgradeItem->Upgrade();
+    ShowAmount();
 }
 
 }  // namespace Lanthorn::UpgradeSystem

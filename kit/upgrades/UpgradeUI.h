@@ -24,8 +24,11 @@ public:
 
     /// Which attribute the button upgrades.
     UpgradeItemType upgradeItemType = UpgradeItemType::Speed;
-    /// The price label; only its colour is set here.
+    /// The price label: "UPGRADE <price>", or "MAX" at the maximum; white while the coins
+    /// suffice, red below the price.
     Engine::Text* text = nullptr;
+    /// Optional: the current amount of the attribute out of its maximum ("30 / 100").
+    Engine::Text* amountText = nullptr;
 
     void OnPointerClick(const Engine::PointerEventData& event) override;
 
@@ -35,10 +38,11 @@ protected:
 
 private:
     void OnWalletValue(int value);
+    void ShowAmount();
 
     UpgradeItem* _upgradeItem = nullptr;
     Core::CoinsWallet* _coinsWallet = nullptr;
-    Engine::SubscriptionId _walletSubscription = 0;
+    Engine::Subscription _walletSubscription;
 };
 
 }  // namespace Lanthorn::UpgradeSystem

@@ -73,8 +73,14 @@ S="$work/shot.png"
 SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" "${game[@]}" --seconds 3 --prefs "$work/shot.db" --screenshot "$S" >/dev/null 2>&1
 check "windowed run with --screenshot exits 0" [ $? -eq 0 ]
 check "the screenshot is a PNG" [ "$(head -c 8 "$S" | od -A n -t x1 | tr -d ' ')" = "89504e470d0a1a0a" ]
-out="$("${game[@]}" --headless --seconds 1 --prefs "$work/shot.db" --screenshot "$work/none.png" 2>&1)"; status=$?
-check "headless --screenshot reports that nothing was drawn" [ $status -ne 0 ]
+# Headless, the one frame at the end is drawn offscreen.
+"${game[@]}" --headless --seconds 2 --prefs "$work/shot.db" --screenshot "$work/headless.png" >/dev/null 2>&1
+check "headless run with --screenshot exits 0" [ $? -eq 0 ]
+check "the headless screenshot is a PNG" [ "$(head -c 8 "$work/headless.png" | od -A n -t x1 | tr -d ' ')" = "89504e470d0a1a0a" ]
+"${game[@]}" --headless --seconds 1 --prefs "$work/shot.db" --screenshot "$work/no-such-dir/x.png" 2>"$work/shot.err"
+check "an unwritable screenshot path exits non-zero" [ $? -ne 0 ]
+check "its error is one line" [ "$(grep -c -e '--screenshot' "$work/shot.err")" -eq 1 ]
+check "and the output ends in a newline" [ "$(tail -c 1 "$work/shot.err" | od -A n -t x1 | tr -d ' ')" = 0a ]
 
 # With no --prefs the store lives in the platform's folder for the user's data; a store left
 # where earlier versions kept it is moved there on the first run, values and all.
@@ -131,7 +137,7 @@ check "a wrong SKIRMORA_ASSETS stops the start" [ $status -ne 0 ]
 check "a wrong SKIRMORA_ASSETS is explained in one line" [ "$(printf '%s\n' "$out" | wc -l)" -eq 1 ]
 for args in "--bogus" "--seconds" "--seconds abc" "--do Jump@1" "--do StartGame" "--seed -4" "--report" "--matches 0" \
     "--seconds 1e300" "--seconds 604801" "--seconds -1" "--seconds nan" "--do StartGame@1e300" "--matches 1e300" \
-    "--seed 4294967296"; do
+    "--seed 4294967296" "--keys Foo@1" "--keys Tab" "--keys Tab@nan"; do
     # shellcheck disable=SC2086
     out="$("${game[@]}" --headless $args 2>&1)"; status=$?
     check "'$args' exits non-zero" [ $status -ne 0 ]

@@ -23,6 +23,11 @@ struct EventProbe {
     }
 };
 
+struct Counter {
+    int total = 0;
+    void Add(int v) { total += v; }
+};
+
 TEST(EventTest, SubscribersAreCalledInSubscriptionOrder) {
     EventProbe p;
     p.Add("a");
@@ -37,10 +42,7 @@ TEST(EventTest, SubscribersAreCalledInSubscriptionOrder) {
 }
 
 TEST(EventTest, MemberFunctionSubscription) {
-    struct Counter {
-        int total = 0;
-        void Add(int v) { total += v; }
-    } counter;
+    Counter counter;
     Event<int> e;
     const SubscriptionId id = e.Subscribe(&counter, &Counter::Add);
     e.Raise(3);
@@ -139,3 +141,51 @@ TEST(EventTest, ClearInsideAHandlerStopsTheRest) {
 }
 
 }  // namespace
+
+// One case per way a Subscription ends; `heard` counts raises that reached the handler.
+TEST(EventTest, SubscriptionEndsWithResetReassignDestructionAndSurvivesItsEvent) {
+    struct Case {
+        const char* name;
+        std::function<void(Event<int>&, Subscription&)> end;
+        int heardAfter;
+    };
+    const std::vector<Case> cases = {
+        {"kept", [](Event<int>&, Subscription&) {}, 2},
+        {"reset", [](Event<int>&, Subscription& s) { s.Reset(); }, 1},
+        {"reset twice", [](Event<int>&, Subscription& s) { s.Reset(); s.Reset(); }, 1},
+        {"reassigned", [](Event<int>& e, Subscription& s) { s = e.Connect([](int) {}); }, 1},
+        {"moved out and dropped", [](Event<int>&, Subscription& s) { Subscription taken = std::move(s); }, 1},
+        {"moved out and kept", [](Event<int>&, Subscription& s) { static Subscription kept; kept = std::move(s); }, 2},
+    };
+    for (const Case& c : cases) {
+        Event<int> e;
+        int heard = 0;
+        Subscription s = e.Connect([&](int) { ++heard; });
+        e.Raise(1);
+        c.end(e, s);
+        e.Raise(2);
+        EXPECT_EQ(heard, c.heardAfter) << c.name;
+    }
+    // The event going first leaves the subscription harmless.
+    Subscription outlives;
+    {
+        Event<int> e;
+        outlives = e.Connect([](int) {});
+        EXPECT_TRUE(outlives.Active());
+    }
+    EXPECT_FALSE(outlives.Active());
+    outlives.Reset();
+}
+
+TEST(EventTest, MovedEventKeepsItsSubscriptionsAndACopyDoesNot) {
+    Counter counter;
+    Event<int> first;
+    Subscription s = first.Connect(&counter, &Counter::Add);
+    Event<int> copy = first;
+    Event<int> moved = std::move(first);
+    s.Reset();
+    moved.Raise(1);
+    copy.Raise(10);
+    EXPECT_EQ(counter.total, 10);
+    EXPECT_EQ(moved.Count(), 0u);
+}

@@ -654,3 +654,57 @@ TEST_F(SceneFileTest, BuildListIsReadFromAFile) {
 }
 
 }  // namespace
+
+namespace {
+struct Shape {
+    std::string name;
+};
+struct Square : Shape {
+    float side = 0.0f;
+};
+}  // namespace
+
+TEST(TypeRegistryTest, BaseMustBeRegisteredFirstInTheSameRegistry) {
+    TypeRegistry early;
+    EXPECT_THROW(early.Record<Square>("Square").Base<Shape>(), RegistrationError);
+    // A base known only to another registry does not count.
+    TypeRegistry other;
+    other.Record<Shape>("Shape");
+    EXPECT_THROW(early.Record<Square>("Square").Base<Shape>(), RegistrationError);
+    early.Record<Shape>("Shape").Field("name", &Shape::name);
+    early.Record<Square>("Square").Base<Shape>().Field("side", &Square::side);
+    EXPECT_NE(early.Find("Square")->FindField("name"), nullptr);
+}
+
+TEST(TypeRegistryTest, RecordsRefuseUnknownKeysAndMissingRequiredOnes) {
+    TypeRegistry registry;
+    registry.Record<Shape>("Shape").Field("name", &Shape::name).Required({"name"});
+    registry.Record<Square>("Square").Base<Shape>().Field("side", &Square::side).Required({"side"});
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {R"({"name": "a", "side": 2})", ""},
+        {R"({"type": "Square", "name": "a", "side": 2})", ""},
+        {"{\n\"side\": 2}", "Case.json:1: missing field 'name' of Square"},
+        {"{\"name\": \"a\"}", "Case.json:1: missing field 'side' of Square"},
+        {"{\"name\": \"a\", \"side\": 2,\n\"colour\": 1}", "Case.json:2: unknown field 'colour' of Square"},
+        {"[1]", "Case.json:1: expected an object of Square fields, found an array"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        auto doc = JsonDocument::ParseText(c.text, "Case.json", error);
+        ASSERT_TRUE(doc) << error;
+        LoadContext context(*doc, nullptr, nullptr);
+        Square square;
+        try {
+            detail::ReadRecordFields(&square, *registry.Find("Square"), doc->RootValue(), context, {"type"});
+        } catch (const SceneLoadError& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, c.error) << c.text;
+        if (error.empty()) {
+            EXPECT_EQ(square.side, 2.0f);
+        }
+    }
+}

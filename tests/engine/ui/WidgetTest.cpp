@@ -1,9 +1,12 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "engine/core/SceneFile.h"
+#include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Pulse.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UITestWorld.h"
 
@@ -110,6 +113,28 @@ TEST_F(WidgetTest, ImagesAndTextReachTheDrawList) {
     EXPECT_LT(left, list.items[2].corners[0].x);
     EXPECT_NEAR((left + right) * 0.5f, 500.0f, 6.0f);
     EXPECT_EQ(list.items[1].kind, Engine::UIDrawKind::Text);
+}
+
+TEST_F(WidgetTest, APulseBreathesOnRealTimeWithinItsAmountAndRestoresOnDisable) {
+    Engine::SceneObject& title = Make("Title");
+    title.AddComponent<Engine::RectTransform>();
+    auto& pulse = title.AddComponent<Engine::Pulse>();
+    pulse.amount = 0.05f;
+    pulse.period = 2.0f;
+    Engine::Time::SetTimeScale(0.0f);  // a paused game's menus still breathe
+    float lo = 10.0f, hi = 0.0f;
+    for (int i = 0; i < 150; ++i) {
+        Frame();
+        const float s = title.GetNode().LocalScale().x;
+        lo = std::min(lo, s);
+        hi = std::max(hi, s);
+        EXPECT_EQ(title.GetNode().LocalScale().y, s);
+    }
+    Engine::Time::SetTimeScale(1.0f);
+    EXPECT_NEAR(hi, 1.05f, 1e-3f);
+    EXPECT_NEAR(lo, 0.95f, 1e-3f);
+    title.SetActive(false);
+    EXPECT_EQ(title.GetNode().LocalScale(), Engine::Vec3(1.0f));
 }
 
 }  // namespace

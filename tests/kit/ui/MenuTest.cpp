@@ -164,11 +164,11 @@ TEST_F(MenuTest, ThePlayerPausesLosesAndRestartsByClicks) {
     EXPECT_FALSE(gm.IsPaused());
     gm.LoseGame();
     EXPECT_TRUE(Visible(MenuName::Lose));
-    // The lose menu's buttons answer after half a second.
-    ClickOn("Lose/RestartButton");
+    // The lose menu's buttons answer after half a second. HOME goes back to the start menu.
+    ClickOn("Lose/HomeButton");
     EXPECT_EQ(gm.CurrentGameState(), GameState::Lose);
     Tick(0.5);
-    ClickOn("Lose/RestartButton");
+    ClickOn("Lose/HomeButton");
     EXPECT_EQ(gm.CurrentGameState(), GameState::InMenu);
     // The arena reloads behind the transition, with a fresh Menu scene beside it.
     Lanthorn::UI::UIManager* before = &UIManager();
@@ -179,6 +179,30 @@ TEST_F(MenuTest, ThePlayerPausesLosesAndRestartsByClicks) {
     EXPECT_TRUE(Visible(MenuName::Start));
     ClickOn("Start/StartButton");
     EXPECT_EQ(gm.CurrentGameState(), GameState::InGame);
+
+    // RESTART reloads the same way and plays again without the start menu.
+    gm.LoseGame();
+    Tick(0.5);
+    ClickOn("Lose/RestartButton");
+    EXPECT_EQ(gm.CurrentGameState(), GameState::InMenu);
+    Tick(3.0);
+    EXPECT_EQ(gm.CurrentGameState(), GameState::InGame);
+    EXPECT_FALSE(Visible(MenuName::Start));
+    EXPECT_TRUE(Visible(MenuName::Game));
+}
+
+TEST_F(MenuTest, ThePauseMenuRestartsOrGoesHome) {
+    auto& gm = MakeGameWithMenu();
+    ClickOn("Start/StartButton");
+    ClickOn("Game/PauseButton");
+    ClickOn("Pause/RestartButton");
+    Tick(3.0);
+    EXPECT_EQ(gm.CurrentGameState(), GameState::InGame) << "RESTART plays the level again";
+    ClickOn("Game/PauseButton");
+    ClickOn("Pause/HomeButton");
+    Tick(3.0);
+    EXPECT_EQ(gm.CurrentGameState(), GameState::InMenu) << "HOME goes back to the start menu";
+    EXPECT_TRUE(Visible(MenuName::Start));
 }
 
 TEST_F(MenuTest, AfterAWinTheNextArenaButtonOpensTheNextArena) {

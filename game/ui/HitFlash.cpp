@@ -1,0 +1,63 @@
+#include "game/ui/HitFlash.h"
+
+#include <algorithm>
+
+#include "engine/core/Time.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/core/Health.h"
+
+namespace Skirmora::UI {
+
+void HitFlash::Register(Engine::TypeRegistry& registry) {
+    registry.Component<HitFlash>("HitFlash")
+        .Field("renderers", &HitFlash::renderers)
+        .Field("flashColor", &HitFlash::flashColor)
+        .Field("seconds", &HitFlash::seconds)
+        .Field("deadShade", &HitFlash::deadShade);
+}
+
+void HitFlash::OnStart() {
+    _health = GetComponent<Core::Health>();
+    _base.clear();
+    for (Engine::MeshRenderer* r : renderers) _base.push_back(r ? r->color : Engine::Color(1.0f));
+    if (!_health) return;
+    _lastHealth = _health->CurrentHealth();
+    _subscription = _health->ONHealthChanged.Subscribe([this](int value) { OnHealthChanged(value); });
+}
+
+void HitFlash::OnDestroy() {
+    if (_health) _health->ONHealthChanged.Unsubscribe(_subscription);
+    _health = nullptr;
+}
+
+void HitFlash::SetBaseColor(size_t index, Engine::Color color) {
+    if (index >= _base.size()) return;
+    _base[index] = color;
+    Apply();
+}
+
+void HitFlash::OnHealthChanged(int value) {
+    if (value < _lastHealth) _timer = seconds;
+    _lastHealth = value;
+    Apply();
+}
+
+void HitFlash::OnUpdate() {
+    if (_timer <= 0.0f) return;
+    _timer = std::max(0.0f, _timer - Engine::Time::DeltaTime());
+    Apply();
+}
+
+void HitFlash::Apply() {
+    const bool dead = _health && !_health->IsAlive();
+    const float flash = seconds > 0.0f ? _timer / seconds : 0.0f;
+    for (size_t i = 0; i < renderers.size() && i < _base.size(); ++i) {
+        if (!renderers[i]) continue;
+        Engine::Color c = _base[i];
+        if (dead) c = Engine::Color(c.r * deadShade, c.g * deadShade, c.b * deadShade, c.a);
+        renderers[i]->color = glm::mix(c, flashColor, flash * 0.8f);
+    }
+}
+
+}  // namespace Skirmora::UI

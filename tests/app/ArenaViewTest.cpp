@@ -1,0 +1,79 @@
+// Every arena of the build list, on a landscape 16:9 and a portrait 9:20 screen: the camera
+// shows the whole floor and the wall tops, and the touch stick covers no spawn point.
+#include <string>
+#include <vector>
+
+#include "engine/core/Node.h"
+#include "engine/core/SceneObject.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/OnScreenJoystick.h"
+#include "engine/ui/UISystem.h"
+#include "game/core/LevelSpawnPoint.h"
+#include "game/core/LevelSpawnPointSystem.h"
+#include "tests/app/GameSession.h"
+
+namespace {
+
+using Engine::Vec2;
+using Engine::Vec3;
+
+class ArenaViewTest : public GameSession {};
+
+TEST_F(ArenaViewTest, EveryArenaIsWhollyInViewAndTheStickCoversNoSpawnPoint) {
+    std::vector<std::string> arenas;
+    for (const std::string& name : world->Scenes().BuildList())
+        if (name.rfind("Arena", 0) == 0) arenas.push_back(name);
+    ASSERT_GE(arenas.size(), 2u);
+    const Vec2 screens[] = {{1280.0f, 720.0f}, {1080.0f, 2400.0f}};
+    for (const std::string& arena : arenas) {
+        std::string error;
+        ASSERT_TRUE(world->Scenes().LoadScene(arena, Engine::LoadSceneMode::Single, error)) << error;
+        for (int i = 0; i < 5; ++i) Frame();
+        for (const Vec2 screen : screens) {
+            SCOPED_TRACE(arena + " on " + std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y)));
+            Engine::Canvas::SetScreenSize(screen);
+            Frame();
+            Frame();
+            Engine::Camera* camera = Engine::Camera::Main();
+            ASSERT_NE(camera, nullptr);
+            Engine::SceneObject* floor = nullptr;
+            for (Engine::Node* n : world->Scenes().ActiveScene()->Roots())
+                if (Engine::Node* f = n->Find("Floor")) floor = &f->Object();
+            ASSERT_NE(floor, nullptr);
+            // The floor's top face and the walls' top edge round it (2 units high).
+            const Vec3 half = floor->GetNode().LossyScale() * 0.5f, c = floor->GetNode().Position();
+            for (float x : {-1.0f, 1.0f})
+                for (float z : {-1.0f, 1.0f})
+                    for (float y : {0.0f, 2.0f}) {
+                        Vec2 at;
+                        const Vec3 corner{c.x + x * (half.x + 0.5f), y, c.z + z * (half.z + 0.5f)};
+                        ASSERT_TRUE(camera->WorldToScreen(corner, screen, at));
+                        EXPECT_TRUE(at.x >= 0.0f && at.x <= screen.x && at.y >= 0.0f && at.y <= screen.y)
+                            << "corner " << corner.x << "," << corner.y << "," << corner.z << " at " << at.x << ","
+                            << at.y;
+                    }
+
+            auto* stick = world->FindComponent<Engine::OnScreenJoystick>();
+            ASSERT_NE(stick, nullptr);
+            Engine::UISystem& ui = platform->UI();
+            ui.Layout();
+            Vec2 lo, hi;
+            ASSERT_TRUE(ui.ScreenPoint(stick->Object(), {0.0f, 0.0f}, lo));
+            ASSERT_TRUE(ui.ScreenPoint(stick->Object(), {1.0f, 1.0f}, hi));
+            auto* spawns = world->FindComponent<Skirmora::Core::LevelSpawnPointSystem>();
+            ASSERT_NE(spawns, nullptr);
+            for (Skirmora::Core::LevelSpawnPoint* s : spawns->spawnPoints) {
+                // A fighter stands about a unit round its point, two units high.
+                for (const Vec3 offset : {Vec3(-1, 0, -1), Vec3(1, 0, -1), Vec3(-1, 2, 1), Vec3(1, 2, 1)}) {
+                    Vec2 at;
+                    ASSERT_TRUE(camera->WorldToScreen(s->GetNode().Position() + offset, screen, at));
+                    EXPECT_FALSE(at.x >= lo.x && at.x <= hi.x && at.y >= lo.y && at.y <= hi.y)
+                        << s->Object().Name() << " under the stick at " << at.x << "," << at.y;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace

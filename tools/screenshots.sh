@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Takes the README's screenshots under Xvfb: every view in a landscape 1280x720 window and a
+# portrait 1080x2400 one, into docs/screenshots/<view>-<landscape|portrait>.png.
+# Usage: tools/screenshots.sh [path/to/skirmora] [output folder]
+set -uo pipefail
+game="${1:-build/app/skirmora}"
+out="${2:-docs/screenshots}"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$out"
+
+# shot VIEW ARENA_INDEX ARGS...: one run per orientation, on a fresh preference store.
+shot() {
+    local view="$1" arena="$2"; shift 2
+    for orientation in landscape portrait; do
+        local db="$work/$view-$orientation.db" flags=() screen="1280x720x24"
+        if [ "$orientation" = portrait ]; then flags=(--portrait); screen="1080x2400x24"; fi
+        if [ "$arena" -gt 0 ]; then
+            "$game" --headless --seconds 0.1 --prefs "$db" >/dev/null 2>&1
+            sqlite3 "$db" "INSERT OR REPLACE INTO prefs VALUES('CurrentMapNameKey', $arena);"
+        fi
+        xvfb-run -a -s "-screen 0 $screen" "$game" "${flags[@]}" --prefs "$db" --seed 3 \
+            --screenshot "$out/$view-$orientation.png" "$@" >/dev/null 2>&1 ||
+            echo "FAILED: $view $orientation"
+    done
+}
+
+shot start 0 --seconds 3
+shot fight-arena1 0 --autoplay --seconds 8
+shot fight-arena2 1 --autoplay --seconds 8
+shot fight-arena3 2 --autoplay --seconds 8
+shot round-result 0 --autoplay --seconds "${ROUND_RESULT_SECONDS:-11}"
+shot win 0 --seconds 5 --do StartGame@1,WinGame@3
+shot lose 0 --seconds 5 --do StartGame@1,LoseGame@3
+shot shop-skin-bought 0 --seconds 6 --keys Tab@2,Tab@2.3,Tab@2.6,Enter@2.9,Tab@3.8,Tab@4.1,Tab@4.4,Enter@4.7
+shot settings 0 --seconds 4 --keys Tab@2,Tab@2.3,Enter@2.6
+ls "$out"
