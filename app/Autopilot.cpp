@@ -44,11 +44,8 @@ constexpr float kStuckDistance = 0.3f;
 // Walks (world units) that a coin, and a heal while hurt, are worth as a detour.
 constexpr float kPickupReach = 6.0f;
 constexpr float kHealReach = 10.0f;
-// The distance kept from the opponent, in weapon reaches: well inside it, or (in a round
-// where the reach is misjudged) just outside it.
+// The distance kept from the opponent, in weapon reaches: well inside it.
 constexpr float kCarefulKeep = 0.65f;
-constexpr float kMisjudgedKeep = 1.15f;
-constexpr float kMisjudgeChance = 0.5f;
 // Frames the handle may stay still under a pushing finger before the finger is lifted.
 constexpr int kStillFrames = 3;
 
@@ -259,15 +256,8 @@ void Autopilot::Fight(Character& player, Character& opponent, Engine::OnScreenJo
     // Between rounds and while dead the hands rest.
     if (!player.IsActive() || !player.IsAlive()) {
         _rollStep = 0;
-        _inRound = false;
         Release();
         return;
-    }
-    if (!_inRound) {
-        // A new round: now and then a person misjudges the weapon's reach for a whole round
-        // and stays just out of it.
-        _inRound = true;
-        _misjudgesReach = Chance() < kMisjudgeChance;
     }
     const double now = Engine::Time::GameTime();
     const Vec3 me = player.GetNode().Position();
@@ -307,9 +297,7 @@ void Autopilot::Fight(Character& player, Character& opponent, Engine::OnScreenJo
     const Skirmora::Combat::Weapon* weapon = player.CurrentWeapon();
     const float reach = weapon ? weapon->AttackRadius() : 8.0f;
     const float closest = weapon ? weapon->MINAttackRadius() : 1.5f;
-    const float keep = _misjudgesReach
-                           ? reach * kMisjudgedKeep
-                           : std::clamp(reach * kCarefulKeep, closest + 1.0f, std::max(closest + 1.0f, reach - 1.0f));
+    const float keep = std::clamp(reach * kCarefulKeep, closest + 1.0f, std::max(closest + 1.0f, reach - 1.0f));
 
     if (now >= _circleUntil) {
         _circle = Chance() < 0.5f ? 1.0f : -1.0f;

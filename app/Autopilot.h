@@ -7,9 +7,8 @@
 // The fight policy: walk the navigation mesh's shortest path towards the opponent until it
 // is within the weapon's reach and in plain view; then keep the range (back off when too
 // close, circle the opponent otherwise); when hit, roll away now and then; step over a
-// pickup close by on the way (a heal only while hurt). Like a person it misjudges the
-// reach in some rounds (half of them) and then stays just outside it. Its own random
-// choices come from the run's seed, so a headless run is the same every time.
+// pickup close by on the way (a heal only while hurt). Its own random choices come from the
+// run's seed, so a headless run is the same every time.
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -85,9 +84,6 @@ private:
 
     // The fight.
     const Skirmora::GamePlay::Character* _lastPlayer = nullptr;
-    /// A round is being fought, and whether the weapon's reach is misjudged in it.
-    bool _inRound = false;
-    bool _misjudgesReach = false;
     int _lastHealth = 0;
     /// The roll gesture: 1 = at the rim this frame, let go next frame.
     int _rollStep = 0;

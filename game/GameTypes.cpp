@@ -25,6 +25,7 @@
 #include "game/ui/NextRoundPanel.h"
 #include "game/ui/PlayerJoyStick.h"
 #include "game/ui/RoundResultPanel.h"
+#include "game/ui/RoundWeaponCard.h"
 #include "game/ui/WeaponBulletsBar.h"
 #include "game/ui/WeaponCard.h"
 #include "game/ui/WinGamePanel.h"
@@ -61,6 +62,7 @@ void RegisterGameTypes() {
     UI::GameUIPanelAnimation::Register();
     UI::NextRoundPanel::Register(registry);
     UI::RoundResultPanel::Register(registry);
+    UI::RoundWeaponCard::Register(registry);
     UI::WinGamePanel::Register(registry);
     UI::HealthBar::Register(registry);
     UI::HitFlash::Register(registry);

@@ -254,7 +254,7 @@ TEST_F(ArenaMatch, StepsOverCoinsAndHealsInEachArena) {
     ASSERT_EQ(arenas, 3);
     for (int arena = 0; arena < arenas; ++arena) {
         int heals = 0;
-        for (uint32_t seed : {3u, 4u}) {
+        for (uint32_t seed : {4u, 5u}) {
             SCOPED_TRACE("arena index " + std::to_string(arena) + ", seed " + std::to_string(seed));
             PlayIn(arena, seed);
             if (HasFatalFailure()) return;

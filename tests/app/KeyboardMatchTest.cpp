@@ -31,6 +31,15 @@
 
 namespace {
 
+// The keyboard's policy below walks up and stands, which an idle player's balance makes a
+// loss; these tests are about the keyboard, so the opponent fights at 100 hit points.
+struct OpponentStrength : Skirmora::Core::Health {
+    static void Set(Skirmora::Core::Health& health, int hitPoints) {
+        health.*(&OpponentStrength::maxHealth) = hitPoints;
+        health.*(&OpponentStrength::initHealth) = hitPoints;
+    }
+};
+
 using Engine::Key;
 using Engine::Vec2;
 using Engine::Vec3;
@@ -121,6 +130,9 @@ void KeyboardMatchTest::PlayOneMatch() {
     ASSERT_TRUE(FramesUntil([&] { return State() == GameState::InGame; }, 5.0)) << "Enter pressed START";
 
     ASSERT_TRUE(FramesUntil([&] { return Skirmora::Core::LevelManager::Instance != nullptr; }, 10.0));
+    // Before the first round revives it.
+    ASSERT_NE(Skirmora::Core::LevelManager::Instance->Enemy(), nullptr);
+    OpponentStrength::Set(*Skirmora::Core::LevelManager::Instance->Enemy(), 100);
     // Escape pauses, and again continues.
     for (int i = 0; i < 120; ++i) Frame();
     Tap(Key::Escape);

@@ -89,6 +89,7 @@ protected:
     struct Run {
         std::vector<float> mix;
         std::vector<size_t> frameStarts;  // first sample of every frame's mix
+        std::vector<std::string> weapons;  // the rounds' weapon types, in the order fought
     };
 
     Run Record(bool startGame, double seconds) {
@@ -100,6 +101,10 @@ protected:
         for (long i = 0; i < frames; ++i) {
             run.frameStarts.push_back(run.mix.size());
             Frame();
+            if (const LevelManager* level = LevelManager::Instance) {
+                const std::string type(Skirmora::Combat::WeaponTypeName(level->CurrentRoundWeaponType()));
+                if (run.weapons.empty() || run.weapons.back() != type) run.weapons.push_back(type);
+            }
             const auto samples = audio->LastSamples();
             run.mix.insert(run.mix.end(), samples.begin(), samples.end());
         }
@@ -150,11 +155,19 @@ TEST_F(MatchSoundTest, FireHitAndFootstepSoundsReachTheMix) {
     EXPECT_GT(added / static_cast<double>(residual.size()), 1e-3) << "the match adds sound to the menu's mix";
 
     // Where a clip starts alone the correlation is near 1; overlapping sounds lower it. The
-    // first round is fought with the knife, the second with the shotgun.
-    for (const char* clip : {"FireKnife", "FireShotgun", "HitShotgun", "Footstep1", "Footstep2"})
+    // first round is fought with the knife, the second with the seed's pick.
+    ASSERT_GE(match.weapons.size(), 2u);
+    EXPECT_EQ(match.weapons[0], "Knife");
+    const std::string second = match.weapons[1];
+    for (const std::string& clip : {std::string("FireKnife"), "Fire" + second, "Hit" + second,
+                                    std::string("Footstep1"), std::string("Footstep2")})
         EXPECT_GT(BestMatch(residual, match.frameStarts, clip), 0.5) << clip;
     // A weapon not fought with yet, as a check that the measure tells sounds apart.
-    EXPECT_LT(BestMatch(residual, match.frameStarts, "FireSniper"), 0.4);
+    for (const char* unused : {"Sniper", "Bazooka"}) {
+        if (std::find(match.weapons.begin(), match.weapons.end(), unused) != match.weapons.end()) continue;
+        EXPECT_LT(BestMatch(residual, match.frameStarts, std::string("Fire") + unused), 0.4) << unused;
+        break;
+    }
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "game/ui/NextRoundPanel.h"
 #include "game/ui/PlayerJoyStick.h"
 #include "game/ui/RoundResultPanel.h"
+#include "game/ui/RoundWeaponCard.h"
 #include "game/ui/WeaponBulletsBar.h"
 #include "game/ui/WeaponCard.h"
 #include "game/ui/WinGamePanel.h"
@@ -162,6 +163,11 @@ TEST_P(ArenaScenesTest, TheLevelManagerHasItsPanelsLabelsAndOneWeaponPerTypeWith
 }
 
 TEST_P(ArenaScenesTest, AMatchShowsItsPanelsAndCardsAndTheWinPanel) {
+    // The HUD's card of the round's weapon: empty until the first round begins.
+    auto* hud = ArenaObject("ArenaUI/RoundWeapon").GetComponent<Skirmora::UI::RoundWeaponCard>();
+    ASSERT_NE(hud, nullptr);
+    ASSERT_NE(hud->card, nullptr);
+    EXPECT_FALSE(hud->card->Object().ActiveInHierarchy());
     ClickOn("Start/StartButton");
     Frame();
     EXPECT_TRUE(manager->roundBeginPanel->IsActive());
@@ -172,10 +178,14 @@ TEST_P(ArenaScenesTest, AMatchShowsItsPanelsAndCardsAndTheWinPanel) {
     ASSERT_NE(playerBar->CurrentWeapon(), nullptr);
     EXPECT_EQ(playerBar->CurrentWeapon()->WeaponType(), WeaponType::Knife);
 
-    const std::vector<WeaponType> rounds = {WeaponType::Knife, WeaponType::Shotgun, WeaponType::HandGun};
-    for (size_t round = 0; round < rounds.size(); ++round) {
+    // The first round is the knife's; the later ones draw other types, each at most once.
+    std::vector<WeaponType> rounds = {WeaponType::Knife};
+    for (size_t round = 0; round < static_cast<size_t>(manager->maxRounds); ++round) {
         SCOPED_TRACE("round " + std::to_string(round + 1));
         if (round > 0) {
+            const WeaponType drawn = manager->CurrentRoundWeaponType();
+            EXPECT_EQ(std::find(rounds.begin(), rounds.end(), drawn), rounds.end());
+            rounds.push_back(drawn);
             // The next-round panel shows the coming round's weapon on its card.
             Frame();
             ASSERT_TRUE(manager->nextRoundPanel->IsActive());
@@ -183,11 +193,22 @@ TEST_P(ArenaScenesTest, AMatchShowsItsPanelsAndCardsAndTheWinPanel) {
             ASSERT_NE(shown, nullptr);
             EXPECT_EQ(shown->WeaponType(), rounds[round]);
             EXPECT_EQ(manager->nextRoundPanel->weaponCard->weaponImage->picture, shown->WeaponImage());
-            EXPECT_EQ(manager->nextRoundPanel->lastRound->ActiveSelf(), round + 1 == rounds.size());
+            EXPECT_EQ(manager->nextRoundPanel->lastRound->ActiveSelf(), round + 1 == static_cast<size_t>(manager->maxRounds));
             WaitForFight();
         }
+        // Mid-round the HUD's card shows the weapon both fighters hold.
+        const std::string name(Skirmora::Combat::WeaponTypeName(rounds[round]));
+        EXPECT_TRUE(hud->card->Object().ActiveInHierarchy());
+        ASSERT_NE(hud->card->CardWeapon(), nullptr);
+        EXPECT_EQ(hud->card->CardWeapon()->WeaponType(), rounds[round]);
+        EXPECT_EQ(hud->card->weaponImage->picture, hud->card->CardWeapon()->WeaponImage());
+        EXPECT_EQ(hud->card->weaponNameText->GetText(), name);
+        EXPECT_EQ(manager->player->CurrentWeapon()->WeaponType(), rounds[round]);
+        EXPECT_EQ(manager->enemy->CurrentWeapon()->WeaponType(), rounds[round]);
         Kill(*manager->enemy);
         Frame();
+        // The next round's type is drawn now; the HUD keeps this round's until that one begins.
+        EXPECT_EQ(hud->card->weaponNameText->GetText(), name);
         ASSERT_TRUE(manager->roundResultPanel->IsActive());
         const Weapon* played = manager->roundResultPanel->card->CardWeapon();
         ASSERT_NE(played, nullptr);
