@@ -14,6 +14,8 @@
 #include "game/core/LevelManager.h"
 #include "game/gameplay/Character.h"
 #include "game/gameplay/PlayerController.h"
+#include "game/world/HealPickup.h"
+#include "game/world/Pickup.h"
 #include "kit/core/GameManager.h"
 #include "kit/core/GameState.h"
 #include "kit/ui/NavigationsButton.h"
@@ -39,6 +41,9 @@ constexpr float kRollChance = 0.6f;
 // Seconds between two checks that the player is getting anywhere, and the least distance.
 constexpr double kStuckCheck = 0.75;
 constexpr float kStuckDistance = 0.3f;
+// Walks (world units) that a coin, and a heal while hurt, are worth as a detour.
+constexpr float kPickupReach = 6.0f;
+constexpr float kHealReach = 10.0f;
 // The distance kept from the opponent, in weapon reaches: well inside it, or (in a round
 // where the reach is misjudged) just outside it.
 constexpr float kCarefulKeep = 0.65f;
@@ -205,6 +210,24 @@ void Autopilot::Release() {
 
 // [SECTION] The fight
 
+bool Autopilot::NearPickup(const Character& player, Vec3 me, Vec3& at) const {
+    const bool hurt = player.GetHealthPercentage() < 1.0f;
+    float best = kHealReach;
+    bool found = false;
+    for (const Skirmora::World::Pickup* p : _world.FindComponents<Skirmora::World::Pickup>()) {
+        const bool heal = dynamic_cast<const Skirmora::World::HealPickup*>(p) != nullptr;
+        if (!p->IsAvailable() || (heal && !hurt)) continue;
+        const Vec3 place = p->GetNode().Position();
+        const float d = glm::length(Flat(place - me));
+        if (d < best && d <= (heal ? kHealReach : kPickupReach)) {
+            best = d;
+            at = place;
+            found = true;
+        }
+    }
+    return found;
+}
+
 bool Autopilot::Walkable(Vec3 point) const {
     const Engine::NavigationSystem* navigation = Engine::NavigationSystem::Current();
     Vec3 onMesh;
@@ -308,6 +331,13 @@ void Autopilot::Fight(Character& player, Character& opponent, Engine::OnScreenJo
         direction = FlatDirection(-toFoe + around * 0.5f);
         if (!Walkable(me + direction * 1.5f)) direction = around;
     } else direction = around;
+    // A pickup close by on the way: a coin always, a heal while hurt.
+    Vec3 pickupAt;
+    if (now >= _detourUntil && NearPickup(player, me, pickupAt)) {
+        float pickupPath = 0.0f;
+        const Vec3 toPickup = PathDirection(me, pickupAt, pickupPath);
+        if (toPickup != Vec3(0.0f) && pickupPath <= kHealReach) direction = toPickup;
+    }
     const Vec2 push = StickFor(direction) * kWalkPush;
     if (push == Vec2(0.0f)) Release();
     else Hold(stick, push);

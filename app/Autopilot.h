@@ -6,9 +6,10 @@
 //
 // The fight policy: walk the navigation mesh's shortest path towards the opponent until it
 // is within the weapon's reach and in plain view; then keep the range (back off when too
-// close, circle the opponent otherwise); when hit, roll away now and then. Like a person it
-// misjudges the reach in some rounds (half of them) and then stays just outside it. Its
-// own random choices come from the run's seed, so a headless run is the same every time.
+// close, circle the opponent otherwise); when hit, roll away now and then; step over a
+// pickup close by on the way (a heal only while hurt). Like a person it misjudges the
+// reach in some rounds (half of them) and then stays just outside it. Its own random
+// choices come from the run's seed, so a headless run is the same every time.
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -60,6 +61,9 @@ private:
     /// World direction that walks towards `target`, or zero when there is no path.
     Engine::Vec3 PathDirection(Engine::Vec3 from, Engine::Vec3 target, float& pathLength);
     bool Walkable(Engine::Vec3 point) const;
+    /// The nearest pickup worth taking within a short walk: any coin, a heal only while
+    /// hurt. False when there is none.
+    bool NearPickup(const Skirmora::GamePlay::Character& player, Engine::Vec3 me, Engine::Vec3& at) const;
 
     Engine::World& _world;
     Engine::UISystem& _ui;

@@ -17,8 +17,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include <nlohmann/json.hpp>
 
 #include "app/GameRun.h"
@@ -187,9 +185,9 @@ const std::vector<std::string> kThreeRounds = {"begin+", "begin-", "result+", "r
 // One autoplayed match in the arena of stored index `arena`, from a fresh store.
 class ArenaMatch : public AutoplayTest {
 protected:
-    void PlayIn(int arena) {
-        name = "arena" + std::to_string(arena);
-        options = Options(name, 3, 1);
+    void PlayIn(int arena, uint32_t seed = 3) {
+        name = "arena" + std::to_string(arena) + "seed" + std::to_string(seed);
+        options = Options(name, seed, 1);
         StoreInt(options.prefsPath, "CurrentMapNameKey", arena);
         progressBefore = StoredWeaponProgress(options.prefsPath);
         run = Play(options);
@@ -235,6 +233,24 @@ TEST_F(ArenaMatch, RoundPanelsOpenInTurnAndEachRoundStoresItsWeaponsExperience) 
         int earned = 0;
         for (const auto& round : match["rounds"]) earned += round["winner"] == "player" ? 80 : 60;
         EXPECT_EQ(StoredWeaponProgress(options.prefsPath) - progressBefore, earned);
+    }
+}
+
+// Whether a heal is taken depends on being hurt near one, so heals are counted over two
+// seeds' matches; every match takes coins.
+TEST_F(ArenaMatch, StepsOverCoinsAndHealsInEachArena) {
+    const int arenas = static_cast<int>(Arenas().size());
+    ASSERT_EQ(arenas, 3);
+    for (int arena = 0; arena < arenas; ++arena) {
+        int heals = 0;
+        for (uint32_t seed : {3u, 4u}) {
+            SCOPED_TRACE("arena index " + std::to_string(arena) + ", seed " + std::to_string(seed));
+            PlayIn(arena, seed);
+            if (HasFatalFailure()) return;
+            EXPECT_GE(match["pickups"]["coins"].get<int>(), 1);
+            heals += match["pickups"]["heals"].get<int>();
+        }
+        EXPECT_GE(heals, 1) << "arena index " << arena;
     }
 }
 

@@ -163,8 +163,9 @@ TEST_F(MatchSoundTest, FireHitAndFootstepSoundsReachTheMix) {
 namespace MatchTests {
 namespace {
 
-// The shipped player pressed into a corner of an arena (the outer corners, and the inner
-// corners of the second arena's L-shaped walls) is found and hit by the opponent.
+// The shipped player pressed into a corner of an arena (the outer corners, the inner corners
+// of the second arena's L-shaped walls, the ends of the third arena's lane walls) is found
+// and hit by the opponent.
 struct Corner {
     int arena;
     Engine::Vec3 at;
@@ -194,7 +195,8 @@ INSTANTIATE_TEST_SUITE_P(Corners, CornerTest,
                                            Corner{0, {11.5f, 0.0f, -11.5f}}, Corner{0, {-11.5f, 0.0f, -11.5f}},
                                            Corner{1, {11.5f, 0.0f, 11.5f}}, Corner{1, {-11.5f, 0.0f, -11.5f}},
                                            Corner{1, {-4.3f, 0.0f, -6.55f}}, Corner{1, {4.3f, 0.0f, 6.55f}},
-                                           Corner{2, {11.5f, 0.0f, -11.5f}}, Corner{2, {-11.5f, 0.0f, 11.5f}}));
+                                           Corner{2, {11.5f, 0.0f, -11.5f}}, Corner{2, {-11.5f, 0.0f, 11.5f}},
+                                           Corner{2, {-3.55f, 0.0f, -7.8f}}, Corner{2, {3.55f, 0.0f, 7.8f}}));
 
 }  // namespace
 }  // namespace MatchTests

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/Time.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/core/Layers.h"
 #include "game/core/LevelManager.h"
 #include "game/gameplay/PlayerController.h"
@@ -109,6 +110,9 @@ TEST_P(RealArena, HasPickupsTrapsBushesAndCoverAndACollectedCoinComesBackOnTheMe
     EXPECT_FALSE(coin->body->ActiveSelf());
     EXPECT_GE(levelManager->GemCount() - gems, 2);
     EXPECT_LE(levelManager->GemCount() - gems, 5);
+    for (auto* mesh : coin->Object().GetComponentsInChildren<Engine::MeshRenderer>()) {
+        EXPECT_FALSE(mesh->Object().ActiveInHierarchy()) << mesh->Object().Path() << " is drawn while collected";
+    }
     const Engine::Vec3 takenAt = coin->GetNode().Position();
     Tick(coin->resetAfter - 0.1);
     EXPECT_FALSE(coin->IsAvailable());
