@@ -6,8 +6,13 @@ libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri xvfb xauth sqlite3 jq util-l
 install_deps() {
     local sudo=""
     if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-    # shellcheck disable=SC2086
-    if dpkg -s $SKIRMORA_PACKAGES >/dev/null 2>&1; then return 0; fi
+    # Installed when some instance of each is ("dpkg -s" refuses a name installed for two
+    # architectures, as a cross build's packages leave it).
+    local missing="" p
+    for p in $SKIRMORA_PACKAGES; do
+        dpkg-query -W -f='${db:Status-Abbrev}\n' "$p" 2>/dev/null | grep -q '^ii' || missing="$missing $p"
+    done
+    if [ -z "$missing" ]; then return 0; fi
     $sudo apt-get update
     # shellcheck disable=SC2086
     $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $SKIRMORA_PACKAGES
