@@ -1,6 +1,7 @@
 #include "app/Autopilot.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/core/Node.h"
@@ -105,22 +106,24 @@ void Autopilot::BeforeFrame() {
 void Autopilot::PlayMenus() {
     // What to look for on each screen; the start button also after a new arena has opened
     // under the win screen's state.
-    std::vector<NavigationsButtonAction> wanted;
+    std::array<NavigationsButtonAction, 2> wanted{};
+    size_t count = 1;
     switch (GameManager::Instance->CurrentGameState()) {
-        case GameState::Win: wanted = {NavigationsButtonAction::OpenNextLevel, NavigationsButtonAction::StartGame}; break;
-        case GameState::Lose: wanted = {NavigationsButtonAction::RestartGame, NavigationsButtonAction::StartGame}; break;
+        case GameState::Win: wanted = {NavigationsButtonAction::OpenNextLevel, NavigationsButtonAction::StartGame}; count = 2; break;
+        case GameState::Lose: wanted = {NavigationsButtonAction::RestartGame, NavigationsButtonAction::StartGame}; count = 2; break;
         case GameState::Pause: wanted = {NavigationsButtonAction::ContinuePause}; break;
         default: wanted = {NavigationsButtonAction::StartGame}; break;
     }
     const double now = Engine::Time::UnscaledTime();
     if (now - _lastPress < MenuReactionSeconds) return;
-    for (NavigationsButtonAction action : wanted)
-        if (Press(action)) return;
+    for (size_t i = 0; i < count; ++i)
+        if (Press(wanted[i])) return;
 }
 
 bool Autopilot::Press(NavigationsButtonAction action) {
     _ui.Layout();
-    for (Lanthorn::UI::NavigationsButton* button : _world.FindComponents<Lanthorn::UI::NavigationsButton>()) {
+    _world.FindComponents(_buttons);
+    for (Lanthorn::UI::NavigationsButton* button : _buttons) {
         if (button->action != action || !button->IsActiveAndEnabled()) continue;
         Engine::SceneObject& object = button->Object();
         Vec2 centre;
@@ -211,7 +214,8 @@ bool Autopilot::NearPickup(const Character& player, Vec3 me, Vec3& at) const {
     const bool hurt = player.GetHealthPercentage() < 1.0f;
     float best = kHealReach;
     bool found = false;
-    for (const Skirmora::World::Pickup* p : _world.FindComponents<Skirmora::World::Pickup>()) {
+    _world.FindComponents(_pickups);
+    for (const Skirmora::World::Pickup* p : _pickups) {
         const bool heal = dynamic_cast<const Skirmora::World::HealPickup*>(p) != nullptr;
         if (!p->IsAvailable() || (heal && !hurt)) continue;
         const Vec3 place = p->GetNode().Position();

@@ -23,9 +23,13 @@ class UISystem;
 }  // namespace Engine
 namespace Lanthorn::UI {
 enum class NavigationsButtonAction : int32_t;
+class NavigationsButton;
 }
 namespace Skirmora::GamePlay {
 class Character;
+}  // namespace Skirmora::GamePlay
+namespace Skirmora::World {
+class Pickup;
 }
 
 class Autopilot : public Engine::WorldSystem {
@@ -68,6 +72,9 @@ private:
     Engine::UISystem& _ui;
     std::mt19937 _random;
     std::vector<Engine::Vec3> _corners;
+    // Reused every frame, so playing allocates nothing once they have grown.
+    mutable std::vector<Lanthorn::UI::NavigationsButton*> _buttons;
+    mutable std::vector<Skirmora::World::Pickup*> _pickups;
 
     // The menus: when the current screen was first seen and when the last press was.
     /// The button about to be pressed and since when it has been on screen.

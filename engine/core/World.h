@@ -76,11 +76,17 @@ public:
     template <class T>
     std::vector<T*> FindComponents(bool includeInactive = false) const {
         std::vector<T*> out;
+        FindComponents(out, includeInactive);
+        return out;
+    }
+    /// The same into `out` (cleared first), so a caller that asks every frame reuses its storage.
+    template <class T>
+    void FindComponents(std::vector<T*>& out, bool includeInactive = false) const {
+        out.clear();
         for (const auto& o : _objects) {
             if (o->_destroyPending || (!includeInactive && !o->ActiveInHierarchy())) continue;
             o->GetComponents(out);
         }
-        return out;
     }
 
     /// Runs one frame of `unscaledSeconds` real time.
