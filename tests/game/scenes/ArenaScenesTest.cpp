@@ -162,6 +162,50 @@ TEST_P(ArenaScenesTest, TheLevelManagerHasItsPanelsLabelsAndOneWeaponPerTypeWith
                   manager->weapons.end());
 }
 
+// Both fighters of a round hold that round's weapon type with the same statistics: the
+// card weapons' (the weapon templates); only their own parts (animator, fire point) differ.
+TEST_P(ArenaScenesTest, BothFightersHoldEachTypeWithTheTemplatesStatistics) {
+    for (Character* fighter : std::vector<Character*>{manager->player, manager->enemy}) {
+        SCOPED_TRACE(fighter->Object().Name());
+        ASSERT_EQ(fighter->allWeapons.size(), kAllTypes.size());
+        for (const Weapon* held : fighter->allWeapons) {
+            ASSERT_NE(held, nullptr);
+            const std::string name(Skirmora::Combat::WeaponTypeName(held->WeaponType()));
+            SCOPED_TRACE(name);
+            auto card = std::find_if(manager->weapons.begin(), manager->weapons.end(),
+                                     [held](const Weapon* w) { return w->WeaponType() == held->WeaponType(); });
+            ASSERT_NE(card, manager->weapons.end());
+            const Weapon& w = **card;
+            EXPECT_EQ(held->WeaponFireType(), w.WeaponFireType());
+            EXPECT_EQ(held->DamageAmount(), w.DamageAmount());
+            EXPECT_EQ(held->BulletsAmount(), w.BulletsAmount());
+            EXPECT_EQ(held->MAXBullets(), w.MAXBullets());
+            EXPECT_EQ(held->Projectile(), w.Projectile());
+            EXPECT_EQ(held->FireClip(), w.FireClip());
+            EXPECT_EQ(held->ProjectileHitClip(), w.ProjectileHitClip());
+            EXPECT_EQ(held->WeaponImage(), w.WeaponImage());
+            const std::vector<std::pair<float, float>> numbers = {
+                {held->AttackRadius(), w.AttackRadius()},
+                {held->MINAttackRadius(), w.MINAttackRadius()},
+                {held->AttackAngle(), w.AttackAngle()},
+                {held->AttackRate(), w.AttackRate()},
+                {held->DefaultAttackDistance(), w.DefaultAttackDistance()},
+                {held->NockBackVelocity(), w.NockBackVelocity()},
+                {held->NockBackWeaponVelocity(), w.NockBackWeaponVelocity()},
+                {held->ReloadAmountPerSec(), w.ReloadAmountPerSec()},
+                {held->ReloadBulletsDuration(), w.ReloadBulletsDuration()},
+                {held->BulletSpread(), w.BulletSpread()},
+                {held->ProjectileSpeed(), w.ProjectileSpeed()}};
+            for (size_t i = 0; i < numbers.size(); ++i) EXPECT_EQ(numbers[i].first, numbers[i].second) << "number " << i;
+            EXPECT_NE(held->Animator(), nullptr);
+            EXPECT_NE(held->FirePoint(), nullptr);
+            if (held->FirePoint()) {
+                EXPECT_TRUE(held->FirePoint()->IsChildOf(fighter->GetNode()));
+            }
+        }
+    }
+}
+
 TEST_P(ArenaScenesTest, AMatchShowsItsPanelsAndCardsAndTheWinPanel) {
     // The HUD's card of the round's weapon: empty until the first round begins.
     auto* hud = ArenaObject("ArenaUI/RoundWeapon").GetComponent<Skirmora::UI::RoundWeaponCard>();
