@@ -21,6 +21,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
+#include "tests/support/WorldTestAccess.h"
 
 
 namespace {
@@ -199,14 +200,14 @@ void BM_ParseAndBuildScene(benchmark::State& state) {
             break;
         }
         try {
-            for (SceneObject* root : BuildSceneObjects(world, scene, *doc)) world.ActivateBuilt(*root);
+            for (SceneObject* root : BuildSceneObjects(world, scene, *doc)) WorldTestAccess::ActivateBuilt(world, *root);
         } catch (const SceneLoadError& e) {
             state.SkipWithError(e.what());
             break;
         }
         state.PauseTiming();
         objects = world.Objects().size();
-        for (Node* root : std::vector<Node*>(scene.Roots())) world.DestroyNow(root->Object());
+        for (Node* root : std::vector<Node*>(scene.Roots())) WorldTestAccess::DestroyNow(world, root->Object());
         world.Frame(kFrame);
         state.ResumeTiming();
     }

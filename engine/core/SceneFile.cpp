@@ -17,6 +17,15 @@ namespace Engine {
 
 using Json = nlohmann::ordered_json;
 
+// The world's loader-only calls, for the building code of this file.
+class SceneBuilding {
+public:
+    static SceneObject& NewObject(World& world, std::string name, Scene* scene, Node* parent) {
+        return world.NewObject(std::move(name), scene, parent, false);
+    }
+    static void DestroyNow(World& world, SceneObject& object) { world.DestroyNow(object); }
+};
+
 // [SECTION] JsonDocument: parsing with lines
 
 namespace {
@@ -475,7 +484,7 @@ SceneObject& BuildObject(World& world, const FieldValue& v, Scene* scene, Node* 
         object = &t->Build(world, scene, parent);
         if (!name.empty()) object->SetName(name);
     } else {
-        object = &world.NewObject(name, scene, parent, false);
+        object = &SceneBuilding::NewObject(world, name, scene, parent);
     }
     SceneObject& o = *object;
     const std::string path = parentPath.empty() ? o.Name() : parentPath + "/" + o.Name();
@@ -527,8 +536,8 @@ std::vector<SceneObject*> BuildSceneObjects(World& world, Scene& scene, const Js
             roots.push_back(&BuildObject(world, objects.At(i), &scene, nullptr, ctx, ""));
         ctx.ResolveAll();
     } catch (...) {
-        for (SceneObject* r : roots) world.DestroyNow(*r);
-        for (Node* r : std::vector<Node*>(scene.Roots())) world.DestroyNow(r->Object());
+        for (SceneObject* r : roots) SceneBuilding::DestroyNow(world, *r);
+        for (Node* r : std::vector<Node*>(scene.Roots())) SceneBuilding::DestroyNow(world, r->Object());
         throw;
     }
     return roots;

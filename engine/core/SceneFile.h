@@ -40,7 +40,7 @@ private:
 };
 
 /// Builds the objects of a scene file into `scene` without running hooks; throws
-/// SceneLoadError. The caller activates the roots with World::ActivateBuilt.
+/// SceneLoadError. The scene manager then activates the roots (World::ActivateBuilt).
 std::vector<SceneObject*> BuildSceneObjects(World& world, Scene& scene, const JsonDocument& document);
 
 /// An object description in its own file, copied into scenes by World::Instantiate or by

@@ -117,11 +117,6 @@ public:
     void SendContactEnter(SceneObject& object, const Contact& contact);
     void SendContactExit(SceneObject& object, const Contact& contact);
 
-    /// Scene files build objects without hooks, then activate them at once.
-    SceneObject& NewObject(std::string name, Scene* scene, Node* parent, bool built);
-    void ActivateBuilt(SceneObject& root);
-    /// Removes an object and its descendants now, running their hooks (scene unloads).
-    void DestroyNow(SceneObject& object);
     Scene* KeepAliveScene() const { return _keepAliveScene.get(); }
 
 private:
@@ -129,6 +124,17 @@ private:
     friend class Component;
     friend class Node;
     friend class SceneManager;
+    // The scene loader (SceneFile.cpp) and the tests' WorldTestAccess: the only callers of
+    // the three loader calls below.
+    friend class Template;
+    friend class SceneBuilding;
+    friend class WorldTestAccess;
+
+    /// Scene files build objects without hooks, then activate them at once.
+    SceneObject& NewObject(std::string name, Scene* scene, Node* parent, bool built);
+    void ActivateBuilt(SceneObject& root);
+    /// Removes an object and its descendants now, running their hooks (scene unloads).
+    void DestroyNow(SceneObject& object);
 
     void OnComponentAttached(Component& c);
     void RefreshActive(SceneObject& object, bool parentActive);

@@ -13,6 +13,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "support/WorldTestAccess.h"
 
 namespace TestSupport {
 

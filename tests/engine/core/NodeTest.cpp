@@ -68,7 +68,7 @@ TEST_F(NodeTest, SetParentKeepsWorldPlaceOnlyWhenAsked) {
         EXPECT_EQ(child.GetNode().Parent(), &parent.GetNode());
         EXPECT_LT(Distance(child.GetNode().Position(), c.position), 1e-4f) << c.keepWorld;
         EXPECT_LT(Distance(child.GetNode().LossyScale(), c.scale), 1e-5f) << c.keepWorld;
-        world->DestroyNow(parent);
+        Engine::WorldTestAccess::DestroyNow(*world, parent);
     }
 }
 

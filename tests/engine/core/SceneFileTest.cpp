@@ -115,7 +115,8 @@ protected:
         if (!doc) return error;
         Scene& scene = world->Scenes().CreateScene("Case");
         try {
-            for (SceneObject* root : BuildSceneObjects(*world, scene, *doc)) world->ActivateBuilt(*root);
+            for (SceneObject* root : BuildSceneObjects(*world, scene, *doc))
+                WorldTestAccess::ActivateBuilt(*world, *root);
         } catch (const SceneLoadError& e) {
             return e.what();
         }

@@ -85,7 +85,7 @@ TEST_F(SequenceTest, GameTimeWaitResumesOnTheFrameTheTimeIsReached) {
         EXPECT_EQ(r.log.size(), 1u) << c.seconds << " s: not yet at frame " << c.frame - 1;
         Frame();
         EXPECT_EQ(r.log.back(), "end@" + std::to_string(c.frame)) << c.seconds << " s";
-        world->DestroyNow(r.Object());
+        Engine::WorldTestAccess::DestroyNow(*world, r.Object());
     }
 }
 

@@ -104,7 +104,7 @@ TEST_F(PickupTest, HealsWhoeverTakesItUpToTheMaximumAndIsUsedUpEvenWhenNothingIs
         }
         enemy->Revive(true);
         enemy->GetNode().SetPosition({8, 0, 8});
-        world->DestroyNow(heal.Object());
+        Engine::WorldTestAccess::DestroyNow(*world, heal.Object());
         Frame();
     }
 }

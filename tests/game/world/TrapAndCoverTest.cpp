@@ -203,8 +203,8 @@ TEST_F(FaceCameraTest, TurnsAlongTheWeightedDirectionToTheCamera) {
         if (c.axis.y == 0.0f) {
             EXPECT_NEAR(n.Up().y, 1.0f, 1e-4f) << "stays upright";
         }
-        world->DestroyNow(facer.Object());
-        world->DestroyNow(*camera);
+        Engine::WorldTestAccess::DestroyNow(*world, facer.Object());
+        Engine::WorldTestAccess::DestroyNow(*world, *camera);
     }
 }
 

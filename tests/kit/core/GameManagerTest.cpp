@@ -142,7 +142,7 @@ TEST_F(GameManagerTest, FocusLossPausesOnlyDuringPlay) {
         if (c.gameOn) gm.StartGame();
         world->SetFocus(c.hasFocus);
         EXPECT_EQ(gm.IsPaused(), c.paused) << c.gameOn << c.pauseWhenLoseFocus << c.hasFocus;
-        world->DestroyNow(*o);
+        Engine::WorldTestAccess::DestroyNow(*world, *o);
         Engine::Time::SetTimeScale(1.0f);
     }
 }
