@@ -8,6 +8,7 @@ namespace Skirmora::GamePlay::Enemies {
 class ChasePlayerState : public EnemyState {
 public:
     StateMachine::EnemyStateType StateType() const override { return StateMachine::EnemyStateType::ChasePlayer; }
+    std::string_view Name() const override { return "Skirmora::GamePlay::Enemies::ChasePlayerState"; }
     void OnEnter() override;
     void OnExit() override;
     void OnCanSeeEnemy(bool canSee) override;

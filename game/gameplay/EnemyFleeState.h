@@ -27,6 +27,7 @@ public:
     float randomAngle = 12.0f;
 
     StateMachine::EnemyStateType StateType() const override { return StateMachine::EnemyStateType::Flee; }
+    std::string_view Name() const override { return "Skirmora::GamePlay::Enemies::EnemyFleeState"; }
     void OnEnter() override;
     void OnExit() override;
     void OnUpdate(float dt) override;

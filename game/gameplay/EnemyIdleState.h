@@ -31,6 +31,7 @@ public:
     Core::LevelPath* levelPath = nullptr;
 
     StateMachine::EnemyStateType StateType() const override { return StateMachine::EnemyStateType::Idle; }
+    std::string_view Name() const override { return "Skirmora::GamePlay::Enemies::EnemyIdleState"; }
     void OnEnter() override;
     void OnUpdate(float dt) override;
     void OnCanSeeEnemy(bool canSee) override;

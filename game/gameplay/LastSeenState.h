@@ -26,6 +26,7 @@ public:
     float rotateSpeed = 25.0f;
 
     StateMachine::EnemyStateType StateType() const override { return StateMachine::EnemyStateType::LastSeen; }
+    std::string_view Name() const override { return "Skirmora::GamePlay::Enemies::LastSeenState"; }
     void OnEnter() override;
     void OnUpdate(float dt) override;
     void OnCanSeeEnemy(bool canSee) override;

@@ -25,4 +25,7 @@ constexpr std::string_view EnemyStateTypeName(EnemyStateType type) {
     return "";
 }
 
+/// The enumeration's qualified name, for the state machine's log lines.
+constexpr std::string_view StateTypeName(EnemyStateType) { return "Skirmora::StateMachine::EnemyStateType"; }
+
 }  // namespace Skirmora::StateMachine

@@ -1,17 +1,2 @@
+// The state machine is header-only; this unit compiles State.h on its own.
 #include "game/statemachine/State.h"
-
-#include <cxxabi.h>
-
-#include <cstdlib>
-#include <memory>
-
-namespace Skirmora::StateMachine {
-
-std::string TypeDisplayName(const std::type_info& type) {
-    int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                                     &std::free);
-    return status == 0 && name ? std::string(name.get()) : std::string(type.name());
-}
-
-}  // namespace Skirmora::StateMachine

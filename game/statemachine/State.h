@@ -3,7 +3,7 @@
 // machine registers it, active between OnEnter and OnExit. T is the owner (a component),
 // TStateType the key enumeration the machine files states under.
 #include <string>
-#include <typeinfo>
+#include <string_view>
 
 #include "engine/core/Component.h"
 
@@ -12,9 +12,6 @@ class Node;
 }
 
 namespace Skirmora::StateMachine {
-
-/// Readable name of a C++ type ("Skirmora::GamePlay::Enemies::ChasePlayerState").
-std::string TypeDisplayName(const std::type_info& type);
 
 template <class T, class TStateType>
 class State {
@@ -46,8 +43,11 @@ public:
     virtual void OnDrawGizmos() {}
     virtual void OnDrawGizmosSelected() {}
 
-    /// The state's textual form in log lines: its class name.
-    virtual std::string ToString() const { return TypeDisplayName(typeid(*this)); }
+    /// The name the state gives itself: its qualified class name
+    /// ("Skirmora::GamePlay::Enemies::ChasePlayerState").
+    virtual std::string_view Name() const = 0;
+    /// The state's textual form in log lines: its name.
+    std::string ToString() const { return std::string(Name()); }
 
 protected:
     State() = default;

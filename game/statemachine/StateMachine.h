@@ -4,6 +4,7 @@
 // every switch announced. The opponent uses StateMachine<Enemy, EnemyState, EnemyStateType>.
 #include <algorithm>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "engine/core/Event.h"
@@ -84,7 +85,8 @@ public:
 private:
     bool Holds(const TState* state) const { return std::find(_allStates.begin(), _allStates.end(), state) != _allStates.end(); }
     static std::string StateTypeText(TStateType type) {
-        return TypeDisplayName(typeid(TStateType)) + "(" + std::to_string(static_cast<long long>(type)) + ")";
+        // StateTypeName: the key enumeration's qualified name, found next to it.
+        return std::string(StateTypeName(type)) + "(" + std::to_string(static_cast<long long>(type)) + ")";
     }
 
     std::vector<TState*> _allStates;

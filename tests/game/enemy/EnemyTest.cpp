@@ -1,3 +1,7 @@
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,6 +16,15 @@ namespace {
 using Skirmora::Core::LevelPoint;
 
 class EnemyTest : public EnemyArena {};
+
+// The compiler's name for the dynamic type of `object`.
+template <class T>
+std::string DemangledTypeName(const T& object) {
+    int status = 0;
+    std::unique_ptr<char, decltype(&std::free)> name(
+        abi::__cxa_demangle(typeid(object).name(), nullptr, nullptr, &status), &std::free);
+    return status == 0 && name ? std::string(name.get()) : std::string();
+}
 
 TEST_F(EnemyTest, TemplateGivesAnOpponentWithEveryWeaponAndItsFiveStates) {
     Engine::LogCapture log;
@@ -37,6 +50,7 @@ TEST_F(EnemyTest, TemplateGivesAnOpponentWithEveryWeaponAndItsFiveStates) {
         EXPECT_EQ(states[i]->StateType(), order[i]);
         EXPECT_TRUE(states[i]->IsInit());
         EXPECT_EQ(states[i]->Owner(), enemy);
+        EXPECT_EQ(states[i]->ToString(), DemangledTypeName(*states[i])) << "log lines name the class";
     }
     EXPECT_EQ(enemy->CurrentState(), nullptr);
     EXPECT_FLOAT_EQ(enemy->fleeState.fleeSpeed, 8.0f);

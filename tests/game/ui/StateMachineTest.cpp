@@ -20,6 +20,7 @@ public:
     JournalState(EnemyStateType type, std::vector<std::string>& journal) : _type(type), _journal(journal) {}
 
     EnemyStateType StateType() const override { return _type; }
+    std::string_view Name() const override { return "JournalState"; }
     void Init(EnemyOwner* owner) override {
         State::Init(owner);
         Write("Init");
@@ -158,7 +159,7 @@ TEST_F(StateMachineTest, AnUnregisteredStateIsRefusedWithALogLine) {
     log.Clear();
     machine->ChangeState(EnemyStateType::Flee);
     ASSERT_EQ(log.Lines().size(), 1u);
-    EXPECT_EQ(log.Lines()[0].rfind("Try to enter not initialized state ", 0), 0u) << log.Lines()[0];
+    EXPECT_EQ(log.Lines()[0], "Try to enter not initialized state Skirmora::StateMachine::EnemyStateType(4)");
     EXPECT_EQ(machine->CurrentState(), &idle);
     EXPECT_TRUE(changes.size() == 1);
 }
