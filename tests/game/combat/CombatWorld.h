@@ -19,11 +19,11 @@
 #include "game/core/Layers.h"
 #include "game/core/LevelManager.h"
 #include "kit/KitWorld.h"
-#include "tests/game/core/TestFighter.h"
+#include "tests/support/TestFighter.h"
 
 namespace CombatTests {
 
-using GameTests::TestFighter;
+using TestSupport::TestFighter;
 using Skirmora::Combat::Projectile;
 using Skirmora::Combat::ProjectilePooler;
 using Skirmora::Combat::Weapon;

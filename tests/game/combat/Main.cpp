@@ -2,11 +2,11 @@
 
 #include "app/GameRun.h"
 #include "engine/core/TypeRegistry.h"
-#include "tests/game/core/TestFighter.h"
+#include "tests/support/TestFighter.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     RegisterAllTypes();
-    GameTests::TestFighter::Register(Engine::TypeRegistry::Global());
+    TestSupport::TestFighter::Register(Engine::TypeRegistry::Global());
     return RUN_ALL_TESTS();
 }

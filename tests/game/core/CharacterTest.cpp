@@ -8,11 +8,11 @@
 #include "game/combat/Weapon.h"
 #include "game/core/LevelManager.h"
 #include "support/TestWorld.h"
-#include "tests/game/core/TestFighter.h"
+#include "tests/support/TestFighter.h"
 
 namespace {
 
-using GameTests::TestFighter;
+using TestSupport::TestFighter;
 using Skirmora::Combat::Weapon;
 using Skirmora::Combat::WeaponType;
 using Skirmora::Core::DamageData;

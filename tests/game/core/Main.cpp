@@ -5,7 +5,7 @@
 #include "engine/ui/Font.h"
 #include "game/GameTypes.h"
 #include "kit/KitTypes.h"
-#include "tests/game/core/TestFighter.h"
+#include "tests/support/TestFighter.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
@@ -14,6 +14,6 @@ int main(int argc, char** argv) {
     Skirmora::RegisterGameTypes();
     // These tests read their data from a test folder; the fonts are the game's.
     Engine::Font::SetFolder(SKIRMORA_FONTS_DIR);
-    GameTests::TestFighter::Register(Engine::TypeRegistry::Global());
+    TestSupport::TestFighter::Register(Engine::TypeRegistry::Global());
     return RUN_ALL_TESTS();
 }

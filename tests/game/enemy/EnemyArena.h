@@ -20,11 +20,11 @@
 #include "game/gameplay/Enemy.h"
 #include "game/gameplay/EnemyMover.h"
 #include "kit/KitWorld.h"
-#include "tests/game/core/TestFighter.h"
+#include "tests/support/TestFighter.h"
 
 namespace EnemyTests {
 
-using GameTests::TestFighter;
+using TestSupport::TestFighter;
 using Skirmora::Combat::WeaponType;
 using Skirmora::Core::DamageData;
 using Skirmora::Core::DamageRate;

@@ -21,7 +21,7 @@
 #include "game/core/Layers.h"
 #include "game/gameplay/PlayerController.h"
 #include "game/ui/PlayerJoyStick.h"
-#include "tests/game/core/TestFighter.h"
+#include "tests/support/TestFighter.h"
 
 namespace GameplayTests {
 
@@ -60,7 +60,7 @@ protected:
 
         Engine::SceneObject& enemyObject = Make("Enemy");
         enemyObject.GetNode().SetPosition({0.0f, 0.0f, 30.0f});
-        enemy = &enemyObject.AddComponent<GameTests::TestFighter>();
+        enemy = &enemyObject.AddComponent<TestSupport::TestFighter>();
         enemy->isPlayer = false;
     }
 
@@ -138,7 +138,7 @@ protected:
     Skirmora::UI::PlayerJoyStick* touchStick = nullptr;
     Engine::SceneObject* camera = nullptr;
     Engine::AnimatorController* controller = nullptr;
-    GameTests::TestFighter* enemy = nullptr;
+    TestSupport::TestFighter* enemy = nullptr;
 
 private:
     bool _pressed = false;

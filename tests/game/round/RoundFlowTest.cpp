@@ -87,8 +87,8 @@ TEST_P(MatchOutcomeTest, EveryRoundIsPlayedAndTheMoreWinsTakeTheMatch) {
     EXPECT_EQ(Has(GameAction::Win), c.matchWon);
     EXPECT_EQ(Has(GameAction::Lose), !c.matchWon);
     EXPECT_EQ(actions.back(), c.matchWon ? GameAction::Win : GameAction::Lose);
-    ScriptedFighter* winner = c.matchWon ? player : enemy;
-    ScriptedFighter* loser = c.matchWon ? enemy : player;
+    TestFighter* winner = c.matchWon ? player : enemy;
+    TestFighter* loser = c.matchWon ? enemy : player;
     ASSERT_GE(calls.size(), 4u);
     const std::vector<std::string> tail(calls.end() - 4, calls.end());
     EXPECT_EQ(tail, (std::vector<std::string>{winner->Object().Name() + " WinGame", loser->Object().Name() + " LoseGame",
@@ -281,7 +281,7 @@ TEST_F(RoundFlowTest, ALaterDeathInTheLastRoundNeitherCountsNorPaysAgain) {
     for (double wait : {kPanel / 2, kPanel + 0.1, 5.0}) {
         SCOPED_TRACE("killed again after " + std::to_string(wait) + " s");
         Tick(wait);
-        for (ScriptedFighter* fighter : {player, enemy}) {
+        for (TestFighter* fighter : {player, enemy}) {
             fighter->Revive(true);
             fighter->Kill();
         }

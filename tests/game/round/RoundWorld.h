@@ -1,5 +1,5 @@
 #pragma once
-// A running game for the round flow: the game manager template, two scripted fighters that
+// A running game for the round flow: the game manager template, two test fighters that
 // log the round calls they receive, the real round panels under a screen canvas, spawn
 // points, and a level manager wired to all of them.
 #include <memory>
@@ -22,86 +22,14 @@
 #include "kit/KitWorld.h"
 #include "kit/core/GameManager.h"
 #include "kit/core/GameState.h"
+#include "tests/support/TestFighter.h"
 
 namespace RoundTests {
 
 using Skirmora::Combat::WeaponType;
 using Skirmora::Core::LevelManager;
 
-/// A fighter that writes "<name> <call>" for every round call it gets, and can be killed.
-class ScriptedFighter : public Skirmora::GamePlay::Character {
-public:
-    bool IsPlayer() const override { return isPlayer; }
-    Engine::Vec3 CurrentVelocity() const override { return Engine::Vec3(0.0f); }
-
-    void StartNextRound() override {
-        Note("StartNextRound");
-        Character::StartNextRound();
-        if (!IsAlive()) Revive(true);
-    }
-    void SetActive(bool value) override {
-        // Deactivation also comes from the characters' own round hooks; only the flow's
-        // activation is logged.
-        if (value) Note("SetActive");
-        Character::SetActive(value);
-    }
-    void RoundEnd() override {
-        Note("RoundEnd");
-        Character::RoundEnd();
-    }
-    void WinRound() override {
-        Note("WinRound");
-        Character::WinRound();
-    }
-    void ReSpawn(Skirmora::Core::LevelSpawnPoint* point) override {
-        Note("ReSpawn " + (point ? point->Object().Name() : std::string("none")));
-        Character::ReSpawn(point);
-        if (point) GetNode().SetPosition(point->GetNode().Position());
-    }
-    void ActivateProfileCamera(bool value) override {
-        Note(value ? "ProfileCamera on" : "ProfileCamera off");
-        Character::ActivateProfileCamera(value);
-    }
-    void WinGame() override {
-        Note("WinGame");
-        Character::WinGame();
-    }
-    void LoseGame() override {
-        Note("LoseGame");
-        Character::LoseGame();
-    }
-    void EndGame() override {
-        Note("EndGame");
-        Character::EndGame();
-    }
-
-    /// A hit from the opponent that takes every hit point.
-    void Kill() {
-        Skirmora::Core::DamageData hit;
-        hit.DamageAmount = 10000;
-        hit.DamagedFrom = MainEnemy() ? &MainEnemy()->GetNode() : &GetNode();
-        hit.DamagePoint = MainPoint();
-        Damage(hit);
-    }
-
-    bool isPlayer = false;
-    std::vector<std::string>* calls = nullptr;
-
-protected:
-    void Die() override {
-        // The character's own death may already tell the level manager; tell it here only
-        // when it did not, so that every death is reported once.
-        LevelManager* manager = LevelManager::Instance;
-        const int before = manager ? manager->PlayerWinCount() + manager->EnemyWinCount() : 0;
-        Character::Die();
-        if (manager && manager->PlayerWinCount() + manager->EnemyWinCount() == before) manager->OnCharacterDie(*this);
-    }
-
-private:
-    void Note(const std::string& call) {
-        if (calls) calls->push_back(Object().Name() + " " + call);
-    }
-};
+using TestSupport::TestFighter;
 
 class RoundWorld : public KitWorld {
 protected:
@@ -188,8 +116,8 @@ protected:
 
     Lanthorn::Core::GameManager* gameManager = nullptr;
     LevelManager* level = nullptr;
-    ScriptedFighter* player = nullptr;
-    ScriptedFighter* enemy = nullptr;
+    TestFighter* player = nullptr;
+    TestFighter* enemy = nullptr;
     Skirmora::UI::GameUIPanel* roundBegin = nullptr;
     Skirmora::UI::NextRoundPanel* nextRound = nullptr;
     Skirmora::UI::RoundResultPanel* result = nullptr;
@@ -208,13 +136,14 @@ private:
         return copy ? copy->GetComponent<T>() : nullptr;
     }
 
-    ScriptedFighter& MakeFighter(const std::string& name, bool isPlayer, Engine::Vec3 position) {
+    TestFighter& MakeFighter(const std::string& name, bool isPlayer, Engine::Vec3 position) {
         Engine::SceneObject& object = Make(name);
         object.SetActive(false);
         object.GetNode().SetPosition(position);
-        auto& fighter = object.AddComponent<ScriptedFighter>();
+        auto& fighter = object.AddComponent<TestFighter>();
         fighter.isPlayer = isPlayer;
         fighter.calls = &calls;
+        fighter.scriptedRounds = true;
         Engine::SceneObject& camera = Make("ProfileCamera", &object.GetNode());
         camera.SetActive(false);
         fighter.profileCamera = &camera;

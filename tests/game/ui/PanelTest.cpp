@@ -49,7 +49,7 @@ protected:
     }
 
     /// Plays a round with the round's weapon that `loser` loses; the next weapon is chosen.
-    void EndRound(GameUITests::Fighter& loser) {
+    void EndRound(TestSupport::TestFighter& loser) {
         manager->AddGameRound();
         manager->RecordRoundResult(loser);
         manager->AdvanceRoundWeapon();
@@ -66,8 +66,8 @@ protected:
     }
     static VisibilityProbe& Probe(const Engine::Component& c) { return *c.GetComponent<VisibilityProbe>(); }
 
-    GameUITests::Fighter* player = nullptr;
-    GameUITests::Fighter* enemy = nullptr;
+    TestSupport::TestFighter* player = nullptr;
+    TestSupport::TestFighter* enemy = nullptr;
     Weapon* rifle = nullptr;
     Weapon* shotgun = nullptr;
     LevelManager* manager = nullptr;

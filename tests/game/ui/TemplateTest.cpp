@@ -98,8 +98,8 @@ TEST_F(TemplateTest, TheRoundBeginPanelOpensAndClosesOnItsAnimation) {
 
 TEST_F(TemplateTest, ThePanelsShowTheMatchRecord) {
     Skirmora::Core::LevelManager& match = MakeMatch();
-    GameUITests::Fighter& player = MakeFighter("Player", true);
-    GameUITests::Fighter& enemy = MakeFighter("Enemy", false);
+    TestSupport::TestFighter& player = MakeFighter("Player", true);
+    TestSupport::TestFighter& enemy = MakeFighter("Enemy", false);
     player.SetMainEnemy(&enemy);
     enemy.SetMainEnemy(&player);
 

@@ -12,15 +12,11 @@
 #include "game/gameplay/Character.h"
 #include "game/ui/WeaponCard.h"
 #include "support/TestWorld.h"
+#include "tests/support/TestFighter.h"
 
 namespace GameUITests {
 
-class Fighter : public Skirmora::GamePlay::Character {
-public:
-    bool IsPlayer() const override { return isPlayer; }
-    Engine::Vec3 CurrentVelocity() const override { return Engine::Vec3(0.0f); }
-    bool isPlayer = false;
-};
+using TestSupport::TestFighter;
 
 class UIWorld : public TestSupport::TestWorld {
 protected:
@@ -45,9 +41,9 @@ protected:
         return object;
     }
 
-    Fighter& MakeFighter(const std::string& name, bool isPlayer) {
+    TestFighter& MakeFighter(const std::string& name, bool isPlayer) {
         Engine::SceneObject& object = Make(name);
-        Fighter& fighter = object.AddComponent<Fighter>();
+        TestFighter& fighter = object.AddComponent<TestFighter>();
         fighter.isPlayer = isPlayer;
         return fighter;
     }

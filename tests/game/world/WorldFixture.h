@@ -15,11 +15,11 @@
 #include "game/core/LevelManager.h"
 #include "game/world/Pickup.h"
 #include "kit/KitWorld.h"
-#include "tests/game/core/TestFighter.h"
+#include "tests/support/TestFighter.h"
 
 namespace WorldTests {
 
-using GameTests::TestFighter;
+using TestSupport::TestFighter;
 
 inline bool Finite(Engine::Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
