@@ -71,6 +71,62 @@ public:
     /// Raised by OnKillEnemy.
     Engine::Event<> OnKilledEnemy;
 
+protected:
+    // Scene data visible to the fighters.
+    /// World units per second; CurrentMoveSpeed at start and on ResetSpeed.
+    float moveSpeed = 5.0f;
+    /// Turn rates (interpolation factor per second) facing the movement or the opponent.
+    float rotateMoveSpeed = 10.0f;
+    float rotateLookSpeed = 10.0f;
+    /// Taken from the same object when unset.
+    Engine::Animator* animator = nullptr;
+    Core::FOVIndicator* fovIndicator = nullptr;
+    float aimOffset = DefaultAimOffset;
+    Combat::WeaponHandler* weaponHandler = nullptr;
+    Engine::SceneObject* winCamera = nullptr;
+
+    std::map<Combat::WeaponType, Combat::Weapon*> WeaponsDictionary;
+    /// The speed in effect.
+    float CurrentMoveSpeed = 0.0f;
+
+private:
+    bool _isActive = false;
+    Character* _mainEnemy = nullptr;
+    CharacterRotateType _currentCharacterRotateType = CharacterRotateType::FaceVelocity;
+    Lanthorn::Core::SoundManager* _soundManager = nullptr;
+    float _getDistanceToMainEnemy = 0.0f;
+    size_t _nextFootstep = 0;
+
+    Engine::Subscription _canSeeSubscription;
+    Engine::Subscription _fireAreaSubscription;
+    Engine::Subscription _fireSubscription;
+    Engine::Subscription _hasBulletsSubscription;
+    Engine::Subscription _fullBulletsSubscription;
+
+    // Slot order of the overridable calls (the order they are described in): OnCreate,
+    // Damage, Die, IsPlayer, CurrentVelocity, SetActive, SetRotateType, LoseGame,
+    // SetNewSpeed, OnDisable, ChangeWeapon, OnFullBullets, OnHasBulletsChanged, OnFire,
+    // OnCanSeeTarget, OnIsInFireArea, OnStart, OnUpdate, OnContactEnter, NockBack,
+    // AddNockBackVelocity, OnKillEnemy, ReSpawn, WinRound, WinGame, RoundEnd,
+    // StartNextRound, ActivateProfileCamera, EndGame, Roll, EndRoll.
+protected:
+    // Creation and start.
+    /// characterUI, Health's creation, the animator, indicator and weapon handler from the same object
+    /// when unset, their events followed, "IsAlive" set, and allWeapons keyed by type (the
+    /// first of a type wins; a repeat is warned about).
+    void OnCreate() override;
+    /// SetNewSpeed(moveSpeed), the round's weapon, the game manager's sound manager.
+    void OnStart() override;
+    // Frame and lifecycle hooks.
+    /// While alive: regeneration, then the distance to MainEnemy.
+    void OnUpdate() override;
+    /// A trigger volume on an object tagged "Pickup": that object's Pickup is picked by
+    /// this character. Any other contact does nothing.
+    void OnContactEnter(const Engine::Contact& contact) override;
+    /// Removes the weapon handler and field-of-view subscriptions.
+    void OnDisable() override;
+
+public:
     /// Whether the character takes part in the current round.
     bool IsActive() const { return _isActive; }
     /// The opponent; set by the fighters at start.
@@ -107,25 +163,11 @@ public:
 
     const std::map<Combat::WeaponType, Combat::Weapon*>& Weapons() const { return WeaponsDictionary; }
 
-    // Overridable operations in slot order.
-protected:
-    /// characterUI, Health's creation, the animator, indicator and weapon handler from the same object
-    /// when unset, their events followed, "IsAlive" set, and allWeapons keyed by type (the
-    /// first of a type wins; a repeat is warned about).
-    void OnCreate() override;
-
-public:
     /// Refused (false, no effect) while the opponent is dead. Otherwise Health's damage;
     /// when still alive the "Damage" trigger and a light impact; then, also on a killing
     /// hit, the damage number at MainPoint, the knock-back away from the attacker (the
     /// current weapon's NockBackVelocity) and the blood effect. True when dead.
     bool Damage(Core::DamageData data) override;
-
-protected:
-    /// Health's death, "Die" and "IsAlive" false, the level manager told, a medium impact.
-    void Die() override;
-
-public:
     virtual bool IsPlayer() const = 0;
     /// The character's actual velocity.
     virtual Engine::Vec3 CurrentVelocity() const = 0;
@@ -137,30 +179,6 @@ public:
     /// Resets the trigger "Win".
     virtual void LoseGame();
     virtual void SetNewSpeed(float speed);
-
-protected:
-    /// Removes the weapon handler and field-of-view subscriptions.
-    void OnDisable() override;
-    /// The weapon handler's switch to the weapon of the type (warning when there is none),
-    /// then the weapon's animation set on the animator.
-    virtual void ChangeWeapon(Combat::WeaponType type);
-    virtual void OnFullBullets();
-    virtual void OnHasBulletsChanged(bool hasBullets);
-    virtual void OnFire();
-    virtual void OnCanSeeTarget(bool canSee);
-    virtual void OnIsInFireArea(bool inFireArea);
-    /// SetNewSpeed(moveSpeed), the round's weapon, the game manager's sound manager.
-    void OnStart() override;
-    /// While alive: regeneration, then the distance to MainEnemy.
-    void OnUpdate() override;
-    /// A trigger volume on an object tagged "Pickup": that object's Pickup is picked by
-    /// this character. Any other contact does nothing.
-    void OnContactEnter(const Engine::Contact& contact) override;
-    /// Nothing here (the fighters replace or add to their knock-back).
-    virtual void NockBack(Engine::Vec3 velocity);
-    virtual void AddNockBackVelocity(Engine::Vec3 velocity);
-
-public:
     /// Raises OnKilledEnemy.
     virtual void OnKillEnemy();
     /// Nothing here (the fighters place themselves).
@@ -182,40 +200,23 @@ public:
     virtual void EndRoll();
 
 protected:
+    /// Health's death, "Die" and "IsAlive" false, the level manager told, a medium impact.
+    void Die() override;
+    /// The weapon handler's switch to the weapon of the type (warning when there is none),
+    /// then the weapon's animation set on the animator.
+    virtual void ChangeWeapon(Combat::WeaponType type);
+    virtual void OnFullBullets();
+    virtual void OnHasBulletsChanged(bool hasBullets);
+    virtual void OnFire();
+    virtual void OnCanSeeTarget(bool canSee);
+    virtual void OnIsInFireArea(bool inFireArea);
+    /// Nothing here (the fighters replace or add to their knock-back).
+    virtual void NockBack(Engine::Vec3 velocity);
+    virtual void AddNockBackVelocity(Engine::Vec3 velocity);
     void SetCurrentCharacterRotateType(CharacterRotateType type) { _currentCharacterRotateType = type; }
-
-    // Scene data visible to the fighters.
-    /// World units per second; CurrentMoveSpeed at start and on ResetSpeed.
-    float moveSpeed = 5.0f;
-    /// Turn rates (interpolation factor per second) facing the movement or the opponent.
-    float rotateMoveSpeed = 10.0f;
-    float rotateLookSpeed = 10.0f;
-    /// Taken from the same object when unset.
-    Engine::Animator* animator = nullptr;
-    Core::FOVIndicator* fovIndicator = nullptr;
-    float aimOffset = DefaultAimOffset;
-    Combat::WeaponHandler* weaponHandler = nullptr;
-    Engine::SceneObject* winCamera = nullptr;
-
-    std::map<Combat::WeaponType, Combat::Weapon*> WeaponsDictionary;
-    /// The speed in effect.
-    float CurrentMoveSpeed = 0.0f;
 
 private:
     void PlayFootfall(Engine::ParticleSystem* effect);
-
-    bool _isActive = false;
-    Character* _mainEnemy = nullptr;
-    CharacterRotateType _currentCharacterRotateType = CharacterRotateType::FaceVelocity;
-    Lanthorn::Core::SoundManager* _soundManager = nullptr;
-    float _getDistanceToMainEnemy = 0.0f;
-    size_t _nextFootstep = 0;
-
-    Engine::Subscription _canSeeSubscription;
-    Engine::Subscription _fireAreaSubscription;
-    Engine::Subscription _fireSubscription;
-    Engine::Subscription _hasBulletsSubscription;
-    Engine::Subscription _fullBulletsSubscription;
 };
 
 }  // namespace Skirmora::GamePlay

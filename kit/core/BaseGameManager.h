@@ -40,11 +40,6 @@ public:
     static void Register(Engine::TypeRegistry& registry);
     ~BaseGameManager() override;
 
-protected:
-    /// Pause the game when the application loses focus during play.
-    bool pauseWhenLoseFocus = true;
-
-public:
     /// Load the menu scene additively when created outside scene 0.
     bool loadMenuOnAwake = true;
     std::string menuSceneName = "Menu";
@@ -61,14 +56,32 @@ public:
     /// Write the action lines to the log.
     bool debug = true;
 
-protected:
-    GameState currentGameState = GameState::InMenu;
-
-public:
     Engine::Event<GameAction> ONGameAction;
     Engine::Event<bool> ONGameOn;
     Engine::Event<bool> ONPaused;
 
+protected:
+    /// Pause the game when the application loses focus during play.
+    bool pauseWhenLoseFocus = true;
+    GameState currentGameState = GameState::InMenu;
+    bool _isGameOn = false;
+    bool _isPaused = false;
+    SettingsBoolValue* _hapticSettingsBoolValue = nullptr;
+
+    // Creation and start.
+    void OnCreate() override;
+    void OnStart() override;
+    // Lifecycle hooks.
+    void OnDisable() override;
+    void OnFocusChanged(bool hasFocus) override;
+    /// Going to the background pauses a game in play and saves, whatever the focus flag:
+    /// a phone may end the app there without warning. Coming back leaves the pause on.
+    void OnBackgroundChanged(bool inBackground) override;
+    void OnQuit() override;
+    /// After every scene load the scene loader reports; does nothing here.
+    virtual void OnSceneLoaded();
+
+public:
     SM::SimpleStateMachine<GameState>& GameStateMachine() const { return *_gameStateMachine; }
     bool IsGameOn() const { return _isGameOn; }
     /// Stores the value and raises ONGameOn with it.
@@ -119,25 +132,11 @@ public:
     Lanthorn::Core::LevelSystem* LevelSystem() const { return levelSystem; }
 
 protected:
-    void OnCreate() override;
-    void OnDisable() override;
-    void OnStart() override;
     /// Clears the game flags (no events) and reloads score, coins and level counters.
     virtual void Reset();
-    void OnFocusChanged(bool hasFocus) override;
-    /// Going to the background pauses a game in play and saves, whatever the focus flag:
-    /// a phone may end the app there without warning. Coming back leaves the pause on.
-    void OnBackgroundChanged(bool inBackground) override;
-    void OnQuit() override;
-    /// After every scene load the scene loader reports; does nothing here.
-    virtual void OnSceneLoaded();
     /// The common first step of losing, winning and restarting.
     virtual void EndGame();
     void Log(const char* line) const;
-
-    bool _isGameOn = false;
-    bool _isPaused = false;
-    SettingsBoolValue* _hapticSettingsBoolValue = nullptr;
 
 private:
     void OnGameStateChanged(GameState newState);
