@@ -38,6 +38,22 @@ public:
     Enemies::LastSeenState lastSeenState;
     Enemies::EnemyFleeState fleeState;
 
+private:
+    EnemyMover* _mover = nullptr;
+    std::unique_ptr<EnemyStateMachine> _stateMachine;
+
+    // The overrides of Character keep its slot order within each group.
+protected:
+    // Creation and start.
+    /// Character's creation, the mover of this object, the state machine and its five states.
+    void OnCreate() override;
+    /// Character's start, the level manager's player as opponent, the profile camera off.
+    void OnStart() override;
+    // Frame hook.
+    /// Character's frame, the state machine's update, then the turning.
+    void OnUpdate() override;
+
+public:
     EnemyMover* Mover() const { return _mover; }
     /// Null before the creation hook.
     EnemyStateMachine* GetStateMachine() const { return _stateMachine.get(); }
@@ -52,20 +68,8 @@ public:
     void OnDrawGizmos();
     void OnDrawGizmosSelected();
 
-    // Character operations in slot order.
-protected:
-    /// Character's creation, the mover of this object, the state machine and its five states.
-    void OnCreate() override;
-
-public:
     /// Character's damage, then the current state's OnDamage whatever the result.
     bool Damage(Core::DamageData data) override;
-
-protected:
-    /// Character's death, the marker off, the Die state, the agent stopped.
-    void Die() override;
-
-public:
     /// Health's revival, the state's OnRevive, trigger "Revive", the marker on.
     void Revive(bool full) override;
     bool IsPlayer() const override { return false; }
@@ -75,23 +79,6 @@ public:
     void SetActive(bool value) override;
     /// CurrentMoveSpeed and the agent's speed.
     void SetNewSpeed(float speed) override;
-
-protected:
-    void OnFullBullets() override;
-    void OnHasBulletsChanged(bool hasBullets) override;
-    /// Character's recoil (into the mover's knock-back), then the state's OnFire.
-    void OnFire() override;
-    void OnCanSeeTarget(bool canSee) override;
-    /// Character's "IsInAttackArea" while alive, then the state's.
-    void OnIsInFireArea(bool inFireArea) override;
-    /// Character's start, the level manager's player as opponent, the profile camera off.
-    void OnStart() override;
-    /// Character's frame, the state machine's update, then the turning.
-    void OnUpdate() override;
-    void NockBack(Engine::Vec3 velocity) override;
-    void AddNockBackVelocity(Engine::Vec3 velocity) override;
-
-public:
     /// Raises OnKilledEnemy, then the state's OnKillEnemy.
     void OnKillEnemy() override;
     /// Stands at the spawn point's position and rotation.
@@ -99,11 +86,21 @@ public:
     /// Character's, then the agent stopped.
     void WinGame() override;
 
+protected:
+    /// Character's death, the marker off, the Die state, the agent stopped.
+    void Die() override;
+    void OnFullBullets() override;
+    void OnHasBulletsChanged(bool hasBullets) override;
+    /// Character's recoil (into the mover's knock-back), then the state's OnFire.
+    void OnFire() override;
+    void OnCanSeeTarget(bool canSee) override;
+    /// Character's "IsInAttackArea" while alive, then the state's.
+    void OnIsInFireArea(bool inFireArea) override;
+    void NockBack(Engine::Vec3 velocity) override;
+    void AddNockBackVelocity(Engine::Vec3 velocity) override;
+
 private:
     void UpdateRotation();
-
-    EnemyMover* _mover = nullptr;
-    std::unique_ptr<EnemyStateMachine> _stateMachine;
 };
 
 }  // namespace Skirmora::GamePlay
