@@ -26,6 +26,8 @@ protected:
         Engine::Time::Reset();
         Engine::Time::SetTimeScale(1.0f);
         Engine::Random::Seed(1);
+        // Reseeds from "the current millisecond" (the opponent's patrol) follow the frames.
+        Engine::Random::SimulateWallClock(true);
         Engine::Assets::SetRoot(SKIRMORA_TEST_ASSETS);
         prefs = Engine::PreferenceStore::InMemory();
         Engine::PreferenceStore::SetCurrent(prefs.get());
@@ -38,6 +40,7 @@ protected:
         prefs.reset();
         Engine::Assets::Clear();
         Engine::Time::Reset();
+        Engine::Random::SimulateWallClock(false);
         Engine::Log::SetStderr(true);
     }
 
