@@ -19,7 +19,7 @@ namespace Engine {
 
 // [SECTION] Lifetime
 
-UISystem::UISystem(World& world) : _world(world), _tweens(std::make_unique<TweenRunner>()) {}
+UISystem::UISystem(World&) : _tweens(std::make_unique<TweenRunner>()) {}
 UISystem::~UISystem() = default;
 
 UISystem& UISystem::Of(World& world) {

@@ -111,7 +111,6 @@ private:
     }
     void Visit(Node& node, Canvas* canvas, const Affine2& parentToCanvas, Vec2 parentSize, float alpha, bool blocks);
 
-    World& _world;
     std::vector<Canvas*> _canvases;
     std::vector<UIElement> _elements;
     std::vector<Canvas*> _order;  // the canvases in layout order (kept to reuse its storage)
