@@ -5,13 +5,26 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/SceneObject.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/physics/Collider.h"
 #include "game/core/DamageData.h"
 #include "game/core/LevelManager.h"
 #include "game/core/LevelSpawnPoint.h"
 #include "game/gameplay/Character.h"
 
 namespace TestSupport {
+
+/// The fighters' body: a kinematic capsule 2 high and 0.4 round, standing on the object's origin.
+inline Engine::Collider& AddFighterCapsule(Engine::SceneObject& object) {
+    auto& capsule = object.AddComponent<Engine::Collider>();
+    capsule.shape = Engine::ColliderShape::Capsule;
+    capsule.kind = Engine::ColliderType::Kinematic;
+    capsule.center = {0.0f, 1.0f, 0.0f};
+    capsule.radius = 0.4f;
+    capsule.height = 2.0f;
+    return capsule;
+}
 
 class TestFighter : public Skirmora::GamePlay::Character {
 public:

@@ -98,12 +98,7 @@ protected:
         object.SetActive(false);
         object.SetLayer(Layers::Character);
         object.GetNode().SetPosition(position);
-        auto& capsule = object.AddComponent<Engine::Collider>();
-        capsule.shape = Engine::ColliderShape::Capsule;
-        capsule.kind = Engine::ColliderType::Kinematic;
-        capsule.center = {0.0f, 1.0f, 0.0f};
-        capsule.radius = 0.4f;
-        capsule.height = 2.0f;
+        TestSupport::AddFighterCapsule(object);
         if (setup.controller) object.AddComponent<Engine::Animator>().controller = setup.controller;
         f.character = &object.AddComponent<TestFighter>();
         f.character->isPlayer = isPlayer;

@@ -59,12 +59,7 @@ protected:
         p.SetActive(false);
         p.SetLayer(Skirmora::Core::Layers::Character);
         p.GetNode().SetPosition(playerAt);
-        auto& capsule = p.AddComponent<Engine::Collider>();
-        capsule.shape = Engine::ColliderShape::Capsule;
-        capsule.kind = Engine::ColliderType::Kinematic;
-        capsule.center = {0.0f, 1.0f, 0.0f};
-        capsule.radius = 0.4f;
-        capsule.height = 2.0f;
+        TestSupport::AddFighterCapsule(p);
         player = &p.AddComponent<TestFighter>();
         player->maxHealth = 100000;
         Engine::SceneObject& lmObject = Make("LevelManager");

@@ -73,12 +73,7 @@ protected:
         object.SetActive(false);
         object.SetLayer(Skirmora::Core::Layers::Character);
         object.GetNode().SetPosition(position);
-        auto& capsule = object.AddComponent<Engine::Collider>();
-        capsule.shape = Engine::ColliderShape::Capsule;
-        capsule.kind = Engine::ColliderType::Kinematic;
-        capsule.center = {0.0f, 1.0f, 0.0f};
-        capsule.radius = 0.4f;
-        capsule.height = 2.0f;
+        TestSupport::AddFighterCapsule(object);
         object.AddComponent<Engine::CharacterMotor>();
         object.AddComponent<Engine::Animator>().controller = controller;
         PlayerController& player = object.AddComponent<PlayerController>();

@@ -68,12 +68,7 @@ protected:
         if (isPlayer) o.SetTag("Player");
         o.SetLayer(Skirmora::Core::Layers::Character);
         o.GetNode().SetPosition(at);
-        auto& capsule = o.AddComponent<Engine::Collider>();
-        capsule.shape = Engine::ColliderShape::Capsule;
-        capsule.kind = Engine::ColliderType::Kinematic;
-        capsule.center = {0.0f, 1.0f, 0.0f};
-        capsule.radius = 0.4f;
-        capsule.height = 2.0f;
+        TestSupport::AddFighterCapsule(o);
         auto& fighter = o.AddComponent<TestFighter>();
         fighter.isPlayer = isPlayer;
         fighter.regeneratingHealthPerSec = 0.0f;
