@@ -20,6 +20,8 @@ export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0:${LS
 echo "== tests (plain build)"
 ctest --test-dir build --output-on-failure -j"$jobs"
 echo "== tests (sanitizer build)"
-ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
+# LeakSanitizer's exit-time check now and then crashes while Mesa's rasteriser threads wind
+# down ("Tracer caught signal 11" after a passed test): a failure is tried once more.
+ctest --test-dir build-sanitize --output-on-failure -j"$jobs" --repeat until-pass:2
 echo "== fuzzing (${SKIRMORA_FUZZ_SECONDS:-30} s per target)"
 bash tools/fuzz.sh "${SKIRMORA_FUZZ_SECONDS:-30}"
