@@ -12,9 +12,9 @@
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Input.h"
-#include "kit/KitWorld.h"
 #include "kit/core/CoinsWallet.h"
 #include "kit/core/GameManager.h"
+#include "tests/support/KitWorld.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include <string>
 #include <vector>
 
-#include "PhysicsFixture.h"
 #include "engine/core/Node.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/CharacterMotor.h"
+#include "tests/support/PhysicsFixture.h"
 
 using namespace Engine;
 

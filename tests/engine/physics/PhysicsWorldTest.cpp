@@ -1,9 +1,9 @@
 #include <string>
 #include <vector>
 
-#include "PhysicsFixture.h"
 #include "engine/core/Node.h"
 #include "engine/core/SceneObject.h"
+#include "tests/support/PhysicsFixture.h"
 
 using namespace Engine;
 

@@ -12,8 +12,8 @@
 #include "engine/render/Disc.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
-#include "engine/ui/UITestWorld.h"
 #include "tests/engine/render/RenderOptions.h"
+#include "tests/support/UITestWorld.h"
 
 namespace {
 

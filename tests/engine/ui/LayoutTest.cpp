@@ -2,7 +2,7 @@
 
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Slider.h"
-#include "engine/ui/UITestWorld.h"
+#include "tests/support/UITestWorld.h"
 
 namespace {
 

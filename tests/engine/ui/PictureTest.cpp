@@ -2,7 +2,7 @@
 
 #include "engine/ui/Picture.h"
 #include "engine/ui/UIDrawList.h"
-#include "tests/engine/ui/UITestWorld.h"
+#include "tests/support/UITestWorld.h"
 
 namespace {
 

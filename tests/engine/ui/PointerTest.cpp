@@ -6,7 +6,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/OnScreenJoystick.h"
 #include "engine/ui/PointerEvents.h"
-#include "engine/ui/UITestWorld.h"
+#include "tests/support/UITestWorld.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/Tween.h"
-#include "engine/ui/UITestWorld.h"
+#include "tests/support/UITestWorld.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Pulse.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UITestWorld.h"
+#include "tests/support/UITestWorld.h"
 
 namespace {
 

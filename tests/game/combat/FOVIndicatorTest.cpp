@@ -1,7 +1,7 @@
 #include <cmath>
 #include <vector>
 
-#include "tests/game/combat/CombatWorld.h"
+#include "tests/support/CombatWorld.h"
 
 namespace CombatTests {
 namespace {

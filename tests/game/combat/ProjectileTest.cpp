@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "tests/game/combat/CombatWorld.h"
+#include "tests/support/CombatWorld.h"
 
 namespace CombatTests {
 namespace {

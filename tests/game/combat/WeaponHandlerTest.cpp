@@ -7,7 +7,7 @@
 #include "engine/core/Animator.h"
 #include "engine/platform/Haptics.h"
 #include "game/combat/WeaponFireAnimation.h"
-#include "tests/game/combat/CombatWorld.h"
+#include "tests/support/CombatWorld.h"
 
 namespace CombatTests {
 namespace {

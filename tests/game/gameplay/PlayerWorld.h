@@ -10,7 +10,6 @@
 #include "engine/core/SceneFile.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/CharacterMotor.h"
-#include "engine/physics/PhysicsFixture.h"
 #include "engine/platform/Haptics.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
@@ -21,6 +20,7 @@
 #include "game/core/Layers.h"
 #include "game/gameplay/PlayerController.h"
 #include "game/ui/PlayerJoyStick.h"
+#include "tests/support/PhysicsFixture.h"
 #include "tests/support/TestFighter.h"
 
 namespace GameplayTests {

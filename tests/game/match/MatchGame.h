@@ -8,8 +8,8 @@
 #include "engine/core/SceneManager.h"
 #include "game/core/LevelManager.h"
 #include "game/gameplay/Character.h"
-#include "kit/KitWorld.h"
 #include "kit/core/GameManager.h"
+#include "tests/support/KitWorld.h"
 
 namespace MatchTests {
 

@@ -4,7 +4,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/OnScreenJoystick.h"
 #include "game/ui/PlayerJoyStick.h"
-#include "tests/game/ui/UIWorld.h"
+#include "tests/support/UIWorld.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "engine/ui/Picture.h"
 #include "game/ui/WeaponCard.h"
-#include "tests/game/ui/UIWorld.h"
+#include "tests/support/UIWorld.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "game/world/HealPickup.h"
 #include "game/world/RotateToFaceCamera.h"
 #include "game/world/TimerTrap.h"
-#include "kit/KitWorld.h"
-#include "tests/game/world/WorldFixture.h"
 #include "kit/core/GameManager.h"
+#include "tests/game/world/WorldFixture.h"
+#include "tests/support/KitWorld.h"
 
 namespace WorldTests {
 namespace {

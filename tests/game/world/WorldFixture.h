@@ -14,7 +14,7 @@
 #include "game/core/Layers.h"
 #include "game/core/LevelManager.h"
 #include "game/world/Pickup.h"
-#include "kit/KitWorld.h"
+#include "tests/support/KitWorld.h"
 #include "tests/support/TestFighter.h"
 
 namespace WorldTests {

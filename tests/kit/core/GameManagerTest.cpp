@@ -11,7 +11,7 @@
 #include "kit/core/SceneLoader.h"
 #include "kit/core/ScoreManager.h"
 #include "kit/core/SimpleStateMachine.h"
-#include "tests/kit/KitWorld.h"
+#include "tests/support/KitWorld.h"
 
 using namespace Lanthorn::Core;
 

@@ -3,7 +3,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "kit/core/SceneLoader.h"
-#include "tests/kit/KitWorld.h"
+#include "tests/support/KitWorld.h"
 
 using namespace Lanthorn::Core;
 

@@ -6,7 +6,7 @@
 #include "engine/core/PreferenceStore.h"
 #include "engine/platform/Haptics.h"
 #include "kit/core/Settings.h"
-#include "tests/kit/KitWorld.h"
+#include "tests/support/KitWorld.h"
 
 using namespace Lanthorn::Core;
 

@@ -10,7 +10,7 @@
 #include "kit/shop/ShopItemUI.h"
 #include "kit/shop/ShopUI.h"
 #include "kit/shop/ShopsManager.h"
-#include "kit/shop/ShopWorld.h"
+#include "tests/support/ShopWorld.h"
 
 using namespace Lanthorn::Shop;
 using Engine::Prefs::GetInt;

@@ -10,7 +10,7 @@
 #include "kit/core/Settings.h"
 #include "kit/ui/AskPopup.h"
 #include "kit/ui/NavigationsButton.h"
-#include "tests/kit/ui/KitUIWorld.h"
+#include "tests/support/KitUIWorld.h"
 
 using namespace Lanthorn::UI;
 using Lanthorn::Core::GameManager;

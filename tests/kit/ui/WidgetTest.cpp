@@ -17,7 +17,7 @@
 #include "kit/ui/Switcher.h"
 #include "kit/ui/TabSystem.h"
 #include "kit/ui/TextDisplay.h"
-#include "tests/kit/ui/KitUIWorld.h"
+#include "tests/support/KitUIWorld.h"
 
 using namespace Lanthorn::UI;
 using Lanthorn::Core::SettingsBoolValue;

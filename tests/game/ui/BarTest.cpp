@@ -11,7 +11,7 @@
 #include "engine/ui/Slider.h"
 #include "game/ui/HealthBar.h"
 #include "game/ui/WeaponBulletsBar.h"
-#include "tests/game/combat/CombatWorld.h"
+#include "tests/support/CombatWorld.h"
 
 namespace {
 

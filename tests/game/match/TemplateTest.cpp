@@ -13,7 +13,7 @@
 #include "game/ui/PlayerJoyStick.h"
 #include "game/ui/RoundResultPanel.h"
 #include "game/ui/WinGamePanel.h"
-#include "tests/game/ui/UIWorld.h"
+#include "tests/support/UIWorld.h"
 
 namespace {
 

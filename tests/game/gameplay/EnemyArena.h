@@ -19,7 +19,7 @@
 #include "game/core/LevelPath.h"
 #include "game/gameplay/Enemy.h"
 #include "game/gameplay/EnemyMover.h"
-#include "kit/KitWorld.h"
+#include "tests/support/KitWorld.h"
 #include "tests/support/TestFighter.h"
 
 namespace EnemyTests {

@@ -7,7 +7,7 @@
 #include "kit/core/CoinsWallet.h"
 #include "kit/ui/AlertPopup.h"
 #include "kit/ui/AskPopup.h"
-#include "tests/kit/ui/KitUIWorld.h"
+#include "tests/support/KitUIWorld.h"
 
 class ShopWorld : public KitUIWorld {
 protected:

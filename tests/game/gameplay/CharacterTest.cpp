@@ -21,6 +21,12 @@ using RotateType = Skirmora::GamePlay::Character::CharacterRotateType;
 
 class CharacterTest : public TestSupport::TestWorld {
 protected:
+    // The fighter and its weapons are test data (tests/support/assets), not the game's.
+    void SetUp() override {
+        TestWorld::SetUp();
+        Engine::Assets::SetRoot(SKIRMORA_TEST_DATA);
+    }
+
     TestFighter& MakeFighter(const std::string& name, Engine::Vec3 position) {
         std::string error;
         auto* controller = Engine::Assets::Load<Engine::AnimatorController>("animators/Fighter", error);

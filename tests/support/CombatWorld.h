@@ -18,7 +18,7 @@
 #include "game/core/FOVIndicator.h"
 #include "game/core/Layers.h"
 #include "game/core/LevelManager.h"
-#include "kit/KitWorld.h"
+#include "tests/support/KitWorld.h"
 #include "tests/support/TestFighter.h"
 
 namespace CombatTests {

@@ -4,7 +4,7 @@
 #include "engine/core/Time.h"
 #include "game/core/LevelSpawnPoint.h"
 #include "game/core/LevelSpawnPointSystem.h"
-#include "tests/game/enemy/EnemyArena.h"
+#include "tests/game/gameplay/EnemyArena.h"
 
 namespace EnemyTests {
 namespace {

@@ -19,9 +19,9 @@
 #include "game/ui/GameUIPanel.h"
 #include "game/ui/NextRoundPanel.h"
 #include "game/ui/RoundResultPanel.h"
-#include "kit/KitWorld.h"
 #include "kit/core/GameManager.h"
 #include "kit/core/GameState.h"
+#include "tests/support/KitWorld.h"
 #include "tests/support/TestFighter.h"
 
 namespace RoundTests {

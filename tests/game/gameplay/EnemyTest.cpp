@@ -8,7 +8,7 @@
 
 #include "engine/core/Random.h"
 #include "game/core/LevelPoint.h"
-#include "tests/game/enemy/EnemyArena.h"
+#include "tests/game/gameplay/EnemyArena.h"
 
 namespace EnemyTests {
 namespace {

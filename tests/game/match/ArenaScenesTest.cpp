@@ -33,7 +33,7 @@
 #include "kit/shop/PlayerWeaponItem.h"
 #include "kit/shop/ShopItemUI.h"
 #include "kit/shop/ShopUI.h"
-#include "tests/kit/ui/KitUIWorld.h"
+#include "tests/support/KitUIWorld.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "kit/ui/Menu.h"
 #include "kit/ui/MenuManager.h"
 #include "kit/ui/UIManager.h"
-#include "tests/kit/KitWorld.h"
+#include "tests/support/KitWorld.h"
 
 class KitUIWorld : public KitWorld {
 protected:

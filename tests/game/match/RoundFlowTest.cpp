@@ -6,7 +6,7 @@
 #include "engine/core/Time.h"
 #include "game/ui/WeaponCard.h"
 #include "kit/core/CoinsWallet.h"
-#include "tests/game/round/RoundWorld.h"
+#include "tests/game/match/RoundWorld.h"
 
 namespace {
 

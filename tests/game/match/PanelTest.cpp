@@ -9,7 +9,7 @@
 #include "game/ui/NextRoundPanel.h"
 #include "game/ui/RoundResultPanel.h"
 #include "game/ui/WinGamePanel.h"
-#include "tests/game/ui/UIWorld.h"
+#include "tests/support/UIWorld.h"
 
 namespace {
 

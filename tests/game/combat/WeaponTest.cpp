@@ -15,6 +15,12 @@ using Skirmora::Combat::WeaponType;
 
 class WeaponTest : public TestSupport::TestWorld {
 protected:
+    // The weapon's animator is test data (tests/support/assets), not the game's.
+    void SetUp() override {
+        TestWorld::SetUp();
+        Engine::Assets::SetRoot(SKIRMORA_TEST_DATA);
+    }
+
     Weapon& MakeWeapon(WeaponType type, const std::string& name = "Weapon") {
         Engine::SceneObject& object = Make(name);
         Weapon& weapon = object.AddComponent<Weapon>();

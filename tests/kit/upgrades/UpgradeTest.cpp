@@ -3,10 +3,10 @@
 
 #include "engine/core/SceneFile.h"
 #include "engine/ui/Text.h"
-#include "kit/shop/ShopWorld.h"
 #include "kit/upgrades/UpgradeItem.h"
 #include "kit/upgrades/UpgradeSystem.h"
 #include "kit/upgrades/UpgradeUI.h"
+#include "tests/support/ShopWorld.h"
 
 using namespace Lanthorn::UpgradeSystem;
 using Engine::Prefs::GetInt;
