@@ -15,9 +15,9 @@
 #include "game/combat/ProjectilePooler.h"
 #include "game/combat/Weapon.h"
 #include "game/combat/WeaponHandler.h"
-#include "game/core/FOVIndicator.h"
+#include "game/combat/FOVIndicator.h"
 #include "game/core/Layers.h"
-#include "game/core/LevelManager.h"
+#include "game/match/LevelManager.h"
 #include "kit/KitWorld.h"
 #include "tests/support/TestFighter.h"
 
