@@ -12,7 +12,7 @@
 #include "engine/ui/OnScreenJoystick.h"
 #include "engine/ui/UISystem.h"
 #include "game/combat/Weapon.h"
-#include "game/core/LevelManager.h"
+#include "game/match/LevelManager.h"
 #include "game/gameplay/Character.h"
 #include "game/gameplay/PlayerController.h"
 #include "game/world/HealPickup.h"

@@ -22,7 +22,7 @@
 #include "game/combat/ProjectilePooler.h"
 #include "game/combat/Weapon.h"
 #include "game/combat/WeaponHandler.h"
-#include "game/core/FOVIndicator.h"
+#include "game/combat/FOVIndicator.h"
 #include "game/gameplay/Character.h"
 #include "kit/KitTypes.h"
 

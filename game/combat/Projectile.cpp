@@ -9,8 +9,8 @@
 #include "game/combat/ProjectilePooler.h"
 #include "game/combat/Weapon.h"
 #include "game/core/Health.h"
-#include "game/core/LevelManager.h"
-#include "game/gameplay/Character.h"
+#include "game/combat/Fighter.h"
+#include "game/combat/Match.h"
 
 namespace Skirmora::Combat {
 
@@ -22,7 +22,7 @@ void Projectile::Register(Engine::TypeRegistry& registry) {
         .Field("_speed", &Projectile::_speed);
 }
 
-void Projectile::SetOwner(GamePlay::Character* owner, Weapon* weapon) {
+void Projectile::SetOwner(Fighter* owner, Weapon* weapon) {
     _owner = owner;
     _firedWeapon = weapon;
     if (weapon) _speed = weapon->ProjectileSpeed();
@@ -62,8 +62,7 @@ void Projectile::OnUpdate() {
                                       false);
                 if (health->Damage(data) && _owner) _owner->OnKillEnemy();
             }
-            if (_owner && _owner->IsPlayer() && Core::LevelManager::Instance)
-                Core::LevelManager::Instance->AddGem(amount);
+            if (_owner && _owner->IsPlayer() && Match::Current()) Match::Current()->AddGem(amount);
         }
         Die(true);
     }

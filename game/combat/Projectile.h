@@ -12,12 +12,9 @@ class SceneObject;
 class TypeRegistry;
 }  // namespace Engine
 
-namespace Skirmora::GamePlay {
-class Character;
-}
-
 namespace Skirmora::Combat {
 
+class Fighter;
 class ProjectilePooler;
 class Weapon;
 
@@ -34,7 +31,7 @@ public:
     float maxDuration = 5.0f;
 
     /// Owner, weapon and the weapon's ProjectileSpeed; the handler calls it after spawning.
-    void SetOwner(GamePlay::Character* owner, Weapon* weapon);
+    void SetOwner(Fighter* owner, Weapon* weapon);
     /// The pool it returns to; set by the pool on every projectile it creates.
     void Setup(ProjectilePooler* pooler);
 
@@ -49,7 +46,7 @@ public:
     /// Called by the pool when it takes the projectile back.
     virtual void OnDeSpawn();
 
-    GamePlay::Character* Owner() const { return _owner; }
+    Fighter* Owner() const { return _owner; }
     Weapon* FiredWeapon() const { return _firedWeapon; }
     ProjectilePooler* CurrentPooler() const { return _currentPooler; }
     /// Units per second.
@@ -69,7 +66,7 @@ protected:
 
 private:
     Engine::Vec3 _lastPos{0.0f};
-    GamePlay::Character* _owner = nullptr;
+    Fighter* _owner = nullptr;
     Weapon* _firedWeapon = nullptr;
     ProjectilePooler* _currentPooler = nullptr;
     float _lifeTimer = 0.0f;

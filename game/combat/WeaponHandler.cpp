@@ -17,9 +17,9 @@
 #include "game/combat/Projectile.h"
 #include "game/combat/ProjectilePooler.h"
 #include "game/combat/Weapon.h"
-#include "game/core/FOVIndicator.h"
+#include "game/combat/FOVIndicator.h"
 #include "game/core/GameConstant.h"
-#include "game/gameplay/Character.h"
+#include "game/combat/Fighter.h"
 #include "kit/core/GameManager.h"
 #include "kit/core/SoundManager.h"
 
@@ -62,7 +62,7 @@ int WeaponHandler::RemainingBullets() const { return MaxBullets() - _firedBullet
 
 void WeaponHandler::OnCreate() {
     if (!fovIndicator) fovIndicator = GetComponent<Core::FOVIndicator>();
-    if (!character) character = GetComponent<GamePlay::Character>();
+    if (!character) character = GetComponent<Fighter>();
     if (fovIndicator) {
         _fireAreaSubscription = fovIndicator->OnIsInFireArea.Connect([this](bool value) { _isInFireArea = value; });
         _seeSubscription = fovIndicator->OnCanSeeTarget.Connect([this](bool value) { _canSeeTarget = value; });
@@ -154,7 +154,7 @@ bool WeaponHandler::IsInAttackRadius() const {
 
 bool WeaponHandler::CanFire() const {
     if (!character || !character->IsAlive()) return false;
-    GamePlay::Character* enemy = character->MainEnemy();
+    Fighter* enemy = character->MainEnemy();
     if (!enemy || !enemy->IsAlive()) return false;
     if (!IsInAttackRadius()) return false;
     return !useBullets || _firedBullets < _currentWeapon->MAXBullets();
@@ -220,7 +220,7 @@ void WeaponHandler::Fire() {
     _currentWeapon->Fire();
     if (character && character->Animator()) character->Animator()->SetTrigger(Core::GameConstant::AFire);
 
-    GamePlay::Character* enemy = character->MainEnemy();
+    Fighter* enemy = character->MainEnemy();
     if (_currentWeapon->WeaponFireType() == WeaponFireType::Melee) {
         // The indicator checks only every 0.15 s: cover that has come between since then
         // still stops the strike.
@@ -245,7 +245,7 @@ void WeaponHandler::Fire() {
 }
 
 void WeaponHandler::FireProjectiles() {
-    GamePlay::Character* enemy = character->MainEnemy();
+    Fighter* enemy = character->MainEnemy();
     const Engine::Vec3 p =
         _currentWeapon->FirePoint() ? _currentWeapon->FirePoint()->Position() : character->MainPoint();
 

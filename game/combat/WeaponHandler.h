@@ -19,12 +19,10 @@ class SoundManager;
 namespace Skirmora::Core {
 class FOVIndicator;
 }
-namespace Skirmora::GamePlay {
-class Character;
-}
 
 namespace Skirmora::Combat {
 
+class Fighter;
 class ProjectilePooler;
 class Weapon;
 
@@ -39,7 +37,7 @@ public:
 
     // Scene data.
     /// Taken from the same object when unset.
-    GamePlay::Character* character = nullptr;
+    Fighter* character = nullptr;
     /// Taken from the same object when unset.
     Core::FOVIndicator* fovIndicator = nullptr;
     /// Template of the pool made on the first shooter weapon.
@@ -81,7 +79,7 @@ public:
     /// Seconds since the last attack, up to the attack interval.
     float FireTimer() const { return _fireTimer; }
     float ReloadTimer() const { return _reloadTimer; }
-    GamePlay::Character* Character() const { return character; }
+    Fighter* Character() const { return character; }
     /// 0 without a weapon.
     int MaxBullets() const;
     int RemainingBullets() const;

@@ -14,9 +14,9 @@
 #include "engine/render/FloatingNumber.h"
 #include "game/combat/Weapon.h"
 #include "game/combat/WeaponHandler.h"
-#include "game/core/FOVIndicator.h"
+#include "game/combat/FOVIndicator.h"
 #include "game/core/GameConstant.h"
-#include "game/core/LevelManager.h"
+#include "game/combat/Match.h"
 #include "game/ui/CharacterWorldUI.h"
 #include "game/world/Pickup.h"
 #include "kit/core/GameManager.h"
@@ -149,7 +149,7 @@ void Character::Die() {
         animator->SetTrigger(GameConstant::ADie);
         animator->SetBool(GameConstant::AIsAlive, false);
     }
-    if (Core::LevelManager::Instance) Core::LevelManager::Instance->OnCharacterDie(*this);
+    if (Combat::Match* match = Combat::Match::Current()) match->OnCharacterDie(*this);
     Engine::Haptics::MediumImpact();
 }
 
@@ -218,7 +218,7 @@ void Character::OnIsInFireArea(bool inFireArea) {
 
 void Character::OnStart() {
     SetNewSpeed(moveSpeed);
-    if (Core::LevelManager::Instance) ChangeWeapon(Core::LevelManager::Instance->CurrentRoundWeaponType());
+    if (Combat::Match* match = Combat::Match::Current()) ChangeWeapon(match->CurrentRoundWeaponType());
     _soundManager = Lanthorn::Core::GameManager::Instance ? Lanthorn::Core::GameManager::Instance->SoundManager()
                                                           : nullptr;
 }
@@ -263,7 +263,7 @@ void Character::RoundEnd() {
 void Character::StartNextRound() {
     if (animator) animator->SetTrigger(GameConstant::ARevive);
     Revive(true);
-    if (Core::LevelManager::Instance) ChangeWeapon(Core::LevelManager::Instance->CurrentRoundWeaponType());
+    if (Combat::Match* match = Combat::Match::Current()) ChangeWeapon(match->CurrentRoundWeaponType());
     SetRotateType(CharacterRotateType::FaceVelocity);
 }
 

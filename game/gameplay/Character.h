@@ -9,8 +9,8 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"
+#include "game/combat/Fighter.h"
 #include "game/combat/WeaponType.h"
-#include "game/core/Health.h"
 
 namespace Engine {
 class Animator;
@@ -38,7 +38,7 @@ class CharacterWorldUI;
 
 namespace Skirmora::GamePlay {
 
-class Character : public Core::Health {
+class Character : public Combat::Fighter {
 public:
     static void Register(Engine::TypeRegistry& registry);
 
@@ -130,19 +130,19 @@ public:
     /// Whether the character takes part in the current round.
     bool IsActive() const { return _isActive; }
     /// The opponent; set by the fighters at start.
-    Character* MainEnemy() const { return _mainEnemy; }
+    Character* MainEnemy() const override { return _mainEnemy; }
     void SetMainEnemy(Character* enemy) { _mainEnemy = enemy; }
     CharacterRotateType CurrentCharacterRotateType() const { return _currentCharacterRotateType; }
     /// Distance to MainEnemy as of this frame; kept while dead.
-    float GetDistanceToMainEnemy() const { return _getDistanceToMainEnemy; }
+    float GetDistanceToMainEnemy() const override { return _getDistanceToMainEnemy; }
 
-    Engine::Animator* Animator() const { return animator; }
-    Combat::WeaponHandler* WeaponHandler() const { return weaponHandler; }
+    Engine::Animator* Animator() const override { return animator; }
+    Combat::WeaponHandler* WeaponHandler() const override { return weaponHandler; }
     Core::FOVIndicator* FOVIndicator() const { return fovIndicator; }
     /// The weapon handler's current weapon; nullptr until the weapon handler is there.
     Combat::Weapon* CurrentWeapon() const;
     /// Position + (0, 1, 0): where others aim and damage numbers appear.
-    Engine::Vec3 MainPoint() const;
+    Engine::Vec3 MainPoint() const override;
     float CurrentSpeed() const { return CurrentMoveSpeed; }
 
     /// SetNewSpeed(moveSpeed).
@@ -152,9 +152,9 @@ public:
     Engine::Vec3 GetDirectionToMainEnemy(bool withY) const;
     /// Unit direction from point to MainEnemy's position + (0, 1, 0) + offset; without
     /// withY its y is then dropped.
-    Engine::Vec3 GetDirectionToEnemyMainPointFrom(Engine::Vec3 point, bool withY, Engine::Vec3 offset) const;
+    Engine::Vec3 GetDirectionToEnemyMainPointFrom(Engine::Vec3 point, bool withY, Engine::Vec3 offset) const override;
     /// Plays the clip once through the game manager's sound manager.
-    void PlaySound(Engine::AudioClip* clip);
+    void PlaySound(Engine::AudioClip* clip) override;
     /// Footfall dust and footstep sound from animation events, when moving faster than
     /// FootfallSpeed.
     void RightFoot();
@@ -168,9 +168,9 @@ public:
     /// hit, the damage number at MainPoint, the knock-back away from the attacker (the
     /// current weapon's NockBackVelocity) and the blood effect. True when dead.
     bool Damage(Core::DamageData data) override;
-    virtual bool IsPlayer() const = 0;
+    bool IsPlayer() const override = 0;
     /// The character's actual velocity.
-    virtual Engine::Vec3 CurrentVelocity() const = 0;
+    Engine::Vec3 CurrentVelocity() const override = 0;
     /// Stores IsActive; true also refills the weapon handler's magazine and sets "Revive";
     /// false sets "Speed", "Z" and "X" to 0 at once.
     virtual void SetActive(bool value);
@@ -180,7 +180,7 @@ public:
     virtual void LoseGame();
     virtual void SetNewSpeed(float speed);
     /// Raises OnKilledEnemy.
-    virtual void OnKillEnemy();
+    void OnKillEnemy() override;
     /// Nothing here (the fighters place themselves).
     virtual void ReSpawn(Core::LevelSpawnPoint* spawnPoint);
     /// Sets the trigger "Win".

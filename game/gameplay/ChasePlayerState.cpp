@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
-#include "game/core/FOVIndicator.h"
+#include "game/combat/FOVIndicator.h"
 #include "game/gameplay/Enemy.h"
 #include "game/gameplay/EnemyMover.h"
 

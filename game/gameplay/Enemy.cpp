@@ -9,7 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
 #include "game/core/GameConstant.h"
-#include "game/core/LevelManager.h"
+#include "game/combat/Match.h"
 #include "game/core/LevelSpawnPoint.h"
 #include "game/gameplay/EnemyMover.h"
 
@@ -112,7 +112,7 @@ void Enemy::OnIsInFireArea(bool inFireArea) {
 
 void Enemy::OnStart() {
     Character::OnStart();
-    if (Core::LevelManager::Instance) SetMainEnemy(Core::LevelManager::Instance->Player());
+    if (Combat::Match* match = Combat::Match::Current()) SetMainEnemy(dynamic_cast<Character*>(match->PlayerFighter()));
     ActivateProfileCamera(false);
 }
 

@@ -5,7 +5,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/navigation/NavigationSystem.h"
-#include "game/core/FOVIndicator.h"
+#include "game/combat/FOVIndicator.h"
 #include "game/gameplay/Enemy.h"
 #include "game/gameplay/EnemyMover.h"
 

@@ -6,7 +6,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
-#include "game/core/FOVIndicator.h"
+#include "game/combat/FOVIndicator.h"
 #include "game/core/LevelPath.h"
 #include "game/core/LevelPoint.h"
 #include "game/gameplay/Enemy.h"

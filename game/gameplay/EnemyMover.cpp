@@ -7,7 +7,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/navigation/NavigationAgent.h"
 #include "game/combat/Weapon.h"
-#include "game/core/FOVIndicator.h"
+#include "game/combat/FOVIndicator.h"
 #include "game/gameplay/Character.h"
 
 namespace Skirmora::GamePlay {

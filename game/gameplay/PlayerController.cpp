@@ -15,7 +15,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/OnScreenJoystick.h"
 #include "game/core/GameConstant.h"
-#include "game/core/LevelManager.h"
+#include "game/combat/Match.h"
 #include "game/core/LevelSpawnPoint.h"
 #include "game/ui/HitFlash.h"
 #include "game/ui/PlayerJoyStick.h"
@@ -86,7 +86,7 @@ void PlayerController::OnIsInFireArea(bool inFireArea) { Character::OnIsInFireAr
 
 void PlayerController::OnStart() {
     Character::OnStart();
-    if (Core::LevelManager::Instance) SetMainEnemy(Core::LevelManager::Instance->Enemy());
+    if (Combat::Match* match = Combat::Match::Current()) SetMainEnemy(dynamic_cast<Character*>(match->EnemyFighter()));
     // Subscribed only at start and dropped on disable: re-enabled, the roll button is not followed.
     if (playerJoyStick) _rollSubscription = playerJoyStick->OnRollButtonPressed.Connect([this] { OnRollButtonPressed(); });
     ActivateProfileCamera(true);

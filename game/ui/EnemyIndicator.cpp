@@ -1,7 +1,7 @@
 #include "game/ui/EnemyIndicator.h"
 
 #include "engine/core/TypeRegistry.h"
-#include "game/gameplay/Character.h"
+#include "game/combat/Fighter.h"
 
 namespace Skirmora::UI {
 

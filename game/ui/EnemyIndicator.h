@@ -6,8 +6,8 @@
 namespace Engine {
 class TypeRegistry;
 }
-namespace Skirmora::GamePlay {
-class Character;
+namespace Skirmora::Combat {
+class Fighter;
 }
 
 namespace Skirmora::UI {
@@ -17,7 +17,7 @@ public:
     static void Register(Engine::TypeRegistry& registry);
 
     /// Scene data: the opponent.
-    GamePlay::Character* _enemy = nullptr;
+    Combat::Fighter* _enemy = nullptr;
 };
 
 }  // namespace Skirmora::UI

@@ -9,7 +9,7 @@
 #include "engine/ui/Slider.h"
 #include "game/combat/Weapon.h"
 #include "game/combat/WeaponHandler.h"
-#include "game/gameplay/Character.h"
+#include "game/combat/Fighter.h"
 #include "game/ui/BarFade.h"
 
 namespace Skirmora::UI {

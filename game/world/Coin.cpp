@@ -2,9 +2,9 @@
 
 #include "engine/core/Random.h"
 #include "engine/core/TypeRegistry.h"
-#include "game/core/LevelManager.h"
+#include "game/combat/Match.h"
 #include "game/core/PickupCounter.h"
-#include "game/gameplay/Character.h"
+#include "game/combat/Fighter.h"
 
 namespace Skirmora::World {
 
@@ -13,11 +13,11 @@ void Coin::Register(Engine::TypeRegistry& registry) {
     registry.Component<Coin>("Coin").Base<Pickup>().Field("amount", &Coin::amount);
 }
 
-void Coin::Pick(GamePlay::Character& character) {
+void Coin::Pick(Combat::Fighter& character) {
     if (!IsAvailable()) return;
     Pickup::Pick(character);
     if (!character.IsPlayer()) return;
-    if (Core::LevelManager::Instance) Core::LevelManager::Instance->AddGem(Engine::Random::Range(amount.x, amount.y));
+    if (Combat::Match* match = Combat::Match::Current()) match->AddGem(Engine::Random::Range(amount.x, amount.y));
     Core::PickupCounter::Count(Core::PickupKind::Coin);
 }
 

@@ -22,7 +22,7 @@ public:
 
     /// The base Pick; then, for the player only, the drawn gems added to the match and
     /// the pickup counted (PickupCounter).
-    void Pick(GamePlay::Character& character) override;
+    void Pick(Combat::Fighter& character) override;
 };
 
 }  // namespace Skirmora::World

@@ -4,7 +4,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "game/core/DamageData.h"
 #include "game/core/PickupCounter.h"
-#include "game/gameplay/Character.h"
+#include "game/combat/Fighter.h"
 
 namespace Skirmora::World {
 
@@ -12,7 +12,7 @@ void HealPickup::Register(Engine::TypeRegistry& registry) {
     registry.Component<HealPickup>("HealPickup").Base<Pickup>().Field("amount", &HealPickup::amount);
 }
 
-void HealPickup::Pick(GamePlay::Character& character) {
+void HealPickup::Pick(Combat::Fighter& character) {
     if (!IsAvailable()) return;
     Pickup::Pick(character);
     character.Heal(Core::HealData(amount, &GetNode(), GetNode().Position()));

@@ -16,7 +16,7 @@ public:
     /// The base Pick; then the character healed by Amount from the pickup's place. A dead
     /// character that cannot revive gains nothing, but the pickup is used up all the same.
     /// The player's pickups are counted (PickupCounter).
-    void Pick(GamePlay::Character& character) override;
+    void Pick(Combat::Fighter& character) override;
 
     // Scene data.
     int32_t amount = 10;

@@ -12,7 +12,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/navigation/NavigationSystem.h"
 #include "engine/physics/Collider.h"
-#include "game/gameplay/Character.h"
+#include "game/combat/Fighter.h"
 
 namespace Skirmora::World {
 
@@ -31,7 +31,7 @@ void Pickup::OnStart() {
     if (startWithRandomPos) SetRandomPos();
 }
 
-void Pickup::Pick(GamePlay::Character& character) {
+void Pickup::Pick(Combat::Fighter& character) {
     if (!_available) return;
     _available = false;
     if (body) body->SetActive(false);

@@ -15,8 +15,8 @@ class SceneObject;
 class TypeRegistry;
 }  // namespace Engine
 
-namespace Skirmora::GamePlay {
-class Character;
+namespace Skirmora::Combat {
+class Fighter;
 }
 
 namespace Skirmora::World {
@@ -55,7 +55,7 @@ protected:
 public:
     /// Collects the pickup: body hidden, volume off, the respawn wait started, effect and
     /// sound played. Ignored while already collected.
-    virtual void Pick(GamePlay::Character& character);
+    virtual void Pick(Combat::Fighter& character);
     /// Back again: body shown, volume on, a new random place.
     virtual void OnRespawn();
 

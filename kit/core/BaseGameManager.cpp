@@ -13,11 +13,7 @@
 #include "kit/core/Settings.h"
 #include "kit/core/SoundManager.h"
 #include "kit/core/Wallet.h"
-#include "kit/shop/ShopsManager.h"
-#include "kit/upgrades/UpgradeSystem.h"
-#include "kit/ui/AlertPopup.h"
-#include "kit/ui/AskPopup.h"
-#include "kit/ui/UIManager.h"
+#include "kit/core/Popups.h"
 
 namespace Lanthorn::Core {
 
@@ -40,8 +36,6 @@ void BaseGameManager::Register(Engine::TypeRegistry& registry) {
         .Field("appInfo", &BaseGameManager::appInfo)
         .Field("wallet", &BaseGameManager::wallet)
         .Field("levelSystem", &BaseGameManager::levelSystem)
-        .Field("shopsManager", &BaseGameManager::shopsManager)
-        .Field("upgradeSystem", &BaseGameManager::upgradeSystem)
         .Field("debug", &BaseGameManager::debug)
         .Method("StartGame", &BaseGameManager::StartGame)
         .Method("LoseGame", &BaseGameManager::LoseGame)
@@ -212,12 +206,9 @@ void BaseGameManager::OpenNextLevel() { sceneLoader->OpenLevel(levelSystem->Curr
 
 void BaseGameManager::Ask(const std::string& q, const std::string& yes, const std::string& no,
                           std::function<void(bool)> callback) {
-    UI::UIManager* ui = UI::UIManager::Instance;
-    if (!ui || !ui->AskPopup()) {
+    Popups* popups = Popups::Current();
+    if (!popups || !popups->ShowAsk(q, yes, no, std::move(callback)))
         Engine::Log::Warning("Ask \"" + q + "\": there is no ask popup");
-        return;
-    }
-    ui->AskPopup()->Ask(UI::AskPopupQuestion(q, yes, no, std::move(callback)));
 }
 
 void BaseGameManager::AskForExtraMoney(int amount, std::function<void(bool)> answerCallback) {
@@ -229,12 +220,8 @@ void BaseGameManager::AskForExtraMoney(int amount, std::function<void(bool)> ans
 }
 
 void BaseGameManager::Alert(const std::string& text) {
-    UI::UIManager* ui = UI::UIManager::Instance;
-    if (!ui || !ui->AlertPopup()) {
-        Engine::Log::Warning("Alert \"" + text + "\": there is no alert popup");
-        return;
-    }
-    ui->AlertPopup()->Alert(text);
+    Popups* popups = Popups::Current();
+    if (!popups || !popups->ShowAlert(text)) Engine::Log::Warning("Alert \"" + text + "\": there is no alert popup");
 }
 
 void BaseGameManager::TestAsk() {

@@ -1,6 +1,7 @@
 #include "kit/shop/ShopsManager.h"
 
 #include "engine/core/TypeRegistry.h"
+#include "kit/core/BaseGameManager.h"
 #include "kit/shop/BaseShopItem.h"
 #include "kit/shop/ShopItemUI.h"
 #include "kit/shop/ShopUI.h"
@@ -11,6 +12,9 @@ void ShopsManager::Register(Engine::TypeRegistry& registry) {
     BaseShopItem::Register(registry);
     BaseShop::Register(registry);
     registry.Component<ShopsManager>("ShopsManager").Field("shops", &ShopsManager::shops);
+    // The game manager's reference is read here, where the type is known: the kit's core
+    // does not include the shop.
+    registry.Component<Core::BaseGameManager>("BaseGameManager").Field("shopsManager", &Core::BaseGameManager::shopsManager);
     ShopUI::Register(registry);
     ShopItemUI::Register(registry);
 }

@@ -22,6 +22,7 @@ void UIManager::Register(Engine::TypeRegistry& registry) {
 
 void UIManager::OnCreate() {
     Instance = this;
+    SetCurrent(this);
     _menuManager = GetComponent<Lanthorn::UI::MenuManager>();
 }
 
@@ -37,6 +38,20 @@ void UIManager::OnDisable() {
 
 void UIManager::OnDestroy() {
     if (Instance == this) Instance = nullptr;
+    if (Current() == this) SetCurrent(nullptr);
+}
+
+bool UIManager::ShowAsk(const std::string& q, const std::string& yes, const std::string& no,
+                        std::function<void(bool)> callback) {
+    if (!askPopup) return false;
+    askPopup->Ask(AskPopupQuestion(q, yes, no, std::move(callback)));
+    return true;
+}
+
+bool UIManager::ShowAlert(const std::string& text) {
+    if (!alertPopup) return false;
+    alertPopup->Alert(text);
+    return true;
 }
 
 void UIManager::StartGame() { _gameManager->StartGame(); }

@@ -4,6 +4,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "kit/core/GameState.h"
+#include "kit/core/Popups.h"
 
 namespace Engine {
 class TypeRegistry;
@@ -18,7 +19,7 @@ class AlertPopup;
 class AskPopup;
 class MenuManager;
 
-class UIManager : public Engine::Component {
+class UIManager : public Engine::Component, public Core::Popups {
 public:
     static void Register(Engine::TypeRegistry& registry);
 
@@ -31,6 +32,10 @@ public:
     Lanthorn::UI::AlertPopup* AlertPopup() const { return alertPopup; }
     Lanthorn::UI::MenuManager* MenuManager() const { return _menuManager; }
     Core::GameManager* GameManager() const { return _gameManager; }
+
+    bool ShowAsk(const std::string& q, const std::string& yes, const std::string& no,
+                 std::function<void(bool)> callback) override;
+    bool ShowAlert(const std::string& text) override;
 
     void StartGame();
     void PauseGame();

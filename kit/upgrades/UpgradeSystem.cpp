@@ -1,6 +1,7 @@
 #include "kit/upgrades/UpgradeSystem.h"
 
 #include "engine/core/TypeRegistry.h"
+#include "kit/core/BaseGameManager.h"
 #include "kit/upgrades/UpgradeUI.h"
 
 namespace Lanthorn::UpgradeSystem {
@@ -8,6 +9,10 @@ namespace Lanthorn::UpgradeSystem {
 void UpgradeSystem::Register(Engine::TypeRegistry& registry) {
     UpgradeItem::Register(registry);
     registry.Component<UpgradeSystem>("UpgradeSystem").Field("items", &UpgradeSystem::items);
+    // The game manager's reference is read here, where the type is known: the kit's core
+    // does not include the upgrades.
+    registry.Component<Core::BaseGameManager>("BaseGameManager")
+        .Field("upgradeSystem", &Core::BaseGameManager::upgradeSystem);
     UpgradeUI::Register(registry);
 }
 

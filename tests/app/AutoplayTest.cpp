@@ -27,13 +27,13 @@
 #include "game/combat/Weapon.h"
 #include "game/combat/WeaponHandler.h"
 #include "game/combat/WeaponType.h"
-#include "game/core/LevelManager.h"
+#include "game/match/LevelManager.h"
 #include "engine/ui/OnScreenJoystick.h"
 #include "game/gameplay/Character.h"
 #include "game/gameplay/PlayerController.h"
 #include "game/ui/GameUIPanel.h"
-#include "game/ui/NextRoundPanel.h"
-#include "game/ui/RoundResultPanel.h"
+#include "game/match/NextRoundPanel.h"
+#include "game/match/RoundResultPanel.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "engine/platform/DeviceControls.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/UISystem.h"
-#include "game/core/LevelManager.h"
+#include "game/match/LevelManager.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Assets.h"

@@ -9,7 +9,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UISystem.h"
-#include "game/core/LevelManager.h"
+#include "game/match/LevelManager.h"
 #include "game/gameplay/PlayerController.h"
 #include "kit/core/CoinsWallet.h"
 #include "kit/core/GameManager.h"

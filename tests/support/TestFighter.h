@@ -9,7 +9,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/physics/Collider.h"
 #include "game/core/DamageData.h"
-#include "game/core/LevelManager.h"
+#include "game/match/LevelManager.h"
 #include "game/core/LevelSpawnPoint.h"
 #include "game/gameplay/Character.h"
 

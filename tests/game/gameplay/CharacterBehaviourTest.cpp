@@ -6,7 +6,7 @@
 #include "game/combat/Weapon.h"
 #include "game/combat/WeaponHandler.h"
 #include "game/core/CharacterBody.h"
-#include "game/core/FOVIndicator.h"
+#include "game/combat/FOVIndicator.h"
 #include "game/ui/CharacterWorldUI.h"
 #include "tests/game/gameplay/PlayerWorld.h"
 

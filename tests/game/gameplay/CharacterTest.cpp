@@ -6,7 +6,7 @@
 #include "engine/core/ParticleSystem.h"
 #include "engine/core/SceneFile.h"
 #include "game/combat/Weapon.h"
-#include "game/core/LevelManager.h"
+#include "game/match/LevelManager.h"
 #include "support/TestWorld.h"
 #include "tests/support/TestFighter.h"
 

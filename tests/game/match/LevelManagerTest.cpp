@@ -4,7 +4,7 @@
 
 #include "engine/core/Random.h"
 #include "game/combat/Weapon.h"
-#include "game/core/LevelManager.h"
+#include "game/match/LevelManager.h"
 #include "support/TestWorld.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/core/SceneManager.h"
-#include "game/core/LevelManager.h"
+#include "game/match/LevelManager.h"
 #include "game/gameplay/Character.h"
 #include "kit/core/GameManager.h"
 #include "tests/support/KitWorld.h"

@@ -3,12 +3,12 @@
 #include <vector>
 
 #include "engine/core/Animator.h"
-#include "game/core/LevelManager.h"
+#include "game/match/LevelManager.h"
+#include "game/match/NextRoundPanel.h"
+#include "game/match/RoundResultPanel.h"
+#include "game/match/WinGamePanel.h"
 #include "game/ui/GameUIPanel.h"
 #include "game/ui/GameUIPanelAnimator.h"
-#include "game/ui/NextRoundPanel.h"
-#include "game/ui/RoundResultPanel.h"
-#include "game/ui/WinGamePanel.h"
 #include "tests/support/UIWorld.h"
 
 namespace {

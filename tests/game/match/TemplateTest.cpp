@@ -7,12 +7,12 @@
 #include "engine/core/Assets.h"
 #include "engine/core/SceneFile.h"
 #include "engine/ui/OnScreenJoystick.h"
-#include "game/core/LevelManager.h"
+#include "game/match/LevelManager.h"
+#include "game/match/NextRoundPanel.h"
+#include "game/match/RoundResultPanel.h"
+#include "game/match/WinGamePanel.h"
 #include "game/ui/GameUIPanelAnimator.h"
-#include "game/ui/NextRoundPanel.h"
 #include "game/ui/PlayerJoyStick.h"
-#include "game/ui/RoundResultPanel.h"
-#include "game/ui/WinGamePanel.h"
 #include "tests/support/UIWorld.h"
 
 namespace {

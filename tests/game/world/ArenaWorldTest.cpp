@@ -5,7 +5,7 @@
 #include "engine/core/Time.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/core/Layers.h"
-#include "game/core/LevelManager.h"
+#include "game/match/LevelManager.h"
 #include "game/gameplay/PlayerController.h"
 #include "game/ui/HealthBar.h"
 #include "game/ui/WeaponBulletsBar.h"

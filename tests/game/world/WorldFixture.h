@@ -12,7 +12,7 @@
 #include "engine/navigation/NavMeshData.h"
 #include "engine/physics/Collider.h"
 #include "game/core/Layers.h"
-#include "game/core/LevelManager.h"
+#include "game/match/LevelManager.h"
 #include "game/world/Pickup.h"
 #include "tests/support/KitWorld.h"
 #include "tests/support/TestFighter.h"

@@ -1,11 +1,11 @@
-#include "game/ui/WinGamePanel.h"
+#include "game/match/WinGamePanel.h"
 
 #include <string>
 
 #include "engine/core/TypeRegistry.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "game/core/LevelManager.h"
+#include "game/match/LevelManager.h"
 
 namespace Skirmora::UI {
 

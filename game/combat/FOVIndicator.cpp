@@ -1,4 +1,4 @@
-#include "game/core/FOVIndicator.h"
+#include "game/combat/FOVIndicator.h"
 
 #include "engine/core/Node.h"
 #include "engine/core/SceneObject.h"
@@ -6,7 +6,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "game/combat/Weapon.h"
 #include "game/combat/WeaponHandler.h"
-#include "game/gameplay/Character.h"
+#include "game/combat/Fighter.h"
 #include "kit/core/GameManager.h"
 
 namespace Skirmora::Core {
@@ -19,7 +19,7 @@ void FOVIndicator::Register(Engine::TypeRegistry& registry) {
 }
 
 void FOVIndicator::OnCreate() {
-    if (!character) character = GetComponent<GamePlay::Character>();
+    if (!character) character = GetComponent<Combat::Fighter>();
 }
 
 void FOVIndicator::OnStart() {
@@ -33,13 +33,13 @@ void FOVIndicator::OnDisable() {
 }
 
 bool FOVIndicator::CanSeeTarget() const {
-    const GamePlay::Character* enemy = character ? character->MainEnemy() : nullptr;
+    const Combat::Fighter* enemy = character ? character->MainEnemy() : nullptr;
     return enemy && enemy->IsAlive() && IsInRange(enemy->GetNode(), seeRadius);
 }
 
 bool FOVIndicator::CanShootTarget() const {
     if (!character) return false;
-    const GamePlay::Character* enemy = character->MainEnemy();
+    const Combat::Fighter* enemy = character->MainEnemy();
     const Combat::Weapon* weapon = character->WeaponHandler() ? character->WeaponHandler()->CurrentWeapon() : nullptr;
     if (!enemy || !enemy->IsAlive() || !weapon) return false;
     return IsInRange(enemy->GetNode(), weapon->AttackRadius()) && IsInAngle(*enemy, weapon->AttackAngle()) &&
@@ -50,14 +50,14 @@ bool FOVIndicator::IsInRange(const Engine::Node& target, float range) const {
     return glm::distance(target.Position(), GetNode().Position()) < range;
 }
 
-bool FOVIndicator::IsInAngle(const GamePlay::Character& enemy, float fieldOfView) const {
+bool FOVIndicator::IsInAngle(const Combat::Fighter& enemy, float fieldOfView) const {
     const Engine::Vec3 from = (character ? character->GetNode().Position() : GetNode().Position()) + Engine::WorldUp;
     const Engine::Vec3 v = Engine::Normalize(enemy.GetNode().Position() - from);
     const Engine::Vec3 h(v.x, 0.0f, v.z);
     return Engine::Angle(h, GetNode().Forward()) < fieldOfView * 0.5f;
 }
 
-bool FOVIndicator::IsInSight(const GamePlay::Character& enemy) const {
+bool FOVIndicator::IsInSight(const Combat::Fighter& enemy) const {
     const Engine::Vec3 from = (character ? character->GetNode().Position() : GetNode().Position()) + Engine::WorldUp;
     return !Engine::Physics::Linecast(from, enemy.GetNode().Position() + Engine::WorldUp, obstacleLayer);
 }
@@ -92,7 +92,7 @@ Engine::Sequence FOVIndicator::Checking() {
 void AreaDisc::Register(Engine::TypeRegistry& registry) { registry.Component<AreaDisc>("AreaDisc"); }
 
 void AreaDisc::OnCreate() {
-    _character = Object().GetComponentInParent<GamePlay::Character>(true);
+    _character = Object().GetComponentInParent<Combat::Fighter>(true);
     GetNode().SetParent(nullptr, true);
     if (_character) {
         _anchor = &GetWorld().CreateObject("AreaDiscAnchor", &_character->GetNode()).AddComponent<AreaDiscAnchor>();

@@ -1,4 +1,4 @@
-#include "game/core/LevelManager.h"
+#include "game/match/LevelManager.h"
 
 #include <algorithm>
 #include <string>
@@ -14,8 +14,8 @@
 #include "game/core/LevelSpawnPointSystem.h"
 #include "game/gameplay/Character.h"
 #include "game/ui/GameUIPanel.h"
-#include "game/ui/NextRoundPanel.h"
-#include "game/ui/RoundResultPanel.h"
+#include "game/match/NextRoundPanel.h"
+#include "game/match/RoundResultPanel.h"
 #include "kit/core/CoinsWallet.h"
 #include "kit/core/GameManager.h"
 #include "kit/core/SoundManager.h"
@@ -53,6 +53,7 @@ void LevelManager::Register(Engine::TypeRegistry& registry) {
 
 void LevelManager::OnCreate() {
     Instance = this;
+    SetCurrent(this);
     FillToUseWeapons();
     for (Combat::Weapon* weapon : weapons) {
         if (!weapon) continue;
@@ -75,7 +76,11 @@ void LevelManager::OnDisable() {
 
 void LevelManager::OnDestroy() {
     if (Instance == this) Instance = nullptr;
+    if (Current() == this) SetCurrent(nullptr);
 }
+
+Combat::Fighter* LevelManager::PlayerFighter() const { return player; }
+Combat::Fighter* LevelManager::EnemyFighter() const { return enemy; }
 
 void LevelManager::FillToUseWeapons() {
     for (Combat::WeaponType type : allWeapons)
@@ -199,11 +204,13 @@ void LevelManager::PlaySound(Engine::AudioClip* clip) {
     if (gameManager && gameManager->SoundManager()) gameManager->SoundManager()->PlaySfx(clip);
 }
 
-void LevelManager::OnCharacterDie(GamePlay::Character& character) {
+void LevelManager::OnCharacterDie(Combat::Fighter& fighter) {
+    auto* character = dynamic_cast<GamePlay::Character*>(&fighter);
+    if (!character) return;
     // Once the last round has a loser the match is decided: a later death (a revived
     // fighter killed again) neither counts nor ends and pays the match a second time.
     if (_matchDecided) return;
-    RecordRoundResult(character);
+    RecordRoundResult(*character);
     UpdateScoreUI();
     if (_isLastRound) {
         _matchDecided = true;

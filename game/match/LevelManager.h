@@ -13,8 +13,9 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Sequence.h"
+#include "game/combat/Match.h"
 #include "game/combat/WeaponType.h"
-#include "game/core/GameRound.h"
+#include "game/match/GameRound.h"
 
 namespace Engine {
 class AudioClip;
@@ -42,7 +43,7 @@ namespace Skirmora::Core {
 
 class LevelSpawnPointSystem;
 
-class LevelManager : public Engine::Component {
+class LevelManager : public Engine::Component, public Combat::Match {
 public:
     static void Register(Engine::TypeRegistry& registry);
 
@@ -86,7 +87,9 @@ public:
     GamePlay::Character* Player() const { return player; }
     GamePlay::Character* Enemy() const { return enemy; }
 
-    Combat::WeaponType CurrentRoundWeaponType() const { return _currentRoundWeaponType; }
+    Combat::Fighter* PlayerFighter() const override;
+    Combat::Fighter* EnemyFighter() const override;
+    Combat::WeaponType CurrentRoundWeaponType() const override { return _currentRoundWeaponType; }
     Combat::WeaponType LastWeaponType() const { return _lastWeaponType; }
     int GemCount() const { return _gemCount; }
     GameRound* CurrentGameRound() const { return _currentGameRound; }
@@ -98,7 +101,7 @@ public:
     /// The last round has been lost by someone: the match's outcome is fixed.
     bool MatchDecided() const { return _matchDecided; }
 
-    void AddGem(int amount) {
+    void AddGem(int amount) override {
         _gemCount += amount;
         UpdateScoreUI();
     }
@@ -134,7 +137,7 @@ public:
     /// The notice of a death, once per death from Character::Die: records the round, then
     /// ends the match after the last round or moves on to the next one (cancelling any
     /// sequence of the level manager still running).
-    void OnCharacterDie(GamePlay::Character& character);
+    void OnCharacterDie(Combat::Fighter& character) override;
     /// enemyScoreText and playerScoreText = the win counts.
     void UpdateScoreUI();
     void PlaySound(Engine::AudioClip* clip);

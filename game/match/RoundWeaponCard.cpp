@@ -1,8 +1,8 @@
-#include "game/ui/RoundWeaponCard.h"
+#include "game/match/RoundWeaponCard.h"
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeRegistry.h"
-#include "game/core/LevelManager.h"
+#include "game/match/LevelManager.h"
 #include "game/ui/WeaponCard.h"
 
 namespace Skirmora::UI {

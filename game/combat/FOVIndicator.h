@@ -18,8 +18,8 @@ class TypeRegistry;
 namespace Lanthorn::Core {
 class GameManager;
 }
-namespace Skirmora::GamePlay {
-class Character;
+namespace Skirmora::Combat {
+class Fighter;
 }
 
 namespace Skirmora::Core {
@@ -37,7 +37,7 @@ public:
     /// Layers whose colliders block the line of fire.
     uint32_t obstacleLayer = Layers::ObstacleMask;
     /// The owner; taken from the same object when unset.
-    GamePlay::Character* character = nullptr;
+    Combat::Fighter* character = nullptr;
 
     /// Raised with the new see answer when it changes.
     Engine::Event<bool> OnCanSeeTarget;
@@ -55,9 +55,9 @@ public:
     /// Straight-line distance from this indicator to target < range.
     bool IsInRange(const Engine::Node& target, float range) const;
     /// The enemy lies within fieldOfView / 2 degrees of this indicator's forward, horizontally.
-    bool IsInAngle(const GamePlay::Character& enemy, float fieldOfView) const;
+    bool IsInAngle(const Combat::Fighter& enemy, float fieldOfView) const;
     /// No collider on obstacleLayer crosses the segment between the two aim points.
-    bool IsInSight(const GamePlay::Character& enemy) const;
+    bool IsInSight(const Combat::Fighter& enemy) const;
 
     /// Follows the game manager: true restarts the checks; false leaves them running.
     void OnGameOn(bool on);
@@ -88,7 +88,7 @@ public:
     static void Register(Engine::TypeRegistry& registry);
 
     /// nullptr once the character is destroyed.
-    GamePlay::Character* Character() const { return _character; }
+    Combat::Fighter* Character() const { return _character; }
 
 protected:
     void OnCreate() override;
@@ -97,7 +97,7 @@ protected:
 
 private:
     friend class AreaDiscAnchor;
-    GamePlay::Character* _character = nullptr;
+    Combat::Fighter* _character = nullptr;
     AreaDiscAnchor* _anchor = nullptr;
 };
 

@@ -1,10 +1,10 @@
-#include "game/ui/RoundResultPanel.h"
+#include "game/match/RoundResultPanel.h"
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/ui/Text.h"
-#include "game/core/GameRound.h"
-#include "game/core/LevelManager.h"
+#include "game/match/GameRound.h"
+#include "game/match/LevelManager.h"
 #include "game/gameplay/Character.h"
 #include "game/ui/WeaponCard.h"
 
