@@ -9,10 +9,10 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
-#include "game/match/GameRound.h"
-#include "game/match/LevelManager.h"
 #include "game/core/PickupCounter.h"
 #include "game/gameplay/Character.h"
+#include "game/match/GameRound.h"
+#include "game/match/LevelManager.h"
 #include "kit/core/CoinsWallet.h"
 #include "kit/core/GameManager.h"
 

@@ -18,11 +18,11 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "game/GameTypes.h"
+#include "game/combat/FOVIndicator.h"
 #include "game/combat/Projectile.h"
 #include "game/combat/ProjectilePooler.h"
 #include "game/combat/Weapon.h"
 #include "game/combat/WeaponHandler.h"
-#include "game/combat/FOVIndicator.h"
 #include "game/gameplay/Character.h"
 #include "kit/KitTypes.h"
 

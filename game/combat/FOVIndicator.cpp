@@ -4,9 +4,9 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "game/combat/Fighter.h"
 #include "game/combat/Weapon.h"
 #include "game/combat/WeaponHandler.h"
-#include "game/combat/Fighter.h"
 #include "kit/core/GameManager.h"
 
 namespace Skirmora::Core {

@@ -6,11 +6,11 @@
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "game/combat/Fighter.h"
+#include "game/combat/Match.h"
 #include "game/combat/ProjectilePooler.h"
 #include "game/combat/Weapon.h"
 #include "game/core/Health.h"
-#include "game/combat/Fighter.h"
-#include "game/combat/Match.h"
 
 namespace Skirmora::Combat {
 

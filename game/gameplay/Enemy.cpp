@@ -8,8 +8,8 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
-#include "game/core/GameConstant.h"
 #include "game/combat/Match.h"
+#include "game/core/GameConstant.h"
 #include "game/core/LevelSpawnPoint.h"
 #include "game/gameplay/EnemyMover.h"
 

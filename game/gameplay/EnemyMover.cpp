@@ -6,8 +6,8 @@
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/navigation/NavigationAgent.h"
-#include "game/combat/Weapon.h"
 #include "game/combat/FOVIndicator.h"
+#include "game/combat/Weapon.h"
 #include "game/gameplay/Character.h"
 
 namespace Skirmora::GamePlay {

@@ -3,9 +3,9 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/ui/Text.h"
+#include "game/gameplay/Character.h"
 #include "game/match/GameRound.h"
 #include "game/match/LevelManager.h"
-#include "game/gameplay/Character.h"
 #include "game/ui/WeaponCard.h"
 
 namespace Skirmora::UI {

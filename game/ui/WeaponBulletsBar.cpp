@@ -7,9 +7,9 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
+#include "game/combat/Fighter.h"
 #include "game/combat/Weapon.h"
 #include "game/combat/WeaponHandler.h"
-#include "game/combat/Fighter.h"
 #include "game/ui/BarFade.h"
 
 namespace Skirmora::UI {

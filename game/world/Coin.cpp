@@ -2,9 +2,9 @@
 
 #include "engine/core/Random.h"
 #include "engine/core/TypeRegistry.h"
+#include "game/combat/Fighter.h"
 #include "game/combat/Match.h"
 #include "game/core/PickupCounter.h"
-#include "game/combat/Fighter.h"
 
 namespace Skirmora::World {
 

@@ -2,9 +2,9 @@
 
 #include "engine/core/Node.h"
 #include "engine/core/TypeRegistry.h"
+#include "game/combat/Fighter.h"
 #include "game/core/DamageData.h"
 #include "game/core/PickupCounter.h"
-#include "game/combat/Fighter.h"
 
 namespace Skirmora::World {
 

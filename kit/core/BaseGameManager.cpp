@@ -8,12 +8,12 @@
 #include "kit/core/AppInfo.h"
 #include "kit/core/CoinsWallet.h"
 #include "kit/core/LevelSystem.h"
+#include "kit/core/Popups.h"
 #include "kit/core/SceneLoader.h"
 #include "kit/core/ScoreManager.h"
 #include "kit/core/Settings.h"
 #include "kit/core/SoundManager.h"
 #include "kit/core/Wallet.h"
-#include "kit/core/Popups.h"
 
 namespace Lanthorn::Core {
 
