@@ -9,9 +9,9 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/physics/Collider.h"
 #include "game/core/DamageData.h"
-#include "game/match/LevelManager.h"
 #include "game/core/LevelSpawnPoint.h"
 #include "game/gameplay/Character.h"
+#include "game/match/LevelManager.h"
 
 namespace TestSupport {
 

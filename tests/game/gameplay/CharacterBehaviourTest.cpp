@@ -3,10 +3,10 @@
 
 #include "engine/core/ParticleSystem.h"
 #include "engine/render/FloatingNumber.h"
+#include "game/combat/FOVIndicator.h"
 #include "game/combat/Weapon.h"
 #include "game/combat/WeaponHandler.h"
 #include "game/core/CharacterBody.h"
-#include "game/combat/FOVIndicator.h"
 #include "game/ui/CharacterWorldUI.h"
 #include "tests/game/gameplay/PlayerWorld.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "engine/core/SceneManager.h"
-#include "game/match/LevelManager.h"
 #include "game/gameplay/Character.h"
+#include "game/match/LevelManager.h"
 #include "kit/core/GameManager.h"
 #include "tests/support/KitWorld.h"
 

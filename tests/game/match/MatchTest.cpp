@@ -7,8 +7,8 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Random.h"
-#include "game/gameplay/PlayerController.h"
 #include "engine/physics/CharacterMotor.h"
+#include "game/gameplay/PlayerController.h"
 #include "kit/core/GameState.h"
 #include "tests/game/match/MatchGame.h"
 
