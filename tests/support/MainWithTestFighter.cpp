@@ -1,3 +1,4 @@
+// main() of the test executables whose scene and template texts may name the stand-in TestFighter.
 #include <gtest/gtest.h>
 
 #include "app/GameRun.h"

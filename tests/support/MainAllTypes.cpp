@@ -1,12 +1,10 @@
+// main() of the test executables that need every type of the game registered.
 #include <gtest/gtest.h>
 
 #include "app/GameRun.h"
-#include "engine/core/TypeRegistry.h"
-#include "tests/support/TestFighter.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     RegisterAllTypes();
-    TestSupport::TestFighter::Register(Engine::TypeRegistry::Global());
     return RUN_ALL_TESTS();
 }
