@@ -9,6 +9,7 @@
 
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
+#include "engine/core/Math.h"
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
@@ -18,6 +19,11 @@
 namespace TestSupport {
 
 inline constexpr float kFrame = 1.0f / 60.0f;
+
+inline bool Finite(Engine::Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+inline bool Finite(Engine::Quat q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
 
 class TestWorld : public ::testing::Test {
 protected:
@@ -51,6 +57,17 @@ protected:
     void Tick(double seconds, float dt = kFrame) {
         const long frames = std::lround(seconds / dt);
         for (long i = 0; i < frames; ++i) world->Frame(dt);
+    }
+
+    /// Frames until `done` holds or `seconds` of frames pass; whether it held.
+    template <class F>
+    bool RunUntil(F done, double seconds) {
+        const long frames = std::lround(seconds / kFrame);
+        for (long i = 0; i < frames; ++i) {
+            Frame();
+            if (done()) return true;
+        }
+        return false;
     }
 
     Engine::SceneObject& Make(const std::string& name, Engine::Node* parent = nullptr) {

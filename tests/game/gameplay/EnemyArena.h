@@ -2,7 +2,6 @@
 // The first arena (physics and navigation mesh) with the opponent made from its template
 // and a stand-in player: a capsule fighter that stays where the test puts it, moving at
 // the velocity the test gives it. A level manager names the player and the round's weapon.
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -34,10 +33,7 @@ using Skirmora::StateMachine::EnemyStateType;
 using RotateType = Skirmora::GamePlay::Character::CharacterRotateType;
 using MoveType = EnemyMover::EnemyMoveType;
 
-inline bool Finite(Engine::Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-inline bool Finite(Engine::Quat q) {
-    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
-}
+using TestSupport::Finite;
 inline float Flat(Engine::Vec3 a, Engine::Vec3 b) { return glm::distance(Engine::Vec3(a.x, 0, a.z), Engine::Vec3(b.x, 0, b.z)); }
 
 class EnemyArena : public KitWorld {
@@ -95,17 +91,6 @@ protected:
     EnemyStateType State() const { return enemy->CurrentState()->StateType(); }
     Engine::Vec3 EnemyAt() const { return enemy->GetNode().Position(); }
     float DistanceToPlayer() const { return Flat(EnemyAt(), player->GetNode().Position()); }
-
-    /// Frames until `done` holds or `seconds` pass; whether it held.
-    template <class F>
-    bool RunUntil(F done, double seconds) {
-        const long frames = std::lround(seconds / TestSupport::kFrame);
-        for (long i = 0; i < frames; ++i) {
-            Frame();
-            if (done()) return true;
-        }
-        return false;
-    }
 
     DamageData Hit(int amount) const {
         return DamageData(amount, &player->GetNode(), EnemyAt() + Engine::WorldUp, DamageRate::None, false);

@@ -2,7 +2,6 @@
 // The game as shipped, headless: the build list's first scene loaded the way the executable
 // loads it, with physics, navigation and loopback audio, then StartGame on the game manager.
 // Frames are fixed at 1/60 s.
-#include <cmath>
 #include <string>
 
 #include "engine/core/SceneManager.h"
@@ -31,17 +30,6 @@ protected:
         Tick(1.0);
         GameManager::Instance->StartGame();
         return true;
-    }
-
-    /// Frames until `done` holds or `seconds` of frames pass; whether it held.
-    template <class F>
-    bool RunUntil(F done, double seconds) {
-        const long frames = std::lround(seconds / TestSupport::kFrame);
-        for (long i = 0; i < frames; ++i) {
-            Frame();
-            if (done()) return true;
-        }
-        return false;
     }
 
     static LevelManager& Level() { return *LevelManager::Instance; }

@@ -21,7 +21,7 @@ namespace WorldTests {
 
 using TestSupport::TestFighter;
 
-inline bool Finite(Engine::Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+using TestSupport::Finite;
 
 /// Whether `p` lies on a mesh of `navigation` (its nearest mesh point is itself).
 inline bool OnMesh(const Engine::NavigationSystem& navigation, Engine::Vec3 p) {
