@@ -28,7 +28,6 @@ protected:
         TestWorld::SetUp();
         Engine::Random::Seed(seed);
         Engine::Input::Reset();
-        Engine::Random::SimulateWallClock(true);
         audio = Engine::AudioSystem::CreateLoopback();
         physics = std::make_unique<Engine::PhysicsWorld>();
         navigation = std::make_unique<Engine::NavigationSystem>();
@@ -52,7 +51,6 @@ protected:
         physics.reset();
         audio.reset();
         Engine::Input::Reset();
-        Engine::Random::SimulateWallClock(false);
         TestWorld::TearDown();
     }
 

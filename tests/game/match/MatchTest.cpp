@@ -28,7 +28,6 @@ class MatchTest : public MatchGame, public ::testing::WithParamInterface<MatchCa
 // stand-off in which both fighters wait for ever, and every death leads on to the next
 // round or to the end of the match.
 TEST_P(MatchTest, AnIdlePlayersMatchEndsByItself) {
-    Engine::Random::SimulateWallClock(true);
     Engine::Random::Seed(GetParam().seed);
     Engine::PreferenceStore::Current().SetInt("CurrentMapNameKey", GetParam().arena);
     ASSERT_TRUE(StartMatch());
@@ -136,12 +135,10 @@ protected:
 };
 
 TEST_F(MatchSoundTest, FireHitAndFootstepSoundsReachTheMix) {
-    Engine::Random::SimulateWallClock(true);
     Engine::Random::Seed(1);
     const Run menu = Record(false, 30.0);
     TearDown();
     SetUp();
-    Engine::Random::SimulateWallClock(true);
     Engine::Random::Seed(1);
     const Run match = Record(true, 30.0);
     ASSERT_EQ(menu.mix.size(), match.mix.size());
