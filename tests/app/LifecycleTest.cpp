@@ -7,7 +7,6 @@
 #include <string>
 
 #include "app/AppOptions.h"
-#include "app/GameRun.h"
 #include "app/PlatformHookup.h"
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/Time.h"
@@ -27,7 +26,6 @@ class AppLifecycleTest : public KitWorld {
 protected:
     void SetUp() override {
         KitWorld::SetUp();
-        RegisterAllTypes();
         // The headless window pumps SDL's queue once it runs: the events come from here.
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
         // Tests of this file may run at the same time: one store each.
