@@ -26,6 +26,15 @@ inline Engine::Collider& AddFighterCapsule(Engine::SceneObject& object) {
     return capsule;
 }
 
+/// A hit of `amount` from the character's opponent (from itself when it has none) at its aim point.
+inline void Kill(Skirmora::GamePlay::Character& character, int amount) {
+    Skirmora::Core::DamageData hit;
+    hit.DamageAmount = amount;
+    hit.DamagedFrom = character.MainEnemy() ? &character.MainEnemy()->GetNode() : &character.GetNode();
+    hit.DamagePoint = character.MainPoint();
+    character.Damage(hit);
+}
+
 class TestFighter : public Skirmora::GamePlay::Character {
 public:
     static void Register(Engine::TypeRegistry& registry) {
@@ -78,13 +87,7 @@ public:
     }
 
     /// A hit from the opponent that takes every hit point.
-    void Kill() {
-        Skirmora::Core::DamageData hit;
-        hit.DamageAmount = 10000;
-        hit.DamagedFrom = MainEnemy() ? &MainEnemy()->GetNode() : &GetNode();
-        hit.DamagePoint = MainPoint();
-        Damage(hit);
-    }
+    void Kill() { TestSupport::Kill(*this, 10000); }
 
     using Character::ChangeWeapon;
     using Character::aimOffset;

@@ -14,7 +14,7 @@
 #include "engine/ui/Text.h"
 #include "game/combat/Weapon.h"
 #include "game/combat/WeaponHandler.h"
-#include "game/core/DamageData.h"
+#include "game/combat/WeaponType.h"
 #include "game/core/LevelPath.h"
 #include "game/gameplay/Enemy.h"
 #include "game/gameplay/PlayerController.h"
@@ -34,18 +34,16 @@
 #include "kit/shop/ShopItemUI.h"
 #include "kit/shop/ShopUI.h"
 #include "tests/support/KitUIWorld.h"
+#include "tests/support/TestFighter.h"
 
 namespace {
 
 using Lanthorn::UI::MenuName;
+using Skirmora::Combat::AllWeaponTypes;
 using Skirmora::Combat::Weapon;
 using Skirmora::Combat::WeaponType;
 using Skirmora::Core::LevelManager;
 using Skirmora::GamePlay::Character;
-
-const std::vector<WeaponType> kAllTypes = {WeaponType::AR,     WeaponType::Bazooka, WeaponType::Shotgun,
-                                           WeaponType::HandGun, WeaponType::Smg,    WeaponType::Sniper,
-                                           WeaponType::Knife,  WeaponType::Axe,     WeaponType::CrossBow};
 
 class ArenaScenesTest : public KitUIWorld, public ::testing::WithParamInterface<const char*> {
 protected:
@@ -70,14 +68,6 @@ protected:
             }
         ADD_FAILURE() << "no object " << path;
         return Make("missing");
-    }
-
-    static void Kill(Character& character) {
-        Skirmora::Core::DamageData hit;
-        hit.DamageAmount = 100000;
-        hit.DamagedFrom = character.MainEnemy() ? &character.MainEnemy()->GetNode() : &character.GetNode();
-        hit.DamagePoint = character.MainPoint();
-        character.Damage(hit);
     }
 
     /// Frames until the round's fight is on (both fighters active after the introduction).
@@ -134,7 +124,7 @@ TEST_P(ArenaScenesTest, TheLevelManagerHasItsPanelsLabelsAndOneWeaponPerTypeWith
                                 manager->enemyScoreText, manager->scoreTextRoundBeginPanel})
         EXPECT_NE(label, nullptr);
 
-    ASSERT_EQ(manager->weapons.size(), kAllTypes.size());
+    ASSERT_EQ(manager->weapons.size(), AllWeaponTypes.size());
     std::set<WeaponType> types;
     std::set<const Engine::Picture*> pictures;
     Skirmora::UI::WeaponCard& card = *manager->roundResultPanel->card;
@@ -152,8 +142,8 @@ TEST_P(ArenaScenesTest, TheLevelManagerHasItsPanelsLabelsAndOneWeaponPerTypeWith
         EXPECT_EQ(card.weaponImage->picture, weapon->WeaponImage());
         EXPECT_EQ(card.weaponNameText->GetText(), name);
     }
-    EXPECT_EQ(types, std::set<WeaponType>(kAllTypes.begin(), kAllTypes.end()));
-    EXPECT_EQ(pictures.size(), kAllTypes.size()) << "each type has a picture of its own";
+    EXPECT_EQ(types, std::set<WeaponType>(AllWeaponTypes.begin(), AllWeaponTypes.end()));
+    EXPECT_EQ(pictures.size(), AllWeaponTypes.size()) << "each type has a picture of its own";
     // Every round of the match, and the choice after the last, finds its weapon.
     EXPECT_GE(manager->ToUseWeapons().size(), static_cast<size_t>(manager->maxRounds + 2));
     for (WeaponType type : manager->AllWeapons())
@@ -167,7 +157,7 @@ TEST_P(ArenaScenesTest, TheLevelManagerHasItsPanelsLabelsAndOneWeaponPerTypeWith
 TEST_P(ArenaScenesTest, BothFightersHoldEachTypeWithTheTemplatesStatistics) {
     for (Character* fighter : std::vector<Character*>{manager->player, manager->enemy}) {
         SCOPED_TRACE(fighter->Object().Name());
-        ASSERT_EQ(fighter->allWeapons.size(), kAllTypes.size());
+        ASSERT_EQ(fighter->allWeapons.size(), AllWeaponTypes.size());
         for (const Weapon* held : fighter->allWeapons) {
             ASSERT_NE(held, nullptr);
             const std::string name(Skirmora::Combat::WeaponTypeName(held->WeaponType()));
@@ -249,7 +239,7 @@ TEST_P(ArenaScenesTest, AMatchShowsItsPanelsAndCardsAndTheWinPanel) {
         EXPECT_EQ(hud->card->weaponNameText->GetText(), name);
         EXPECT_EQ(manager->player->CurrentWeapon()->WeaponType(), rounds[round]);
         EXPECT_EQ(manager->enemy->CurrentWeapon()->WeaponType(), rounds[round]);
-        Kill(*manager->enemy);
+        TestSupport::Kill(*manager->enemy, 100000);
         Frame();
         // The next round's type is drawn now; the HUD keeps this round's until that one begins.
         EXPECT_EQ(hud->card->weaponNameText->GetText(), name);
