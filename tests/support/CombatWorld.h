@@ -143,6 +143,12 @@ protected:
         physics->SyncTransforms();
     }
 
+    /// Both fighters' indicators start checking, the player's first.
+    void GameOn() {
+        player.fov->OnGameOn(true);
+        enemy.fov->OnGameOn(true);
+    }
+
     /// A static box on the obstacle layer.
     Engine::SceneObject& MakeWall(Engine::Vec3 center, Engine::Vec3 size) {
         Engine::SceneObject& wall = Make("Wall");

@@ -19,6 +19,17 @@ protected:
         f.handler->OnFire.Subscribe([this] { attackTimes.push_back(Engine::Time::GameTime()); });
     }
 
+    /// A melee knife striking `damage` between `minReach` and `reach`, `interval` seconds apart.
+    static WeaponSetup Knife(float reach, float minReach, int damage, float interval) {
+        WeaponSetup knife;
+        knife.fireType = WeaponFireType::Melee;
+        knife.attackRadius = reach;
+        knife.minAttackRadius = minReach;
+        knife.damageAmount = damage;
+        knife.attackRate = interval;
+        return knife;
+    }
+
     std::vector<double> attackTimes;
 };
 
@@ -163,16 +174,10 @@ TEST_F(WeaponHandlerTest, WithoutAMagazineNoReloadEvents) {
 }
 
 TEST_F(WeaponHandlerTest, MeleeStrikesWithinReachThePlayerHarder) {
-    WeaponSetup knife;
-    knife.fireType = WeaponFireType::Melee;
-    knife.attackRadius = 1.5f;
-    knife.minAttackRadius = 0.5f;
-    knife.damageAmount = 15;
-    knife.attackRate = 100.0f;
+    const WeaponSetup knife = Knife(1.5f, 0.5f, 15, 100.0f);
     MakePair(1.2f, knife, knife);
     Engine::Haptics::ResetCounts();
-    player.fov->OnGameOn(true);
-    enemy.fov->OnGameOn(true);
+    GameOn();
     Tick(0.2);
     EXPECT_EQ(enemy.character->CurrentHealth(), 100 - 22);
     EXPECT_EQ(player.character->CurrentHealth(), 100 - 15);
@@ -185,15 +190,9 @@ TEST_F(WeaponHandlerTest, MeleeStrikesWithinReachThePlayerHarder) {
 // A strike needs a clear line at the moment it lands, not only at the indicator's last check:
 // cover that comes between the two in the meantime stops it.
 TEST_F(WeaponHandlerTest, MeleeDoesNotStrikeThroughCover) {
-    WeaponSetup knife;
-    knife.fireType = WeaponFireType::Melee;
-    knife.attackRadius = 2.5f;
-    knife.minAttackRadius = 0.0f;
-    knife.damageAmount = 10;
-    knife.attackRate = 0.02f;
+    const WeaponSetup knife = Knife(2.5f, 0.0f, 10, 0.02f);
     MakePair(2.0f, knife, knife);
-    player.fov->OnGameOn(true);
-    enemy.fov->OnGameOn(true);
+    GameOn();
     Frame();
     ASSERT_TRUE(player.fov->IsInFireArea());
     const int enemyBefore = enemy.character->CurrentHealth();
@@ -208,15 +207,8 @@ TEST_F(WeaponHandlerTest, MeleeDoesNotStrikeThroughCover) {
 // The player's harder strike with the largest damage still kills: the amount does not wrap
 // round to a negative number (which would heal).
 TEST_F(WeaponHandlerTest, TheLargestMeleeDamageStillKills) {
-    WeaponSetup knife;
-    knife.fireType = WeaponFireType::Melee;
-    knife.attackRadius = 1.5f;
-    knife.minAttackRadius = 0.0f;
-    knife.damageAmount = std::numeric_limits<int>::max();
-    knife.attackRate = 100.0f;
-    MakePair(1.2f, knife, WeaponSetup());
-    player.fov->OnGameOn(true);
-    enemy.fov->OnGameOn(true);
+    MakePair(1.2f, Knife(1.5f, 0.0f, std::numeric_limits<int>::max(), 100.0f), WeaponSetup());
+    GameOn();
     Tick(0.2);
     EXPECT_FALSE(enemy.character->IsAlive());
     EXPECT_EQ(enemy.character->LastDamageData().DamageAmount, std::numeric_limits<int>::max());
