@@ -1,4 +1,5 @@
-# Shared by the end-to-end scripts: a scratch folder removed on exit, and counted checks.
+# Shared by the end-to-end scripts: a scratch folder removed on exit, counted checks and the
+# test for a one-line message.
 # The script ends with: finish
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -8,6 +9,10 @@ passes=0
 check() {  # check "what" command...
     local what="$1"; shift
     if "$@"; then passes=$((passes + 1)); else echo "FAILED: $what"; failures=$((failures + 1)); fi
+}
+
+one_line() {  # one_line text: the text is one line
+    [ "$(printf '%s\n' "$1" | wc -l)" -eq 1 ]
 }
 
 finish() {

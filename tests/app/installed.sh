@@ -6,7 +6,6 @@ set -uo pipefail
 build="$1"; shift
 emulator=("$@")
 source "$(dirname "$0")/check.sh"
-one_line() { [ "$(printf '%s\n' "$1" | wc -l)" -eq 1 ]; }
 
 prefix="$work/Skirmora Game"  # a space, as in many users' folders
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1

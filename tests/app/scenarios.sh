@@ -129,25 +129,25 @@ mkdir -p "$work/noreport"
 "${game[@]}" --headless --autoplay --matches 1 --seconds 600 --prefs "$work/auto2.db" --report "$work/noreport/missing/r.json" >/dev/null 2>&1
 check "an unwritable report path stops the start" [ $? -ne 0 ]
 out="$("${game[@]}" --headless --seconds 1 --prefs "$work/auto2.db" --report "$work/noreport/missing/r.json" 2>&1)"
-check "an unwritable report path explained in one line" [ "$(printf '%s\n' "$out" | wc -l)" -eq 1 ]
+check "an unwritable report path explained in one line" one_line "$out"
 
 # Bad input stops with one line and a non-zero status.
 out="$(SKIRMORA_ASSETS="$work/nowhere" "${game[@]}" --headless --seconds 1 --prefs "$work/x.db" 2>&1)"; status=$?
 check "a wrong SKIRMORA_ASSETS stops the start" [ $status -ne 0 ]
-check "a wrong SKIRMORA_ASSETS is explained in one line" [ "$(printf '%s\n' "$out" | wc -l)" -eq 1 ]
+check "a wrong SKIRMORA_ASSETS is explained in one line" one_line "$out"
 for args in "--bogus" "--seconds" "--seconds abc" "--do Jump@1" "--do StartGame" "--seed -4" "--report" "--matches 0" \
     "--seconds 1e300" "--seconds 604801" "--seconds -1" "--seconds nan" "--do StartGame@1e300" "--matches 1e300" \
     "--seed 4294967296" "--keys Foo@1" "--keys Tab" "--keys Tab@nan"; do
     # shellcheck disable=SC2086
-    out="$("${game[@]}" --headless $args 2>&1)"; status=$?
+    "${game[@]}" --headless $args >"$work/bad-args.txt" 2>&1; status=$?
     check "'$args' exits non-zero" [ $status -ne 0 ]
-    check "'$args' explains in one line" [ "$(printf '%s\n' "$out" | wc -l)" -eq 1 ]
-    check "'$args' error ends with a newline" [ "$("${game[@]}" --headless $args 2>&1 | tail -c 1 | od -A n -t x1 | tr -d ' ')" = 0a ]
+    check "'$args' explains in one line" one_line "$(<"$work/bad-args.txt")"
+    check "'$args' error ends with a newline" [ "$(tail -c 1 "$work/bad-args.txt" | od -A n -t x1 | tr -d ' ')" = 0a ]
 done
 for flag in --prefs --log --screenshot --audio-wav; do
     out="$("${game[@]}" --headless --seconds 1 "$flag" "" 2>&1)"; status=$?
     check "empty $flag exits non-zero" [ $status -ne 0 ]
-    check "empty $flag explains in one line" [ "$(printf '%s\n' "$out" | wc -l)" -eq 1 ]
+    check "empty $flag explains in one line" one_line "$out"
 done
 
 # A second game on a store in use is refused; the first keeps the store.
@@ -170,7 +170,7 @@ check "fresh store has no trigger" [ "$(sqlite3 "$T" "SELECT count(*) FROM sqlit
 A="$work/assets"
 cp -r "$(dirname "$0")/../../assets" "$A"
 one_line_naming() {  # one_line_naming text expected-part
-    [ "$(printf '%s\n' "$1" | wc -l)" -eq 1 ] && [[ "$1" == *"$2"* ]]
+    one_line "$1" && [[ "$1" == *"$2"* ]]
 }
 broken_scene() {  # broken_scene what object-json: the object goes first in the first scene
     sed -i "0,/\"objects\": \[/s//\"objects\": [$2,/" "$A/scenes/Splash.json"
@@ -194,6 +194,6 @@ check "arrays 100,000 deep explained in one line" one_line_naming "$out" "$A/sce
 mkdir -p "$work/ro"; touch "$work/ro/file"
 out="$("${game[@]}" --headless --seconds 1 --prefs "$work/ro/file/prefs.db" 2>&1)"; status=$?
 check "unusable store location stops the start" [ $status -ne 0 ]
-check "unusable store location explained in one line" [ "$(printf '%s\n' "$out" | wc -l)" -eq 1 ]
+check "unusable store location explained in one line" one_line "$out"
 
 finish
