@@ -64,10 +64,8 @@ Vec3 Turned(Vec3 d, float degrees) {
     return {d.x * std::cos(a) + d.z * std::sin(a), 0.0f, -d.x * std::sin(a) + d.z * std::cos(a)};
 }
 
-bool IsUnder(const Engine::SceneObject* object, const Engine::SceneObject& root) {
-    for (const Engine::Node* n = object ? &object->GetNode() : nullptr; n; n = n->Parent())
-        if (n == &root.GetNode()) return true;
-    return false;
+bool IsUnder(const Engine::SceneObject& object, const Engine::SceneObject& root) {
+    return &object == &root || object.GetNode().IsChildOf(root.GetNode());
 }
 
 }  // namespace
@@ -116,13 +114,13 @@ void Autopilot::PlayMenus() {
     }
     const double now = Engine::Time::UnscaledTime();
     if (now - _lastPress < MenuReactionSeconds) return;
+    _ui.Layout();
+    _world.FindComponents(_buttons);
     for (size_t i = 0; i < count; ++i)
         if (Press(wanted[i])) return;
 }
 
 bool Autopilot::Press(NavigationsButtonAction action) {
-    _ui.Layout();
-    _world.FindComponents(_buttons);
     for (Lanthorn::UI::NavigationsButton* button : _buttons) {
         if (button->action != action || !button->IsActiveAndEnabled()) continue;
         Engine::SceneObject& object = button->Object();
@@ -130,7 +128,7 @@ bool Autopilot::Press(NavigationsButtonAction action) {
         if (!_ui.ScreenCenter(object, centre)) continue;
         // Only what a person can see and touch: nothing drawn over the button's centre.
         const Engine::UIElement* hit = _ui.Raycast(centre);
-        if (!hit || !IsUnder(&hit->rect->Object(), object)) continue;
+        if (!hit || !IsUnder(hit->rect->Object(), object)) continue;
         const double now = Engine::Time::UnscaledTime();
         if (_seenButton != &object) {
             _seenButton = &object;
@@ -161,19 +159,9 @@ Vec2 Autopilot::StickFor(Vec3 d) const {
     return length > 1e-4f ? stick / length : Vec2(0.0f);
 }
 
-bool Autopilot::StickPoint(Engine::OnScreenJoystick& stick, Vec2 deflection, Vec2& out) const {
-    for (const Engine::UIElement& e : _ui.Elements()) {
-        if (&e.rect->Object() != &stick.Object()) continue;
-        const Vec2 half = e.size * 0.5f;
-        out = e.toCanvas.Apply(half + deflection * half);
-        return true;
-    }
-    return false;
-}
-
 void Autopilot::Hold(Engine::OnScreenJoystick& stick, Vec2 deflection) {
     Vec2 point;
-    if (!StickPoint(stick, deflection, point)) {
+    if (!_ui.ScreenPoint(stick.Object(), Vec2(0.5f) + deflection * 0.5f, point)) {
         Release();
         return;
     }
@@ -185,10 +173,10 @@ void Autopilot::Hold(Engine::OnScreenJoystick& stick, Vec2 deflection) {
     if (!_fingerDown || _stick != &stick) {
         Release();
         Vec2 centre;
-        StickPoint(stick, Vec2(0.0f), centre);
+        _ui.ScreenCenter(stick.Object(), centre);
         // Only a stick a person can see and touch: nothing drawn over its centre.
         const Engine::UIElement* hit = _ui.Raycast(centre);
-        if (!hit || !IsUnder(&hit->rect->Object(), stick.Object())) return;
+        if (!hit || !IsUnder(hit->rect->Object(), stick.Object())) return;
         _ui.PointerDown(kFinger, centre);
         _fingerDown = true;
         _stick = &stick;

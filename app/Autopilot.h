@@ -54,8 +54,6 @@ private:
                Engine::OnScreenJoystick& stick);
     /// The stick deflection (length 0..1) that moves the player along world direction `d`.
     Engine::Vec2 StickFor(Engine::Vec3 d) const;
-    /// Screen point over the stick at deflection `deflection` (the rim at length 1).
-    bool StickPoint(Engine::OnScreenJoystick& stick, Engine::Vec2 deflection, Engine::Vec2& out) const;
     /// Holds the finger on the stick at `deflection` (pressing first when it is up).
     void Hold(Engine::OnScreenJoystick& stick, Engine::Vec2 deflection);
     void Release();

@@ -140,10 +140,6 @@ bool ParseCommandLine(int argc, char** argv, AppOptions& options, std::string& e
             if (!value(options.screenshotPath)) return false;
         } else if (arg == "--report") {
             if (!value(options.reportPath)) return false;
-            if (options.reportPath.empty()) {
-                error = "--report: expected a file name";
-                return false;
-            }
         } else if (arg == "--audio-wav") {
             if (!value(options.audioWavPath)) return false;
         } else if (arg == "--keys") {

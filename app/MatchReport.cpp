@@ -29,10 +29,7 @@ int Coins(const GameManager* manager) {
 
 // Whether a hit came from `character`: its own node or one under it (its weapon handler).
 bool CameFrom(const Engine::Node* from, const Character* character) {
-    if (!character) return false;
-    for (const Engine::Node* n = from; n; n = n->Parent())
-        if (n == &character->GetNode()) return true;
-    return false;
+    return from && character && (from == &character->GetNode() || from->IsChildOf(character->GetNode()));
 }
 
 // Seconds and rates to one decimal, the same text on every machine.

@@ -20,14 +20,17 @@ bool MoveFile(const fs::path& from, const fs::path& to, std::error_code& ec) {
     ec.clear();  // the copy is in place; a leftover original only wastes space
     return true;
 }
-}  // namespace
 
+// The path older versions kept the store at: $XDG_DATA_HOME/skirmora/prefs.db, else
+// ~/.local/share/skirmora/prefs.db; "" with neither variable set.
 std::string LegacyStorePath() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/skirmora/prefs.db";
     if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/skirmora/prefs.db";
     return "";
 }
 
+// Moves the store at `from` (with its "-wal" journal) to `to` unless `to` exists already.
+// True when there is nothing to move or the move succeeded; false with a reason.
 bool MoveStore(const std::string& from, const std::string& to, std::string& error) {
     std::error_code ec;
     if (from.empty() || from == to || !fs::is_regular_file(from, ec) || fs::exists(to, ec)) return true;
@@ -44,8 +47,10 @@ bool MoveStore(const std::string& from, const std::string& to, std::string& erro
         return false;
     }
     fs::remove(from + "-shm", ec);  // rebuilt from the journal on open
+    Engine::Log::Info("moved the preference store from " + from + " to " + to);
     return true;
 }
+}  // namespace
 
 std::string DefaultStorePath(std::string& error) {
     const std::string folder = Engine::Files::UserDataFolder();
@@ -55,9 +60,6 @@ std::string DefaultStorePath(std::string& error) {
         return "skirmora-prefs.db";
     }
     const std::string path = folder + "prefs.db";
-    std::error_code ec;
-    const bool moving = !legacy.empty() && legacy != path && fs::is_regular_file(legacy, ec) && !fs::exists(path, ec);
     if (!MoveStore(legacy, path, error)) return "";
-    if (moving) Engine::Log::Info("moved the preference store from " + legacy + " to " + path);
     return path;
 }

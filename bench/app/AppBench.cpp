@@ -5,7 +5,6 @@
 #include "bench/support/AllocationCounter.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -31,8 +30,6 @@ struct Setup {
     Setup() {
         Engine::Log::SetStderr(false);
         Engine::Assets::SetRoot(SKIRMORA_BENCH_ASSETS);
-        // Whole runs look for the data next to the executable; this one is elsewhere.
-        setenv("SKIRMORA_ASSETS", SKIRMORA_BENCH_ASSETS, 0);
         RegisterAllTypes();
         prefs = Engine::PreferenceStore::InMemory();
         Engine::PreferenceStore::SetCurrent(prefs.get());

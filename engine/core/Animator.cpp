@@ -36,14 +36,17 @@ struct ControllerReader {
     }
 
     // What the records cannot check alone: names that point at other parts of the file.
-    void CheckTransitions(const AnimatorController& c, const std::vector<AnimatorController::Transition>& list,
+    // The conditions' parameter ids are resolved here, once per controller.
+    void CheckTransitions(const AnimatorController& c, std::vector<AnimatorController::Transition>& list,
                           const FieldValue& values) const {
         for (size_t i = 0; i < list.size(); ++i) {
-            const AnimatorController::Transition& t = list[i];
+            AnimatorController::Transition& t = list[i];
             const FieldValue tj = values.At(i);
-            for (size_t k = 0; k < t.conditions.size(); ++k)
-                if (c.ParameterId(t.conditions[k].parameter) < 0)
+            for (size_t k = 0; k < t.conditions.size(); ++k) {
+                t.conditions[k].parameterId = c.ParameterId(t.conditions[k].parameter);
+                if (t.conditions[k].parameterId < 0)
                     Fail(tj.Get("conditions").At(k), "unknown parameter '" + t.conditions[k].parameter + "'");
+            }
             if (t.conditions.empty() && t.exitTime < 0.0f) Fail(tj, "a transition needs conditions or an exitTime");
             if (!c.FindState(t.to)) Fail(tj, "transition to unknown state '" + t.to + "'");
         }
@@ -213,12 +216,6 @@ void Animator::Reset() {
     _normalizedTime = 0.0f;
     if (!controller) return;
     for (const auto& p : controller->parameters) _values.push_back(ParameterValue{p.type, p.defaultValue, 0.0f});
-    const auto resolve = [this](std::vector<AnimatorController::Transition>& transitions) {
-        for (auto& t : transitions)
-            for (auto& c : t.conditions) c.parameterId = controller->ParameterId(c.parameter);
-    };
-    resolve(controller->anyState);
-    for (auto& s : controller->states) resolve(s.transitions);
     for (const auto& s : controller->states) {
         auto& list = _behaviours.emplace_back();
         for (const auto& name : s.behaviours) list.push_back(AnimatorStateBehaviour::Create(name));

@@ -56,7 +56,8 @@ void Log::WarningOnce(std::string_view key, std::string_view line) {
     LogState& s = State();
     {
         std::lock_guard<std::mutex> lock(s.warnedMutex);
-        if (!s.warned.emplace(key).second) return;
+        if (s.warned.find(key) != s.warned.end()) return;
+        s.warned.emplace(key);
     }
     Write(LogLevel::Warning, line);
 }

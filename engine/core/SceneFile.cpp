@@ -376,6 +376,25 @@ void ReadTransform(SceneObject& o, const FieldValue& v, LoadContext& ctx) {
     }
 }
 
+// The fields of one component from an object of field names ("enabled" switches it; a
+// "type" key is the component's own name, not a field, where `skipType` says so).
+void ReadComponentFields(Component& component, const TypeInfo& info, const FieldValue& fields, LoadContext& ctx,
+                         bool skipType) {
+    for (const std::string& key : fields.Keys()) {
+        if (skipType && key == "type") continue;
+        const FieldValue value = fields.Get(key);
+        if (key == "enabled") {
+            bool enabled = true;
+            ReadField(enabled, value, ctx);
+            component.SetEnabled(enabled);
+            continue;
+        }
+        const FieldInfo* field = info.FindField(key);
+        if (!field) ctx.Fail(value, "unknown field '" + key + "' of " + info.name);
+        field->read(&component, value, ctx);
+    }
+}
+
 void ReadComponents(SceneObject& o, const FieldValue& list, LoadContext& ctx) {
     if (!list.IsArray()) ctx.Fail(list, "\"components\" must be an array, found " + list.Kind());
     for (size_t i = 0; i < list.Size(); ++i) {
@@ -386,20 +405,7 @@ void ReadComponents(SceneObject& o, const FieldValue& list, LoadContext& ctx) {
         const TypeInfo* info = TypeRegistry::Global().Find(typeName);
         if (!info || !info->isComponent) ctx.Fail(c.Get("type"), "unknown component type '" + typeName + "'");
         if (!info->create) ctx.Fail(c.Get("type"), "component type '" + typeName + "' is abstract");
-        Component* component = info->create(o);
-        for (const std::string& key : c.Keys()) {
-            if (key == "type") continue;
-            const FieldValue value = c.Get(key);
-            if (key == "enabled") {
-                bool enabled = true;
-                ReadField(enabled, value, ctx);
-                component->SetEnabled(enabled);
-                continue;
-            }
-            const FieldInfo* field = info->FindField(key);
-            if (!field) ctx.Fail(value, "unknown field '" + key + "' of " + typeName);
-            field->read(component, value, ctx);
-        }
+        ReadComponentFields(*info->create(o), *info, c, ctx, true);
     }
 }
 
@@ -429,18 +435,7 @@ void SetCopyFields(SceneObject& copy, const FieldValue& overrides, LoadContext& 
             }
         if (!component) ctx.Fail(fields, "the template copy has no component " + typeName + " here");
         if (!fields.IsObject()) ctx.Fail(fields, "the fields of " + typeName + " must be an object, found " + fields.Kind());
-        for (const std::string& name : fields.Keys()) {
-            const FieldValue value = fields.Get(name);
-            if (name == "enabled") {
-                bool enabled = true;
-                ReadField(enabled, value, ctx);
-                component->SetEnabled(enabled);
-                continue;
-            }
-            const FieldInfo* field = info->FindField(name);
-            if (!field) ctx.Fail(value, "unknown field '" + name + "' of " + typeName);
-            field->read(component, value, ctx);
-        }
+        ReadComponentFields(*component, *info, fields, ctx, false);
     }
 }
 

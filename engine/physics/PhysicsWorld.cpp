@@ -387,15 +387,10 @@ void PhysicsWorld::PhysicsStep(float /*dt*/) {
             current.emplace_back(key, Impl::Pair{t, o, old != impl.pairs.end() && old->second.announced});
         }
     }
-    // Sorted by key with one entry per key, the last found (as a map filled in this order).
-    std::stable_sort(current.begin(), current.end(),
-                     [](const Impl::PairEntry& a, const Impl::PairEntry& b) { return a.first < b.first; });
-    size_t kept = 0;
-    for (size_t i = 0; i < current.size(); ++i) {
-        if (kept > 0 && current[kept - 1].first == current[i].first) current[kept - 1] = current[i];
-        else current[kept++] = current[i];
-    }
-    current.resize(kept);
+    // Sorted by key. Keys are unique: each trigger is listed once and a ghost lists each
+    // object it overlaps once.
+    std::sort(current.begin(), current.end(),
+              [](const Impl::PairEntry& a, const Impl::PairEntry& b) { return a.first < b.first; });
     for (const auto& [key, pair] : impl.pairs)
         if (pair.announced && impl.FindPair(current, key) == current.end()) impl.pendingExits.push_back(pair);
     impl.pairs.swap(current);

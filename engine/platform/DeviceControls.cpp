@@ -84,8 +84,12 @@ void DeviceControls::DriveStick(OnScreenJoystick* stick) {
 }
 
 void DeviceControls::Input() {
-    if (Input::AnyDeviceActivity()) _ui.SetFocusVisible(true);
-    OnScreenJoystick* stick = DrivenJoystick();
+    const bool activity = Input::AnyDeviceActivity();
+    if (activity) _ui.SetFocusVisible(true);
+    // Looking for the joystick lays the interface out: only when a device can move it or
+    // must let it go (an idle frame, the usual one headless, does without).
+    const bool wanted = activity || _pressed || glm::length(Input::MoveAxis()) > 1e-3f;
+    OnScreenJoystick* stick = wanted ? DrivenJoystick() : nullptr;
     DriveStick(stick);
 
     // While a joystick is driven the arrows and the gamepad's A steer and roll; Tab and

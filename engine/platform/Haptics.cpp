@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "engine/platform/Window.h"
+
 namespace Engine {
 
 namespace {
@@ -22,11 +24,6 @@ void Rumble(uint16_t strength, uint32_t milliseconds) {
     if (g_device) SDL_HapticRumblePlay(g_device, static_cast<float>(strength) / 65535.0f, milliseconds);
 }
 
-bool IsPhone() {
-    const char* platform = SDL_GetPlatform();
-    return SDL_strcmp(platform, "Android") == 0 || SDL_strcmp(platform, "iOS") == 0;
-}
-
 bool Request(uint32_t& kindCount) {
     ++kindCount;
     if (!g_enabled) {
@@ -40,7 +37,7 @@ bool Request(uint32_t& kindCount) {
 
 bool Haptics::OpenDevice() {
     if (g_device) return true;
-    if (!IsPhone() || SDL_InitSubSystem(SDL_INIT_HAPTIC) != 0) return false;
+    if (!Window::IsPhone() || SDL_InitSubSystem(SDL_INIT_HAPTIC) != 0) return false;
     for (int i = 0; i < SDL_NumHaptics() && !g_device; ++i) {
         SDL_Haptic* device = SDL_HapticOpen(i);
         if (!device) continue;

@@ -116,9 +116,8 @@ void Input::BeginFrame() {
     g_up.fill(false);
     g_padDown.fill(false);
     g_stickMoved = false;
-    std::vector<QueuedEvent> events;
-    events.swap(g_queue);
-    for (const QueuedEvent& e : events) {
+    // Applying an event queues nothing, so the queue is walked in place and keeps its capacity.
+    for (const QueuedEvent& e : g_queue) {
         switch (e.kind) {
             case EventKind::Key: SetKey(static_cast<Key>(e.code), e.down); break;
             case EventKind::Connected:
@@ -143,6 +142,7 @@ void Input::BeginFrame() {
             }
         }
     }
+    g_queue.clear();
 }
 
 void Input::SetKey(Key key, bool down) {

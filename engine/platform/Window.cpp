@@ -96,12 +96,12 @@ bool MakeContext(SDL_Window* window, bool gles, SDL_GLContext& out) {
     return out != nullptr;
 }
 
-// Phones have OpenGL ES only.
-bool OnlyES() {
+}  // namespace
+
+bool Window::IsPhone() {
     const char* platform = SDL_GetPlatform();
     return SDL_strcmp(platform, "Android") == 0 || SDL_strcmp(platform, "iOS") == 0;
 }
-}  // namespace
 
 std::unique_ptr<Window> Window::Create(const WindowDesc& desc, World& world, std::string& error) {
     std::unique_ptr<Window> w(new Window());
@@ -127,7 +127,7 @@ std::unique_ptr<Window> Window::Create(const WindowDesc& desc, World& world, std
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     // Asked for before the window opens: that is when SDL picks GLX or EGL on X11.
-    const bool esOnly = desc.gles || OnlyES();
+    const bool esOnly = desc.gles || IsPhone();  // phones have OpenGL ES only
     AskFor(esOnly);
     const Uint32 flags = desc.offscreen ? SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN
                                         : SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -193,16 +193,20 @@ void Window::EnterBackground() {
     PreferenceStore::Current().Checkpoint();
 }
 
+bool Window::AdoptCurrentContext() {
+    SDL_GLContext current = SDL_GL_GetCurrentContext();
+    if (!current || current == _sdl->context) return false;
+    _sdl->context = current;
+    ++_contextGeneration;
+    return true;
+}
+
 void Window::LeaveBackground() {
     if (!_background) return;
     _background = false;
     if (!_headless) {
         // SDL may have replaced a lost context on its own (Android); else check ours.
-        SDL_GLContext current = SDL_GL_GetCurrentContext();
-        if (current && current != _sdl->context) {
-            _sdl->context = current;
-            ++_contextGeneration;
-        } else if (SDL_GL_MakeCurrent(_sdl->window, _sdl->context) != 0) {
+        if (!AdoptCurrentContext() && SDL_GL_MakeCurrent(_sdl->window, _sdl->context) != 0) {
             ResetContext();
         }
         UpdateSize();
@@ -258,10 +262,7 @@ void Window::HandleEvent(const void* raw) {
             break;
         case SDL_RENDER_DEVICE_RESET:
             // SDL made a new context for us after losing the old one.
-            if (!_headless && SDL_GL_GetCurrentContext() && SDL_GL_GetCurrentContext() != _sdl->context) {
-                _sdl->context = SDL_GL_GetCurrentContext();
-                ++_contextGeneration;
-            }
+            if (!_headless) AdoptCurrentContext();
             break;
         case SDL_WINDOWEVENT:
             if (_headless) break;

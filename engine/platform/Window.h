@@ -64,6 +64,8 @@ public:
     bool InBackground() const { return _background; }
     /// A GL entry point of the current context, or nullptr.
     static void* GetProcAddress(const char* name);
+    /// Whether the game runs on a phone (Android, iOS): OpenGL ES only, a vibration motor.
+    static bool IsPhone();
     void SwapBuffers();
 
     /// Pointer events go here (nullptr: dropped).
@@ -76,6 +78,9 @@ private:
     void UpdateSize();
     void EnterBackground();
     void LeaveBackground();
+    /// A context SDL made current in place of ours (after losing it) becomes ours, and the
+    /// generation counts up; false when ours is still the current one (or none is).
+    bool AdoptCurrentContext();
 
     World* _world = nullptr;
     UISystem* _ui = nullptr;

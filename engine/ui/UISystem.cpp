@@ -139,14 +139,6 @@ bool UISystem::ScreenPoint(SceneObject& object, Vec2 normalized, Vec2& out) {
     return false;
 }
 
-float UISystem::ScreenScale(SceneObject& object) {
-    EnsureLayout();
-    for (const UIElement& e : _elements)
-        if (&e.rect->Object() == &object && e.canvas->renderMode == CanvasRenderMode::ScreenSpace)
-            return glm::length(e.toCanvas.Apply({1.0f, 0.0f}) - e.toCanvas.Apply({0.0f, 0.0f}));
-    return 0.0f;
-}
-
 // [SECTION] Draw list
 
 namespace {
@@ -298,10 +290,6 @@ UISystem::PointerState* UISystem::FindPointer(int id) {
 void UISystem::PointerDown(int pointerId, Vec2 position) { Press(pointerId, position, nullptr); }
 
 void UISystem::PointerDownOn(int pointerId, SceneObject& target, Vec2 position) { Press(pointerId, position, &target); }
-
-bool UISystem::IsPointerDown(int pointerId) const {
-    return std::any_of(_pointers.begin(), _pointers.end(), [&](const PointerState& p) { return p.id == pointerId; });
-}
 
 bool UISystem::IsDragging(int pointerId) const {
     return std::any_of(_pointers.begin(), _pointers.end(),

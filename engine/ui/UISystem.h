@@ -68,12 +68,9 @@ public:
     /// A press on `target` (its pointer-down, click and drag handlers) at `position`
     /// whatever lies on top of it there; the devices' stand-in for a finger.
     void PointerDownOn(int pointerId, SceneObject& target, Vec2 position);
-    bool IsPointerDown(int pointerId) const;
     bool IsDragging(int pointerId) const;
     /// Screen point of `object`'s rectangle at `normalized` (0..1 per axis; 0.5 the centre).
     bool ScreenPoint(SceneObject& object, Vec2 normalized, Vec2& out);
-    /// Screen pixels per unit of `object`'s own rectangle (its canvas scaling), or 0.
-    float ScreenScale(SceneObject& object);
 
     // Keyboard and gamepad focus. The focusable elements are the pressable ones (a click
     // handler on the element) that show and whose centre nothing covers, ordered top to

@@ -126,10 +126,9 @@ void PlayerController::ApplyShopChoices() {
     Lanthorn::Shop::BaseShop* skins = shops ? shops->GetShop(Lanthorn::Shop::ShopType::PlayerSkin) : nullptr;
     const auto* skin = skins ? dynamic_cast<const Lanthorn::Shop::PlayerSkinShopItem*>(skins->SelectedItem()) : nullptr;
     if (!skin || !skinRenderer) return;
-    auto* flash = GetComponent<UI::HitFlash>();
     skinRenderer->color = skin->SkinColor();
     // The flash keeps the body's own colour between flashes: the skin goes there too.
-    if (flash && !flash->renderers.empty() && flash->renderers.front() == skinRenderer) flash->SetBaseColor(0, skin->SkinColor());
+    if (auto* flash = GetComponent<UI::HitFlash>()) flash->SetBaseColor(*skinRenderer, skin->SkinColor());
 }
 
 void PlayerController::CameraAxes(Engine::Vec3& forward, Engine::Vec3& right) {

@@ -200,8 +200,7 @@ Engine::Sequence LevelManager::StartNewRound() {
 }
 
 void LevelManager::PlaySound(Engine::AudioClip* clip) {
-    Lanthorn::Core::GameManager* gameManager = Lanthorn::Core::GameManager::Instance;
-    if (gameManager && gameManager->SoundManager()) gameManager->SoundManager()->PlaySfx(clip);
+    if (Lanthorn::Core::SoundManager* sound = Lanthorn::Core::SoundManager::Current()) sound->PlaySfx(clip);
 }
 
 void LevelManager::OnCharacterDie(Combat::Fighter& fighter) {

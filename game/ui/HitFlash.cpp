@@ -37,6 +37,11 @@ void HitFlash::SetBaseColor(size_t index, Engine::Color color) {
     Apply();
 }
 
+void HitFlash::SetBaseColor(const Engine::MeshRenderer& renderer, Engine::Color color) {
+    const auto it = std::find(renderers.begin(), renderers.end(), &renderer);
+    if (it != renderers.end()) SetBaseColor(static_cast<size_t>(it - renderers.begin()), color);
+}
+
 void HitFlash::OnHealthChanged(int value) {
     if (value < _lastHealth) _timer = seconds;
     _lastHealth = value;

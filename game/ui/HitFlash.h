@@ -34,6 +34,8 @@ public:
     bool IsFlashing() const { return _timer > 0.0f; }
     /// The colours the renderers have outside a flash (a new skin goes here too).
     void SetBaseColor(size_t index, Engine::Color color);
+    /// The same for `renderer`, when it is one of the renderers; else nothing.
+    void SetBaseColor(const Engine::MeshRenderer& renderer, Engine::Color color);
 
 protected:
     void OnStart() override;

@@ -34,6 +34,11 @@ void SoundManager::Register(Engine::TypeRegistry& registry) {
         .Field("sfxSounds", &SoundManager::sfxSounds);
 }
 
+SoundManager* SoundManager::Current() {
+    const GameManager* gm = GameManager::Instance;
+    return gm ? gm->SoundManager() : nullptr;
+}
+
 void SoundManager::OnCreate() {
     for (const SfxSound& s : sfxSounds) _sfxSoundsDictionary.emplace(s.type, s);
     if (ambientAudioSource) {

@@ -38,6 +38,8 @@ struct SfxSound {
 class SoundManager : public Engine::Component {
 public:
     static void Register(Engine::TypeRegistry& registry);
+    /// The game manager's sound manager; nullptr without either.
+    static SoundManager* Current();
 
     Engine::AudioSource* sfxAudioSource = nullptr;
     Engine::AudioSource* ambientAudioSource = nullptr;

@@ -1,7 +1,6 @@
 #include "kit/ui/SimpleButton.h"
 
 #include "engine/core/TypeRegistry.h"
-#include "kit/core/GameManager.h"
 #include "kit/core/SoundManager.h"
 
 namespace Lanthorn::UI {
@@ -14,8 +13,7 @@ void SimpleButton::Register(Engine::TypeRegistry& registry) {
 }
 
 void SimpleButton::OnPointerClick(const Engine::PointerEventData&) {
-    Core::GameManager* gm = Core::GameManager::Instance;
-    if (gm && gm->SoundManager()) gm->SoundManager()->PlaySfx(Core::SfxType::Click);
+    if (Core::SoundManager* sound = Core::SoundManager::Current()) sound->PlaySfx(Core::SfxType::Click);
     if (onClick.isActive) onClick.action.Invoke();
 }
 
