@@ -64,7 +64,10 @@ bool Camera::WorldToScreen(Vec3 world, Vec2 size, Vec2& out) const {
 // [SECTION] Meshes, light, discs
 
 void MeshRenderer::Register(TypeRegistry& registry) {
-    registry.Component<MeshRenderer>("MeshRenderer").Field("mesh", &MeshRenderer::mesh).Field("color", &MeshRenderer::color);
+    registry.Component<MeshRenderer>("MeshRenderer")
+        .Field("mesh", &MeshRenderer::mesh)
+        .Field("color", &MeshRenderer::color)
+        .Field("ground", &MeshRenderer::ground);
 }
 
 void DirectionalLight::Register(TypeRegistry& registry) {

@@ -15,6 +15,7 @@
     X(PFNGLBUFFERDATAPROC, glBufferData)                                      \
     X(PFNGLCLEARPROC, glClear)                                                \
     X(PFNGLCLEARCOLORPROC, glClearColor)                                      \
+    X(PFNGLCLEARSTENCILPROC, glClearStencil)                                  \
     X(PFNGLCOMPILESHADERPROC, glCompileShader)                                \
     X(PFNGLCREATEPROGRAMPROC, glCreateProgram)                                \
     X(PFNGLCREATESHADERPROC, glCreateShader)                                  \
@@ -46,6 +47,8 @@
     X(PFNGLPIXELSTOREIPROC, glPixelStorei)                                    \
     X(PFNGLREADPIXELSPROC, glReadPixels)                                      \
     X(PFNGLSHADERSOURCEPROC, glShaderSource)                                  \
+    X(PFNGLSTENCILFUNCPROC, glStencilFunc)                                    \
+    X(PFNGLSTENCILOPPROC, glStencilOp)                                        \
     X(PFNGLTEXIMAGE2DPROC, glTexImage2D)                                      \
     X(PFNGLTEXPARAMETERIPROC, glTexParameteri)                                \
     X(PFNGLUNIFORM1IPROC, glUniform1i)                                        \

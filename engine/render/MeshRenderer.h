@@ -18,6 +18,8 @@ public:
 
     std::string mesh = "box";
     Color color{0.8f, 0.8f, 0.8f, 1.0f};
+    /// Floor that markings lie on: discs (fire cones, ranges) are drawn only over ground.
+    bool ground = false;
 };
 
 /// The one directional light and the ambient term (scene data, optional: defaults light

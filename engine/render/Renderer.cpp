@@ -452,6 +452,7 @@ struct Renderer::Gpu {
     glm::mat4 viewProj{1.0f};
     Camera* camera = nullptr;
     std::unordered_map<std::string, bool> warnedMeshes;
+    std::vector<MeshRenderer*> seeThrough;
 };
 
 std::unique_ptr<Renderer> Renderer::Create(Window& window, World& world, UISystem* ui, std::string& error) {
@@ -539,6 +540,7 @@ void Renderer::Render() {
 
 void Renderer::DrawFrame() {
     Gpu& g = *_gpu;
+    _counts = {};
     const Vec2 size = _window->Size();
     const float aspect = size.x / std::max(1.0f, size.y);
     glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
@@ -557,7 +559,8 @@ void Renderer::DrawFrame() {
     glClearColor(background.r, background.g, background.b, 1.0f);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);  // the view mirrors x (see Camera::ViewMatrix)
@@ -577,8 +580,11 @@ void Renderer::DrawFrame() {
     glUniform3fv(g.lit.U("uLightDir"), 1, glm::value_ptr(lightDir));
     glUniform3fv(g.lit.U("uLightColor"), 1, glm::value_ptr(lightColor));
     glUniform3fv(g.lit.U("uAmbient"), 1, glm::value_ptr(ambient));
-    for (MeshRenderer* mr : _world->FindComponents<MeshRenderer>()) {
-        if (!mr->Enabled()) continue;
+    // Opaque meshes first; see-through ones (a wall faded over a fighter) after the discs,
+    // without writing depth. Ground meshes mark the stencil: discs lie only on them.
+    glEnable(GL_STENCIL_TEST);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    auto drawMesh = [&](MeshRenderer* mr) {
         auto it = g.meshes.find(mr->mesh);
         if (it == g.meshes.end()) {
             if (!g.warnedMeshes[mr->mesh]) {
@@ -586,15 +592,24 @@ void Renderer::DrawFrame() {
                 Log::Warning("MeshRenderer on " + mr->Object().Path() + ": unknown mesh '" + mr->mesh +
                              "' (box, cylinder, capsule, sphere, plane, cone)");
             }
-            continue;
+            return;
         }
         const glm::mat4 model = mr->GetNode().LocalToWorld();
         const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(model)));
         glUniformMatrix4fv(g.lit.U("uModel"), 1, GL_FALSE, glm::value_ptr(model));
         glUniformMatrix3fv(g.lit.U("uNormalMat"), 1, GL_FALSE, glm::value_ptr(normalMat));
         glUniform4fv(g.lit.U("uColor"), 1, glm::value_ptr(mr->color));
+        glStencilFunc(GL_ALWAYS, mr->ground ? 1 : 0, 0xFF);
         glBindVertexArray(it->second.vao);
         glDrawElements(GL_TRIANGLES, it->second.count, GL_UNSIGNED_INT, nullptr);
+        Count(it->second.count / 3);
+    };
+    std::vector<MeshRenderer*>& seeThrough = g.seeThrough;
+    seeThrough.clear();
+    for (MeshRenderer* mr : _world->FindComponents<MeshRenderer>()) {
+        if (!mr->Enabled()) continue;
+        if (mr->color.a < 0.999f) seeThrough.push_back(mr);
+        else drawMesh(mr);
     }
 
     // Discs, then particles: blended, over the depth of what is drawn, writing none.
@@ -646,16 +661,32 @@ void Renderer::DrawFrame() {
     if (!cv.empty()) {
         g.colorStream.Fill(cv);
         glUniform1i(g.color.U("uMode"), 0);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        glStencilFunc(GL_EQUAL, 1, 0xFF);
         if (discVertices) glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(discVertices));
+        if (discVertices) Count(static_cast<uint64_t>(discVertices / 3));
+        glStencilFunc(GL_ALWAYS, 0, 0xFF);
         glUniform1i(g.color.U("uMode"), 1);
         if (particleVertices)
             glDrawArrays(GL_TRIANGLES, static_cast<GLint>(discVertices), static_cast<GLsizei>(particleVertices));
+        if (particleVertices) Count(static_cast<uint64_t>(particleVertices / 3));
         glUniform1i(g.color.U("uMode"), 0);
         if (DebugDraw::IsOverlayOn() && !segments.empty()) {
             glDisable(GL_DEPTH_TEST);
             glDrawArrays(GL_LINES, static_cast<GLint>(discVertices + particleVertices),
                          static_cast<GLsizei>(segments.size() * 2));
+            Count(0);
+            glEnable(GL_DEPTH_TEST);
         }
+    }
+    glDisable(GL_STENCIL_TEST);
+    if (!seeThrough.empty()) {
+        glEnable(GL_CULL_FACE);
+        glFrontFace(GL_CW);
+        glUseProgram(g.lit.id);
+        for (MeshRenderer* mr : seeThrough) drawMesh(mr);
+        glDisable(GL_CULL_FACE);
+        glFrontFace(GL_CCW);
     }
     DrawUI();
     glDepthMask(GL_TRUE);
@@ -719,12 +750,15 @@ void Renderer::DrawUI() {
         const glm::mat4 t = g.viewProj * b.toWorld;
         glUniformMatrix4fv(g.ui.U("uTransform"), 1, GL_FALSE, glm::value_ptr(t));
         glDrawArrays(GL_TRIANGLES, numberCount + static_cast<GLint>(b.first * 6), static_cast<GLsizei>(b.count * 6));
+        Count(b.count * 2);
     }
     glUniformMatrix4fv(g.ui.U("uTransform"), 1, GL_FALSE, glm::value_ptr(screen));
     if (numberCount) glDrawArrays(GL_TRIANGLES, 0, numberCount);
+    if (numberCount) Count(static_cast<uint64_t>(numberCount / 3));
     for (const auto& b : g.drawList.batches) {
         if (b.worldSpace || b.count == 0) continue;
         glDrawArrays(GL_TRIANGLES, numberCount + static_cast<GLint>(b.first * 6), static_cast<GLsizei>(b.count * 6));
+        Count(b.count * 2);
     }
     glActiveTexture(GL_TEXTURE0);
 }

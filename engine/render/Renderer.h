@@ -31,6 +31,12 @@ public:
     bool WriteScreenshot(const std::string& path, std::string& error);
     /// Frames drawn so far.
     uint64_t FramesRendered() const { return _frames; }
+    /// What the last drawn frame cost: GL draw calls and the triangles they drew.
+    struct FrameCounts {
+        uint64_t drawCalls = 0;
+        uint64_t triangles = 0;
+    };
+    FrameCounts LastFrameCounts() const { return _counts; }
 
 private:
     Renderer() = default;
@@ -39,12 +45,17 @@ private:
     bool ContextReady();
     void DrawFrame();
     void DrawUI();
+    void Count(uint64_t triangles) {
+        ++_counts.drawCalls;
+        _counts.triangles += triangles;
+    }
 
     Window* _window = nullptr;
     World* _world = nullptr;
     UISystem* _ui = nullptr;
     std::unique_ptr<Gpu> _gpu;
     uint64_t _frames = 0;
+    FrameCounts _counts;
     uint32_t _contextGeneration = 0;  // the window's, when last uploaded
 };
 
