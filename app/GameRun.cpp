@@ -102,9 +102,6 @@ int RunGame(const AppOptions& options, const std::function<void()>& afterFrame) 
     Engine::Random::Seed(seed);
 
     std::string error;
-    if (!options.reportPath.empty() && !MatchReport::CanWrite(options.reportPath, error)) return Fail(error);
-    if (!options.statsPath.empty() && !MatchReport::CanWrite(options.statsPath, error))
-        return Fail("--stats: cannot write " + options.statsPath + ".tmp");
     // A headless run (a test, a balance run) keeps the player's own store out of it unless
     // --prefs names a file; a window plays on the real store.
     std::unique_ptr<Engine::PreferenceStore> prefs;
@@ -117,6 +114,14 @@ int RunGame(const AppOptions& options, const std::function<void()>& afterFrame) 
         prefs = Engine::PreferenceStore::Open(prefsPath, error);
     }
     if (!prefs) return Fail(error);
+    // The report replaces what is at its path when the run ends: never the store or the log.
+    const std::string& store = prefs->Path();
+    if (!options.reportPath.empty() &&
+        !MatchReport::CanWrite(options.reportPath, {store, store + "-wal", store + "-shm", options.logPath}, error))
+        return Fail(error);
+    if (!options.statsPath.empty() &&
+        !MatchReport::CanWrite(options.statsPath, {store, store + "-wal", store + "-shm", options.logPath, options.reportPath}, error))
+        return Fail(error.rfind("--report", 0) == 0 ? "--stats" + error.substr(8) : error);
     Engine::PreferenceStore::SetCurrent(prefs.get());
 
     const std::string assets = Engine::Files::FindAssetsFolder(error);
@@ -208,8 +213,9 @@ int RunGame(const AppOptions& options, const std::function<void()>& afterFrame) 
                 stats.Sample(drawCalls, triangles, platform->ScreenSize());
             }
             if (afterFrame) afterFrame();
+            // The scene manager has logged the reason already.
             if (!scenes.LastError().empty()) {
-                status = Fail(scenes.LastError());
+                status = 1;
                 break;
             }
         }
@@ -228,6 +234,11 @@ int RunGame(const AppOptions& options, const std::function<void()>& afterFrame) 
             Engine::Log::Error("--screenshot: " + error);
             status = status ? status : 1;
         }
+    }
+    // A change the store could not take by now is lost: the run did not end well.
+    if (const std::string lost = prefs->Close(); !lost.empty()) {
+        Engine::Log::Error(lost);
+        status = status ? status : 1;
     }
     Engine::PreferenceStore::SetCurrent(nullptr);
     Engine::Log::CloseFile();

@@ -132,9 +132,8 @@ uint64_t PlatformHookup::FramesRendered() const {
 
 void PlatformHookup::LastFrameCounts(uint64_t& drawCalls, uint64_t& triangles) const {
     const Engine::Renderer* r = _state->renderer ? _state->renderer.get() : _state->offscreenRenderer.get();
-    const Engine::Renderer::FrameCounts counts = r ? r->LastFrameCounts() : Engine::Renderer::FrameCounts{};
-    drawCalls = counts.drawCalls;
-    triangles = counts.triangles;
+    drawCalls = r ? r->LastFrameDrawCalls() : 0;
+    triangles = r ? r->LastFrameTriangles() : 0;
 }
 
 Engine::Vec2 PlatformHookup::ScreenSize() const { return _state->window->Size(); }
