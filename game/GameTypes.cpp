@@ -2,6 +2,7 @@
 
 #include "engine/core/TypeRegistry.h"
 #include "game/combat/FOVIndicator.h"
+#include "game/combat/HitEffects.h"
 #include "game/combat/Projectile.h"
 #include "game/combat/ProjectilePooler.h"
 #include "game/combat/Weapon.h"
@@ -49,6 +50,7 @@ void RegisterGameTypes() {
     Core::LevelManager::Register(registry);
     Core::RegisterLevelLayoutTypes(registry);
     Combat::Projectile::Register(registry);
+    Combat::HitEffects::Register(registry);
     Combat::Axe::Register(registry);
     Combat::ProjectilePooler::Register(registry);
     Combat::WeaponHandler::Register(registry);
