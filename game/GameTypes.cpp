@@ -22,6 +22,7 @@
 #include "game/match/RoundWeaponCard.h"
 #include "game/match/WinGamePanel.h"
 #include "game/ui/CharacterWorldUI.h"
+#include "game/ui/CoinFlight.h"
 #include "game/ui/EnemyIndicator.h"
 #include "game/ui/GameUIPanel.h"
 #include "game/ui/GameUIPanelAnimator.h"
@@ -68,6 +69,7 @@ void RegisterGameTypes() {
     UI::WinGamePanel::Register(registry);
     UI::HealthBar::Register(registry);
     UI::HitFlash::Register(registry);
+    UI::CoinFlight::Register(registry);
     UI::WeaponBulletsBar::Register(registry);
     UI::EnemyIndicator::Register(registry);
     World::RegisterWorldTypes(registry);
