@@ -7,12 +7,19 @@
 #include <set>
 #include <string>
 
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Assets.h"
+#include "engine/core/PreferenceStore.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/CameraShake.h"
 #include "engine/render/Disc.h"
 #include "engine/render/Effect.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/ui/Text.h"
+#include "game/core/PickupCounter.h"
+#include "game/ui/CoinFlight.h"
+#include "game/ui/WeaponCard.h"
 #include "kit/shop/BaseShop.h"
 #include "kit/shop/PlayerSkinShopItem.h"
 #include "kit/shop/ShopsManager.h"
@@ -103,6 +110,77 @@ TEST_F(LooksTest, ThePlayerHasABlueRingAndOutlineAndNoSkinTakesTheOpponentsColou
         ASSERT_NE(skin, nullptr);
         EXPECT_FALSE(OpponentFamily(skin->SkinColor())) << skin->AssetName() << " looks like the opponent";
     }
+}
+
+TEST_F(LooksTest, APickedCoinFliesToTheGemsCounter) {
+    ASSERT_TRUE(StartMatch());
+    Tick(3.0);
+    auto* flight = world->FindComponent<Skirmora::UI::CoinFlight>();
+    ASSERT_NE(flight, nullptr) << "the arena's HUD has no CoinFlight";
+    ASSERT_NE(flight->target, nullptr);
+    Skirmora::Core::PickupCounter::Count(Skirmora::Core::PickupKind::Heal, {0, 0, 0});
+    EXPECT_EQ(flight->Flying(), 0u) << "a heal is no coin";
+    Skirmora::Core::PickupCounter::Count(Skirmora::Core::PickupKind::Coin, {5, 0, -5});
+    ASSERT_EQ(flight->Flying(), 1u);
+    Tick(0.3);
+    EXPECT_EQ(flight->Flying(), 1u);
+    Tick(0.5);
+    EXPECT_EQ(flight->Flying(), 0u);
+    EXPECT_EQ(flight->Landed(), 1);
+}
+
+TEST_F(LooksTest, AWeaponCardCountingOverALevelPopsLevelUpWithItsSound) {
+    // The knife halfway to level 2 before the first round: its result card counts over.
+    Engine::Random::Seed(1);
+    ASSERT_TRUE(Boot());
+    prefs->SetInt("KnifeExperience", 50);
+    Tick(1.0);
+    GameManager::Instance->StartGame();
+    Skirmora::UI::WeaponCard* card = nullptr;
+    std::vector<float> mix;
+    size_t popAt = 0;
+    for (long frame = 0; frame < 60L * 40 && !popAt; ++frame) {
+        Frame();
+        const auto samples = audio->LastSamples();
+        for (Skirmora::UI::WeaponCard* c : world->FindComponents<Skirmora::UI::WeaponCard>())
+            if (c->IsShowingLevelUp()) {
+                card = c;
+                popAt = mix.size();
+            }
+        mix.insert(mix.end(), samples.begin(), samples.end());
+    }
+    ASSERT_NE(card, nullptr) << "no card counted over a level";
+    ASSERT_NE(card->levelUp, nullptr);
+    EXPECT_TRUE(card->levelUp->ActiveInHierarchy());
+    std::vector<Engine::Text*> texts;
+    card->levelUp->GetComponentsInChildren(texts);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front()->GetText(), "LEVEL UP");
+    EXPECT_EQ(card->weaponLevel->GetText(), "2");
+    for (int i = 0; i < 100; ++i) {  // past the sign's 1.5 s
+        Frame();
+        const auto samples = audio->LastSamples();
+        mix.insert(mix.end(), samples.begin(), samples.end());
+    }
+    EXPECT_FALSE(card->IsShowingLevelUp()) << "the sign stays up";
+
+    // The level-up clip starts in the mix at the pop (allowing a frame either way).
+    std::string error;
+    const auto* clip = Engine::Assets::Load<Engine::AudioClip>("audio/LevelUp", error);
+    ASSERT_NE(clip, nullptr) << error;
+    const std::vector<float>& c = clip->Samples();
+    ASSERT_LT(popAt + c.size() + 1600, mix.size());
+    double best = 0.0;
+    for (size_t start = popAt > 1600 ? popAt - 1600 : 0; start <= popAt + 1600; start += 8) {
+        double dot = 0.0, norm = 0.0, clipNorm = 0.0;
+        for (size_t i = 0; i < c.size(); ++i) {
+            dot += double(mix[start + i]) * c[i];
+            norm += double(mix[start + i]) * mix[start + i];
+            clipNorm += double(c[i]) * c[i];
+        }
+        if (norm > 0.0) best = std::max(best, dot / std::sqrt(norm * clipNorm));
+    }
+    EXPECT_GT(best, 0.5) << "the level-up sound is not in the mix";
 }
 
 }  // namespace
