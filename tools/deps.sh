@@ -47,8 +47,9 @@ fetch_debian_source() {
     mkdir -p "$folder/$name.download" &&
         (cd "$folder/$name.download" && apt_with_own_list "$folder/apt" "$line" update >/dev/null &&
             apt_with_own_list "$folder/apt" "$line" source --download-only "$name") &&
-        rm -rf "$folder/$name" && mkdir -p "$folder/$name" &&
-        tar -xf "$(ls "$folder/$name.download/"*.orig.tar.* | grep -v -- '-www' | head -n1)" -C "$folder/$name" --strip-components=1
+        rm -rf "${folder:?}/$name" && mkdir -p "$folder/$name" &&
+        tar -xf "$(find "$folder/$name.download" -maxdepth 1 -name '*.orig.tar.*' ! -name '*-www*' | head -n1)" \
+            -C "$folder/$name" --strip-components=1
 }
 
 install_android_deps() {

@@ -13,7 +13,6 @@
 #   --no-install  do not install missing tools; exit 77 naming them instead (for the tests)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-repo="$PWD"
 source tools/deps.sh
 
 install=1
@@ -80,7 +79,11 @@ rm -f "$unsigned" "$aligned" "$apk" "$out"/skirmora*.apk
 aapt package -f -M android/AndroidManifest.xml -S android/res -A "$assets" -I "$tools/android.jar" \
     --ignore-assets '!.git' -F "$unsigned"
 (cd "$java_out/dex" && aapt add "$unsigned" classes.dex)
-if [ -d "$libs" ]; then (cd "$out" && aapt add "$unsigned" $(cd "$out" && find lib -name '*.so' | sort)); fi
+if [ -d "$libs" ]; then
+    mapfile -t sos < <(cd "$out" && find lib -name '*.so' | sort)
+    # Compressed: the installer unpacks them (extractNativeLibs is on by default).
+    (cd "$out" && aapt add "$unsigned" "${sos[@]}")
+fi
 zipalign -f -p 4 "$unsigned" "$aligned"
 
 # A debug key made for this build only: its password lives in this process's environment.
