@@ -69,7 +69,10 @@ install_android_deps() {
         dpkg-query -W -f='${db:Status-Abbrev}\n' "$p" 2>/dev/null | grep -q '^ii' || missing="$missing $p"
     done
     if [ -n "$missing" ]; then
-        $sudo apt-get update || return 1
+        # As in install_deps: as root, apt can do without its sandbox user.
+        if ! $sudo apt-get update; then
+            [ "$(id -u)" -eq 0 ] && apt-get -o APT::Sandbox::User=root update || return 1
+        fi
         # shellcheck disable=SC2086
         $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $SKIRMORA_ANDROID_PACKAGES || return 1
     fi
