@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/AppOptions.h"
+#include "app/Autopilot.h"
 
 namespace {
 
@@ -132,6 +133,12 @@ bool ParseCommandLine(int argc, char** argv, AppOptions& options, std::string& e
                 return false;
             }
             options.matches = static_cast<int>(n);
+        } else if (arg == "--autoplay-skill") {
+            if (!value(options.autoplaySkill)) return false;
+            if (!FindAutopilotSkill(options.autoplaySkill)) {
+                error = "--autoplay-skill: expected novice, median or expert, got '" + options.autoplaySkill + "'";
+                return false;
+            }
         } else if (arg == "--prefs") {
             if (!value(options.prefsPath)) return false;
         } else if (arg == "--log") {

@@ -156,8 +156,8 @@ void MatchReport::OnGameAction(GameAction action) {
     _roundOpen = false;
 }
 
-std::string MatchReport::Json(uint32_t seed) const {
-    std::string out = "{\"seed\": " + std::to_string(seed) + ",\n \"matches\": [";
+std::string MatchReport::Json(uint32_t seed, const std::string& skill) const {
+    std::string out = "{\"seed\": " + std::to_string(seed) + ", \"skill\": " + Quoted(skill) + ",\n \"matches\": [";
     int wins = 0;
     int roundCount = 0;
     double roundSeconds = 0.0;
@@ -210,11 +210,11 @@ bool MatchReport::CanWrite(const std::string& path, std::string& error) {
     return writable;
 }
 
-bool MatchReport::Write(const std::string& path, uint32_t seed, std::string& error) const {
+bool MatchReport::Write(const std::string& path, uint32_t seed, const std::string& skill, std::string& error) const {
     const std::string temporary = path + ".tmp";
     {
         std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        file << Json(seed);
+        file << Json(seed, skill);
         file.flush();
         if (!file) {
             error = "--report: cannot write " + temporary;

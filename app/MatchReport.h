@@ -60,11 +60,11 @@ public:
     const std::vector<MatchFigures>& Finished() const { return _finished; }
     int FinishedCount() const { return static_cast<int>(_finished.size()); }
 
-    /// The report as JSON text, keys in a fixed order.
-    std::string Json(uint32_t seed) const;
-    /// Writes Json(seed) to a temporary file beside `path`, then renames it; false with a
-    /// one-line reason.
-    bool Write(const std::string& path, uint32_t seed, std::string& error) const;
+    /// The report as JSON text, keys in a fixed order; `skill` names the autopilot's skill.
+    std::string Json(uint32_t seed, const std::string& skill) const;
+    /// Writes Json(seed, skill) to a temporary file beside `path`, then renames it; false
+    /// with a one-line reason.
+    bool Write(const std::string& path, uint32_t seed, const std::string& skill, std::string& error) const;
     /// Whether the temporary file beside `path` can be made (checked before a run, so a
     /// long run is not played for a report that cannot be written).
     static bool CanWrite(const std::string& path, std::string& error);

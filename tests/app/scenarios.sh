@@ -112,7 +112,7 @@ R="$work/r.json"
 "${game[@]}" --headless --autoplay --matches 20 --seed 1 --seconds 12000 --prefs "$work/auto.db" --log "$work/auto.log" \
     --report "$R" >/dev/null 2>&1
 check "autoplayed run exits 0" [ $? -eq 0 ]
-check "report keys in order" [ "$(jq -r 'keys_unsorted | join(",")' "$R")" = "seed,matches,summary" ]
+check "report keys in order" [ "$(jq -r 'keys_unsorted | join(",")' "$R")" = "seed,skill,matches,summary" ]
 check "match keys in order" [ "$(jq -r '.matches[0] | keys_unsorted | join(",")' "$R")" = \
     "arena,result,coinsBefore,coinsAfter,gems,pickups,rounds" ]
 check "round keys in order" [ "$(jq -r '.matches[0].rounds[0] | keys_unsorted | join(",")' "$R")" = \
