@@ -125,6 +125,17 @@ check "wins and losses" [ "$(jq '[.matches[] | select(.result == "win")] | lengt
 check "every match pays its gems once" [ "$(jq '[.matches[] | select(.coinsAfter - .coinsBefore != .gems)] | length' "$R")" -eq 0 ]
 check "the report was renamed into place" [ ! -e "$R.tmp" ]
 check "the matches ended by themselves" [ "$(grep -c -x -e "ACTION (Win Game)" -e "ACTION (Lose Game)" "$work/auto.log")" -eq 20 ]
+check "the report names the default skill" [ "$(jq -r .skill "$R")" = median ]
+
+# Skills order the results: on a small fixed run the expert wins more matches than the novice.
+for skill in novice expert; do
+    "${game[@]}" --headless --autoplay --autoplay-skill "$skill" --matches 6 --seed 9 --seconds 3600 \
+        --prefs "$work/$skill.db" --report "$work/$skill.json" >/dev/null 2>&1
+    check "$skill run exits 0" [ $? -eq 0 ]
+    check "$skill report names its skill" [ "$(jq -r .skill "$work/$skill.json")" = "$skill" ]
+done
+wins() { jq '[.matches[] | select(.result == "win")] | length' "$1"; }
+check "the expert wins more than the novice" [ "$(wins "$work/expert.json")" -gt "$(wins "$work/novice.json")" ]
 mkdir -p "$work/noreport"
 "${game[@]}" --headless --autoplay --matches 1 --seconds 600 --prefs "$work/auto2.db" --report "$work/noreport/missing/r.json" >/dev/null 2>&1
 check "an unwritable report path stops the start" [ $? -ne 0 ]
@@ -137,7 +148,7 @@ check "a wrong SKIRMORA_ASSETS stops the start" [ $status -ne 0 ]
 check "a wrong SKIRMORA_ASSETS is explained in one line" one_line "$out"
 for args in "--bogus" "--seconds" "--seconds abc" "--do Jump@1" "--do StartGame" "--seed -4" "--report" "--matches 0" \
     "--seconds 1e300" "--seconds 604801" "--seconds -1" "--seconds nan" "--do StartGame@1e300" "--matches 1e300" \
-    "--seed 4294967296" "--keys Foo@1" "--keys Tab" "--keys Tab@nan"; do
+    "--seed 4294967296" "--keys Foo@1" "--keys Tab" "--keys Tab@nan" "--autoplay-skill" "--autoplay-skill pro"; do
     # shellcheck disable=SC2086
     "${game[@]}" --headless $args >"$work/bad-args.txt" 2>&1; status=$?
     check "'$args' exits non-zero" [ $status -ne 0 ]
