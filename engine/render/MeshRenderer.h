@@ -2,7 +2,9 @@
 // Draws one built-in shape at its node, lit by the scene light. Shapes, before the node's
 // scale: "box" 1 × 1 × 1, "sphere" 1 across, "cylinder" and "capsule" 1 across and 2 high,
 // "plane" 1 × 1 facing up, "cone" 1 across its base and 1 high (tip up); all centred on
-// the node.
+// the node. The material fields below are scene data; their defaults give a plain,
+// evenly coloured shape that casts a shadow.
+#include <cstdint>
 #include <string>
 
 #include "engine/core/Component.h"
@@ -12,23 +14,57 @@ namespace Engine {
 
 class TypeRegistry;
 
+/// A procedural surface pattern, drawn in the mesh shader.
+enum class SurfacePattern : int32_t {
+    None = 0,
+    /// Floor tiles on a world grid of patternScale metres, each tile a touch lighter or darker.
+    Tiles = 1,
+    /// Boards: a frame round each face of the shape and patternScale boards across it (crates).
+    Boards = 2,
+    /// Blocks in courses of patternScale metres, every other course shifted (walls).
+    Blocks = 3,
+};
+
 class MeshRenderer : public Component {
 public:
     static void Register(TypeRegistry& registry);
 
     std::string mesh = "box";
+    /// Alpha below 1 fades the shape (drawn after the solid ones; below 0.5 it casts no shadow).
     Color color{0.8f, 0.8f, 0.8f, 1.0f};
+    /// The colour of faces pointing up, when its alpha is above 0 (mixed in by alpha).
+    Color topColor{0.0f, 0.0f, 0.0f, 0.0f};
+    SurfacePattern pattern = SurfacePattern::None;
+    float patternScale = 1.0f;
+    /// 0..1: how far the pattern's lines and tiles move from the colour.
+    float patternStrength = 0.15f;
+    /// A glow at the silhouette as seen from the camera; alpha is its strength.
+    Color rimColor{0.0f, 0.0f, 0.0f, 0.0f};
+    /// A flat outline round the shape, when its alpha is above 0.
+    Color outlineColor{0.0f, 0.0f, 0.0f, 0.0f};
+    /// Metres the outline stands out from the surface.
+    float outlineWidth = 0.05f;
+    bool castShadows = true;
 };
 
-/// The one directional light and the ambient term (scene data, optional: defaults light
-/// from above and a little behind).
+/// The one directional light (the key light, shining along its node's forward), its shadow
+/// and the ambient fill: a sky colour from above blending into a ground colour from below
+/// (scene data, optional: defaults light from above and a little behind).
 class DirectionalLight : public Component {
 public:
     static void Register(TypeRegistry& registry);
 
     Color color{1.0f, 0.97f, 0.9f, 1.0f};
     Color ambient{0.35f, 0.38f, 0.45f, 1.0f};
+    Color groundAmbient{0.3f, 0.3f, 0.32f, 1.0f};
     float intensity = 1.0f;
+    bool shadows = true;
+    /// 0..1: how much of the key light a shadow takes away.
+    float shadowStrength = 0.65f;
+    /// Texels per side of the shadow map (256..4096).
+    int32_t shadowMapSize = 1024;
+    /// Radius of the shadow's soft edge, in shadow map texels.
+    float shadowSoftness = 1.5f;
 };
 
 }  // namespace Engine
