@@ -38,12 +38,12 @@ Camera* Camera::Main() {
     World* world = World::CurrentOrNull();
     if (!world) return nullptr;
     Camera* first = nullptr;
-    for (Camera* c : world->FindComponents<Camera>()) {
-        if (!c->Enabled()) continue;
-        if (c->Object().CompareTag("MainCamera")) return c;
-        if (!first) first = c;
-    }
-    return first;
+    Camera* tagged = world->VisitComponents<Camera>([&first](Camera& c) {
+        if (!c.Enabled()) return false;
+        if (!first) first = &c;
+        return c.Object().CompareTag("MainCamera");
+    });
+    return tagged ? tagged : first;
 }
 
 glm::mat4 Camera::ViewMatrix() const {
