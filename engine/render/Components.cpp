@@ -64,7 +64,13 @@ bool Camera::WorldToScreen(Vec3 world, Vec2 size, Vec2& out) const {
 // [SECTION] Meshes, light, discs
 
 void MeshRenderer::Register(TypeRegistry& registry) {
-    registry.Component<MeshRenderer>("MeshRenderer").Field("mesh", &MeshRenderer::mesh).Field("color", &MeshRenderer::color);
+    registry.Component<MeshRenderer>("MeshRenderer")
+        .Field("mesh", &MeshRenderer::mesh)
+        .Field("color", &MeshRenderer::color)
+        .Field("model", &MeshRenderer::model)
+        .Field("animator", &MeshRenderer::animator)
+        .Field("attachTo", &MeshRenderer::attachTo)
+        .Field("bone", &MeshRenderer::bone);
 }
 
 void DirectionalLight::Register(TypeRegistry& registry) {
@@ -158,6 +164,7 @@ void RegisterRenderTypes() {
     if (done) return;
     done = true;
     TypeRegistry& r = TypeRegistry::Global();
+    RegisterModelLoader();
     Camera::Register(r);
     MeshRenderer::Register(r);
     DirectionalLight::Register(r);

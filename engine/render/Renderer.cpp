@@ -21,6 +21,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/ParticleSystem.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
@@ -29,6 +30,7 @@
 #include "engine/render/FloatingNumber.h"
 #include "engine/render/Gl.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Model.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/UISystem.h"
 
@@ -40,28 +42,49 @@ using namespace Gl;
 
 namespace {
 
+// Built once plain and once with SKINNED defined (bone-weighted models); both share the
+// fragment shader. A vertex's colour alpha says how much uColor tints it: built-in shapes
+// are white and fully tinted, a model's own colours only where its material asks.
 constexpr const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+#ifdef SKINNED
+layout(location = 3) in vec4 aJoints;
+layout(location = 4) in vec4 aWeights;
+uniform mat4 uJoints[32];
+#endif
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
 out vec3 vNormal;
+out vec4 vColor;
 void main() {
-    vNormal = uNormalMat * aNormal;
-    gl_Position = uViewProj * uModel * vec4(aPos, 1.0);
+    vec4 pos = vec4(aPos, 1.0);
+    vec3 normal = aNormal;
+#ifdef SKINNED
+    mat4 skin = aWeights.x * uJoints[int(aJoints.x)] + aWeights.y * uJoints[int(aJoints.y)] +
+                aWeights.z * uJoints[int(aJoints.z)] + aWeights.w * uJoints[int(aJoints.w)];
+    pos = skin * pos;
+    normal = mat3(skin) * normal;
+#endif
+    vNormal = uNormalMat * normal;
+    vColor = aColor;
+    gl_Position = uViewProj * uModel * pos;
 })";
 
 constexpr const char* kLitFragment = R"(
 in vec3 vNormal;
+in vec4 vColor;
 uniform vec4 uColor;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 out vec4 fragColor;
 void main() {
+    vec3 base = mix(vColor.rgb, vColor.rgb * uColor.rgb, vColor.a);
     float diffuse = max(dot(normalize(vNormal), -uLightDir), 0.0);
-    fragColor = vec4(uColor.rgb * (uAmbient + uLightColor * diffuse), uColor.a);
+    fragColor = vec4(base * (uAmbient + uLightColor * diffuse), uColor.a);
 })";
 
 constexpr const char* kColorVertex = R"(
@@ -168,6 +191,8 @@ void main() {
     fragColor = vec4(vColor.rgb, vColor.a * alpha);
 })";
 
+}  // namespace
+
 struct Program {
     GLuint id = 0;
     std::unordered_map<std::string, GLint> uniforms;
@@ -177,6 +202,8 @@ struct Program {
         return uniforms[name] = glGetUniformLocation(id, name);
     }
 };
+
+namespace {
 
 bool Compile(GLenum type, const std::string& source, GLuint& out, std::string& error) {
     out = glCreateShader(type);
@@ -194,9 +221,12 @@ bool Compile(GLenum type, const std::string& source, GLuint& out, std::string& e
     return true;
 }
 
-bool Link(bool gles, const char* vertex, const char* fragment, Program& program, std::string& error) {
+bool Link(bool gles, const char* vertex, const char* fragment, Program& program, std::string& error,
+          const char* defines = "") {
     // The same sources serve GL 3.3 core and GLES 3.0: only the version line differs.
-    const std::string header = gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
+    const std::string header =
+        (gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n") +
+        std::string(defines);
     GLuint vs = 0, fs = 0;
     if (!Compile(GL_VERTEX_SHADER, header + vertex, vs, error)) return false;
     if (!Compile(GL_FRAGMENT_SHADER, header + fragment, fs, error)) return false;
@@ -222,6 +252,7 @@ bool Link(bool gles, const char* vertex, const char* fragment, Program& program,
 struct MeshVertex {
     Vec3 position;
     Vec3 normal;
+    Vec4 color{1.0f};  // white, tinted by the renderer's colour
 };
 
 struct MeshData {
@@ -229,7 +260,7 @@ struct MeshData {
     std::vector<uint32_t> indices;
     void Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 n) {
         const auto base = static_cast<uint32_t>(vertices.size());
-        for (Vec3 p : {a, b, c, d}) vertices.push_back({p, n});
+        for (Vec3 p : {a, b, c, d}) vertices.push_back({p, n, Vec4(1.0f)});
         for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) indices.push_back(base + i);
     }
 };
@@ -265,7 +296,7 @@ MeshData MakeRound(float stretch) {
             const Vec3 n{std::sin(phi) * std::cos(theta), std::cos(phi), std::sin(phi) * std::sin(theta)};
             Vec3 p = n * 0.5f;
             p.y += n.y >= 0.0f ? stretch : -stretch;
-            m.vertices.push_back({p, n});
+            m.vertices.push_back({p, n, Vec4(1.0f)});
         }
     }
     for (int r = 0; r < kRings; ++r)
@@ -347,8 +378,35 @@ GpuMesh Upload(const MeshData& data) {
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(0));
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(sizeof(Vec3)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, color)));
     glBindVertexArray(0);
     g.count = static_cast<GLsizei>(data.indices.size());
+    return g;
+}
+
+// A model's vertices as they are: position, normal, colour, joints, weights.
+GpuMesh Upload(const Model& model) {
+    using V = Model::Vertex;
+    GpuMesh g;
+    glGenVertexArrays(1, &g.vao);
+    glBindVertexArray(g.vao);
+    glGenBuffers(1, &g.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(model.Vertices().size() * sizeof(V)), model.Vertices().data(),
+                 GL_STATIC_DRAW);
+    glGenBuffers(1, &g.ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(model.Indices().size() * sizeof(uint32_t)),
+                 model.Indices().data(), GL_STATIC_DRAW);
+    const std::pair<int, size_t> attributes[] = {{3, offsetof(V, position)}, {3, offsetof(V, normal)}, {4, offsetof(V, color)},
+                                                 {4, offsetof(V, joints)}, {4, offsetof(V, weights)}};
+    for (GLuint i = 0; i < 5; ++i) {
+        glEnableVertexAttribArray(i);
+        glVertexAttribPointer(i, attributes[i].first, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(attributes[i].second));
+    }
+    glBindVertexArray(0);
+    g.count = static_cast<GLsizei>(model.Indices().size());
     return g;
 }
 
@@ -442,8 +500,9 @@ void PushItem(const UIDrawItem& item, std::vector<UIVertex>& out) {
 
 struct Renderer::Gpu {
     bool gles = false;
-    Program lit, color, ui;
+    Program lit, skinned, color, ui;
     std::unordered_map<std::string, GpuMesh> meshes;
+    std::unordered_map<const Model*, GpuMesh> models;  // uploaded on first use
     Stream colorStream, uiStream;
     GLuint font = 0, fontBold = 0;
     std::vector<ColorVertex> colorVertices;
@@ -477,7 +536,9 @@ bool Renderer::UploadResources(std::string& error) {
     auto gpu = std::make_unique<Gpu>();
     Gpu& g = *gpu;
     g.gles = _window->IsGLES();
-    if (!Link(g.gles, kLitVertex, kLitFragment, g.lit, error) || !Link(g.gles, kColorVertex, kColorFragment, g.color, error) ||
+    if (!Link(g.gles, kLitVertex, kLitFragment, g.lit, error) ||
+        !Link(g.gles, kLitVertex, kLitFragment, g.skinned, error, "#define SKINNED\n") ||
+        !Link(g.gles, kColorVertex, kColorFragment, g.color, error) ||
         !Link(g.gles, kUIVertex, kUIFragment, g.ui, error))
         return false;
     g.meshes["box"] = Upload(MakeBox());
@@ -511,7 +572,13 @@ bool Renderer::ContextReady() {
 
 Renderer::~Renderer() {
     if (!_gpu) return;
-    for (auto& [name, m] : _gpu->meshes) {
+    for (auto* list : {&_gpu->meshes})
+        for (auto& [name, m] : *list) {
+            glDeleteBuffers(1, &m.vbo);
+            glDeleteBuffers(1, &m.ibo);
+            glDeleteVertexArrays(1, &m.vao);
+        }
+    for (auto& [model, m] : _gpu->models) {
         glDeleteBuffers(1, &m.vbo);
         glDeleteBuffers(1, &m.ibo);
         glDeleteVertexArrays(1, &m.vao);
@@ -522,7 +589,7 @@ Renderer::~Renderer() {
     }
     for (GLuint t : {_gpu->font, _gpu->fontBold})
         if (t) glDeleteTextures(1, &t);
-    for (Program* p : {&_gpu->lit, &_gpu->color, &_gpu->ui}) glDeleteProgram(p->id);
+    for (Program* p : {&_gpu->lit, &_gpu->skinned, &_gpu->color, &_gpu->ui}) glDeleteProgram(p->id);
 }
 
 void Renderer::Render() {
@@ -531,6 +598,10 @@ void Renderer::Render() {
         DebugDraw::Clear();
         return;
     }
+    // Poses advance once a frame, on the clock of each model's animator.
+    for (MeshRenderer* mr : _world->FindComponents<MeshRenderer>())
+        if (mr->model && mr->Enabled())
+            mr->UpdatePose(mr->animator && mr->animator->unscaledTime ? Time::UnscaledDeltaTime() : Time::DeltaTime());
     DrawFrame();
     _window->SwapBuffers();
     DebugDraw::Clear();
@@ -572,13 +643,21 @@ void Renderer::DrawFrame() {
         lightColor = Vec3(light->color) * light->intensity;
         ambient = Vec3(light->ambient);
     }
-    glUseProgram(g.lit.id);
-    glUniformMatrix4fv(g.lit.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(g.viewProj));
-    glUniform3fv(g.lit.U("uLightDir"), 1, glm::value_ptr(lightDir));
-    glUniform3fv(g.lit.U("uLightColor"), 1, glm::value_ptr(lightColor));
-    glUniform3fv(g.lit.U("uAmbient"), 1, glm::value_ptr(ambient));
+    for (Program* p : {&g.skinned, &g.lit}) {
+        glUseProgram(p->id);
+        glUniformMatrix4fv(p->U("uViewProj"), 1, GL_FALSE, glm::value_ptr(g.viewProj));
+        glUniform3fv(p->U("uLightDir"), 1, glm::value_ptr(lightDir));
+        glUniform3fv(p->U("uLightColor"), 1, glm::value_ptr(lightColor));
+        glUniform3fv(p->U("uAmbient"), 1, glm::value_ptr(ambient));
+    }
+    Program* bound = &g.lit;
     for (MeshRenderer* mr : _world->FindComponents<MeshRenderer>()) {
         if (!mr->Enabled()) continue;
+        if (mr->model) {
+            DrawModel(*mr, bound);
+            continue;
+        }
+        if (bound != &g.lit) glUseProgram((bound = &g.lit)->id);
         auto it = g.meshes.find(mr->mesh);
         if (it == g.meshes.end()) {
             if (!g.warnedMeshes[mr->mesh]) {
@@ -660,6 +739,28 @@ void Renderer::DrawFrame() {
     DrawUI();
     glDepthMask(GL_TRUE);
     glBindVertexArray(0);
+}
+
+void Renderer::DrawModel(MeshRenderer& mr, Program*& bound) {
+    Gpu& g = *_gpu;
+    const Model& model = *mr.model;
+    if (mr.NodeGlobals().empty()) mr.UpdatePose(0.0f);  // a frame drawn before any Render()
+    if (mr.attachTo && mr.attachTo->model && mr.attachTo->NodeGlobals().empty()) mr.attachTo->UpdatePose(0.0f);
+    auto it = g.models.find(&model);
+    if (it == g.models.end()) it = g.models.emplace(&model, Upload(model)).first;
+    const bool skinned = model.IsSkinned() && mr.JointMatrices().size() == model.Joints().size();
+    Program* p = skinned ? &g.skinned : &g.lit;
+    if (bound != p) glUseProgram((bound = p)->id);
+    if (skinned)
+        glUniformMatrix4fv(p->U("uJoints"), static_cast<GLsizei>(mr.JointMatrices().size()), GL_FALSE,
+                           glm::value_ptr(mr.JointMatrices().front()));
+    const glm::mat4 world = mr.ModelToWorld();
+    const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(world)));
+    glUniformMatrix4fv(p->U("uModel"), 1, GL_FALSE, glm::value_ptr(world));
+    glUniformMatrix3fv(p->U("uNormalMat"), 1, GL_FALSE, glm::value_ptr(normalMat));
+    glUniform4fv(p->U("uColor"), 1, glm::value_ptr(mr.color));
+    glBindVertexArray(it->second.vao);
+    glDrawElements(GL_TRIANGLES, it->second.count, GL_UNSIGNED_INT, nullptr);
 }
 
 void Renderer::DrawUI() {

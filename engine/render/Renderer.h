@@ -12,8 +12,10 @@
 
 namespace Engine {
 
+class MeshRenderer;
 class UISystem;
 class Window;
+struct Program;
 
 class Renderer : public WorldSystem {
 public:
@@ -39,6 +41,7 @@ private:
     bool ContextReady();
     void DrawFrame();
     void DrawUI();
+    void DrawModel(MeshRenderer& renderer, Program*& bound);
 
     Window* _window = nullptr;
     World* _world = nullptr;

@@ -191,6 +191,14 @@ cp "$(dirname "$0")/../../assets/scenes/Splash.json" "$A/scenes/Splash.json"
 check "arrays 100,000 deep exit non-zero" [ $status -ne 0 ]
 check "arrays 100,000 deep explained in one line" one_line_naming "$out" "$A/scenes/Splash.json:2: nested deeper than"
 
+# A broken model file (here cut short) stops the game when a scene takes it, its error line
+# naming the file.
+head -c 3000 "$(dirname "$0")/../../assets/models/Fighter.glb" > "$A/models/Fighter.glb"
+out="$(SKIRMORA_ASSETS="$A" "${game[@]}" --headless --seconds 1 --prefs "$work/m.db" 2>&1)"; status=$?
+cp "$(dirname "$0")/../../assets/models/Fighter.glb" "$A/models/Fighter.glb"
+check "a broken model exits non-zero" [ $status -ne 0 ]
+check "a broken model's error line names it" one_line_naming "$(printf '%s\n' "$out" | tail -n 1)" "$A/models/Fighter.glb: "
+
 mkdir -p "$work/ro"; touch "$work/ro/file"
 out="$("${game[@]}" --headless --seconds 1 --prefs "$work/ro/file/prefs.db" 2>&1)"; status=$?
 check "unusable store location stops the start" [ $status -ne 0 ]
