@@ -36,10 +36,15 @@ struct AppOptions {
     std::vector<ScriptedOperation> operations;
     /// --keys: key presses through the input layer, as a keyboard makes them.
     std::vector<ScriptedKey> keys;
+    /// --help or -h: print HelpText() and do nothing else.
+    bool help = false;
 };
 
 /// Fills `options` from argv; false with a one-line reason in `error`.
 bool ParseCommandLine(int argc, char** argv, AppOptions& options, std::string& error);
+
+/// Every flag with its value and meaning, one line each (--help).
+std::string HelpText();
 
 /// The operations that `--do` accepts.
 const std::vector<std::string>& ScriptableOperations();

@@ -203,8 +203,9 @@ bool Autopilot::NearPickup(const Character& player, Vec3 me, Vec3& at) const {
     float best = kHealReach;
     bool found = false;
     _world.FindComponents(_pickups);
+    _world.FindComponents(_heals);
     for (const Skirmora::World::Pickup* p : _pickups) {
-        const bool heal = dynamic_cast<const Skirmora::World::HealPickup*>(p) != nullptr;
+        const bool heal = std::find(_heals.begin(), _heals.end(), p) != _heals.end();
         if (!p->IsAvailable() || (heal && !hurt)) continue;
         const Vec3 place = p->GetNode().Position();
         const float d = glm::length(Flat(place - me));

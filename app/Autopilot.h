@@ -29,6 +29,7 @@ namespace Skirmora::GamePlay {
 class Character;
 }  // namespace Skirmora::GamePlay
 namespace Skirmora::World {
+class HealPickup;
 class Pickup;
 }
 
@@ -73,6 +74,7 @@ private:
     // Reused every frame, so playing allocates nothing once they have grown.
     mutable std::vector<Lanthorn::UI::NavigationsButton*> _buttons;
     mutable std::vector<Skirmora::World::Pickup*> _pickups;
+    mutable std::vector<Skirmora::World::HealPickup*> _heals;
 
     // The menus: when the current screen was first seen and when the last press was.
     /// The button about to be pressed and since when it has been on screen.

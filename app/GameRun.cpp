@@ -100,9 +100,17 @@ int RunGame(const AppOptions& options, const std::function<void()>& afterFrame) 
 
     std::string error;
     if (!options.reportPath.empty() && !MatchReport::CanWrite(options.reportPath, error)) return Fail(error);
-    const std::string prefsPath = options.prefsPath.empty() ? DefaultStorePath(error) : options.prefsPath;
-    if (prefsPath.empty()) return Fail(error);
-    std::unique_ptr<Engine::PreferenceStore> prefs = Engine::PreferenceStore::Open(prefsPath, error);
+    // A headless run (a test, a balance run) keeps the player's own store out of it unless
+    // --prefs names a file; a window plays on the real store.
+    std::unique_ptr<Engine::PreferenceStore> prefs;
+    if (options.headless && options.prefsPath.empty()) {
+        prefs = Engine::PreferenceStore::InMemory();  // logs its own reason when it cannot
+        if (!prefs) return 1;
+    } else {
+        const std::string prefsPath = options.prefsPath.empty() ? DefaultStorePath(error) : options.prefsPath;
+        if (prefsPath.empty()) return Fail(error);
+        prefs = Engine::PreferenceStore::Open(prefsPath, error);
+    }
     if (!prefs) return Fail(error);
     Engine::PreferenceStore::SetCurrent(prefs.get());
 

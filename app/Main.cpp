@@ -11,5 +11,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "skirmora: %s\n", error.c_str());
         return 2;
     }
+    if (options.help) {
+        std::fputs(HelpText().c_str(), stdout);
+        return 0;
+    }
     return RunGame(options);
 }

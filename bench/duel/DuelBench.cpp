@@ -2,8 +2,11 @@
 // plus EXTRA projectiles that bounce about forever) on this engine: its World, Bullet colliders,
 // character motor, navigation path query and ray queries. Prints microseconds per frame,
 // shots and hits for 0, 100 and 1,000 extra projectiles, and heap allocations per frame.
+// With --pairs N, N chaser/patroller pairs fight at once (pair 1 is the workload's own; the
+// others start along the rows z = -9 and z = 9, each chaser after its own patroller), and the
+// figures are for 1 pair and N pairs without extra projectiles.
 //
-//   duel_bench [--repeat N] [--extra N]
+//   duel_bench [--repeat N] [--extra N] [--pairs N]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -53,7 +56,7 @@ struct Shot {
     Vec3 position{0.0f};
     Vec3 velocity{0.0f};
     float life = 0.0f;  // < 0: flies forever
-    int owner = -1;     // -1: an extra projectile
+    int owner = -1;     // the firing fighter's place in Duel::fighters; -1: an extra projectile
 };
 
 class Fighter;
@@ -62,7 +65,7 @@ class Fighter;
 struct Duel {
     Engine::PhysicsWorld* physics = nullptr;
     Engine::NavigationSystem* navigation = nullptr;
-    Fighter* fighters[2] = {nullptr, nullptr};
+    std::vector<Fighter*> fighters;
     std::vector<Shot> shots;
     int fired = 0;
     int hits = 0;
@@ -71,7 +74,9 @@ struct Duel {
 // Walks towards the next corner of its path on the character motor, facing its motion.
 class Fighter : public Engine::Component, public Engine::ICharacterController {
 public:
-    int index = 0;
+    int index = 0;  // 0 chases, 1 patrols
+    int place = 0;  // in Duel::fighters
+    Fighter* other = nullptr;
     Duel* duel = nullptr;
     std::vector<Vec3> corners;
     size_t corner = 0;
@@ -109,7 +114,7 @@ protected:
     void OnUpdate() override {
         static const Vec3 kPatrol[4] = {{-8, 0, -8}, {8, 0, -8}, {8, 0, 8}, {-8, 0, 8}};
         const float dt = Engine::Time::DeltaTime();
-        const Fighter& other = *duel->fighters[1 - index];
+        const Fighter& other = *this->other;
         if (index == 0) {
             repath -= dt;
             if (repath <= 0.0f) {
@@ -131,7 +136,7 @@ protected:
             cooldown = kFireEvery;
             const Vec3 from = Position() + kAim + facing * 0.5f;
             const Vec3 dir = Engine::Normalize(other.Position() + kAim - from);
-            duel->shots.push_back(Shot{from, dir * kShotSpeed, kShotLife, index});
+            duel->shots.push_back(Shot{from, dir * kShotSpeed, kShotLife, place});
             ++duel->fired;
         }
     }
@@ -167,7 +172,7 @@ protected:
                 if (s.owner < 0) {
                     s.velocity = -s.velocity;
                 } else {
-                    if (hit.object == &duel->fighters[1 - s.owner]->Object()) ++duel->hits;
+                    if (hit.object == &duel->fighters[static_cast<size_t>(s.owner)]->other->Object()) ++duel->hits;
                     continue;
                 }
             } else {
@@ -191,7 +196,7 @@ Engine::SceneObject& Box(Engine::World& world, Engine::Node* parent, Vec3 centre
     return o;
 }
 
-Fighter& MakeFighter(Engine::World& world, Duel& duel, int index, Vec3 at) {
+Fighter& MakeFighter(Engine::World& world, Duel& duel, int index, Vec3 at, int waypoint) {
     Engine::SceneObject& o = world.CreateObject(index == 0 ? "Chaser" : "Patroller");
     o.SetActive(false);
     o.SetLayer(kFighterLayer);
@@ -205,11 +210,13 @@ Fighter& MakeFighter(Engine::World& world, Duel& duel, int index, Vec3 at) {
     auto& motor = o.AddComponent<Engine::CharacterMotor>();
     auto& fighter = o.AddComponent<Fighter>();
     fighter.index = index;
+    fighter.waypoint = waypoint;
+    fighter.place = static_cast<int>(duel.fighters.size());
     fighter.duel = &duel;
     fighter.motor = &motor;
     motor.SetCharacterController(&fighter);
     o.SetActive(true);
-    duel.fighters[index] = &fighter;
+    duel.fighters.push_back(&fighter);
     return fighter;
 }
 
@@ -220,7 +227,7 @@ struct Result {
     int hits = 0;
 };
 
-Result Run(int extra) {
+Result Run(int extra, int pairs) {
     Engine::Time::Reset();
     Engine::Time::SetFixedDeltaTime(kFrame);  // the motors move once per frame
     Result result;
@@ -258,8 +265,13 @@ Result Run(int extra) {
             std::exit(1);
         }
 
-        MakeFighter(world, duel, 0, {-9, 0, -9});
-        MakeFighter(world, duel, 1, {9, 0, 9});
+        for (int p = 0; p < pairs; ++p) {
+            const float x = -9.0f + 1.2f * static_cast<float>(p);
+            Fighter& chaser = MakeFighter(world, duel, 0, {x, 0, -9}, 0);
+            Fighter& patroller = MakeFighter(world, duel, 1, {-x, 0, 9}, p % 4);
+            chaser.other = &patroller;
+            patroller.other = &chaser;
+        }
         Engine::SceneObject& flying = world.CreateObject("Projectiles");
         flying.AddComponent<Projectiles>().duel = &duel;
 
@@ -293,26 +305,42 @@ Result Run(int extra) {
 
 int main(int argc, char** argv) {
     int repeat = 7;
+    int pairs = 0;
     std::vector<int> extras = {0, 100, 1000};
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--repeat") == 0) repeat = std::max(1, std::atoi(argv[i + 1]));
         else if (std::strcmp(argv[i], "--extra") == 0) extras = {std::max(0, std::atoi(argv[i + 1]))};
+        else if (std::strcmp(argv[i], "--pairs") == 0) pairs = std::clamp(std::atoi(argv[i + 1]), 1, 16);
     }
     Engine::Log::SetStderr(false);
+    // Interleaving would mix the cases' caches; the median of repeats is steady enough.
+    const auto median = [repeat](int extra, int pairCount) {
+        std::vector<Result> runs;
+        for (int r = 0; r < repeat; ++r) runs.push_back(Run(extra, pairCount));
+        std::sort(runs.begin(), runs.end(),
+                  [](const Result& a, const Result& b) { return a.microsPerFrame < b.microsPerFrame; });
+        return runs[runs.size() / 2];
+    };
+    if (pairs > 0) {
+        std::printf("%8s %12s %8s %8s %14s\n", "pairs", "us/frame", "shots", "hits", "allocs/frame");
+        double one = 0.0;
+        for (const int n : {1, pairs}) {
+            const Result m = median(0, n);
+            std::printf("%8d %12.3f %8d %8d %14.2f\n", n, m.microsPerFrame, m.shots, m.hits, m.allocationsPerFrame);
+            if (n == 1) one = m.microsPerFrame;
+            else std::printf("%8s %12.1fx the cost of 1 pair\n", "", m.microsPerFrame / one);
+            if (pairs == 1) break;
+        }
+        return 0;
+    }
     std::printf("%8s %12s %8s %8s %14s\n", "extra", "us/frame", "shots", "hits", "allocs/frame");
     double base = 0.0;
     for (const int extra : extras) {
-        // Interleaving would mix the cases' caches; the median of repeats is steady enough.
-        std::vector<Result> runs;
-        for (int r = 0; r < repeat; ++r) runs.push_back(Run(extra));
-        std::sort(runs.begin(), runs.end(),
-                  [](const Result& a, const Result& b) { return a.microsPerFrame < b.microsPerFrame; });
-        const Result& median = runs[runs.size() / 2];
-        std::printf("%8d %12.3f %8d %8d %14.2f\n", extra, median.microsPerFrame, median.shots, median.hits,
-                    median.allocationsPerFrame);
-        if (extra == 0) base = median.microsPerFrame;
+        const Result m = median(extra, 1);
+        std::printf("%8d %12.3f %8d %8d %14.2f\n", extra, m.microsPerFrame, m.shots, m.hits, m.allocationsPerFrame);
+        if (extra == 0) base = m.microsPerFrame;
         else if (extras.front() == 0)
-            std::printf("%8s %12.4f us per extra projectile\n", "", (median.microsPerFrame - base) / extra);
+            std::printf("%8s %12.4f us per extra projectile\n", "", (m.microsPerFrame - base) / extra);
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 // OnContactEnter/Exit from trigger volumes, OnDisable, OnDestroy. OnFocusChanged,
 // OnBackgroundChanged (the app going to or coming back from the background) and OnQuit
 // reach every live component. Overrides call the base first where it matters.
+#include <cstdint>
 #include <string_view>
 
 #include "engine/core/Sequence.h"
@@ -77,6 +78,7 @@ private:
     bool _destroyed = false;
     static constexpr unsigned char kPlainUpdate = 1, kPlainLateUpdate = 2, kPlainPhysicsStep = 4;
     unsigned char _plainHooks = 0;  // frame hooks found not overridden
+    uint64_t _serial = 0;           // attach order in its world
 };
 
 }  // namespace Engine

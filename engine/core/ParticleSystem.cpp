@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Node.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
 
@@ -23,7 +24,15 @@ void ParticleSystem::Register(TypeRegistry& registry) {
         .Field("lifetime", &ParticleSystem::lifetime)
         .Field("speed", &ParticleSystem::speed)
         .Field("size", &ParticleSystem::size)
-        .Field("color", &ParticleSystem::color);
+        .Field("color", &ParticleSystem::color)
+        .Field("direction", &ParticleSystem::direction)
+        .Field("spread", &ParticleSystem::spread)
+        .Field("speedJitter", &ParticleSystem::speedJitter)
+        .Field("gravity", &ParticleSystem::gravity)
+        .Field("endSize", &ParticleSystem::endSize)
+        .Field("additive", &ParticleSystem::additive)
+        .Field("lightIntensity", &ParticleSystem::lightIntensity)
+        .Field("lightRange", &ParticleSystem::lightRange);
 }
 
 void ParticleSystem::OnEnable() {
@@ -35,27 +44,58 @@ void ParticleSystem::OnDisable() {
     _particles.clear();
 }
 
+namespace {
+// The particle systems on the children of `node` (not deeper: each plays its own children).
+template <class F>
+void ForChildSystems(Node& node, F&& f) {
+    for (Node* child : node.Children())
+        if (auto* ps = child->Object().GetComponent<ParticleSystem>()) f(*ps);
+}
+}  // namespace
+
 void ParticleSystem::Play() {
     _emitting = true;
     _elapsed = 0.0f;
     _emitDebt = 0.0f;
     Emit(burst);
+    ForChildSystems(GetNode(), [](ParticleSystem& ps) {
+        if (ps.IsActiveAndEnabled()) ps.Play();
+    });
 }
 
-void ParticleSystem::Stop() { _emitting = false; }
+void ParticleSystem::Stop() {
+    _emitting = false;
+    ForChildSystems(GetNode(), [](ParticleSystem& ps) { ps.Stop(); });
+}
+
+float ParticleSystem::LightLevel() const {
+    if (lightIntensity <= 0.0f || _particles.empty() || lifetime <= 0.0f) return 0.0f;
+    float youngest = lifetime;
+    for (const auto& p : _particles) youngest = std::min(youngest, p.age);
+    return Clamp01(1.0f - youngest / lifetime);
+}
 
 void ParticleSystem::Emit(int count) {
+    if (count <= 0) return;
     const Vec3 origin = GetNode().Position();
+    const Quat rotation = GetNode().Rotation();
+    const float axisLength = glm::length(direction);
+    const Vec3 axis = axisLength > 1e-6f ? direction / axisLength : Vec3(0.0f, 1.0f, 0.0f);
+    // Two directions across the axis.
+    const Vec3 helper = std::abs(axis.y) < 0.9f ? Vec3(0.0f, 1.0f, 0.0f) : Vec3(1.0f, 0.0f, 0.0f);
+    const Vec3 side = Normalize(glm::cross(helper, axis)), other = glm::cross(axis, side);
     _particles.reserve(kMaxParticles);
-    for (int i = 0; i < count && _particles.size() < kMaxParticles; ++i) {
+    auto next = [this] {
         // Visual only: an own generator, so effects never shift the game's random numbers.
         _rng = _rng * 1664525u + 1013904223u;
-        const float a = static_cast<float>(_rng >> 8) / 16777216.0f * 6.2831853f;
-        _rng = _rng * 1664525u + 1013904223u;
-        const float r = static_cast<float>(_rng >> 8) / 16777216.0f;
-        const Vec2 d{r * std::cos(a), r * std::sin(a)};
-        const Vec3 dir = Normalize(Vec3{d.x, 1.0f, d.y});
-        _particles.push_back(Particle{origin, dir * speed, 0.0f});
+        return static_cast<float>(_rng >> 8) / 16777216.0f;
+    };
+    for (int i = 0; i < count && _particles.size() < kMaxParticles; ++i) {
+        const float a = next() * 6.2831853f;
+        const float r = next() * spread;
+        const Vec3 local = Normalize(axis + side * (r * std::cos(a)) + other * (r * std::sin(a)));
+        const float s = speed * (1.0f - speedJitter * (speedJitter > 0.0f ? next() : 0.0f));
+        _particles.push_back(Particle{origin, (rotation * local) * s, 0.0f});
     }
 }
 
@@ -63,6 +103,7 @@ void ParticleSystem::OnUpdate() {
     const float dt = Time::DeltaTime();
     for (auto& p : _particles) {
         p.age += dt;
+        p.velocity.y -= gravity * dt;
         p.position += p.velocity * dt;
     }
     _particles.erase(std::remove_if(_particles.begin(), _particles.end(),

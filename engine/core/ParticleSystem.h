@@ -1,6 +1,9 @@
 #pragma once
 // A particle effect: play, stop, is-playing. The renderer draws live particles as
-// billboards; the simulation here is what play relies on.
+// billboards; the simulation here is what play relies on. Playing or stopping a system does
+// the same to the particle systems of its node's children. Particles leave in a cone round
+// `direction` (in the node's frame), may fall, grow or shrink, and a system with
+// lightIntensity lights what is near while its particles live (a muzzle flash).
 #include <cstdint>
 #include <vector>
 
@@ -27,6 +30,22 @@ public:
     float speed = 2.0f;
     float size = 0.15f;
     Color color{1.0f, 1.0f, 1.0f, 1.0f};
+    /// The cone's axis in the node's frame, and its width: the sideways part of a direction
+    /// is at most `spread` times its part along the axis (1 is 45 degrees).
+    Vec3 direction{0.0f, 1.0f, 0.0f};
+    float spread = 1.0f;
+    /// 0..1: particles leave at between (1 - speedJitter) and 1 times `speed`.
+    float speedJitter = 0.0f;
+    /// Metres per second per second, downwards.
+    float gravity = 0.0f;
+    /// Size at the end of a particle's life, times `size`.
+    float endSize = 1.0f;
+    /// Drawn adding light (flashes, sparks) rather than covering.
+    bool additive = false;
+    /// Light cast by the live particles, at the node, fading with their age; 0 for none.
+    float lightIntensity = 0.0f;
+    /// Metres the light reaches.
+    float lightRange = 3.0f;
 
     struct Particle {
         Vec3 position;
@@ -41,6 +60,8 @@ public:
     bool IsPlaying() const { return _emitting || !_particles.empty(); }
     bool IsEmitting() const { return _emitting; }
     const std::vector<Particle>& Particles() const { return _particles; }
+    /// 0..1: the light the system gives now (1 when a burst has just left).
+    float LightLevel() const;
 
 protected:
     void OnEnable() override;

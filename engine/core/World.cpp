@@ -72,12 +72,51 @@ void World::CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out) {
 }
 
 void World::OnComponentAttached(Component& c) {
+    c._serial = _nextComponentSerial++;
+    IndexAdd(c);
     _components.push_back(&c);
     _updates.push_back(&c);
     _lateUpdates.push_back(&c);
     _physicsSteps.push_back(&c);
     SceneObject& o = c.Object();
     if (o._built && o._activeInHierarchy && !o._destroyPending) EnableComponent(c);
+}
+
+// [SECTION] The type index
+
+size_t World::NextTypeSlot() {
+    static size_t next = 0;
+    return next++;
+}
+
+const World::TypeIndex& World::BuildIndex(size_t slot, void* (*cast)(Component*)) const {
+    if (slot >= _typeIndex.size()) _typeIndex.resize(slot + 1);
+    auto index = std::make_unique<TypeIndex>();
+    index->cast = cast;
+    for (const auto& o : _objects)
+        for (const auto& c : o->_components)
+            if (void* t = cast(c.get())) index->entries.push_back(IndexEntry{o->_id, c->_serial, c.get(), t});
+    _typeIndexes.push_back(index.get());
+    _typeIndex[slot] = std::move(index);
+    return *_typeIndex[slot];
+}
+
+void World::IndexAdd(Component& c) {
+    const uint64_t object = c.Object()._id;
+    for (TypeIndex* index : _typeIndexes) {
+        void* t = index->cast(&c);
+        if (!t) continue;
+        const IndexEntry entry{object, c._serial, &c, t};
+        auto& entries = index->entries;
+        // Almost always the newest object: the end.
+        auto at = entries.end();
+        if (!entries.empty() && (entries.back().object > object ||
+                                 (entries.back().object == object && entries.back().serial > c._serial)))
+            at = std::upper_bound(entries.begin(), entries.end(), entry, [](const IndexEntry& a, const IndexEntry& b) {
+                return a.object != b.object ? a.object < b.object : a.serial < b.serial;
+            });
+        entries.insert(at, entry);
+    }
 }
 
 void World::RefreshActive(SceneObject& object, bool parentActive) {
@@ -216,8 +255,17 @@ void World::RemoveDestroyed() {
     if (!_hasDeleted) return;
     _hasDeleted = false;
     const auto destroyed = [](Component* c) { return c->_destroyed; };
+    // The index forgets destroyed components and everything on an object dropped below
+    // (before either is freed).
+    const auto gone = [](const IndexEntry& e) {
+        const SceneObject& o = *e.component->_object;
+        return e.component->_destroyed || (o._destroyPending && o.GetScene() == nullptr);
+    };
+    for (TypeIndex* index : _typeIndexes)
+        index->entries.erase(std::remove_if(index->entries.begin(), index->entries.end(), gone), index->entries.end());
     for (std::vector<Component*>* list : {&_components, &_updates, &_lateUpdates, &_physicsSteps})
         list->erase(std::remove_if(list->begin(), list->end(), destroyed), list->end());
+
     _startQueue.erase(std::remove_if(_startQueue.begin(), _startQueue.end(),
                                      [](Component* c) { return c->_destroyed; }),
                       _startQueue.end());
@@ -229,7 +277,8 @@ void World::RemoveDestroyed() {
     }
     // A destroyed root was detached from its scene: drop it with every object below it.
     // Decide for every object before freeing any: GetScene walks up through the parents.
-    std::vector<bool> drop(_objects.size());
+    std::vector<char>& drop = _dropScratch;
+    drop.assign(_objects.size(), 0);
     bool any = false;
     for (size_t i = 0; i < _objects.size(); ++i) {
         drop[i] = _objects[i]->_destroyPending && _objects[i]->GetScene() == nullptr;
@@ -339,6 +388,7 @@ void World::Shutdown() {
     _lateUpdates.clear();
     _physicsSteps.clear();
     _startQueue.clear();
+    for (TypeIndex* index : _typeIndexes) index->entries.clear();
     _objects.clear();
 }
 

@@ -65,12 +65,14 @@ public:
 
     /// Every live object in creation order.
     std::vector<SceneObject*> Objects() const;
+
+    // Lookups by type go through an index of the components of each type asked for (built on
+    // the first lookup, kept current as components come and go): no scan of the world.
+    // Results come in object creation order, then component order within an object.
     template <class T>
     T* FindComponent(bool includeInactive = false) const {
-        for (const auto& o : _objects) {
-            if (o->_destroyPending || (!includeInactive && !o->ActiveInHierarchy())) continue;
-            if (T* t = o->GetComponent<T>()) return t;
-        }
+        for (const IndexEntry& e : IndexOf<T>().entries)
+            if (Visible(*e.component, includeInactive)) return static_cast<T*>(e.cast);
         return nullptr;
     }
     template <class T>
@@ -83,10 +85,17 @@ public:
     template <class T>
     void FindComponents(std::vector<T*>& out, bool includeInactive = false) const {
         out.clear();
-        for (const auto& o : _objects) {
-            if (o->_destroyPending || (!includeInactive && !o->ActiveInHierarchy())) continue;
-            o->GetComponents(out);
-        }
+        for (const IndexEntry& e : IndexOf<T>().entries)
+            if (Visible(*e.component, includeInactive)) out.push_back(static_cast<T*>(e.cast));
+    }
+    /// Calls `visit(T&)` for each, in the same order, until it returns true; allocates nothing.
+    /// The visitor may not add or destroy components.
+    template <class T, class Visit>
+    T* VisitComponents(const Visit& visit, bool includeInactive = false) const {
+        for (const IndexEntry& e : IndexOf<T>().entries)
+            if (Visible(*e.component, includeInactive) && visit(*static_cast<T*>(e.cast)))
+                return static_cast<T*>(e.cast);
+        return nullptr;
     }
 
     /// Runs one frame of `unscaledSeconds` real time.
@@ -147,6 +156,33 @@ private:
     template <class Call>
     void RunHook(std::vector<Component*>& list, unsigned char plainBit, const Call& call);
 
+    // [SECTION] The type index
+    struct IndexEntry {
+        uint64_t object;  // the object's id, then the component's attach number: the order
+        uint64_t serial;
+        Component* component;
+        void* cast;  // the component as the indexed type
+    };
+    struct TypeIndex {
+        void* (*cast)(Component*) = nullptr;
+        std::vector<IndexEntry> entries;
+    };
+    static size_t NextTypeSlot();
+    template <class T>
+    static size_t TypeSlot() {
+        static const size_t slot = NextTypeSlot();
+        return slot;
+    }
+    template <class T>
+    const TypeIndex& IndexOf() const {
+        const size_t slot = TypeSlot<T>();
+        if (slot < _typeIndex.size() && _typeIndex[slot]) return *_typeIndex[slot];
+        return BuildIndex(slot, [](Component* c) -> void* { return dynamic_cast<T*>(c); });
+    }
+    const TypeIndex& BuildIndex(size_t slot, void* (*cast)(Component*)) const;
+    static bool Visible(const Component& c, bool includeInactive);
+    void IndexAdd(Component& c);
+
     std::vector<std::unique_ptr<SceneObject>> _objects;
     std::vector<Component*> _components;  // creation order: the order of frame hooks
     // The components whose frame hook may be overridden, in creation order; one found not
@@ -158,14 +194,23 @@ private:
     std::vector<SceneObject*> _destroyQueue;
     std::vector<Component*> _componentDestroyQueue;
     std::vector<WorldSystem*> _systems;
+    std::vector<char> _dropScratch;  // RemoveDestroyed's, kept
     SequenceScheduler _sequences;
     std::unique_ptr<SceneManager> _scenes;
     std::unique_ptr<Scene> _keepAliveScene;
     std::unique_ptr<WorldSystem> _animation;
     double _physicsAccumulator = 0.0;
     uint64_t _nextObjectId = 1;
+    uint64_t _nextComponentSerial = 1;
+    mutable std::vector<std::unique_ptr<TypeIndex>> _typeIndex;  // by TypeSlot
+    mutable std::vector<TypeIndex*> _typeIndexes;                // the built ones
     bool _hasDeleted = false;
     bool _shutDown = false;
 };
+
+inline bool World::Visible(const Component& c, bool includeInactive) {
+    const SceneObject& o = c.Object();
+    return !c.IsDestroyed() && !o.IsDestroyed() && (includeInactive || o.ActiveInHierarchy());
+}
 
 }  // namespace Engine

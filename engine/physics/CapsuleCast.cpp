@@ -117,4 +117,34 @@ CapsuleCast CastUprightCapsule(const btCapsuleShape& capsule, const btTransform&
     return CapsuleCast::Hit;
 }
 
+CapsuleCast CastUprightCapsules(const btCapsuleShape& moving, const btTransform& from, const btTransform& to,
+                                const btCapsuleShape& other, const btTransform& at, float& t, btVector3& normal,
+                                btVector3& point) {
+    const auto upright = [](const btCapsuleShape& c, const btTransform& x) {
+        return c.getUpAxis() == 1 && std::abs(x.getBasis()[1][1]) >= 1.0f - 1e-6f;
+    };
+    if (!upright(moving, from) || !upright(other, at)) return CapsuleCast::Unsure;
+    // Two upright cores are parallel: the moving centre against the other's core grown by
+    // both half heights, rounded by both radii (a capsule's margin is its radius).
+    const float reach = moving.getHalfHeight() + other.getHalfHeight();
+    const float radius = moving.getRadius() + other.getRadius() + kCastTolerance;
+    const btVector3 o = from.getOrigin() - at.getOrigin();
+    const btVector3 d = to.getOrigin() - from.getOrigin();
+    const auto nearest = [reach](const btVector3& p) { return btVector3(0, std::clamp(p.y(), -reach, reach), 0); };
+    if ((o - nearest(o)).length2() <= radius * radius * 1.0001f) return CapsuleCast::Unsure;
+    float s = 0.0f;
+    if (!RayCapsule(o, d, btVector3(0, -reach, 0), btVector3(0, reach, 0), radius, s)) return CapsuleCast::Miss;
+    const btVector3 centre = o + d * s;
+    btVector3 n = centre - nearest(centre);
+    if (n.length2() < 1e-12f) return CapsuleCast::Unsure;
+    n.normalize();
+    t = s;
+    normal = n;
+    // On the other's surface, level with the moving centre as far as the other's core reaches.
+    const float h = other.getHalfHeight();
+    const float y = std::clamp(centre.y(), -h, h);
+    point = at.getOrigin() + btVector3(0, y, 0) + n * other.getRadius();
+    return CapsuleCast::Hit;
+}
+
 }  // namespace Engine

@@ -188,7 +188,7 @@ void CharacterMotor::Depenetrate(Vec3& position) {
 namespace {
 
 // The candidates of a sweep come from the broadphase, as in btCollisionWorld::convexSweepTest;
-// boxes are cast against in closed form, other convex shapes with GJK's linear cast rather
+// boxes and upright capsules are cast against in closed form, other convex shapes with GJK's linear cast rather
 // than conservative advancement.
 struct CastSweep : btBroadphaseRayCallback {
     CastSweep(const btConvexShape* s, const btTransform& f, const btTransform& t, SweepCallback& r)
@@ -210,11 +210,18 @@ struct CastSweep : btBroadphaseRayCallback {
             btCollisionWorld::objectQuerySingle(shape, from, to, object, other, at, result, 0.0f);
             return true;
         }
-        if (other->getShapeType() == BOX_SHAPE_PROXYTYPE && shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+        const int otherType = other->getShapeType();
+        if ((otherType == BOX_SHAPE_PROXYTYPE || otherType == CAPSULE_SHAPE_PROXYTYPE) &&
+            shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
             float t = 0.0f;
             btVector3 normal, point;
-            switch (CastUprightCapsule(static_cast<const btCapsuleShape&>(*shape), from, to,
-                                       static_cast<const btBoxShape&>(*other), at, t, normal, point)) {
+            const auto& capsule = static_cast<const btCapsuleShape&>(*shape);
+            const CapsuleCast closed =
+                otherType == BOX_SHAPE_PROXYTYPE
+                    ? CastUprightCapsule(capsule, from, to, static_cast<const btBoxShape&>(*other), at, t, normal, point)
+                    : CastUprightCapsules(capsule, from, to, static_cast<const btCapsuleShape&>(*other), at, t, normal,
+                                          point);
+            switch (closed) {
                 case CapsuleCast::Miss:
                     return true;
                 case CapsuleCast::Hit:

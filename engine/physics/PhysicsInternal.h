@@ -102,6 +102,13 @@ CapsuleCast CastUprightCapsule(const btCapsuleShape& capsule, const btTransform&
                                const btBoxShape& box, const btTransform& at, float& t, btVector3& normal,
                                btVector3& point);
 
+/// Two upright capsules, one moving from `from` to `to`, the other still at `at`, in closed
+/// form the same way: the moving centre against the other's core grown by both cores' half
+/// heights and rounded by both radii. Unsure when either is not upright or they start touching.
+CapsuleCast CastUprightCapsules(const btCapsuleShape& moving, const btTransform& from, const btTransform& to,
+                                const btCapsuleShape& other, const btTransform& at, float& t, btVector3& normal,
+                                btVector3& point);
+
 /// Builds the Bullet shape of a collider for an object of world scale `scale`.
 std::unique_ptr<btCollisionShape> MakeShape(const Collider& collider, Vec3 scale);
 

@@ -167,13 +167,18 @@ bool Input::KeyFromName(std::string_view name, Key& out) {
         out = static_cast<Key>(static_cast<int>(Key::Num0) + (name[0] - '0'));
         return true;
     }
-    if (name.size() >= 2 && name[0] == 'F') {
-        int n = 0;
-        for (char c : name.substr(1)) n = (c >= '0' && c <= '9') ? n * 10 + (c - '0') : 100;
-        if (n >= 1 && n <= 12) {
+    // F1 to F24: one or two digits, no leading zero.
+    if ((name.size() == 2 || name.size() == 3) && name[0] == 'F' && name[1] >= '1' && name[1] <= '9') {
+        int n = name[1] - '0';
+        if (name.size() == 3) {
+            if (name[2] < '0' || name[2] > '9') return false;
+            n = n * 10 + (name[2] - '0');
+        }
+        if (n <= 24) {
             out = static_cast<Key>(static_cast<int>(Key::F1) + n - 1);
             return true;
         }
+        return false;
     }
     static const std::pair<std::string_view, Key> names[] = {
         {"Space", Key::Space}, {"Enter", Key::Enter}, {"Escape", Key::Escape}, {"Tab", Key::Tab},

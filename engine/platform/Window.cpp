@@ -31,6 +31,7 @@ Key KeyOf(SDL_Scancode s) {
     if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z) return static_cast<Key>(static_cast<int>(Key::A) + (s - SDL_SCANCODE_A));
     if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_9) return static_cast<Key>(static_cast<int>(Key::Num1) + (s - SDL_SCANCODE_1));
     if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F12) return static_cast<Key>(static_cast<int>(Key::F1) + (s - SDL_SCANCODE_F1));
+    if (s >= SDL_SCANCODE_F13 && s <= SDL_SCANCODE_F24) return static_cast<Key>(static_cast<int>(Key::F13) + (s - SDL_SCANCODE_F13));
     switch (s) {
         case SDL_SCANCODE_0: return Key::Num0;
         case SDL_SCANCODE_SPACE: return Key::Space;

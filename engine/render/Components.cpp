@@ -1,20 +1,26 @@
 // Scene-facing render components: registration and their small behaviours.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/core/ParticleSystem.h"
 #include "engine/core/SceneFile.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
+#include "engine/render/CameraShake.h"
 #include "engine/render/DebugDraw.h"
 #include "engine/render/Disc.h"
+#include "engine/render/Effect.h"
 #include "engine/render/FloatingNumber.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Trail.h"
 
 namespace Engine {
 
@@ -32,12 +38,12 @@ Camera* Camera::Main() {
     World* world = World::CurrentOrNull();
     if (!world) return nullptr;
     Camera* first = nullptr;
-    for (Camera* c : world->FindComponents<Camera>()) {
-        if (!c->Enabled()) continue;
-        if (c->Object().CompareTag("MainCamera")) return c;
-        if (!first) first = c;
-    }
-    return first;
+    Camera* tagged = world->VisitComponents<Camera>([&first](Camera& c) {
+        if (!c.Enabled()) return false;
+        if (!first) first = &c;
+        return c.Object().CompareTag("MainCamera");
+    });
+    return tagged ? tagged : first;
 }
 
 glm::mat4 Camera::ViewMatrix() const {
@@ -64,9 +70,21 @@ bool Camera::WorldToScreen(Vec3 world, Vec2 size, Vec2& out) const {
 // [SECTION] Meshes, light, discs
 
 void MeshRenderer::Register(TypeRegistry& registry) {
+    registry.Enum<SurfacePattern>("SurfacePattern", {{"None", SurfacePattern::None},
+                                                     {"Tiles", SurfacePattern::Tiles},
+                                                     {"Boards", SurfacePattern::Boards},
+                                                     {"Blocks", SurfacePattern::Blocks}});
     registry.Component<MeshRenderer>("MeshRenderer")
         .Field("mesh", &MeshRenderer::mesh)
         .Field("color", &MeshRenderer::color)
+        .Field("topColor", &MeshRenderer::topColor)
+        .Field("pattern", &MeshRenderer::pattern)
+        .Field("patternScale", &MeshRenderer::patternScale)
+        .Field("patternStrength", &MeshRenderer::patternStrength)
+        .Field("rimColor", &MeshRenderer::rimColor)
+        .Field("outlineColor", &MeshRenderer::outlineColor)
+        .Field("outlineWidth", &MeshRenderer::outlineWidth)
+        .Field("castShadows", &MeshRenderer::castShadows)
         .Field("model", &MeshRenderer::model)
         .Field("animator", &MeshRenderer::animator)
         .Field("attachTo", &MeshRenderer::attachTo)
@@ -77,7 +95,12 @@ void DirectionalLight::Register(TypeRegistry& registry) {
     registry.Component<DirectionalLight>("DirectionalLight")
         .Field("color", &DirectionalLight::color)
         .Field("ambient", &DirectionalLight::ambient)
-        .Field("intensity", &DirectionalLight::intensity);
+        .Field("groundAmbient", &DirectionalLight::groundAmbient)
+        .Field("intensity", &DirectionalLight::intensity)
+        .Field("shadows", &DirectionalLight::shadows)
+        .Field("shadowStrength", &DirectionalLight::shadowStrength)
+        .Field("shadowMapSize", &DirectionalLight::shadowMapSize)
+        .Field("shadowSoftness", &DirectionalLight::shadowSoftness);
 }
 
 void Disc::Register(TypeRegistry& registry) {
@@ -88,6 +111,108 @@ void Disc::Register(TypeRegistry& registry) {
         .Field("endAngle", &Disc::endAngle)
         .Field("color", &Disc::color)
         .Field("outerColor", &Disc::outerColor);
+}
+
+// [SECTION] Trails, camera shake, one-off effects
+
+void Trail::Register(TypeRegistry& registry) {
+    registry.Component<Trail>("Trail")
+        .Field("seconds", &Trail::seconds)
+        .Field("width", &Trail::width)
+        .Field("color", &Trail::color);
+}
+
+void Trail::OnEnable() { _points.clear(); }
+
+void Trail::OnLateUpdate() {
+    const float dt = Time::DeltaTime();
+    for (auto& p : _points) p.age += dt;
+    while (!_points.empty() && _points.front().age > seconds) _points.erase(_points.begin());
+    const Vec3 here = GetNode().Position();
+    if (_points.empty() || glm::length(here - _points.back().position) > 1e-4f) {
+        if (_points.size() >= 32) _points.erase(_points.begin());
+        _points.push_back({here, 0.0f});
+    }
+}
+
+void CameraShake::Register(TypeRegistry& registry) {
+    registry.Component<CameraShake>("CameraShake")
+        .Field("pixels", &CameraShake::pixels)
+        .Field("seconds", &CameraShake::seconds)
+        .Field("frequency", &CameraShake::frequency);
+}
+
+void CameraShake::Shake(float strength) {
+    if (!(strength > 0.0f) || !(seconds > 0.0f)) return;
+    _left = std::min(_left, seconds);
+    if (IsShaking() && _strength * _left / seconds > strength) return;
+    _strength = std::min(strength, 4.0f);
+    _left = seconds;
+}
+
+void CameraShake::Kick(float strength) {
+    Camera* camera = Camera::Main();
+    if (auto* shake = camera ? camera->GetComponent<CameraShake>() : nullptr) shake->Shake(strength);
+}
+
+void CameraShake::OnUpdate() {
+    if (_left <= 0.0f) return;
+    // The unscaled clock: a shake runs out even while the game is slowed or paused.
+    const float dt = Time::UnscaledDeltaTime();
+    _left = std::max(0.0f, _left - dt);
+    _phase += dt * std::max(frequency, 1.0f);
+    while (_phase >= 1.0f) {
+        _phase -= 1.0f;
+        _from = _to;
+        // Visual only: an own generator (xorshift), never the game's.
+        auto next = [this] {
+            _rng ^= _rng << 13;
+            _rng ^= _rng >> 17;
+            _rng ^= _rng << 5;
+            return static_cast<float>(_rng >> 8) / 16777216.0f * 2.0f - 1.0f;
+        };
+        _to = Vec2(next(), next());
+    }
+    const float fade = seconds > 0.0f ? _left / seconds : 0.0f;
+    _offset = (_from + (_to - _from) * _phase) * (pixels * _strength * fade);
+    if (_left <= 0.0f) _offset = Vec2(0.0f);
+}
+
+void CameraShake::OnDisable() {
+    _left = 0.0f;
+    _offset = Vec2(0.0f);
+}
+
+void Effect::Register(TypeRegistry& registry) { registry.Component<Effect>("Effect").Field("lifetime", &Effect::lifetime); }
+
+Effect* Effect::Spawn(const Template& source, Vec3 position, Vec3 forward) {
+    World* world = World::CurrentOrNull();
+    SceneObject* object = world ? world->Instantiate(source) : nullptr;
+    if (!object) return nullptr;
+    auto* effect = object->GetComponent<Effect>();
+    if (!effect) {
+        Log::WarningOnce("effect:" + source.Name(), "template " + source.Name() + " has no Effect: nothing to show");
+        world->Destroy(*object);
+        return nullptr;
+    }
+    Node& node = object->GetNode();
+    if (glm::length(forward) > 1e-5f)
+        node.SetPositionAndRotation(position, LookRotation(Normalize(forward), WorldUp, node.Rotation()));
+    else
+        node.SetPosition(position);
+    return effect;
+}
+
+void Effect::OnStart() {
+    std::vector<ParticleSystem*> systems;
+    Object().GetComponentsInChildren(systems);
+    for (ParticleSystem* ps : systems)
+        if (!ps->IsEmitting()) ps->Play();
+}
+
+void Effect::OnUpdate() {
+    _elapsed += Time::DeltaTime();
+    if (_elapsed >= lifetime) GetWorld().Destroy(Object());
 }
 
 // [SECTION] Floating numbers
@@ -170,6 +295,9 @@ void RegisterRenderTypes() {
     DirectionalLight::Register(r);
     Disc::Register(r);
     FloatingNumber::Register(r);
+    Trail::Register(r);
+    CameraShake::Register(r);
+    Effect::Register(r);
 }
 
 }  // namespace Engine

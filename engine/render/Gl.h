@@ -9,6 +9,7 @@
     X(PFNGLATTACHSHADERPROC, glAttachShader)                                  \
     X(PFNGLBINDATTRIBLOCATIONPROC, glBindAttribLocation)                      \
     X(PFNGLBINDBUFFERPROC, glBindBuffer)                                      \
+    X(PFNGLBINDFRAMEBUFFERPROC, glBindFramebuffer)                          \
     X(PFNGLBINDTEXTUREPROC, glBindTexture)                                    \
     X(PFNGLBINDVERTEXARRAYPROC, glBindVertexArray)                            \
     X(PFNGLBLENDFUNCPROC, glBlendFunc)                                        \
@@ -18,9 +19,11 @@
     X(PFNGLCOMPILESHADERPROC, glCompileShader)                                \
     X(PFNGLCREATEPROGRAMPROC, glCreateProgram)                                \
     X(PFNGLCREATESHADERPROC, glCreateShader)                                  \
+    X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, glCheckFramebufferStatus)            \
     X(PFNGLCULLFACEPROC, glCullFace)                                          \
     X(PFNGLFRONTFACEPROC, glFrontFace)                                        \
     X(PFNGLDELETEBUFFERSPROC, glDeleteBuffers)                                \
+    X(PFNGLDELETEFRAMEBUFFERSPROC, glDeleteFramebuffers)                    \
     X(PFNGLDELETEPROGRAMPROC, glDeleteProgram)                                \
     X(PFNGLDELETESHADERPROC, glDeleteShader)                                  \
     X(PFNGLDELETETEXTURESPROC, glDeleteTextures)                              \
@@ -28,14 +31,18 @@
     X(PFNGLDEPTHMASKPROC, glDepthMask)                                        \
     X(PFNGLDISABLEPROC, glDisable)                                            \
     X(PFNGLDRAWARRAYSPROC, glDrawArrays)                                      \
+    X(PFNGLDRAWBUFFERSPROC, glDrawBuffers)                                  \
     X(PFNGLDRAWELEMENTSPROC, glDrawElements)                                  \
     X(PFNGLENABLEPROC, glEnable)                                              \
     X(PFNGLENABLEVERTEXATTRIBARRAYPROC, glEnableVertexAttribArray)            \
     X(PFNGLFINISHPROC, glFinish)                                              \
+    X(PFNGLFRAMEBUFFERTEXTURE2DPROC, glFramebufferTexture2D)                \
     X(PFNGLGENBUFFERSPROC, glGenBuffers)                                      \
+    X(PFNGLGENFRAMEBUFFERSPROC, glGenFramebuffers)                          \
     X(PFNGLGENTEXTURESPROC, glGenTextures)                                    \
     X(PFNGLGENVERTEXARRAYSPROC, glGenVertexArrays)                            \
     X(PFNGLGETERRORPROC, glGetError)                                          \
+    X(PFNGLGETINTEGERVPROC, glGetIntegerv)                                  \
     X(PFNGLGETPROGRAMINFOLOGPROC, glGetProgramInfoLog)                        \
     X(PFNGLGETPROGRAMIVPROC, glGetProgramiv)                                  \
     X(PFNGLGETSHADERINFOLOGPROC, glGetShaderInfoLog)                          \
@@ -44,11 +51,15 @@
     X(PFNGLGETUNIFORMLOCATIONPROC, glGetUniformLocation)                      \
     X(PFNGLLINKPROGRAMPROC, glLinkProgram)                                    \
     X(PFNGLPIXELSTOREIPROC, glPixelStorei)                                    \
+    X(PFNGLPOLYGONOFFSETPROC, glPolygonOffset)                              \
     X(PFNGLREADPIXELSPROC, glReadPixels)                                      \
+    X(PFNGLREADBUFFERPROC, glReadBuffer)                                    \
     X(PFNGLSHADERSOURCEPROC, glShaderSource)                                  \
     X(PFNGLTEXIMAGE2DPROC, glTexImage2D)                                      \
     X(PFNGLTEXPARAMETERIPROC, glTexParameteri)                                \
     X(PFNGLUNIFORM1IPROC, glUniform1i)                                        \
+    X(PFNGLUNIFORM1FPROC, glUniform1f)                                      \
+    X(PFNGLUNIFORM2FPROC, glUniform2f)                                      \
     X(PFNGLUNIFORM3FVPROC, glUniform3fv)                                      \
     X(PFNGLUNIFORM4FVPROC, glUniform4fv)                                      \
     X(PFNGLUNIFORMMATRIX3FVPROC, glUniformMatrix3fv)                          \

@@ -1,15 +1,17 @@
 #pragma once
-// Draws one built-in shape or a model at its node, lit by the scene light. Shapes, before
-// the node's scale: "box" 1 × 1 × 1, "sphere" 1 across, "cylinder" and "capsule" 1 across
-// and 2 high, "plane" 1 × 1 facing up, "cone" 1 across its base and 1 high (tip up); all
-// centred on the node.
+// Draws one built-in shape at its node, lit by the scene light. Shapes, before the node's
+// scale: "box" 1 × 1 × 1, "sphere" 1 across, "cylinder" and "capsule" 1 across and 2 high,
+// "plane" 1 × 1 facing up, "cone" 1 across its base and 1 high (tip up); all centred on
+// the node. The material fields below are scene data; their defaults give a plain,
+// evenly coloured shape that casts a shadow.
 //
-// With `model` set the model is drawn instead (its tinted parts in `color`). A skinned
-// model with an `animator` plays the clips that the animator's current state names (its
-// `motion`), cross-fading between states. With `attachTo` and `bone` the renderer is drawn
-// at that node of the other renderer's posed model (a weapon in a hand), its own node's
-// local transform applied on top. Poses are looks only: they are worked out while
-// drawing and never move a scene node.
+// With `model` set the model is drawn instead (its tinted parts in `color`; the material
+// fields apply to it too). A skinned model with an `animator` plays the clips that the
+// animator's current state names (its `motion`), cross-fading between states. With
+// `attachTo` and `bone` the renderer is drawn at that node of the other renderer's posed
+// model (a weapon in a hand), its own node's local transform applied on top. Poses are
+// looks only: they are worked out while drawing and never move a scene node.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,12 +24,37 @@ namespace Engine {
 
 class TypeRegistry;
 
+/// A procedural surface pattern, drawn in the mesh shader.
+enum class SurfacePattern : int32_t {
+    None = 0,
+    /// Floor tiles on a world grid of patternScale metres, each tile a touch lighter or darker.
+    Tiles = 1,
+    /// Boards: a frame round each face of the shape and patternScale boards across it (crates).
+    Boards = 2,
+    /// Blocks in courses of patternScale metres, every other course shifted (walls).
+    Blocks = 3,
+};
+
 class MeshRenderer : public Component {
 public:
     static void Register(TypeRegistry& registry);
 
     std::string mesh = "box";
+    /// Alpha below 1 fades the shape (drawn after the solid ones; below 0.5 it casts no shadow).
     Color color{0.8f, 0.8f, 0.8f, 1.0f};
+    /// The colour of faces pointing up, when its alpha is above 0 (mixed in by alpha).
+    Color topColor{0.0f, 0.0f, 0.0f, 0.0f};
+    SurfacePattern pattern = SurfacePattern::None;
+    float patternScale = 1.0f;
+    /// 0..1: how far the pattern's lines and tiles move from the colour.
+    float patternStrength = 0.15f;
+    /// A glow at the silhouette as seen from the camera; alpha is its strength.
+    Color rimColor{0.0f, 0.0f, 0.0f, 0.0f};
+    /// A flat outline round the shape, when its alpha is above 0.
+    Color outlineColor{0.0f, 0.0f, 0.0f, 0.0f};
+    /// Metres the outline stands out from the surface.
+    float outlineWidth = 0.05f;
+    bool castShadows = true;
     Model* model = nullptr;
     Animator* animator = nullptr;
     MeshRenderer* attachTo = nullptr;
@@ -45,7 +72,7 @@ public:
     /// World position of the model's node `name` as drawn (after UpdatePose); false when
     /// there is none.
     bool NodeWorldPosition(const std::string& name, Vec3& out) const;
-    /// The clip playing now ("" for none or a blend's first clip), for tests and tools.
+    /// The clip playing now ("" for none; a blend's heaviest clip), for tests and tools.
     const std::string& PlayingClip() const { return _playingName; }
 
 private:
@@ -65,15 +92,24 @@ private:
     const Model* _posedModel = nullptr;
 };
 
-/// The one directional light and the ambient term (scene data, optional: defaults light
-/// from above and a little behind).
+/// The one directional light (the key light, shining along its node's forward), its shadow
+/// and the ambient fill: a sky colour from above blending into a ground colour from below
+/// (scene data, optional: defaults light from above and a little behind).
 class DirectionalLight : public Component {
 public:
     static void Register(TypeRegistry& registry);
 
     Color color{1.0f, 0.97f, 0.9f, 1.0f};
     Color ambient{0.35f, 0.38f, 0.45f, 1.0f};
+    Color groundAmbient{0.3f, 0.3f, 0.32f, 1.0f};
     float intensity = 1.0f;
+    bool shadows = true;
+    /// 0..1: how much of the key light a shadow takes away.
+    float shadowStrength = 0.65f;
+    /// Texels per side of the shadow map (256..4096).
+    int32_t shadowMapSize = 1024;
+    /// Radius of the shadow's soft edge, in shadow map texels.
+    float shadowSoftness = 1.5f;
 };
 
 }  // namespace Engine

@@ -293,6 +293,11 @@ struct ModelReader {
             }
         }
         if (out._indices.empty()) Fail("no triangles");
+        out._boundsMin = out._boundsMax = out._vertices.front().position;
+        for (const Model::Vertex& v : out._vertices) {
+            out._boundsMin = glm::min(out._boundsMin, v.position);
+            out._boundsMax = glm::max(out._boundsMax, v.position);
+        }
     }
 
     void Animations() {

@@ -64,6 +64,9 @@ public:
     const std::vector<int>& Joints() const { return _joints; }
     const std::vector<glm::mat4>& InverseBind() const { return _inverseBind; }
     bool IsSkinned() const { return !_joints.empty(); }
+    /// The box round every vertex in the rest pose.
+    Vec3 BoundsMin() const { return _boundsMin; }
+    Vec3 BoundsMax() const { return _boundsMax; }
 
     int FindNode(std::string_view name) const;
     const Clip* FindClip(std::string_view name) const;
@@ -86,6 +89,7 @@ private:
     std::vector<Clip> _clips;
     std::vector<int> _joints;
     std::vector<glm::mat4> _inverseBind;
+    Vec3 _boundsMin{0.0f}, _boundsMax{0.0f};
 };
 
 /// Registers the loader of "models/*" assets (name + ".glb", else + ".gltf").

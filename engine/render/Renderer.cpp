@@ -25,12 +25,15 @@
 #include "engine/platform/Input.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
+#include "engine/render/CameraShake.h"
 #include "engine/render/DebugDraw.h"
 #include "engine/render/Disc.h"
 #include "engine/render/FloatingNumber.h"
 #include "engine/render/Gl.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Model.h"
+#include "engine/render/Shading.h"
+#include "engine/render/Trail.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/UISystem.h"
 
@@ -44,7 +47,7 @@ namespace {
 
 // Built once plain and once with SKINNED defined (bone-weighted models); both share the
 // fragment shader. A vertex's colour alpha says how much uColor tints it: built-in shapes
-// are white and fully tinted, a model's own colours only where its material asks.
+// are white and fully tinted, a model keeps its own colours where its material asks.
 constexpr const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -57,7 +60,11 @@ uniform mat4 uJoints[32];
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
+uniform float uOutline;
 out vec3 vNormal;
+out vec3 vWorld;
+out vec3 vLocal;
+out vec3 vLocalNormal;
 out vec4 vColor;
 void main() {
     vec4 pos = vec4(aPos, 1.0);
@@ -68,24 +75,104 @@ void main() {
     pos = skin * pos;
     normal = mat3(skin) * normal;
 #endif
-    vNormal = uNormalMat * normal;
+    vec3 n = normalize(uNormalMat * normal);
+    vec4 world = uModel * pos;
+    world.xyz += n * uOutline;  // the outline's hull stands out along the normal
+    vNormal = n;
+    vWorld = world.xyz;
+    vLocal = pos.xyz;
+    vLocalNormal = normal;
     vColor = aColor;
-    gl_Position = uViewProj * uModel * pos;
+    gl_Position = uViewProj * world;
 })";
 
+// The lighting (Shading.h) goes between the version line and this.
 constexpr const char* kLitFragment = R"(
 in vec3 vNormal;
+in vec3 vWorld;
+in vec3 vLocal;
+in vec3 vLocalNormal;
 in vec4 vColor;
 uniform vec4 uColor;
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
+uniform vec4 uTopColor;
+uniform vec4 uPattern;
+uniform vec4 uRim;
+uniform vec3 uEye;
+uniform int uFlat;
 out vec4 fragColor;
+float Hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+// Distance in metres from x to the nearest multiple of step, step in metres.
+float ToLine(float x, float step) { float f = fract(x / step); return min(f, 1.0 - f) * step; }
+vec3 Surface(vec3 base, vec3 n) {
+    int kind = int(uPattern.x + 0.5);
+    float scale = max(uPattern.y, 0.01);
+    float k = uPattern.z;
+    if (kind == 1) {
+        vec2 t = vWorld.xz / scale;
+        float edge = min(ToLine(vWorld.x, scale), ToLine(vWorld.z, scale));
+        float grout = 1.0 - smoothstep(0.01, 0.035, edge);
+        float tone = (Hash(floor(t)) - 0.5) * k;
+        return base * (1.0 + tone) * (1.0 - grout * k);
+    }
+    if (kind == 2) {
+        vec3 a = abs(vLocalNormal);
+        vec2 uv = a.x > 0.5 ? vLocal.zy : (a.y > 0.5 ? vLocal.xz : vLocal.xy);
+        float border = max(abs(uv.x), abs(uv.y));
+        float frame = step(0.4, border);
+        float groove = 1.0 - smoothstep(0.008, 0.02, abs(border - 0.4));
+        float seam = 1.0 - smoothstep(0.006, 0.018, ToLine(uv.y + 0.5, 1.0 / scale));
+        float tone = (Hash(vec2(floor((uv.y + 0.5) * scale), a.x + 2.0 * a.z)) - 0.5) * k;
+        vec3 c = base * (1.0 + tone) * (1.0 - 0.35 * k * frame);
+        return c * (1.0 - k * 1.5 * max(groove, seam * (1.0 - frame)));
+    }
+    if (kind == 3 && abs(n.y) < 0.6) {
+        float along = abs(n.x) > abs(n.z) ? vWorld.z : vWorld.x;
+        float row = floor(vWorld.y / scale);
+        float shifted = along + mod(row, 2.0) * scale;
+        float mortar = min(ToLine(vWorld.y, scale), ToLine(shifted, 2.0 * scale));
+        float line = 1.0 - smoothstep(0.012, 0.03, mortar);
+        float tone = (Hash(vec2(floor(shifted / (2.0 * scale)), row)) - 0.5) * k;
+        return base * (1.0 + tone) * (1.0 - line * k * 1.5);
+    }
+    return base;
+}
 void main() {
+    if (uFlat == 1) {
+        fragColor = uColor;
+        return;
+    }
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
     vec3 base = mix(vColor.rgb, vColor.rgb * uColor.rgb, vColor.a);
-    float diffuse = max(dot(normalize(vNormal), -uLightDir), 0.0);
-    fragColor = vec4(base * (uAmbient + uLightColor * diffuse), uColor.a);
+    if (uTopColor.a > 0.0 && n.y > 0.6) base = mix(base, uTopColor.rgb, uTopColor.a);
+    vec3 c = Shade(Surface(base, n), n, vWorld);
+    if (uRim.a > 0.0) {
+        float edge = 1.0 - max(dot(n, normalize(uEye - vWorld)), 0.0);
+        c += uRim.rgb * (uRim.a * edge * edge * edge);
+    }
+    fragColor = vec4(c, uColor.a);
 })";
+
+constexpr const char* kShadowVertex = R"(
+layout(location = 0) in vec3 aPos;
+#ifdef SKINNED
+layout(location = 3) in vec4 aJoints;
+layout(location = 4) in vec4 aWeights;
+uniform mat4 uJoints[32];
+#endif
+uniform mat4 uModel;
+uniform mat4 uLightViewProj;
+void main() {
+    vec4 pos = vec4(aPos, 1.0);
+#ifdef SKINNED
+    pos = (aWeights.x * uJoints[int(aJoints.x)] + aWeights.y * uJoints[int(aJoints.y)] +
+           aWeights.z * uJoints[int(aJoints.z)] + aWeights.w * uJoints[int(aJoints.w)]) * pos;
+#endif
+    gl_Position = uLightViewProj * uModel * pos;
+})";
+
+constexpr const char* kShadowFragment = R"(
+void main() {})";
 
 constexpr const char* kColorVertex = R"(
 layout(location = 0) in vec3 aPos;
@@ -191,8 +278,6 @@ void main() {
     fragColor = vec4(vColor.rgb, vColor.a * alpha);
 })";
 
-}  // namespace
-
 struct Program {
     GLuint id = 0;
     std::unordered_map<std::string, GLint> uniforms;
@@ -202,8 +287,6 @@ struct Program {
         return uniforms[name] = glGetUniformLocation(id, name);
     }
 };
-
-namespace {
 
 bool Compile(GLenum type, const std::string& source, GLuint& out, std::string& error) {
     out = glCreateShader(type);
@@ -222,14 +305,12 @@ bool Compile(GLenum type, const std::string& source, GLuint& out, std::string& e
 }
 
 bool Link(bool gles, const char* vertex, const char* fragment, Program& program, std::string& error,
-          const char* defines = "") {
+          const char* fragmentPrelude = "", const char* vertexDefines = "") {
     // The same sources serve GL 3.3 core and GLES 3.0: only the version line differs.
-    const std::string header =
-        (gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n") +
-        std::string(defines);
+    const std::string header = gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
     GLuint vs = 0, fs = 0;
-    if (!Compile(GL_VERTEX_SHADER, header + vertex, vs, error)) return false;
-    if (!Compile(GL_FRAGMENT_SHADER, header + fragment, fs, error)) return false;
+    if (!Compile(GL_VERTEX_SHADER, header + vertexDefines + vertex, vs, error)) return false;
+    if (!Compile(GL_FRAGMENT_SHADER, header + fragmentPrelude + fragment, fs, error)) return false;
     program.id = glCreateProgram();
     glAttachShader(program.id, vs);
     glAttachShader(program.id, fs);
@@ -314,7 +395,7 @@ MeshData MakeCylinder() {
         const float a0 = static_cast<float>(s) / kSegments * 6.2831853f, a1 = static_cast<float>(s + 1) / kSegments * 6.2831853f;
         const Vec3 d0{std::cos(a0), 0, std::sin(a0)}, d1{std::cos(a1), 0, std::sin(a1)};
         const auto base = static_cast<uint32_t>(m.vertices.size());
-        m.vertices.push_back({d0 * 0.5f + Vec3(0, -1, 0), d0});
+        m.vertices.push_back({d0 * 0.5f + Vec3(0, -1, 0), d0, Vec4(1.0f)});
         m.vertices.push_back({d1 * 0.5f + Vec3(0, -1, 0), d1});
         m.vertices.push_back({d1 * 0.5f + Vec3(0, 1, 0), d1});
         m.vertices.push_back({d0 * 0.5f + Vec3(0, 1, 0), d0});
@@ -498,9 +579,29 @@ void PushItem(const UIDrawItem& item, std::vector<UIVertex>& out) {
 
 // [SECTION] Renderer
 
+// One mesh renderer of the frame, resolved.
+struct MeshDraw {
+    MeshRenderer* renderer;
+    const GpuMesh* mesh;
+    glm::mat4 model;
+    bool skinned = false;  // a model posed by its joint matrices
+};
+
+// The key light's depth from above the scene; sampled with comparison (hardware 2 × 2
+// filtering; GL 3.3 and ES 3.0 both have depth textures and shadow samplers).
+struct ShadowMap {
+    GLuint fbo = 0, texture = 0;
+    int size = 0;
+    bool ok = false;
+};
+
 struct Renderer::Gpu {
     bool gles = false;
-    Program lit, skinned, color, ui;
+    Program lit, skinned, color, ui, shadow, skinnedShadow;
+    ShadowMap shadowMap;
+    std::vector<MeshDraw> draws;
+    std::vector<ParticleSystem*> lights;
+    uint64_t drawCalls = 0;
     std::unordered_map<std::string, GpuMesh> meshes;
     std::unordered_map<const Model*, GpuMesh> models;  // uploaded on first use
     Stream colorStream, uiStream;
@@ -509,6 +610,8 @@ struct Renderer::Gpu {
     std::vector<UIVertex> uiVertices;
     UIDrawList drawList;
     glm::mat4 viewProj{1.0f};
+    glm::mat4 lightViewProj{1.0f};
+    Vec3 eye{0.0f};
     Camera* camera = nullptr;
     std::unordered_map<std::string, bool> warnedMeshes;
 };
@@ -536,10 +639,12 @@ bool Renderer::UploadResources(std::string& error) {
     auto gpu = std::make_unique<Gpu>();
     Gpu& g = *gpu;
     g.gles = _window->IsGLES();
-    if (!Link(g.gles, kLitVertex, kLitFragment, g.lit, error) ||
-        !Link(g.gles, kLitVertex, kLitFragment, g.skinned, error, "#define SKINNED\n") ||
-        !Link(g.gles, kColorVertex, kColorFragment, g.color, error) ||
-        !Link(g.gles, kUIVertex, kUIFragment, g.ui, error))
+    const char* skin = "#define SKINNED\n";
+    if (!Link(g.gles, kLitVertex, kLitFragment, g.lit, error, Shading::kShadingGlsl) ||
+        !Link(g.gles, kLitVertex, kLitFragment, g.skinned, error, Shading::kShadingGlsl, skin) ||
+        !Link(g.gles, kColorVertex, kColorFragment, g.color, error) || !Link(g.gles, kUIVertex, kUIFragment, g.ui, error) ||
+        !Link(g.gles, kShadowVertex, kShadowFragment, g.shadow, error) ||
+        !Link(g.gles, kShadowVertex, kShadowFragment, g.skinnedShadow, error, "", skin))
         return false;
     g.meshes["box"] = Upload(MakeBox());
     g.meshes["plane"] = Upload(MakePlane());
@@ -572,24 +677,22 @@ bool Renderer::ContextReady() {
 
 Renderer::~Renderer() {
     if (!_gpu) return;
-    for (auto* list : {&_gpu->meshes})
-        for (auto& [name, m] : *list) {
-            glDeleteBuffers(1, &m.vbo);
-            glDeleteBuffers(1, &m.ibo);
-            glDeleteVertexArrays(1, &m.vao);
-        }
-    for (auto& [model, m] : _gpu->models) {
+    auto drop = [](GpuMesh& m) {
         glDeleteBuffers(1, &m.vbo);
         glDeleteBuffers(1, &m.ibo);
         glDeleteVertexArrays(1, &m.vao);
-    }
+    };
+    for (auto& [name, m] : _gpu->meshes) drop(m);
+    for (auto& [model, m] : _gpu->models) drop(m);
     for (Stream* s : {&_gpu->colorStream, &_gpu->uiStream}) {
         glDeleteBuffers(1, &s->vbo);
         glDeleteVertexArrays(1, &s->vao);
     }
-    for (GLuint t : {_gpu->font, _gpu->fontBold})
+    for (GLuint t : {_gpu->font, _gpu->fontBold, _gpu->shadowMap.texture})
         if (t) glDeleteTextures(1, &t);
-    for (Program* p : {&_gpu->lit, &_gpu->skinned, &_gpu->color, &_gpu->ui}) glDeleteProgram(p->id);
+    if (_gpu->shadowMap.fbo) glDeleteFramebuffers(1, &_gpu->shadowMap.fbo);
+    for (Program* p : {&_gpu->lit, &_gpu->skinned, &_gpu->color, &_gpu->ui, &_gpu->shadow, &_gpu->skinnedShadow})
+        glDeleteProgram(p->id);
 }
 
 void Renderer::Render() {
@@ -610,6 +713,12 @@ void Renderer::Render() {
 
 void Renderer::DrawFrame() {
     Gpu& g = *_gpu;
+    g.drawCalls = 0;
+    GLint screenFramebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &screenFramebuffer);
+    CollectMeshes();
+    RenderShadowMap();
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screenFramebuffer));
     const Vec2 size = _window->Size();
     const float aspect = size.x / std::max(1.0f, size.y);
     glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
@@ -624,6 +733,15 @@ void Renderer::DrawFrame() {
         view = glm::scale(glm::mat4(1.0f), Vec3(-1.0f, 1.0f, 1.0f)) * glm::lookAt(Vec3(0, 20, -14), Vec3(0), WorldUp);
         proj = glm::perspective(glm::radians(60.0f), aspect, 0.1f, 200.0f);
     }
+    if (auto* shake = g.camera ? g.camera->GetComponent<CameraShake>() : nullptr) {
+        // A shake moves the picture, not the camera.
+        const Vec2 offset = shake->Offset();
+        if (offset != Vec2(0.0f))
+            proj = glm::translate(glm::mat4(1.0f), Vec3(2.0f * offset.x / std::max(1.0f, size.x),
+                                                         2.0f * offset.y / std::max(1.0f, size.y), 0.0f)) *
+                   proj;
+    }
+    g.eye = g.camera ? g.camera->GetNode().Position() : Vec3(0, 20, -14);
     g.viewProj = proj * view;
     glClearColor(background.r, background.g, background.b, 1.0f);
     glEnable(GL_DEPTH_TEST);
@@ -635,46 +753,7 @@ void Renderer::DrawFrame() {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
-    // Lit meshes.
-    Vec3 lightDir = Normalize(Vec3(-0.35f, -1.0f, 0.45f));
-    Vec3 lightColor{1.0f, 0.97f, 0.9f}, ambient{0.35f, 0.38f, 0.45f};
-    if (auto* light = _world->FindComponent<DirectionalLight>()) {
-        lightDir = Normalize(light->GetNode().Forward());
-        lightColor = Vec3(light->color) * light->intensity;
-        ambient = Vec3(light->ambient);
-    }
-    for (Program* p : {&g.skinned, &g.lit}) {
-        glUseProgram(p->id);
-        glUniformMatrix4fv(p->U("uViewProj"), 1, GL_FALSE, glm::value_ptr(g.viewProj));
-        glUniform3fv(p->U("uLightDir"), 1, glm::value_ptr(lightDir));
-        glUniform3fv(p->U("uLightColor"), 1, glm::value_ptr(lightColor));
-        glUniform3fv(p->U("uAmbient"), 1, glm::value_ptr(ambient));
-    }
-    Program* bound = &g.lit;
-    for (MeshRenderer* mr : _world->FindComponents<MeshRenderer>()) {
-        if (!mr->Enabled()) continue;
-        if (mr->model) {
-            DrawModel(*mr, bound);
-            continue;
-        }
-        if (bound != &g.lit) glUseProgram((bound = &g.lit)->id);
-        auto it = g.meshes.find(mr->mesh);
-        if (it == g.meshes.end()) {
-            if (!g.warnedMeshes[mr->mesh]) {
-                g.warnedMeshes[mr->mesh] = true;
-                Log::Warning("MeshRenderer on " + mr->Object().Path() + ": unknown mesh '" + mr->mesh +
-                             "' (box, cylinder, capsule, sphere, plane, cone)");
-            }
-            continue;
-        }
-        const glm::mat4 model = mr->GetNode().LocalToWorld();
-        const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(model)));
-        glUniformMatrix4fv(g.lit.U("uModel"), 1, GL_FALSE, glm::value_ptr(model));
-        glUniformMatrix3fv(g.lit.U("uNormalMat"), 1, GL_FALSE, glm::value_ptr(normalMat));
-        glUniform4fv(g.lit.U("uColor"), 1, glm::value_ptr(mr->color));
-        glBindVertexArray(it->second.vao);
-        glDrawElements(GL_TRIANGLES, it->second.count, GL_UNSIGNED_INT, nullptr);
-    }
+    DrawMeshes();
 
     // Discs, then particles: blended, over the depth of what is drawn, writing none.
     glDisable(GL_CULL_FACE);
@@ -705,18 +784,53 @@ void Renderer::DrawFrame() {
     const size_t discVertices = cv.size();
     const Vec3 camRight = g.camera ? g.camera->GetNode().Right() : WorldRight;
     const Vec3 camUp = g.camera ? g.camera->GetNode().Up() : WorldUp;
-    for (ParticleSystem* ps : _world->FindComponents<ParticleSystem>()) {
-        for (const auto& p : ps->Particles()) {
-            const float life = ps->lifetime > 0.0f ? Clamp01(p.age / ps->lifetime) : 1.0f;
-            Color c = ps->color;
-            c.a *= 1.0f - life;
-            const Vec3 r = camRight * ps->size * 0.5f, u = camUp * ps->size * 0.5f;
-            const ColorVertex a{p.position - r - u, c, {0, 0}}, b{p.position + r - u, c, {1, 0}};
-            const ColorVertex e{p.position + r + u, c, {1, 1}}, f{p.position - r + u, c, {0, 1}};
+    const auto systems = _world->FindComponents<ParticleSystem>();
+    auto pushParticles = [&](bool additive) {
+        for (ParticleSystem* ps : systems) {
+            if (ps->additive != additive) continue;
+            for (const auto& p : ps->Particles()) {
+                const float life = ps->lifetime > 0.0f ? Clamp01(p.age / ps->lifetime) : 1.0f;
+                Color c = ps->color;
+                c.a *= 1.0f - life;
+                const float half = 0.5f * ps->size * (1.0f + (ps->endSize - 1.0f) * life);
+                const Vec3 r = camRight * half, u = camUp * half;
+                const ColorVertex a{p.position - r - u, c, {0, 0}}, b{p.position + r - u, c, {1, 0}};
+                const ColorVertex e{p.position + r + u, c, {1, 1}}, f{p.position - r + u, c, {0, 1}};
+                for (const ColorVertex& v : {a, b, e, a, e, f}) cv.push_back(v);
+            }
+        }
+    };
+    pushParticles(false);
+    const size_t particleVertices = cv.size() - discVertices;
+    pushParticles(true);
+    const size_t glowVertices = cv.size() - discVertices - particleVertices;
+    // Trails: ribbons across the line of sight, full width at the head, none at the tail.
+    for (Trail* t : _world->FindComponents<Trail>()) {
+        const auto& pts = t->Points();
+        if (pts.size() < 2 || !t->IsActiveAndEnabled()) continue;
+        const size_t n = pts.size();
+        auto edge = [&](size_t i, Vec3& left, Vec3& right, Color& c) {
+            const Vec3 along = pts[std::min(i + 1, n - 1)].position - pts[i == 0 ? 0 : i - 1].position;
+            Vec3 across = glm::cross(along, g.eye - pts[i].position);
+            const float len = glm::length(across);
+            across = len > 1e-6f ? across / len : camRight;
+            const float k = static_cast<float>(i) / static_cast<float>(n - 1);
+            const float w = 0.5f * t->width * k;
+            left = pts[i].position - across * w;
+            right = pts[i].position + across * w;
+            c = t->color;
+            c.a *= k;
+        };
+        for (size_t i = 0; i + 1 < n; ++i) {
+            Vec3 l0, r0, l1, r1;
+            Color c0, c1;
+            edge(i, l0, r0, c0);
+            edge(i + 1, l1, r1, c1);
+            const ColorVertex a{l0, c0, {}}, b{r0, c0, {}}, e{r1, c1, {}}, f{l1, c1, {}};
             for (const ColorVertex& v : {a, b, e, a, e, f}) cv.push_back(v);
         }
     }
-    const size_t particleVertices = cv.size() - discVertices;
+    const size_t trailVertices = cv.size() - discVertices - particleVertices - glowVertices;
     const auto& segments = DebugDraw::Segments();
     for (const auto& s : segments) {
         cv.push_back({s.from, s.color, {}});
@@ -724,16 +838,26 @@ void Renderer::DrawFrame() {
     }
     if (!cv.empty()) {
         g.colorStream.Fill(cv);
+        GLint first = 0;
+        auto drawRange = [&](GLenum mode, size_t count) {
+            if (count) {
+                glDrawArrays(mode, first, static_cast<GLsizei>(count));
+                ++g.drawCalls;
+            }
+            first += static_cast<GLint>(count);
+        };
         glUniform1i(g.color.U("uMode"), 0);
-        if (discVertices) glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(discVertices));
+        drawRange(GL_TRIANGLES, discVertices);
         glUniform1i(g.color.U("uMode"), 1);
-        if (particleVertices)
-            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(discVertices), static_cast<GLsizei>(particleVertices));
+        drawRange(GL_TRIANGLES, particleVertices);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        drawRange(GL_TRIANGLES, glowVertices);
         glUniform1i(g.color.U("uMode"), 0);
+        drawRange(GL_TRIANGLES, trailVertices);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         if (DebugDraw::IsOverlayOn() && !segments.empty()) {
             glDisable(GL_DEPTH_TEST);
-            glDrawArrays(GL_LINES, static_cast<GLint>(discVertices + particleVertices),
-                         static_cast<GLsizei>(segments.size() * 2));
+            drawRange(GL_LINES, segments.size() * 2);
         }
     }
     DrawUI();
@@ -741,26 +865,255 @@ void Renderer::DrawFrame() {
     glBindVertexArray(0);
 }
 
-void Renderer::DrawModel(MeshRenderer& mr, Program*& bound) {
+// Every enabled mesh renderer with a known shape, and its model matrix, for both passes.
+void Renderer::CollectMeshes() {
     Gpu& g = *_gpu;
-    const Model& model = *mr.model;
-    if (mr.NodeGlobals().empty()) mr.UpdatePose(0.0f);  // a frame drawn before any Render()
-    if (mr.attachTo && mr.attachTo->model && mr.attachTo->NodeGlobals().empty()) mr.attachTo->UpdatePose(0.0f);
-    auto it = g.models.find(&model);
-    if (it == g.models.end()) it = g.models.emplace(&model, Upload(model)).first;
-    const bool skinned = model.IsSkinned() && mr.JointMatrices().size() == model.Joints().size();
-    Program* p = skinned ? &g.skinned : &g.lit;
-    if (bound != p) glUseProgram((bound = p)->id);
-    if (skinned)
-        glUniformMatrix4fv(p->U("uJoints"), static_cast<GLsizei>(mr.JointMatrices().size()), GL_FALSE,
-                           glm::value_ptr(mr.JointMatrices().front()));
-    const glm::mat4 world = mr.ModelToWorld();
-    const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(world)));
-    glUniformMatrix4fv(p->U("uModel"), 1, GL_FALSE, glm::value_ptr(world));
-    glUniformMatrix3fv(p->U("uNormalMat"), 1, GL_FALSE, glm::value_ptr(normalMat));
-    glUniform4fv(p->U("uColor"), 1, glm::value_ptr(mr.color));
-    glBindVertexArray(it->second.vao);
-    glDrawElements(GL_TRIANGLES, it->second.count, GL_UNSIGNED_INT, nullptr);
+    g.draws.clear();
+    for (MeshRenderer* mr : _world->FindComponents<MeshRenderer>()) {
+        if (!mr->Enabled()) continue;
+        if (mr->model) {
+            // A frame drawn before any Render() (a headless screenshot) poses at rest.
+            if (mr->NodeGlobals().empty()) mr->UpdatePose(0.0f);
+            if (mr->attachTo && mr->attachTo->model && mr->attachTo->NodeGlobals().empty()) mr->attachTo->UpdatePose(0.0f);
+            auto m = g.models.find(mr->model);
+            if (m == g.models.end()) m = g.models.emplace(mr->model, Upload(*mr->model)).first;
+            const bool skinned = mr->model->IsSkinned() && mr->JointMatrices().size() == mr->model->Joints().size();
+            g.draws.push_back({mr, &m->second, mr->ModelToWorld(), skinned});
+            continue;
+        }
+        auto it = g.meshes.find(mr->mesh);
+        if (it == g.meshes.end()) {
+            if (!g.warnedMeshes[mr->mesh]) {
+                g.warnedMeshes[mr->mesh] = true;
+                Log::Warning("MeshRenderer on " + mr->Object().Path() + ": unknown mesh '" + mr->mesh +
+                             "' (box, cylinder, capsule, sphere, plane, cone)");
+            }
+            continue;
+        }
+        g.draws.push_back({mr, &it->second, mr->GetNode().LocalToWorld(), false});
+    }
+}
+
+namespace {
+
+struct KeyLight {
+    Vec3 direction = Normalize(Vec3(-0.35f, -1.0f, 0.45f));
+    Vec3 color{1.0f, 0.97f, 0.9f};
+    Vec3 sky{0.35f, 0.38f, 0.45f};
+    Vec3 ground{0.3f, 0.3f, 0.32f};
+    bool shadows = true;
+    float shadowStrength = 0.65f;
+    int shadowMapSize = 1024;
+    float softness = 1.5f;
+};
+
+KeyLight FindKeyLight(World& world) {
+    KeyLight k;
+    if (auto* light = world.FindComponent<DirectionalLight>()) {
+        const Vec3 forward = light->GetNode().Forward();
+        if (glm::length(forward) > 1e-5f) k.direction = Normalize(forward);
+        k.color = Vec3(light->color) * light->intensity;
+        k.sky = Vec3(light->ambient);
+        k.ground = Vec3(light->groundAmbient);
+        k.shadows = light->shadows;
+        k.shadowStrength = Clamp01(light->shadowStrength);
+        k.shadowMapSize = std::clamp(light->shadowMapSize, 256, 4096);
+        k.softness = std::clamp(light->shadowSoftness, 0.0f, 8.0f);
+    }
+    return k;
+}
+
+// World corners of a shape's local box (the capsule and cylinder are 2 high).
+void ShapeBounds(const MeshDraw& d, Vec3& lo, Vec3& hi) {
+    const float h = d.renderer->mesh == "capsule" || d.renderer->mesh == "cylinder" ? 1.0f : 0.5f;
+    Vec3 low(-0.5f, -h, -0.5f), high(0.5f, h, 0.5f);
+    if (const Model* m = d.renderer->model) {
+        // The rest pose's box, with room for the limbs a clip moves.
+        low = m->BoundsMin() - Vec3(0.5f);
+        high = m->BoundsMax() + Vec3(0.5f);
+    }
+    for (int i = 0; i < 8; ++i) {
+        const glm::vec4 c(i & 1 ? high.x : low.x, i & 2 ? high.y : low.y, i & 4 ? high.z : low.z, 1.0f);
+        const Vec3 w(d.model * c);
+        lo = glm::min(lo, w);
+        hi = glm::max(hi, w);
+    }
+}
+
+bool MakeShadowMap(ShadowMap& m, int size) {
+    if (!m.texture) glGenTextures(1, &m.texture);
+    glBindTexture(GL_TEXTURE_2D, m.texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    if (!m.fbo) glGenFramebuffers(1, &m.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m.texture, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    m.size = size;
+    m.ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    return m.ok;
+}
+
+}  // namespace
+
+namespace {
+
+void SetJoints(Program& p, const MeshRenderer& mr) {
+    const auto& joints = mr.JointMatrices();
+    glUniformMatrix4fv(p.U("uJoints"), static_cast<GLsizei>(joints.size()), GL_FALSE, glm::value_ptr(joints.front()));
+}
+
+}  // namespace
+
+// The key light's view of everything that casts, fitted round the scene's shapes.
+void Renderer::RenderShadowMap() {
+    Gpu& g = *_gpu;
+    const KeyLight key = FindKeyLight(*_world);
+    ShadowMap& m = g.shadowMap;
+    if (m.size != key.shadowMapSize && !MakeShadowMap(m, key.shadowMapSize))
+        Log::WarningOnce("shadow-map", "the shadow map's framebuffer is incomplete: drawing without shadows");
+    if (!m.ok || !key.shadows) return;
+    Vec3 lo(1e9f), hi(-1e9f);
+    bool any = false;
+    for (const MeshDraw& d : g.draws)
+        if (d.renderer->castShadows) {
+            ShapeBounds(d, lo, hi);
+            any = true;
+        }
+    if (!any) return;
+    const Vec3 centre = (lo + hi) * 0.5f;
+    const float radius = std::max(0.5f * glm::length(hi - lo), 0.5f);
+    const Vec3 dir = key.direction;
+    const Vec3 up = std::abs(dir.y) > 0.99f ? WorldForward : WorldUp;
+    const glm::mat4 lightView = glm::lookAt(centre - dir * (radius * 2.0f), centre, up);
+    // A tight box round the shapes' corners in the light's frame.
+    Vec3 llo(1e9f), lhi(-1e9f);
+    for (int i = 0; i < 8; ++i) {
+        const Vec3 c(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z);
+        const Vec3 l(lightView * glm::vec4(c, 1.0f));
+        llo = glm::min(llo, l);
+        lhi = glm::max(lhi, l);
+    }
+    const glm::mat4 lightProj = glm::ortho(llo.x, lhi.x, llo.y, lhi.y, -lhi.z - 0.5f, -llo.z + 0.5f);
+    g.lightViewProj = lightProj * lightView;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
+    glViewport(0, 0, m.size, m.size);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    for (Program* p : {&g.skinnedShadow, &g.shadow}) {
+        glUseProgram(p->id);
+        glUniformMatrix4fv(p->U("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(g.lightViewProj));
+    }
+    Program* bound = &g.shadow;
+    for (const MeshDraw& d : g.draws) {
+        if (!d.renderer->castShadows || d.renderer->color.a < 0.5f) continue;
+        Program& p = d.skinned ? g.skinnedShadow : g.shadow;
+        if (bound != &p) glUseProgram((bound = &p)->id);
+        if (d.skinned) SetJoints(p, *d.renderer);
+        glUniformMatrix4fv(p.U("uModel"), 1, GL_FALSE, glm::value_ptr(d.model));
+        glBindVertexArray(d.mesh->vao);
+        glDrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
+        ++g.drawCalls;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+// The built-in shapes: solid ones, then their outlines, then the fading ones.
+void Renderer::DrawMeshes() {
+    Gpu& g = *_gpu;
+    const KeyLight key = FindKeyLight(*_world);
+    // Flashes: the brightest few particle systems that give light.
+    g.lights.clear();
+    for (ParticleSystem* ps : _world->FindComponents<ParticleSystem>())
+        if (ps->LightLevel() > 0.0f) g.lights.push_back(ps);
+    std::sort(g.lights.begin(), g.lights.end(), [](const ParticleSystem* a, const ParticleSystem* b) {
+        return a->LightLevel() * a->lightIntensity > b->LightLevel() * b->lightIntensity;
+    });
+    const int lightCount = std::min(static_cast<int>(g.lights.size()), Shading::kMaxPointLights);
+    Vec4 pointPos[Shading::kMaxPointLights], pointColor[Shading::kMaxPointLights];
+    for (int i = 0; i < lightCount; ++i) {
+        const ParticleSystem& ps = *g.lights[static_cast<size_t>(i)];
+        pointPos[i] = Vec4(ps.GetNode().Position(), std::max(ps.lightRange, 0.1f));
+        pointColor[i] = Vec4(Vec3(ps.color) * (ps.lightIntensity * ps.LightLevel()), 1.0f);
+    }
+    // The same frame uniforms on the plain and the skinned program.
+    for (Program* q : {&g.skinned, &g.lit}) {
+    Program& p = *q;
+    glUseProgram(p.id);
+    glUniformMatrix4fv(p.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(g.viewProj));
+    glUniform3fv(p.U("uEye"), 1, glm::value_ptr(g.eye));
+    glUniform3fv(p.U("uLightDir"), 1, glm::value_ptr(key.direction));
+    glUniform3fv(p.U("uLightColor"), 1, glm::value_ptr(key.color));
+    glUniform3fv(p.U("uSkyAmbient"), 1, glm::value_ptr(key.sky));
+    glUniform3fv(p.U("uGroundAmbient"), 1, glm::value_ptr(key.ground));
+    const bool shadows = key.shadows && g.shadowMap.ok;
+    glUniform1i(p.U("uShadows"), shadows ? 1 : 0);
+    glUniform1f(p.U("uShadowStrength"), key.shadowStrength);
+    const float step = g.shadowMap.size > 0 ? key.softness / static_cast<float>(g.shadowMap.size) : 0.0f;
+    glUniform2f(p.U("uShadowStep"), step, step);
+    glUniformMatrix4fv(p.U("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(g.lightViewProj));
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, g.shadowMap.texture);
+    glUniform1i(p.U("uShadowMap"), 2);
+    glUniform1i(p.U("uPointCount"), lightCount);
+    if (lightCount) {
+        glUniform4fv(p.U("uPointPos"), lightCount, glm::value_ptr(pointPos[0]));
+        glUniform4fv(p.U("uPointColor"), lightCount, glm::value_ptr(pointColor[0]));
+    }
+    }
+    glActiveTexture(GL_TEXTURE0);
+
+    Program* bound = &g.lit;
+    auto draw = [&](const MeshDraw& d, bool outline) {
+        const MeshRenderer& mr = *d.renderer;
+        Program& p = d.skinned ? g.skinned : g.lit;
+        if (bound != &p) glUseProgram((bound = &p)->id);
+        if (d.skinned) SetJoints(p, mr);
+        const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(d.model)));
+        glUniformMatrix4fv(p.U("uModel"), 1, GL_FALSE, glm::value_ptr(d.model));
+        glUniformMatrix3fv(p.U("uNormalMat"), 1, GL_FALSE, glm::value_ptr(normalMat));
+        if (outline) {
+            Color c = mr.outlineColor;
+            c.a *= mr.color.a;
+            glUniform4fv(p.U("uColor"), 1, glm::value_ptr(c));
+            glUniform1f(p.U("uOutline"), mr.outlineWidth);
+            glUniform1i(p.U("uFlat"), 1);
+        } else {
+            glUniform4fv(p.U("uColor"), 1, glm::value_ptr(mr.color));
+            glUniform4fv(p.U("uTopColor"), 1, glm::value_ptr(mr.topColor));
+            const Vec4 pattern(static_cast<float>(mr.pattern), mr.patternScale, Clamp01(mr.patternStrength), 0.0f);
+            glUniform4fv(p.U("uPattern"), 1, glm::value_ptr(pattern));
+            glUniform4fv(p.U("uRim"), 1, glm::value_ptr(mr.rimColor));
+            glUniform1f(p.U("uOutline"), 0.0f);
+            glUniform1i(p.U("uFlat"), 0);
+        }
+        glBindVertexArray(d.mesh->vao);
+        glDrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
+        ++g.drawCalls;
+    };
+    auto solid = [](const MeshDraw& d) { return d.renderer->color.a >= 0.999f; };
+    for (const MeshDraw& d : g.draws)
+        if (solid(d)) draw(d, false);
+    // Outlines: the shape's hull pushed out, its front faces culled, so only a rim shows.
+    glCullFace(GL_FRONT);
+    for (const MeshDraw& d : g.draws)
+        if (solid(d) && d.renderer->outlineColor.a > 0.0f && d.renderer->outlineWidth > 0.0f) draw(d, true);
+    glCullFace(GL_BACK);
+    for (const MeshDraw& d : g.draws)
+        if (!solid(d) && d.renderer->color.a > 0.0f) draw(d, false);
 }
 
 void Renderer::DrawUI() {
@@ -820,15 +1173,22 @@ void Renderer::DrawUI() {
         const glm::mat4 t = g.viewProj * b.toWorld;
         glUniformMatrix4fv(g.ui.U("uTransform"), 1, GL_FALSE, glm::value_ptr(t));
         glDrawArrays(GL_TRIANGLES, numberCount + static_cast<GLint>(b.first * 6), static_cast<GLsizei>(b.count * 6));
+        ++g.drawCalls;
     }
     glUniformMatrix4fv(g.ui.U("uTransform"), 1, GL_FALSE, glm::value_ptr(screen));
-    if (numberCount) glDrawArrays(GL_TRIANGLES, 0, numberCount);
+    if (numberCount) {
+        glDrawArrays(GL_TRIANGLES, 0, numberCount);
+        ++g.drawCalls;
+    }
     for (const auto& b : g.drawList.batches) {
         if (b.worldSpace || b.count == 0) continue;
         glDrawArrays(GL_TRIANGLES, numberCount + static_cast<GLint>(b.first * 6), static_cast<GLsizei>(b.count * 6));
+        ++g.drawCalls;
     }
     glActiveTexture(GL_TEXTURE0);
 }
+
+uint64_t Renderer::LastFrameDrawCalls() const { return _gpu ? _gpu->drawCalls : 0; }
 
 bool Renderer::CaptureFrame(std::vector<unsigned char>& rgba, int& width, int& height) {
     if (!ContextReady()) return false;

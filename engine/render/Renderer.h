@@ -1,6 +1,7 @@
 #pragma once
-// Draws the world each frame in its Render stage: the main camera's view of mesh
-// renderers and discs under one directional light, particle billboards, floating numbers,
+// Draws the world each frame in its Render stage: the key light's shadow map, the main
+// camera's view of mesh renderers under that light (Shading.h), discs, particle billboards
+// and trails, floating numbers,
 // the developer overlay, then every canvas of the UI system; then swaps the window.
 // Nothing is drawn while the app is in the background; when the window's GL context was
 // made anew, everything is uploaded again before the next frame.
@@ -12,10 +13,8 @@
 
 namespace Engine {
 
-class MeshRenderer;
 class UISystem;
 class Window;
-struct Program;
 
 class Renderer : public WorldSystem {
 public:
@@ -33,6 +32,8 @@ public:
     bool WriteScreenshot(const std::string& path, std::string& error);
     /// Frames drawn so far.
     uint64_t FramesRendered() const { return _frames; }
+    /// Draw calls of the last frame drawn (shadow pass, world and UI).
+    uint64_t LastFrameDrawCalls() const;
 
 private:
     Renderer() = default;
@@ -40,8 +41,10 @@ private:
     bool UploadResources(std::string& error);
     bool ContextReady();
     void DrawFrame();
+    void CollectMeshes();
+    void RenderShadowMap();
+    void DrawMeshes();
     void DrawUI();
-    void DrawModel(MeshRenderer& renderer, Program*& bound);
 
     Window* _window = nullptr;
     World* _world = nullptr;
@@ -51,7 +54,8 @@ private:
     uint32_t _contextGeneration = 0;  // the window's, when last uploaded
 };
 
-/// Registers Camera, MeshRenderer, DirectionalLight, Disc and FloatingNumber.
+/// Registers Camera, MeshRenderer, DirectionalLight, Disc, FloatingNumber, Trail,
+/// CameraShake and Effect.
 void RegisterRenderTypes();
 
 }  // namespace Engine

@@ -1,7 +1,7 @@
 #pragma once
 // One item of a shop, a data asset filled in by the authors (assets/templates/shop/items):
 // free, already bought, or bought from a wallet on first selection. Its bought state is
-// stored under the shop type's name followed by the asset's own name ("PlayerSkinRed").
+// stored under the shop type's name followed by the asset's own name ("PlayerSkinPurple").
 //
 //   {"type": "PlayerSkinShopItem", "cost": 20, "buyOption": "Wallet", "walletType": "Coins",
 //    "itemImage": {"shape": "Circle", "color": [0.9, 0.2, 0.2]}, "skinColor": [0.9, 0.2, 0.2]}
@@ -55,7 +55,7 @@ public:
     Core::WalletType WalletType() const { return walletType; }
 
     virtual ShopType GetShopType() const = 0;
-    /// The asset's own name: the last part of its asset name ("Red" for "templates/shop/items/Red").
+    /// The asset's own name: the last part of its asset name ("Purple" for "templates/shop/items/Purple").
     std::string AssetName() const;
     /// The shop type's name followed by the asset name: the item's stored key.
     std::string GetItemFullName() const;

@@ -47,25 +47,25 @@ protected:
 
 TEST_F(ShopChoicesTest, ASkinAndUpgradesBoughtFromTheKeyboardShowOnThePlayer) {
     ASSERT_TRUE(FramesUntil([&] { return GameManager::Instance && platform->UI().Focused(); }, 15.0));
-    GameManager::Instance->CoinsWallet()->Add(30);  // 20 start + 30: the red skin and two upgrades
+    GameManager::Instance->CoinsWallet()->Add(30);  // 20 start + 30: the purple skin and two upgrades
     auto named = [](const char* name) { return [name](Engine::SceneObject& o) { return o.Name() == name; }; };
     TabToAndPress(named("ShopButton"));
     ASSERT_TRUE(MenuOpen(MenuName::Shops));
 
     std::vector<Lanthorn::Shop::ShopItemUI*> slots = world->FindComponents<Lanthorn::Shop::ShopItemUI>();
     ASSERT_GE(slots.size(), 2u);
-    Lanthorn::Shop::ShopItemUI* red = nullptr;
+    Lanthorn::Shop::ShopItemUI* purple = nullptr;
     for (auto* slot : slots) {
         ASSERT_NE(slot->ShopItem(), nullptr);
         EXPECT_EQ(TextOf(slot->Object(), "Name"), slot->ShopItem()->AssetName());
         const std::string price = slot->ShopItem()->IsOpen() ? "owned" : std::to_string(slot->ShopItem()->Cost()) + " coins";
         EXPECT_EQ(TextOf(slot->Object(), "Price"), price);
-        if (slot->ShopItem()->AssetName() == "Red") red = slot;
+        if (slot->ShopItem()->AssetName() == "Purple") purple = slot;
     }
-    ASSERT_NE(red, nullptr);
-    TabToAndPress([&](Engine::SceneObject& o) { return &o == &red->Object(); });
-    EXPECT_EQ(TextOf(red->Object(), "Price"), "owned");
-    EXPECT_TRUE(red->selectIndicator && red->selectIndicator->ActiveSelf());
+    ASSERT_NE(purple, nullptr);
+    TabToAndPress([&](Engine::SceneObject& o) { return &o == &purple->Object(); });
+    EXPECT_EQ(TextOf(purple->Object(), "Price"), "owned");
+    EXPECT_TRUE(purple->selectIndicator && purple->selectIndicator->ActiveSelf());
 
     TabToAndPress(named("SpeedUpgrade"));
     Tap(Key::Enter);
@@ -88,7 +88,7 @@ TEST_F(ShopChoicesTest, ASkinAndUpgradesBoughtFromTheKeyboardShowOnThePlayer) {
     }, 10.0));
     auto* player = static_cast<Skirmora::GamePlay::PlayerController*>(Skirmora::Core::LevelManager::Instance->Player());
     ASSERT_NE(player->skinRenderer, nullptr);
-    const auto* skin = dynamic_cast<const Lanthorn::Shop::PlayerSkinShopItem*>(red->ShopItem());
+    const auto* skin = dynamic_cast<const Lanthorn::Shop::PlayerSkinShopItem*>(purple->ShopItem());
     ASSERT_NE(skin, nullptr);
     EXPECT_EQ(player->skinRenderer->color, skin->SkinColor());
     // Speed 40 between the start 20 and the maximum 100: a quarter of the way, +5 %; health

@@ -82,8 +82,9 @@ check "an unwritable screenshot path exits non-zero" [ $? -ne 0 ]
 check "its error is one line" [ "$(grep -c -e '--screenshot' "$work/shot.err")" -eq 1 ]
 check "and the output ends in a newline" [ "$(tail -c 1 "$work/shot.err" | od -A n -t x1 | tr -d ' ')" = 0a ]
 
-# With no --prefs the store lives in the platform's folder for the user's data; a store left
-# where earlier versions kept it is moved there on the first run, values and all.
+# With no --prefs a window plays on the store in the platform's folder for the user's data; a
+# store left where earlier versions kept it is moved there on the first run, values and all.
+windowed() { SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" "$@"; }
 for setup in xdg home; do
     root="$work/move-$setup"
     if [ "$setup" = xdg ]; then
@@ -96,13 +97,16 @@ for setup in xdg home; do
     mkdir -p "$(dirname "$old")"
     sqlite3 "$old" "PRAGMA journal_mode=WAL; CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID;
                     INSERT INTO prefs VALUES('WalletCoins', 345);" >/dev/null
-    "${run_env[@]}" "${game[@]}" --headless --seconds 2 --log "$root/run.log" >/dev/null 2>&1
+    "${run_env[@]}" "${game[@]}" --headless --seconds 1 --do StartGame@0.2,AddCoin@0.5 >/dev/null 2>&1
+    check "$setup: a headless run without --prefs leaves the old store alone" [ -f "$old" ] && [ ! -e "$new" ]
+    check "$setup: and writes no store of its own" [ -z "$(find "$root" -name '*.db*' ! -path "$old")" ]
+    windowed "${run_env[@]}" "${game[@]}" --seconds 2 --log "$root/run.log" >/dev/null 2>&1
     check "$setup: run with an old store exits 0" [ $? -eq 0 ]
     check "$setup: the store is in the new place" [ -f "$new" ]
     check "$setup: nothing is left in the old place" [ ! -e "$old" ]
     check "$setup: the moved store keeps its values" [ "$(pref "$new" WalletCoins)" = 345 ]
     check "$setup: the move is logged" grep -q -x -F "moved the preference store from $old to $new" "$root/run.log"
-    "${run_env[@]}" "${game[@]}" --headless --seconds 1 --log "$root/again.log" >/dev/null 2>&1
+    windowed "${run_env[@]}" "${game[@]}" --seconds 1 --log "$root/again.log" >/dev/null 2>&1
     check "$setup: the next run moves nothing" bash -c "! grep -q 'moved the preference store' '$root/again.log'"
     check "$setup: and keeps the values" [ "$(pref "$new" WalletCoins)" = 345 ]
 done
@@ -137,13 +141,38 @@ check "a wrong SKIRMORA_ASSETS stops the start" [ $status -ne 0 ]
 check "a wrong SKIRMORA_ASSETS is explained in one line" one_line "$out"
 for args in "--bogus" "--seconds" "--seconds abc" "--do Jump@1" "--do StartGame" "--seed -4" "--report" "--matches 0" \
     "--seconds 1e300" "--seconds 604801" "--seconds -1" "--seconds nan" "--do StartGame@1e300" "--matches 1e300" \
-    "--seed 4294967296" "--keys Foo@1" "--keys Tab" "--keys Tab@nan"; do
+    "--seed 4294967296" "--keys Foo@1" "--keys Tab" "--keys Tab@nan" "--seconds 0x1" "--seconds 1e1" "--seconds +1" \
+    "--seed 0x10" "--seed +1" "--matches 2" "--keys F99999999999@0" "--keys F4294967297@0" "--keys F25@0" \
+    "--keys F0@0" "--keys F01@0" "--do StartGame@0x1"; do
     # shellcheck disable=SC2086
     "${game[@]}" --headless $args >"$work/bad-args.txt" 2>&1; status=$?
     check "'$args' exits non-zero" [ $status -ne 0 ]
     check "'$args' explains in one line" one_line "$(<"$work/bad-args.txt")"
     check "'$args' error ends with a newline" [ "$(tail -c 1 "$work/bad-args.txt" | od -A n -t x1 | tr -d ' ')" = 0a ]
 done
+# Numbers are plain decimals: a leading space is not one.
+for args in "--seconds| 1" "--seed| 1" "--seconds|1 " "--do|StartGame@ 1"; do
+    "${game[@]}" --headless "${args%%|*}" "${args#*|}" >"$work/bad-args.txt" 2>&1; status=$?
+    check "'$args' exits non-zero" [ $status -ne 0 ]
+    check "'$args' explains in one line" one_line "$(<"$work/bad-args.txt")"
+done
+# Up to F24 the function keys are keys.
+"${game[@]}" --headless --seconds 0.5 --keys F24@0.1,F13@0.2,F1@0.3 >/dev/null 2>&1
+check "--keys F1, F13 and F24 are taken" [ $? -eq 0 ]
+
+# --help and -h list every flag, one line each, and the README's table lists the same flags.
+readme="$(dirname "$0")/../../README.md"
+for h in --help -h; do
+    "${game[@]}" $h >"$work/help.txt" 2>&1; status=$?
+    check "$h exits 0" [ $status -eq 0 ]
+    check "$h lists --headless, --prefs and --report" grep -q -e '^  --headless ' "$work/help.txt" && \
+        grep -q -e '^  --prefs PATH ' "$work/help.txt" && grep -q -e '^  --report FILE ' "$work/help.txt"
+done
+help_flags="$(grep -o -e '^  --[a-z-]*' "$work/help.txt" | tr -d ' ' | sort)"
+readme_flags="$(grep -o -e '^| `--[a-z-]*' "$readme" | cut -c4- | sort -u)"
+check "each flag has one line of help" [ "$(printf '%s\n' "$help_flags" | sort -u)" = "$help_flags" ]
+check "--help and the README list the same flags" [ "$help_flags" = "$readme_flags" ]
+
 for flag in --prefs --log --screenshot --audio-wav; do
     out="$("${game[@]}" --headless --seconds 1 "$flag" "" 2>&1)"; status=$?
     check "empty $flag exits non-zero" [ $status -ne 0 ]

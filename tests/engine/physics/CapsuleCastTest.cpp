@@ -1,6 +1,7 @@
-// The motor's closed-form cast of an upright capsule against a box, checked against Bullet's
-// conservative-advancement cast (what btCollisionWorld::convexSweepTest uses) on the same
-// shapes: boxes turned about y, moves at faces, edges and corners, hits and misses.
+// The motor's closed-form casts of an upright capsule against a box and against another
+// upright capsule, checked against Bullet's conservative-advancement cast (what
+// btCollisionWorld::convexSweepTest uses) on the same shapes: boxes turned about y, moves at
+// faces, edges and corners, capsules side to side, cap to cap and glancing, hits and misses.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,7 +24,7 @@ struct Reference {
 };
 
 Reference BulletCast(const btCapsuleShape& capsule, const btTransform& from, const btTransform& to,
-                     const btBoxShape& box, const btTransform& at) {
+                     const btConvexShape& box, const btTransform& at) {
     btVoronoiSimplexSolver simplex;
     btGjkEpaPenetrationDepthSolver penetration;
     btContinuousConvexCollision cast(&capsule, &box, &simplex, &penetration);
@@ -120,6 +121,84 @@ TEST(CapsuleCastTest, TiltedBoxesAndStartsInContactAreLeftToBullet) {
               CapsuleCast::Unsure);
     EXPECT_EQ(Engine::CastUprightCapsule(capsule, At({0, 0, -1.3f}), At({0, 0, 0}), box, At({0, 0, 0}), t, normal,
                                          point),
+              CapsuleCast::Unsure);
+}
+
+// [SECTION] Capsule against capsule
+
+struct PairCase {
+    const char* what;
+    btVector3 from, to;  // the moving capsule's centres; the other stands at the origin
+    float otherRadius, otherHalfHeight, otherYaw;
+};
+
+void ExpectPair(const PairCase& c) {
+    const btCapsuleShape moving(0.4f, 1.0f);
+    const btCapsuleShape other(c.otherRadius, 2.0f * c.otherHalfHeight);
+    const btTransform at = At(btVector3(0, 0, 0), c.otherYaw);
+    float t = 0.0f;
+    btVector3 normal, point;
+    const CapsuleCast got = Engine::CastUprightCapsules(moving, At(c.from), At(c.to), other, at, t, normal, point);
+    const Reference want = BulletCast(moving, At(c.from), At(c.to), other, at);
+    ASSERT_NE(got, CapsuleCast::Unsure) << c.what;
+    ASSERT_EQ(got == CapsuleCast::Hit, want.hit) << c.what << " (Bullet t " << want.t << ")";
+    if (!want.hit) return;
+    const float across = std::abs((t - want.t) * (c.to - c.from).dot(want.normal));
+    EXPECT_LT(across, 0.003f) << c.what << ": t " << t << ", Bullet's " << want.t;
+    EXPECT_GT(normal.dot(want.normal), 0.995f) << c.what;
+    EXPECT_NEAR(normal.length(), 1.0f, 1e-5f) << c.what;
+    // The point lies on the other's surface.
+    const float y = std::clamp(point.y(), -c.otherHalfHeight, c.otherHalfHeight);
+    EXPECT_NEAR((point - btVector3(0, y, 0)).length(), c.otherRadius, 2e-3f) << c.what;
+}
+
+TEST(CapsuleCastTest, CapsulesAgreeWithBulletSideToSideCapToCapAndGlancing) {
+    const PairCase cases[] = {
+        {"side to side", {-3, 0, 0}, {0, 0, 0}, 0.4f, 0.5f, 0},
+        {"side to side, turned", {0, 0.3f, -3}, {0, 0.3f, 0.5f}, 0.4f, 0.5f, 70},
+        {"glancing", {-3, 0, 0.7f}, {3, 0, 0.7f}, 0.4f, 0.5f, 0},
+        {"passing clear", {-3, 0, 0.9f}, {3, 0, 0.9f}, 0.4f, 0.5f, 0},
+        {"down onto the other's top", {0.2f, 4, 0}, {0.2f, 0, 0}, 0.3f, 0.6f, 0},
+        {"up into its cap from below and aside", {0.5f, -4, 0.1f}, {0.1f, -1.0f, 0}, 0.4f, 0.5f, 0},
+        {"over the top, clear", {-3, 2.5f, 0}, {3, 2.5f, 0}, 0.4f, 0.5f, 0},
+        {"short of it", {-3, 0, 0}, {-1.5f, 0, 0}, 0.4f, 0.5f, 0},
+        {"a thin tall one", {2, 1, -2}, {-1, 1, 1}, 0.1f, 2.0f, 10},
+    };
+    for (const PairCase& c : cases) ExpectPair(c);
+}
+
+TEST(CapsuleCastTest, CapsulesAgreeWithBulletOnRandomMoves) {
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> place(-3.0f, 3.0f), height(-2.5f, 2.5f), turn(-180.0f, 180.0f);
+    std::uniform_real_distribution<float> radius(0.2f, 0.6f), half(0.0f, 1.0f);
+    int hits = 0;
+    for (int i = 0; i < 300; ++i) {
+        const PairCase c{"random", btVector3(place(random), height(random), place(random)),
+                         btVector3(place(random), height(random), place(random)), radius(random), half(random),
+                         turn(random)};
+        const btCapsuleShape moving(0.4f, 1.0f);
+        const btCapsuleShape other(c.otherRadius, 2.0f * c.otherHalfHeight);
+        float t = 0.0f;
+        btVector3 normal, point;
+        if (Engine::CastUprightCapsules(moving, At(c.from), At(c.to), other, At({0, 0, 0}, c.otherYaw), t, normal,
+                                        point) == CapsuleCast::Unsure)
+            continue;
+        hits += BulletCast(moving, At(c.from), At(c.to), other, At({0, 0, 0}, c.otherYaw)).hit;
+        SCOPED_TRACE(i);
+        ExpectPair(c);
+    }
+    EXPECT_GT(hits, 30);
+}
+
+TEST(CapsuleCastTest, LyingCapsulesAndStartsInContactAreLeftToBullet) {
+    const btCapsuleShape capsule(0.4f, 1.0f);
+    float t = 0.0f;
+    btVector3 normal, point;
+    const btTransform lying(btQuaternion(btVector3(1, 0, 0), SIMD_HALF_PI), btVector3(0, 0, 0));
+    EXPECT_EQ(Engine::CastUprightCapsules(capsule, At({-3, 0, 0}), At({0, 0, 0}), capsule, lying, t, normal, point),
+              CapsuleCast::Unsure);
+    EXPECT_EQ(Engine::CastUprightCapsules(capsule, At({0.7f, 0, 0}), At({3, 0, 0}), capsule, At({0, 0, 0}), t,
+                                          normal, point),
               CapsuleCast::Unsure);
 }
 

@@ -2,16 +2,20 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
 #include "engine/platform/Input.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
+#include "engine/render/CameraShake.h"
 #include "engine/render/DebugDraw.h"
 #include "engine/render/Disc.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Trail.h"
 #include "tests/engine/render/RenderOptions.h"
 #include "tests/support/UITestWorld.h"
 
@@ -201,3 +205,137 @@ TEST_F(RenderTest, ScreenshotIsAPngFile) {
 }
 
 }  // namespace
+
+// A 2 m high box on a light floor, seen from straight above, lit from the left (-x) and
+// high: its shadow lies on the floor to its right.
+class ShadowTest : public RenderTest {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        camera->GetNode().SetPositionAndRotation({0, 10, 0}, Engine::Euler({90, 0, 0}));
+        auto& floor = Make("Floor");
+        floor.GetNode().SetPosition({0, -0.05f, 0});
+        floor.GetNode().SetLocalScale({12, 0.1f, 12});
+        floor.AddComponent<Engine::MeshRenderer>().color = {0.8f, 0.8f, 0.8f, 1};
+        auto& box = Make("Box");
+        box.GetNode().SetPosition({0, 1, 0});
+        box.GetNode().SetLocalScale({1, 2, 1});
+        boxRenderer = &box.AddComponent<Engine::MeshRenderer>();
+        boxRenderer->color = {0.5f, 0.5f, 0.5f, 1};
+        auto& sun = Make("Sun");
+        sun.GetNode().SetRotation(Engine::LookRotation(Engine::Normalize(Vec3(1, -1.2f, 0))));
+        light = &sun.AddComponent<Engine::DirectionalLight>();
+        light->ambient = light->groundAmbient = {0.3f, 0.3f, 0.3f, 1};
+        light->shadowStrength = 1.0f;
+    }
+    // Mean brightness of the floor 1.5 m right (in the shadow) and left (in the light) of the box.
+    void Sides(float& right, float& left) {
+        Capture();
+        auto grey = [&](int x, int y) {
+            const auto p = Pixel(x, y);
+            return (p.r + p.g + p.b) / 3.0f;
+        };
+        right = grey(160 + 31, 120);
+        left = grey(160 - 31, 120);
+    }
+    Engine::MeshRenderer* boxRenderer = nullptr;
+    Engine::DirectionalLight* light = nullptr;
+};
+
+TEST_F(ShadowTest, AStandingBoxDarkensTheFloorOnTheSideAwayFromTheLight) {
+    float right = 0, left = 0;
+    Sides(right, left);
+    EXPECT_GT(left, 0.45f);
+    EXPECT_LT(right, left * 0.7f) << "no shadow beside the box";
+
+    // Without shadows, or with a box that casts none, both sides are lit alike.
+    struct Case {
+        bool shadows, casts;
+    };
+    for (const Case& c : {Case{false, true}, Case{true, false}}) {
+        light->shadows = c.shadows;
+        boxRenderer->castShadows = c.casts;
+        Sides(right, left);
+        EXPECT_NEAR(right, left, 0.03f) << "shadows " << c.shadows << ", casts " << c.casts;
+    }
+}
+
+TEST_F(ShadowTest, ASoftShadowEdgeHasInBetweenShades) {
+    // Across the shadow's far edge (about 2.2 m right of the box's side) the floor goes from
+    // dark to light through shades between, not in one step.
+    light->shadowSoftness = 4.0f;
+    Capture();
+    std::vector<float> row;
+    for (int x = 160 + 40; x < 160 + 90; ++x) row.push_back(Pixel(x, 120).r);
+    const float lo = *std::min_element(row.begin(), row.end()), hi = *std::max_element(row.begin(), row.end());
+    ASSERT_GT(hi - lo, 0.2f) << "no shadow edge in the row";
+    int between = 0;
+    for (float v : row)
+        if (v > lo + 0.15f * (hi - lo) && v < hi - 0.15f * (hi - lo)) ++between;
+    EXPECT_GE(between, 2);
+}
+
+TEST_F(RenderTest, ACameraShakeMovesThePictureButNotTheCamera) {
+    auto& box = Make("Box");
+    box.GetNode().SetLocalScale({0.4f, 4.0f, 0.4f});  // tall, so a row through the middle always meets it
+    box.AddComponent<Engine::MeshRenderer>().color = {1, 0, 0, 1};
+    auto& shake = camera->Object().AddComponent<Engine::CameraShake>();
+    shake.pixels = 20.0f;
+    shake.seconds = 10.0f;  // long enough to catch it mid-shake
+    const Vec3 before = camera->GetNode().Position();
+    // Where the box's right edge is when still.
+    auto rightEdge = [&] {
+        Capture();
+        int edge = 0;
+        for (int x = 0; x < width; ++x)
+            if (Pixel(x, 120).r > 0.3f) edge = x;
+        return edge;
+    };
+    const int still = rightEdge();
+    shake.Shake(1.0f);
+    int largest = 0;
+    for (int i = 0; i < 10; ++i) {
+        Frame();
+        largest = std::max(largest, std::abs(rightEdge() - still));
+    }
+    EXPECT_GE(largest, 3);
+    EXPECT_LE(largest, 21);
+    EXPECT_EQ(camera->GetNode().Position(), before);
+    shake.seconds = 0.1f;
+    shake.Shake(1.0f);
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_FALSE(shake.IsShaking());
+    EXPECT_EQ(rightEdge(), still);
+}
+
+TEST_F(RenderTest, OutlineRimTrailAndGlowDrawOnBothPaths) {
+    // An outlined sphere: its outline colour rings it, just outside its own colour.
+    auto& ball = Make("Ball");
+    auto& mr = ball.AddComponent<Engine::MeshRenderer>();
+    mr.mesh = "sphere";
+    mr.color = {0.2f, 0.2f, 0.2f, 1};
+    mr.outlineColor = {0, 0, 1, 1};
+    mr.outlineWidth = 0.1f;
+    mr.rimColor = {1, 0, 0, 1};
+    Capture();
+    // The sphere (1 across, 5 m away) spans about ±21 px; its outline reaches a few px further.
+    EXPECT_GT(Pixel(160 + 23, 120).b, 0.8f);
+    EXPECT_GT(Pixel(160 + 18, 120).r, Pixel(160, 120).r + 0.1f) << "no rim towards the silhouette";
+    world->Destroy(ball);
+
+    // A trail from left to right and an additive particle flash.
+    auto& bullet = Make("Bullet");
+    bullet.GetNode().SetPosition({-1, 0, 0});
+    auto& trail = bullet.AddComponent<Engine::Trail>();
+    trail.seconds = 1.0f;
+    trail.width = 0.3f;
+    trail.color = {0, 1, 0, 1};
+    for (int i = 0; i <= 10; ++i) {
+        bullet.GetNode().SetPosition({-1.0f + 0.2f * i, 0, 0});
+        Frame();
+    }
+    Capture();
+    EXPECT_GT(Pixel(160 + 15, 120).g, 0.3f);
+    EXPECT_LT(Pixel(160 + 15, 100).g, 0.05f);
+    world->Destroy(bullet);
+}

@@ -15,7 +15,7 @@ class ShopItemAssetTest : public TestSupport::TestWorld {};
 
 TEST_F(ShopItemAssetTest, AnItemFileSetsItsFieldsAndKeepsTheDefaultsOfTheRest) {
     std::string error;
-    BaseShopItem* red = Engine::Assets::Load<BaseShopItem>("templates/shop/items/Red", error);
+    BaseShopItem* red = Engine::Assets::Load<BaseShopItem>("templates/shop/items/Purple", error);
     ASSERT_NE(red, nullptr) << error;
     auto* skin = dynamic_cast<PlayerSkinShopItem*>(red);
     ASSERT_NE(skin, nullptr);
@@ -25,9 +25,9 @@ TEST_F(ShopItemAssetTest, AnItemFileSetsItsFieldsAndKeepsTheDefaultsOfTheRest) {
     EXPECT_EQ(skin->BuyOption(), BaseShopItem::ItemBuyOption::Wallet);
     EXPECT_EQ(skin->WalletType(), Lanthorn::Core::WalletType::Coins);
     EXPECT_EQ(skin->ItemImage().shape, Engine::ImageShape::Circle);
-    EXPECT_FLOAT_EQ(skin->SkinColor().r, 0.9f);
+    EXPECT_FLOAT_EQ(skin->SkinColor().r, 0.6f);
     EXPECT_FLOAT_EQ(skin->SkinColor().a, 1.0f);
-    EXPECT_EQ(skin->AssetName(), "Red");
+    EXPECT_EQ(skin->AssetName(), "Purple");
 
     std::unique_ptr<BaseShopItem> bare = BaseShopItem::FromText(R"({"type": "PlayerWeaponItem"})", "bare.json", error);
     ASSERT_NE(bare, nullptr) << error;

@@ -54,16 +54,16 @@ TEST_F(ShopTest, StoredKeysAreTheShopTypeNamesAndItemAssetNames) {
     StartWith(20);
     EXPECT_EQ(Skins().SelectedItemKey(), "Current_PlayerSkin");
     EXPECT_EQ(Weapons().SelectedItemKey(), "Current_PlayerWeapon");
-    BaseShopItem* red = Item(Skins(), "Red");
-    EXPECT_EQ(red->GetItemFullName(), "PlayerSkinRed");
+    BaseShopItem* purple = Item(Skins(), "Purple");
+    EXPECT_EQ(purple->GetItemFullName(), "PlayerSkinPurple");
     EXPECT_EQ(Item(Weapons(), "Shotgun")->GetItemFullName(), "PlayerWeaponShotgun");
-    EXPECT_FALSE(red->IsOpen());
-    red->Open();
-    EXPECT_EQ(GetInt("PlayerSkinRed", -1), 1);
-    EXPECT_TRUE(red->IsOpen());
-    red->Close();
-    EXPECT_EQ(GetInt("PlayerSkinRed", -1), 0);
-    EXPECT_FALSE(red->IsOpen());
+    EXPECT_FALSE(purple->IsOpen());
+    purple->Open();
+    EXPECT_EQ(GetInt("PlayerSkinPurple", -1), 1);
+    EXPECT_TRUE(purple->IsOpen());
+    purple->Close();
+    EXPECT_EQ(GetInt("PlayerSkinPurple", -1), 0);
+    EXPECT_FALSE(purple->IsOpen());
     EXPECT_TRUE(Item(Skins(), "White")->IsOpen());  // free
 }
 
@@ -83,37 +83,37 @@ TEST_F(ShopTest, StoredSelectionIndexIsClampedIntoTheList) {
 TEST_F(ShopTest, BuyingWithEnoughCoinsPaysStoresAndAnnouncesOnce) {
     StartWith(35);
     auto& seen = Follow(Skins());
-    BaseShopItem* red = Item(Skins(), "Red");
-    EXPECT_TRUE(Skins().SelectItem(red));
+    BaseShopItem* purple = Item(Skins(), "Purple");
+    EXPECT_TRUE(Skins().SelectItem(purple));
     EXPECT_EQ(Coins().CurrentValue(), 15);
     EXPECT_EQ(GetInt("WalletCoins"), 15);
-    EXPECT_EQ(GetInt("PlayerSkinRed"), 1);
+    EXPECT_EQ(GetInt("PlayerSkinPurple"), 1);
     EXPECT_EQ(GetInt("Current_PlayerSkin", -1), 1);
-    EXPECT_EQ(Skins().SelectedItem(), red);
-    EXPECT_EQ(seen, std::vector<std::string>{"Red"});
+    EXPECT_EQ(Skins().SelectedItem(), purple);
+    EXPECT_EQ(seen, std::vector<std::string>{"Purple"});
     EXPECT_FALSE(Asking());
 
     // Bought once, it is had again for nothing.
     Coins().Remove(15);
     EXPECT_TRUE(Skins().SelectItem(Item(Skins(), "White")));
-    EXPECT_TRUE(Skins().SelectItem(red));
+    EXPECT_TRUE(Skins().SelectItem(purple));
     EXPECT_EQ(Coins().CurrentValue(), 0);
-    EXPECT_EQ(Skins().SelectedItem(), red);
-    EXPECT_EQ(seen, (std::vector<std::string>{"Red", "White", "Red"}));
+    EXPECT_EQ(Skins().SelectedItem(), purple);
+    EXPECT_EQ(seen, (std::vector<std::string>{"Purple", "White", "Purple"}));
 }
 
 TEST_F(ShopTest, PriceEqualToTheBalanceBuys) {
     StartWith(20);
-    EXPECT_TRUE(Skins().SelectItem(Item(Skins(), "Red")));
+    EXPECT_TRUE(Skins().SelectItem(Item(Skins(), "Purple")));
     EXPECT_EQ(Coins().CurrentValue(), 0);
-    EXPECT_EQ(Skins().SelectedItem()->AssetName(), "Red");
+    EXPECT_EQ(Skins().SelectedItem()->AssetName(), "Purple");
 }
 
 TEST_F(ShopTest, BuyingWithTooFewCoinsOffersExtraMoneyAndKeepsTheSelection) {
     StartWith(5);
     auto& seen = Follow(Skins());
-    BaseShopItem* red = Item(Skins(), "Red");
-    EXPECT_TRUE(Skins().SelectItem(red));
+    BaseShopItem* purple = Item(Skins(), "Purple");
+    EXPECT_TRUE(Skins().SelectItem(purple));
     ASSERT_TRUE(Asking());
     EXPECT_EQ(Question(), "Do you want to have extra 20? Coins");
     EXPECT_EQ(ConfirmLabel(), "YES");
@@ -123,12 +123,12 @@ TEST_F(ShopTest, BuyingWithTooFewCoinsOffersExtraMoneyAndKeepsTheSelection) {
     EXPECT_EQ(Coins().CurrentValue(), 5);
     EXPECT_EQ(Skins().SelectedItem()->AssetName(), "White");
     EXPECT_EQ(GetInt("Current_PlayerSkin", -1), 0);
-    EXPECT_FALSE(HasKey("PlayerSkinRed"));
+    EXPECT_FALSE(HasKey("PlayerSkinPurple"));
     EXPECT_EQ(seen, std::vector<std::string>{"White"});
 
     Answer(true);
     EXPECT_EQ(Coins().CurrentValue(), 25);
-    EXPECT_FALSE(red->IsOpen());  // the answer does not buy
+    EXPECT_FALSE(purple->IsOpen());  // the answer does not buy
     EXPECT_EQ(Skins().SelectedItem()->AssetName(), "White");
     EXPECT_EQ(Engine::Time::TimeScale(), 1.0f);
     EXPECT_FALSE(Alerting());
@@ -136,7 +136,7 @@ TEST_F(ShopTest, BuyingWithTooFewCoinsOffersExtraMoneyAndKeepsTheSelection) {
 
 TEST_F(ShopTest, DenyingTheExtraMoneyAlertsNoMoney) {
     StartWith(5);
-    Skins().SelectItem(Item(Skins(), "Red"));
+    Skins().SelectItem(Item(Skins(), "Purple"));
     Answer(false);
     EXPECT_TRUE(Alerting());
     EXPECT_EQ(AlertText(), "No Money");
@@ -223,7 +223,7 @@ TEST_F(ShopScreenTest, SlotsFollowTheItemsAndMarkTheSelection) {
     StartWith(35);
     ShopUI& screen = OpenScreen();
     ASSERT_EQ(screen.Slots().size(), 4u);
-    const char* order[] = {"White", "Red", "Blue", "Gold"};
+    const char* order[] = {"White", "Purple", "Blue", "Gold"};
     for (size_t i = 0; i < 4; ++i) {
         ShopItemUI* slot = screen.Slots()[i];
         EXPECT_EQ(slot->ShopItem()->AssetName(), order[i]);
@@ -234,9 +234,9 @@ TEST_F(ShopScreenTest, SlotsFollowTheItemsAndMarkTheSelection) {
     EXPECT_EQ(Marked(screen), std::vector<std::string>{"White"});
 
     EXPECT_TRUE(ui->Click(screen.Slots()[1]->Object()));
-    EXPECT_EQ(Skins().SelectedItem()->AssetName(), "Red");
+    EXPECT_EQ(Skins().SelectedItem()->AssetName(), "Purple");
     EXPECT_EQ(Coins().CurrentValue(), 15);
-    EXPECT_EQ(Marked(screen), std::vector<std::string>{"Red"});
+    EXPECT_EQ(Marked(screen), std::vector<std::string>{"Purple"});
 }
 
 TEST_F(ShopScreenTest, EachScreenShowsItsOwnShop) {

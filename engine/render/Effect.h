@@ -1,0 +1,33 @@
+#pragma once
+// A one-off effect (sparks on a wall, a flash of light at a fallen fighter): a template
+// whose root carries an Effect, copied at a point, facing a direction; its particle
+// systems play at once and the copy removes itself after `lifetime` seconds.
+//
+//   Engine::Effect::Spawn(*sparks, hit.point, hit.normal);
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace Engine {
+
+class Template;
+class TypeRegistry;
+
+class Effect : public Component {
+public:
+    static void Register(TypeRegistry& registry);
+
+    float lifetime = 1.0f;
+
+    /// A copy of `source` at `position`, its forward along `forward` (when not zero);
+    /// nullptr when the template has no Effect (logged once).
+    static Effect* Spawn(const Template& source, Vec3 position, Vec3 forward = Vec3(0.0f));
+
+protected:
+    void OnStart() override;
+    void OnUpdate() override;
+
+private:
+    float _elapsed = 0.0f;
+};
+
+}  // namespace Engine

@@ -1,0 +1,122 @@
+// The world's lookups by type answer from its index; they must give what a scan of every
+// object's components gives, in the same order, through any mix of adds, destroys,
+// (de)activation and frames.
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/core/SceneObject.h"
+#include "support/TestWorld.h"
+
+using namespace Engine;
+
+namespace {
+
+class Shape : public Component {};
+class Round : public Shape {};
+class Square : public Shape {};
+// An interface a component may carry besides Component (a cross cast).
+class Tagged {
+public:
+    virtual ~Tagged() = default;
+};
+class TaggedRound : public Round, public Tagged {};
+
+template <class T>
+std::vector<T*> Scan(const World& world, bool includeInactive) {
+    std::vector<T*> out;
+    for (SceneObject* o : world.Objects()) {
+        if (!includeInactive && !o->ActiveInHierarchy()) continue;
+        for (const auto& c : o->Components())
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) out.push_back(t);
+    }
+    return out;
+}
+
+class TypeIndexTest : public TestSupport::TestWorld {
+protected:
+    template <class T>
+    void ExpectSameAsScan(const std::string& when) {
+        for (const bool inactive : {false, true}) {
+            const std::vector<T*> scan = Scan<T>(*world, inactive);
+            EXPECT_EQ(world->FindComponents<T>(inactive), scan) << when << (inactive ? " (inactive too)" : "");
+            EXPECT_EQ(world->FindComponent<T>(inactive), scan.empty() ? nullptr : scan.front()) << when;
+            std::vector<T*> visited;
+            world->VisitComponents<T>([&](T& t) { visited.push_back(&t); return false; }, inactive);
+            EXPECT_EQ(visited, scan) << when;
+        }
+    }
+    void ExpectAll(const std::string& when) {
+        ExpectSameAsScan<Component>(when);
+        ExpectSameAsScan<Shape>(when);
+        ExpectSameAsScan<Round>(when);
+        ExpectSameAsScan<Square>(when);
+        ExpectSameAsScan<Tagged>(when);
+    }
+};
+
+TEST_F(TypeIndexTest, OrderIsObjectsThenTheirComponentsWhateverTheOrderOfAdding) {
+    auto& a = Make("A");
+    auto& b = Make("B");
+    b.AddComponent<Square>();
+    EXPECT_EQ(world->FindComponent<Shape>(), b.GetComponent<Shape>());  // the index is built now
+    auto& early = a.AddComponent<Round>();  // an older object's component goes before B's
+    auto& late = b.AddComponent<TaggedRound>();
+    EXPECT_EQ(world->FindComponent<Shape>(), &early);
+    EXPECT_EQ(world->FindComponents<Round>(), (std::vector<Round*>{&early, &late}));
+    EXPECT_EQ(world->FindComponent<Tagged>(), static_cast<Tagged*>(&late));
+    world->Destroy(early);
+    EXPECT_EQ(world->FindComponent<Round>(), &early) << "a component's destroy waits for the frame's end";
+    Frame();
+    EXPECT_EQ(world->FindComponents<Round>(), (std::vector<Round*>{&late}));
+    a.SetActive(false);
+    b.SetActive(false);
+    EXPECT_EQ(world->FindComponent<Shape>(), nullptr);
+    EXPECT_NE(world->FindComponent<Shape>(true), nullptr);
+    ExpectAll("after deactivation");
+}
+
+TEST_F(TypeIndexTest, RandomWorkEqualsAScan) {
+    std::mt19937 random(7);
+    std::vector<SceneObject*> objects;
+    const auto pick = [&]() -> SceneObject* {
+        std::vector<SceneObject*> live = world->Objects();
+        if (live.empty()) return nullptr;
+        return live[std::uniform_int_distribution<size_t>(0, live.size() - 1)(random)];
+    };
+    ExpectAll("empty");
+    for (int step = 0; step < 400; ++step) {
+        const int what = std::uniform_int_distribution<int>(0, 9)(random);
+        SceneObject* o = pick();
+        if (what <= 2 || !o) {
+            SceneObject* parent = what == 0 ? o : nullptr;
+            Make("O" + std::to_string(step), parent ? &parent->GetNode() : nullptr);
+        } else if (what <= 5) {
+            switch (what) {
+                case 3: o->AddComponent<Round>(); break;
+                case 4: o->AddComponent<Square>(); break;
+                default: o->AddComponent<TaggedRound>(); break;
+            }
+        } else if (what == 6) {
+            if (!o->Components().empty()) world->Destroy(*o->Components().front());
+        } else if (what == 7) {
+            if (std::uniform_int_distribution<int>(0, 3)(random) == 0) world->Destroy(*o);
+        } else if (what == 8) {
+            o->SetActive(!o->ActiveSelf());
+        } else {
+            Frame();
+        }
+        ExpectAll("step " + std::to_string(step));
+        if (HasFailure()) return;
+    }
+}
+
+TEST_F(TypeIndexTest, AWorldShutDownFindsNothing) {
+    Make("A").AddComponent<Round>();
+    EXPECT_NE(world->FindComponent<Round>(), nullptr);
+    world->Shutdown();
+    EXPECT_EQ(world->FindComponent<Round>(true), nullptr);
+    EXPECT_TRUE(world->FindComponents<Shape>(true).empty());
+}
+
+}  // namespace
