@@ -99,7 +99,6 @@ int RunGame(const AppOptions& options, const std::function<void()>& afterFrame) 
     Engine::Random::Seed(seed);
 
     std::string error;
-    if (!options.reportPath.empty() && !MatchReport::CanWrite(options.reportPath, error)) return Fail(error);
     // A headless run (a test, a balance run) keeps the player's own store out of it unless
     // --prefs names a file; a window plays on the real store.
     std::unique_ptr<Engine::PreferenceStore> prefs;
@@ -112,6 +111,11 @@ int RunGame(const AppOptions& options, const std::function<void()>& afterFrame) 
         prefs = Engine::PreferenceStore::Open(prefsPath, error);
     }
     if (!prefs) return Fail(error);
+    // The report replaces what is at its path when the run ends: never the store or the log.
+    const std::string& store = prefs->Path();
+    if (!options.reportPath.empty() &&
+        !MatchReport::CanWrite(options.reportPath, {store, store + "-wal", store + "-shm", options.logPath}, error))
+        return Fail(error);
     Engine::PreferenceStore::SetCurrent(prefs.get());
 
     const std::string assets = Engine::Files::FindAssetsFolder(error);
@@ -185,8 +189,9 @@ int RunGame(const AppOptions& options, const std::function<void()>& afterFrame) 
             prefs->WritePending();
             report.AfterFrame();
             if (afterFrame) afterFrame();
+            // The scene manager has logged the reason already.
             if (!scenes.LastError().empty()) {
-                status = Fail(scenes.LastError());
+                status = 1;
                 break;
             }
         }
@@ -200,6 +205,11 @@ int RunGame(const AppOptions& options, const std::function<void()>& afterFrame) 
             Engine::Log::Error("--screenshot: " + error);
             status = status ? status : 1;
         }
+    }
+    // A change the store could not take by now is lost: the run did not end well.
+    if (const std::string lost = prefs->Close(); !lost.empty()) {
+        Engine::Log::Error(lost);
+        status = status ? status : 1;
     }
     Engine::PreferenceStore::SetCurrent(nullptr);
     Engine::Log::CloseFile();

@@ -13,7 +13,16 @@ install_deps() {
         dpkg-query -W -f='${db:Status-Abbrev}\n' "$p" 2>/dev/null | grep -q '^ii' || missing="$missing $p"
     done
     if [ -z "$missing" ]; then return 0; fi
-    $sudo apt-get update
+    # Where apt's sandbox user cannot open what it needs (/dev/null, say), the signature
+    # check fails ("gpgv ... required"); as root, apt can do without that user.
+    if ! $sudo apt-get update; then
+        if [ "$(id -u)" -eq 0 ]; then
+            echo "apt-get update failed; trying again with APT::Sandbox::User=root"
+            apt-get -o APT::Sandbox::User=root update
+        else
+            return 1
+        fi
+    fi
     # shellcheck disable=SC2086
     $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $SKIRMORA_PACKAGES
 }
