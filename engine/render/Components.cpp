@@ -85,6 +85,7 @@ void MeshRenderer::Register(TypeRegistry& registry) {
         .Field("outlineColor", &MeshRenderer::outlineColor)
         .Field("outlineWidth", &MeshRenderer::outlineWidth)
         .Field("castShadows", &MeshRenderer::castShadows)
+        .Field("ground", &MeshRenderer::ground)
         .Field("model", &MeshRenderer::model)
         .Field("animator", &MeshRenderer::animator)
         .Field("attachTo", &MeshRenderer::attachTo)

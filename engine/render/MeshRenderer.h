@@ -55,6 +55,8 @@ public:
     /// Metres the outline stands out from the surface.
     float outlineWidth = 0.05f;
     bool castShadows = true;
+    /// Floor that markings lie on: discs (fire cones, ranges) are drawn only over ground.
+    bool ground = false;
     Model* model = nullptr;
     Animator* animator = nullptr;
     MeshRenderer* attachTo = nullptr;
