@@ -155,7 +155,8 @@ bool LockFolder(const std::string& store, std::string& folder, std::string& erro
 
 }  // namespace
 
-StoreLock::StoreLock(StoreLock&& other) noexcept : _fd(other._fd), _storeFd(other._storeFd) {
+StoreLock::StoreLock(StoreLock&& other) noexcept
+    : _fd(other._fd), _lockPath(std::move(other._lockPath)), _storeFd(other._storeFd) {
     other._fd = other._storeFd = -1;
 }
 
@@ -163,6 +164,7 @@ StoreLock& StoreLock::operator=(StoreLock&& other) noexcept {
     if (this != &other) {
         Release();
         _fd = other._fd;
+        _lockPath = std::move(other._lockPath);
         _storeFd = other._storeFd;
         other._fd = other._storeFd = -1;
     }
@@ -170,7 +172,12 @@ StoreLock& StoreLock::operator=(StoreLock&& other) noexcept {
 }
 
 void StoreLock::Release() {
-    if (_fd >= 0) ::close(_fd);
+    // Removed while still held: a game that opened it meanwhile finds it gone once it has
+    // the lock, and tries again on a new file (Take).
+    if (_fd >= 0) {
+        ::unlink(_lockPath.c_str());
+        ::close(_fd);
+    }
     if (_storeFd >= 0) ::close(_storeFd);
     _fd = _storeFd = -1;
 }
@@ -214,8 +221,12 @@ StoreLock::Result StoreLock::Take(const std::string& path, std::string& error) {
             error = "cannot lock the preference store " + path + ": " + Reason(why);
             return Result::Failed;
         }
+        // Still the lock file at that name (not one a game removed as it let go), and still
+        // the lock of the file at the path.
+        struct stat named{};
         std::string ignored;
-        if (LockPath(path, ignored) != lockPath) {
+        if (::lstat(lockPath.c_str(), &named) != 0 || named.st_dev != lockStat.st_dev ||
+            named.st_ino != lockStat.st_ino || LockPath(path, ignored) != lockPath) {
             ::close(fd);
             continue;
         }
@@ -229,6 +240,7 @@ StoreLock::Result StoreLock::Take(const std::string& path, std::string& error) {
             return Result::Failed;
         }
         _fd = fd;
+        _lockPath = lockPath;
         _storeFd = store;
         return Result::Taken;
     }
