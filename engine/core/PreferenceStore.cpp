@@ -110,25 +110,27 @@ bool MakeFolders(const std::filesystem::path& folder, std::string& error) {
 
 std::string Reason(int error) { return std::strerror(error); }
 
-// The first of $XDG_RUNTIME_DIR, $TMPDIR and /tmp that is a folder; "" when none is.
-std::string LockBase() {
-    std::vector<std::string> bases;
-    if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) bases.push_back(run);
-    if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp) bases.push_back(tmp);
-    bases.push_back("/tmp");
-    for (const std::string& base : bases) {
-        struct stat st{};
-        if (::stat(base.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return base;
-    }
+bool IsFolder(const std::string& path) {
+    struct stat st{};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Where the lock files go: $XDG_RUNTIME_DIR/skirmora, else ($TMPDIR or /tmp)/skirmora-<uid>;
+// "" where none of those folders is there (a phone).
+std::string LockFolderName() {
+    if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && IsFolder(run)) return std::string(run) + "/skirmora";
+    const char* tmp = std::getenv("TMPDIR");
+    for (const std::string& base : {std::string(tmp ? tmp : ""), std::string("/tmp")})
+        if (IsFolder(base)) return base + "/skirmora-" + std::to_string(::geteuid());
     return "";
 }
 
 // The folder of the lock files, made if missing and refused unless it is the user's alone
 // (another user's folder could hold links or take our locks).
 bool LockFolder(const std::string& store, std::string& folder, std::string& error) {
-    const std::string base = LockBase();
-    if (base.empty()) {
-        // No folder for passing files (a phone): the store's own folder, links resolved.
+    folder = LockFolderName();
+    if (folder.empty()) {
+        // The store's own folder, links resolved.
         std::error_code ec;
         const std::filesystem::path real = std::filesystem::canonical(store, ec);
         if (ec) {
@@ -138,9 +140,6 @@ bool LockFolder(const std::string& store, std::string& folder, std::string& erro
         folder = real.parent_path().string();
         return true;
     }
-    folder = base + (std::getenv("XDG_RUNTIME_DIR") && base == std::getenv("XDG_RUNTIME_DIR")
-                         ? std::string("/skirmora")
-                         : "/skirmora-" + std::to_string(::geteuid()));
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
         error = "cannot lock the preference store " + store + ": cannot make the folder " + folder + ": " + Reason(errno);
         return false;
@@ -190,7 +189,7 @@ std::string StoreLock::LockPath(const std::string& path, std::string& error) {
     }
     std::string folder;
     if (!LockFolder(path, folder, error)) return "";
-    return folder + "/" + (LockBase().empty() ? "." : "") + "skirmora-store-" + std::to_string(st.st_dev) + "-" +
+    return folder + "/" + (LockFolderName().empty() ? "." : "") + "skirmora-store-" + std::to_string(st.st_dev) + "-" +
            std::to_string(st.st_ino) + ".lock";
 }
 
