@@ -169,6 +169,8 @@ const std::vector<Flag>& Flags() {
              return true;
          }},
         {"--report", "FILE", "write the match report as JSON when the run ends", Text(&AppOptions::reportPath)},
+        {"--stats", "FILE", "write frame, screen and mix figures (draw calls, fighters' size and visibility, clipped samples) as JSON when the run ends",
+         Text(&AppOptions::statsPath)},
         {"--help", nullptr, "print the flags, one line each, and exit (also -h)", Switch(&AppOptions::help)},
     };
     return flags;
