@@ -188,6 +188,7 @@ bool CheckCombinations(const AppOptions& options, std::string& error) {
                             : !options.keys.empty()                 ? "--keys"
                             : !options.operations.empty()           ? "--do"
                             : options.matches > 0                   ? "--matches"
+                            : options.seed                          ? "--seed"
                             : !options.recordPath.empty()           ? "--record"
                             : !options.recordMatchesFolder.empty()  ? "--record-matches"
                                                                     : nullptr;

@@ -13,6 +13,7 @@
 #include "app/MatchReport.h"
 #include "app/PlatformHookup.h"
 #include "app/Replay.h"
+#include "app/ReplayViewer.h"
 #include "app/StorePath.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Assets.h"
@@ -207,6 +208,9 @@ int RunGame(const AppOptions& given, const std::function<void()>& afterFrame) {
             }
         }
         if (player) player->Begin(options.headless);
+        // Watching in a window: speed, pause and step keys, and the REPLAY mark.
+        std::unique_ptr<ReplayViewer> viewer;
+        if (player && !options.headless) viewer = std::make_unique<ReplayViewer>(world, *platform, *player);
         // Whatever way this block is left, objects go before the platform and the systems.
         struct ShutdownFirst {
             Engine::World& world;
@@ -243,9 +247,12 @@ int RunGame(const AppOptions& given, const std::function<void()>& afterFrame) {
             if (player && player->Done()) break;
             // The autopilot's hands move before the frame, where a person's input arrives.
             if (autopilot) autopilot->BeforeFrame();
+            // A replay's frames take their recorded time; a watching window keeps their pace.
+            float frameSeconds = player ? player->FrameSeconds()
+                                 : options.headless ? kHeadlessFrame
+                                                    : platform->NextFrameSeconds();
+            if (viewer && !viewer->BeforeFrame(frameSeconds)) break;
             if (player) player->BeforeFrame();
-            float frameSeconds = options.headless ? kHeadlessFrame : platform->NextFrameSeconds();
-            if (player) frameSeconds = player->FrameSeconds();
             if (recorder) recorder->BeforeFrame(frameSeconds);
             world.Frame(frameSeconds);
             // Changes kept in memory while the store was locked go out once it frees.

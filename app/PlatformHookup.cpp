@@ -22,6 +22,7 @@ struct PlatformHookup::State {
     std::unique_ptr<Engine::Renderer> renderer;
     std::chrono::steady_clock::time_point lastFrame;
     bool firstFrame = true;
+    bool drawing = true;
 };
 
 std::unique_ptr<PlatformHookup> PlatformHookup::Create(const AppOptions& options, Engine::World& world,
@@ -130,3 +131,17 @@ bool PlatformHookup::WriteHeadlessScreenshot(const std::string& path, std::strin
 }
 
 Engine::UISystem& PlatformHookup::UI() { return *_state->ui; }
+
+void PlatformHookup::SetDrawing(bool on) {
+    if (!_state->renderer || on == _state->drawing) return;
+    _state->drawing = on;
+    if (on) _state->world->AddSystem(_state->renderer.get());
+    else _state->world->RemoveSystem(_state->renderer.get());
+}
+
+void PlatformHookup::IdleFrame() {
+    _state->window->Input();
+    if (_state->renderer) _state->renderer->Render();
+    std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    _state->firstFrame = true;  // the next frame's time does not count this wait
+}

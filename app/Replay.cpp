@@ -239,7 +239,6 @@ bool ReplayPlayer::Load(const std::string& path, AppOptions& options, std::strin
     options.autoplay = false;
     options.keys.clear();
     options.operations = operations;
-    options.seconds = -1.0;
     options.matches = -1;
     options.portrait = _data.Value("portrait") == "1";
     return true;
@@ -271,6 +270,7 @@ void ReplayPlayer::Begin(bool headless) {
 }
 
 void ReplayPlayer::Feed(Engine::InputEvent::Source source) {
+    if (_held) return;
     const uint32_t frame = FrameNow();
     while (_nextInput < _data.inputs.size()) {
         const ReplayInput& in = _data.inputs[_nextInput];

@@ -87,6 +87,8 @@ public:
     /// The frame from which a window shows the run (earlier ones run unseen).
     uint32_t WatchFrom() const { return _data.watchFrom; }
     bool Headless() const { return _headless; }
+    /// While held, the window's pump feeds nothing (a paused window still reads its events).
+    void Hold(bool on) { _held = on; }
 
 private:
     void Feed(Engine::InputEvent::Source source);
@@ -101,4 +103,5 @@ private:
     size_t _nextDigest = 0;
     uint32_t _lastDigestSecond = 0;
     std::string _failure;
+    bool _held = false;
 };

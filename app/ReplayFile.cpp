@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <sys/stat.h>
+
 namespace {
 
 constexpr char kMagic[8] = {'S', 'K', 'R', 'M', 'R', 'P', 'L', 'Y'};
@@ -341,6 +343,8 @@ bool ReplayWriter::Open(const std::string& path, const std::vector<std::pair<std
         error = "cannot write the replay " + path + ": " + std::strerror(errno);
         return false;
     }
+    // Replays hold the store's values: the user's alone, as the store is.
+    ::fchmod(fileno(_file), 0600);
     _path = path;
     _size = 0;
     _failed = false;

@@ -47,6 +47,7 @@ Key KeyOf(SDL_Scancode s) {
         case SDL_SCANCODE_DOWN: return Key::Down;
         case SDL_SCANCODE_LSHIFT: return Key::LeftShift;
         case SDL_SCANCODE_RSHIFT: return Key::RightShift;
+        case SDL_SCANCODE_PERIOD: return Key::Period;
         default: return Key::Unknown;
     }
 }
