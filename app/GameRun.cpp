@@ -133,7 +133,6 @@ int RunGame(const AppOptions& given, const std::function<void()>& afterFrame) {
         options.seed ? *options.seed : options.headless ? 0u : static_cast<uint32_t>(std::random_device{}());
     Engine::Random::Seed(seed);
 
-    if (!options.reportPath.empty() && !MatchReport::CanWrite(options.reportPath, error)) return Fail(error);
     // A headless run (a test, a balance run) keeps the player's own store out of it unless
     // --prefs names a file; a window plays on the real store.
     std::unique_ptr<Engine::PreferenceStore> prefs;
@@ -151,6 +150,11 @@ int RunGame(const AppOptions& given, const std::function<void()>& afterFrame) {
         prefs = Engine::PreferenceStore::Open(prefsPath, error);
     }
     if (!prefs) return Fail(error);
+    // The report replaces what is at its path when the run ends: never the store or the log.
+    const std::string& store = prefs->Path();
+    if (!options.reportPath.empty() &&
+        !MatchReport::CanWrite(options.reportPath, {store, store + "-wal", store + "-shm", options.logPath}, error))
+        return Fail(error);
     Engine::PreferenceStore::SetCurrent(prefs.get());
 
     const std::string assets = Engine::Files::FindAssetsFolder(error);
@@ -200,7 +204,7 @@ int RunGame(const AppOptions& given, const std::function<void()>& afterFrame) {
             recorder = std::make_unique<ReplayRecorder>(options, seed, options.headless);
             if (!options.recordMatchesFolder.empty() && !recorder->KeepMatches(options.recordMatchesFolder, error))
                 return Fail(error);
-            if (!recorder->Start(recordPath, error)) {
+            if (!recorder->Start(recordPath, {store, store + "-wal", store + "-shm", options.logPath, options.reportPath}, error)) {
                 // The window's own recording is a convenience: play on without it.
                 if (!windowRecord) return Fail(error);
                 Engine::Log::Warning(error + "; this run is not recorded");
@@ -261,8 +265,9 @@ int RunGame(const AppOptions& given, const std::function<void()>& afterFrame) {
             if (recorder) recorder->AfterFrame(report);
             if (player && !player->AfterFrame()) break;
             if (afterFrame) afterFrame();
+            // The scene manager has logged the reason already.
             if (!scenes.LastError().empty()) {
-                status = Fail(scenes.LastError());
+                status = 1;
                 break;
             }
         }
@@ -287,6 +292,11 @@ int RunGame(const AppOptions& given, const std::function<void()>& afterFrame) {
             Engine::Log::Error("--screenshot: " + error);
             status = status ? status : 1;
         }
+    }
+    // A change the store could not take by now is lost: the run did not end well.
+    if (const std::string lost = prefs->Close(); !lost.empty()) {
+        Engine::Log::Error(lost);
+        status = status ? status : 1;
     }
     Engine::PreferenceStore::SetCurrent(nullptr);
     Engine::Log::CloseFile();

@@ -1,9 +1,14 @@
 #include "app/MatchReport.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <map>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/core/Node.h"
 #include "engine/core/SceneManager.h"
@@ -202,29 +207,92 @@ std::string MatchReport::Json(uint32_t seed) const {
     return out;
 }
 
-bool MatchReport::CanWrite(const std::string& path, std::string& error) {
-    const std::string temporary = path + ".tmp";
-    const bool writable = std::ofstream(temporary, std::ios::binary | std::ios::trunc).good();
-    std::remove(temporary.c_str());
-    if (!writable) error = "--report: cannot write " + temporary;
-    return writable;
+namespace {
+
+// Refuses a destination that is there and is not a regular file: a folder, a device, a pipe.
+bool DestinationUsable(const std::string& path, std::string& error) {
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) return true;
+        error = "--report: cannot use " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    if (S_ISREG(st.st_mode)) return true;
+    error = "--report: " + path + (S_ISDIR(st.st_mode) ? " is a folder" : " is not a regular file");
+    return false;
+}
+
+// Makes a fresh file beside `path`: O_EXCL, so nothing that is there (a file, a planted
+// link) is opened or truncated. -1 with the reason; `temporary` names it.
+int MakeTemporary(const std::string& path, std::string& temporary, std::string& error) {
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) break;
+    }
+    error = "--report: cannot write " + temporary + ": " + std::strerror(errno);
+    return -1;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool MatchReport::CanWrite(const std::string& path, const std::vector<std::string>& keep, std::string& error) {
+    if (!DestinationUsable(path, error)) return false;
+    struct stat target{};
+    if (::stat(path.c_str(), &target) == 0) {
+        for (const std::string& other : keep) {
+            struct stat st{};
+            if (::stat(other.c_str(), &st) == 0 && st.st_dev == target.st_dev && st.st_ino == target.st_ino) {
+                error = "--report: " + path + " is the file " + other + "; the report would replace it";
+                return false;
+            }
+        }
+    }
+    std::string temporary;
+    const int fd = MakeTemporary(path, temporary, error);
+    if (fd < 0) return false;
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return true;
 }
 
 bool MatchReport::Write(const std::string& path, uint32_t seed, std::string& error) const {
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        file << Json(seed);
-        file.flush();
-        if (!file) {
-            error = "--report: cannot write " + temporary;
-            std::remove(temporary.c_str());
-            return false;
-        }
+    if (!DestinationUsable(path, error)) return false;
+    std::string temporary;
+    const int fd = MakeTemporary(path, temporary, error);
+    if (fd < 0) return false;
+    bool written = WriteAll(fd, Json(seed)) && ::fsync(fd) == 0;
+    int why = errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        why = errno;
+    }
+    if (!written) {
+        error = "--report: cannot write " + temporary + ": " + std::strerror(why);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    // Looked at again: the run may have been long.
+    if (!DestinationUsable(path, error)) {
+        ::unlink(temporary.c_str());
+        return false;
     }
     if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = "--report: cannot rename " + temporary + " to " + path;
-        std::remove(temporary.c_str());
+        error = "--report: cannot rename " + temporary + " to " + path + ": " + std::strerror(errno);
+        ::unlink(temporary.c_str());
         return false;
     }
     return true;

@@ -64,12 +64,14 @@ public:
 
     /// The report as JSON text, keys in a fixed order.
     std::string Json(uint32_t seed) const;
-    /// Writes Json(seed) to a temporary file beside `path`, then renames it; false with a
-    /// one-line reason.
+    /// Writes Json(seed) to a fresh temporary file beside `path` (made new, never one that is
+    /// there, never through a link), syncs it and renames it over `path`; false with a
+    /// one-line reason, and whatever is at `path` stays.
     bool Write(const std::string& path, uint32_t seed, std::string& error) const;
-    /// Whether the temporary file beside `path` can be made (checked before a run, so a
-    /// long run is not played for a report that cannot be written).
-    static bool CanWrite(const std::string& path, std::string& error);
+    /// Checked before a run, so a long run is not played for a report that cannot be
+    /// written: `path` is absent or a regular file, is none of the files in `keep` (by
+    /// identity: the preference store, say), and a temporary file can be made beside it.
+    static bool CanWrite(const std::string& path, const std::vector<std::string>& keep, std::string& error);
 
 private:
     struct Watched {

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include "app/MatchReport.h"
 #include "engine/core/Log.h"
 #include "engine/core/PreferenceStore.h"
@@ -123,7 +125,29 @@ void ReplayRecorder::TapInput(bool on) {
     });
 }
 
-bool ReplayRecorder::Start(const std::string& path, std::string& error) {
+bool ReplayRecorder::Start(const std::string& path, const std::vector<std::string>& keep, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path where = fs::weakly_canonical(path, ec);
+    for (const std::string& other : keep)
+        if (!other.empty() && !ec && where == fs::weakly_canonical(other, ec) && !ec) {
+            error = "--record: " + path + " is the file " + other + "; the replay would replace it";
+            return false;
+        }
+    struct stat target{};
+    if (::stat(path.c_str(), &target) == 0) {
+        if (!S_ISREG(target.st_mode)) {
+            error = "--record: " + path + " is not a regular file";
+            return false;
+        }
+        for (const std::string& other : keep) {
+            struct stat st{};
+            if (!other.empty() && ::stat(other.c_str(), &st) == 0 && st.st_dev == target.st_dev && st.st_ino == target.st_ino) {
+                error = "--record: " + path + " is the file " + other + "; the replay would replace it";
+                return false;
+            }
+        }
+    }
     if (!_writer.Open(path, Header(), error)) return false;
     TapInput(true);
     return true;

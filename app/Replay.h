@@ -25,8 +25,9 @@ public:
     ReplayRecorder(const ReplayRecorder&) = delete;
     ReplayRecorder& operator=(const ReplayRecorder&) = delete;
 
-    /// Starts writing `path`; false with a one-line reason.
-    bool Start(const std::string& path, std::string& error);
+    /// Starts writing `path`, which may be none of the files in `keep` (the store, the log,
+    /// the report); false with a one-line reason.
+    bool Start(const std::string& path, const std::vector<std::string>& keep, std::string& error);
     /// Also writes one replay per finished match into `folder` (--record-matches).
     bool KeepMatches(const std::string& folder, std::string& error);
     /// The frame about to run takes `seconds` (recorded unless frames are fixed).

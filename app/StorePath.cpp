@@ -6,6 +6,7 @@
 
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
+#include "engine/core/PreferenceStore.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -34,6 +35,16 @@ std::string LegacyStorePath() {
 bool MoveStore(const std::string& from, const std::string& to, std::string& error) {
     std::error_code ec;
     if (from.empty() || from == to || !fs::is_regular_file(from, ec) || fs::exists(to, ec)) return true;
+    // Never from under a game that uses it: the move waits for a run that finds it free.
+    Engine::StoreLock lock;
+    switch (lock.Take(from, error)) {
+        case Engine::StoreLock::Result::Taken: break;
+        case Engine::StoreLock::Result::InUse:
+            error = "preference store " + from + " is in use by another game; not moving it to " + to +
+                    " while it is (it moves on a later start)";
+            return false;
+        case Engine::StoreLock::Result::Failed: return false;
+    }
     const fs::path target(to);
     if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
     // The journal first and the main file last: if the move stops halfway, the main file

@@ -2,6 +2,7 @@
 
 #include "engine/core/TypeRegistry.h"
 #include "game/combat/FOVIndicator.h"
+#include "game/combat/HitEffects.h"
 #include "game/combat/Projectile.h"
 #include "game/combat/ProjectilePooler.h"
 #include "game/combat/Weapon.h"
@@ -21,6 +22,7 @@
 #include "game/match/RoundWeaponCard.h"
 #include "game/match/WinGamePanel.h"
 #include "game/ui/CharacterWorldUI.h"
+#include "game/ui/CoinFlight.h"
 #include "game/ui/EnemyIndicator.h"
 #include "game/ui/GameUIPanel.h"
 #include "game/ui/GameUIPanelAnimator.h"
@@ -49,6 +51,7 @@ void RegisterGameTypes() {
     Core::LevelManager::Register(registry);
     Core::RegisterLevelLayoutTypes(registry);
     Combat::Projectile::Register(registry);
+    Combat::HitEffects::Register(registry);
     Combat::Axe::Register(registry);
     Combat::ProjectilePooler::Register(registry);
     Combat::WeaponHandler::Register(registry);
@@ -66,6 +69,7 @@ void RegisterGameTypes() {
     UI::WinGamePanel::Register(registry);
     UI::HealthBar::Register(registry);
     UI::HitFlash::Register(registry);
+    UI::CoinFlight::Register(registry);
     UI::WeaponBulletsBar::Register(registry);
     UI::EnemyIndicator::Register(registry);
     World::RegisterWorldTypes(registry);

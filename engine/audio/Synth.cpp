@@ -390,6 +390,21 @@ const std::vector<std::pair<std::string, Maker>>& Table() {
                 .Add(0.15f, T(Wave::Triangle, 311.13f, 293.66f, 0.45f, 0.2f, 0.5f))
                 .Done(0.7f);
         });
+        // A weapon card counting over a level: a quick rising run and a shimmering top note.
+        t.emplace_back("LevelUp", [](int r) {
+            Builder b(r);
+            const float notes[] = {587.33f, 739.99f, 880.0f, 1174.66f};
+            for (int i = 0; i < 4; ++i) {
+                b.Add(0.07f * i, T(Wave::Square, notes[i], notes[i], 0.12f, 0.06f, 0.22f, 0.002f));
+                b.Add(0.07f * i, T(Wave::Sine, notes[i] * 2, notes[i] * 2, 0.12f, 0.05f, 0.15f));
+            }
+            Tone top = T(Wave::Triangle, 1760.0f, 1760.0f, 0.6f, 0.25f, 0.4f);
+            top.vibratoDepth = 0.008f;
+            top.vibratoHz = 7.0f;
+            b.Add(0.28f, top);
+            b.Add(0.28f, T(Wave::Sine, 1174.66f, 1174.66f, 0.5f, 0.22f, 0.25f));
+            return b.Done(0.7f);
+        });
         t.emplace_back("Death", [](int r) {
             return Builder(r)
                 .Add(0.0f, N(0.18f, 0.06f, 60.0f, 1500.0f, 300.0f, 0.8f, 241, 0.002f))

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -43,9 +44,11 @@ bool Exec(sqlite3* db, const char* sql, std::string& error) {
     return false;
 }
 
-bool IsBusy(sqlite3* db) {
+// Whether the last failure says the file is not a sound database (as opposed to a full
+// disk, a permission or an I/O error, a lock, no memory: the file may be fine).
+bool IsUnsound(sqlite3* db) {
     const int code = sqlite3_errcode(db) & 0xff;
-    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
 }
 
 // Every row of a query as "col|col"; false with the reason when it cannot run.
@@ -105,7 +108,133 @@ bool MakeFolders(const std::filesystem::path& folder, std::string& error) {
     return true;
 }
 
+std::string Reason(int error) { return std::strerror(error); }
+
+// The first of $XDG_RUNTIME_DIR, $TMPDIR and /tmp that is a folder; "" when none is.
+std::string LockBase() {
+    std::vector<std::string> bases;
+    if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) bases.push_back(run);
+    if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp) bases.push_back(tmp);
+    bases.push_back("/tmp");
+    for (const std::string& base : bases) {
+        struct stat st{};
+        if (::stat(base.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return base;
+    }
+    return "";
+}
+
+// The folder of the lock files, made if missing and refused unless it is the user's alone
+// (another user's folder could hold links or take our locks).
+bool LockFolder(const std::string& store, std::string& folder, std::string& error) {
+    const std::string base = LockBase();
+    if (base.empty()) {
+        // No folder for passing files (a phone): the store's own folder, links resolved.
+        std::error_code ec;
+        const std::filesystem::path real = std::filesystem::canonical(store, ec);
+        if (ec) {
+            error = "cannot lock the preference store " + store + ": " + ec.message();
+            return false;
+        }
+        folder = real.parent_path().string();
+        return true;
+    }
+    folder = base + (std::getenv("XDG_RUNTIME_DIR") && base == std::getenv("XDG_RUNTIME_DIR")
+                         ? std::string("/skirmora")
+                         : "/skirmora-" + std::to_string(::geteuid()));
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        error = "cannot lock the preference store " + store + ": cannot make the folder " + folder + ": " + Reason(errno);
+        return false;
+    }
+    struct stat st{};
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
+        error = "cannot lock the preference store " + store + ": the lock folder " + folder + " is not a folder of the user's alone";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+StoreLock::StoreLock(StoreLock&& other) noexcept : _fd(other._fd), _storeFd(other._storeFd) {
+    other._fd = other._storeFd = -1;
+}
+
+StoreLock& StoreLock::operator=(StoreLock&& other) noexcept {
+    if (this != &other) {
+        Release();
+        _fd = other._fd;
+        _storeFd = other._storeFd;
+        other._fd = other._storeFd = -1;
+    }
+    return *this;
+}
+
+void StoreLock::Release() {
+    if (_fd >= 0) ::close(_fd);
+    if (_storeFd >= 0) ::close(_storeFd);
+    _fd = _storeFd = -1;
+}
+
+std::string StoreLock::LockPath(const std::string& path, std::string& error) {
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0) {
+        error = "cannot lock the preference store " + path + ": " + Reason(errno);
+        return "";
+    }
+    std::string folder;
+    if (!LockFolder(path, folder, error)) return "";
+    return folder + "/" + (LockBase().empty() ? "." : "") + "skirmora-store-" + std::to_string(st.st_dev) + "-" +
+           std::to_string(st.st_ino) + ".lock";
+}
+
+StoreLock::Result StoreLock::Take(const std::string& path, std::string& error) {
+    Release();
+    // The path may come to name another file between the look at its identity and the lock:
+    // look again once locked.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::string lockPath = LockPath(path, error);
+        if (lockPath.empty()) return Result::Failed;
+        const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+        if (fd < 0) {
+            const int why = errno;
+            error = "cannot lock the preference store " + path + ": " + lockPath +
+                    (why == ELOOP ? std::string(" is a symbolic link") : ": " + Reason(why));
+            return Result::Failed;
+        }
+        struct stat lockStat{};
+        if (::fstat(fd, &lockStat) != 0 || !S_ISREG(lockStat.st_mode)) {
+            ::close(fd);
+            error = "cannot lock the preference store " + path + ": " + lockPath + " is not a regular file";
+            return Result::Failed;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int why = errno;
+            ::close(fd);
+            if (why == EWOULDBLOCK) return Result::InUse;
+            error = "cannot lock the preference store " + path + ": " + Reason(why);
+            return Result::Failed;
+        }
+        std::string ignored;
+        if (LockPath(path, ignored) != lockPath) {
+            ::close(fd);
+            continue;
+        }
+        const int store = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (store < 0 || ::flock(store, LOCK_EX | LOCK_NB) != 0) {
+            const int why = errno;
+            if (store >= 0) ::close(store);
+            ::close(fd);
+            if (why == EWOULDBLOCK) return Result::InUse;
+            error = "cannot lock the preference store " + path + ": " + Reason(why);
+            return Result::Failed;
+        }
+        _fd = fd;
+        _storeFd = store;
+        return Result::Taken;
+    }
+    error = "cannot lock the preference store " + path + ": it keeps changing";
+    return Result::Failed;
+}
 
 PreferenceStore& PreferenceStore::Current() {
     if (!gCurrent) {
@@ -120,16 +249,38 @@ void PreferenceStore::SetCurrent(PreferenceStore* store) { gCurrent = store; }
 
 PreferenceStore::~PreferenceStore() {
     if (gCurrent == this) gCurrent = nullptr;
-    if (_db && !_pending.empty()) {
-        sqlite3_busy_timeout(_db, kOpenCloseWaitMs);
-        if (!WritePending())
-            Log::Error("preference store " + _path + ": " + std::to_string(_pending.size()) +
-                       " changes could not be written: " + sqlite3_errmsg(_db));
-    }
+    if (const std::string lost = Close(); !lost.empty()) Log::Error(lost);
     sqlite3_finalize(_set);
     sqlite3_finalize(_delete);
     if (_db) sqlite3_close(_db);
-    if (_lockFile >= 0) ::close(_lockFile);
+}
+
+std::string PreferenceStore::LostChanges(const std::string& why) const {
+    constexpr size_t kNamed = 4;
+    std::string list;
+    size_t n = 0;
+    for (const auto& [key, value] : _pending) {
+        if (n++ == kNamed) {
+            list += ", ...";
+            break;
+        }
+        list += (list.empty() ? "" : ", ") + key + (value ? " = " + std::to_string(*value) : std::string(" deleted"));
+    }
+    const size_t count = _pending.size();
+    return "preference store " + _path + ": " + std::to_string(count) + (count == 1 ? " change" : " changes") +
+           " could not be written and " + (count == 1 ? "is" : "are") + " lost (" + list + "): " + why;
+}
+
+std::string PreferenceStore::Close() {
+    if (!_db || _pending.empty()) return "";
+    sqlite3_busy_timeout(_db, kOpenCloseWaitMs);
+    const bool written = WritePending();
+    sqlite3_busy_timeout(_db, 0);
+    if (written) return "";
+    const std::string lost = LostChanges(_lastWriteError);
+    // Said once: the caller reports it, and the store does not try again.
+    _pending.clear();
+    return lost;
 }
 
 bool PreferenceStore::Prepare(std::string& error) {
@@ -176,7 +327,7 @@ PreferenceStore::OpenResult PreferenceStore::Connect(std::string& why) {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     if (sqlite3_open_v2(_path.c_str(), &_db, flags, nullptr) != SQLITE_OK) {
         why = _db ? sqlite3_errmsg(_db) : "out of memory";
-        return OpenResult::Unsound;
+        return _db && IsUnsound(_db) ? OpenResult::Unsound : OpenResult::Failed;
     }
     // Whatever the file holds, none of its schema runs code.
     sqlite3_db_config(_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
@@ -184,7 +335,7 @@ PreferenceStore::OpenResult PreferenceStore::Connect(std::string& why) {
     sqlite3_db_config(_db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
     sqlite3_db_config(_db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
     sqlite3_busy_timeout(_db, kOpenCloseWaitMs);
-    auto failure = [&]() { return IsBusy(_db) ? OpenResult::Failed : OpenResult::Unsound; };
+    auto failure = [&]() { return IsUnsound(_db) ? OpenResult::Unsound : OpenResult::Failed; };
 
     std::vector<std::string> check;
     if (!Rows(_db, "PRAGMA quick_check", check, why)) return failure();
@@ -237,30 +388,36 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::string& path, 
         return nullptr;
     }
 
-    // One game per store: two would overwrite each other's changes.
-    const std::string lockPath = path + ".lock";
-    const int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lock < 0) {
-        error = "cannot write the preference store " + path + ": " + lockPath + ": " + std::strerror(errno);
-        return nullptr;
-    }
-    if (::flock(lock, LOCK_EX | LOCK_NB) != 0) {
-        const int why = errno;
-        ::close(lock);
-        error = why == EWOULDBLOCK ? "preference store " + path + " is in use by another game"
-                                   : "cannot lock the preference store " + path + ": " + std::strerror(why);
-        return nullptr;
-    }
-
     // The file is made the user's alone before SQLite opens it; its journal files take
-    // the same mode.
-    const int made = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (made >= 0) {
-        ::fchmod(made, 0600);
+    // the same mode. It must exist to have the identity its lock is named by.
+    auto make = [&](std::string& why) {
+        const int made = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
+        if (made < 0) {
+            why = "cannot open the preference store " + path + ": " + std::strerror(errno);
+            return false;
+        }
+        struct stat st{};
+        const bool regular = ::fstat(made, &st) == 0 && S_ISREG(st.st_mode);
+        if (regular) ::fchmod(made, 0600);
         ::close(made);
-    }
+        if (!regular) why = "cannot open the preference store " + path + ": it is not a regular file";
+        return regular;
+    };
+    if (!make(error)) return nullptr;
     // Journal files left by an earlier version may still be readable by others.
     for (const char* suffix : {"-wal", "-shm"}) ::chmod((path + suffix).c_str(), 0600);
+
+    // One game per store: two would overwrite each other's changes.
+    auto lock = [&](StoreLock& held) {
+        switch (held.Take(path, error)) {
+            case StoreLock::Result::Taken: return true;
+            case StoreLock::Result::InUse: error = "preference store " + path + " is in use by another game"; return false;
+            case StoreLock::Result::Failed: return false;
+        }
+        return false;
+    };
+    StoreLock held;
+    if (!lock(held)) return nullptr;
 
     auto tryOpen = [&](OpenResult& result, std::string& why) {
         std::unique_ptr<PreferenceStore> store(new PreferenceStore());
@@ -269,7 +426,7 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::string& path, 
         return store;
     };
     auto keepLock = [&](std::unique_ptr<PreferenceStore> store) {
-        store->_lockFile = lock;
+        store->_lock = std::move(held);
         return store;
     };
 
@@ -277,8 +434,8 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::string& path, 
     std::string why;
     if (auto store = tryOpen(result, why); result == OpenResult::Ok) return keepLock(std::move(store));
 
-    // Not a sound store. If the file is there but unreadable as ours, move it aside and
-    // start fresh; if it is only busy, or the location cannot be written, stop.
+    // SQLite reads it as no store, or as a damaged or foreign one: move it aside and start
+    // fresh. Anything else (a full disk, an I/O error, a lock) leaves the file as it is.
     if (result == OpenResult::Unsound && fs::is_regular_file(file, ec)) {
         // Never overwrite an earlier file moved aside within the same second.
         const std::string stamped = path + ".corrupt-" + TimeStamp();
@@ -286,22 +443,19 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::string& path, 
         for (int n = 2; fs::exists(aside, ec); ++n) aside = stamped + "-" + std::to_string(n);
         fs::rename(file, aside, ec);
         if (ec) {
-            ::close(lock);
             error = "preference store " + path + " is unreadable (" + why + ") and cannot be moved aside: " + ec.message();
             return nullptr;
         }
         for (const char* suffix : {"-wal", "-shm"}) fs::rename(path + suffix, aside + suffix, ec);
         Log::Warning("preference store " + path + " was unreadable (" + why + "); moved it to " + aside +
                      " and started fresh");
-        const int fresh = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fresh >= 0) ::close(fresh);
+        // The fresh file is another file: it has its own lock.
+        if (!make(error) || !lock(held)) return nullptr;
         std::string again;
         if (auto store = tryOpen(result, again); result == OpenResult::Ok) return keepLock(std::move(store));
-        ::close(lock);
         error = "cannot create the preference store " + path + ": " + again;
         return nullptr;
     }
-    ::close(lock);
     error = "cannot open the preference store " + path + ": " + why;
     return nullptr;
 }
@@ -350,6 +504,7 @@ bool PreferenceStore::WritePending() {
         }
     }
     if (!written) {
+        _lastWriteError = why;
         if (!_warnedWrite) {
             _warnedWrite = true;
             Log::Warning("cannot write to the preference store " + _path + " now (" + why +

@@ -19,18 +19,50 @@ struct sqlite3_stmt;
 
 namespace Engine {
 
+/// The lock that lets one game at a time use a store file. It is named by the file's identity
+/// (device and inode, after following links), so every path to the same file (an alias, a
+/// symbolic or a hard link) meets the same lock. The lock files live in a folder of the
+/// user's own: $XDG_RUNTIME_DIR/skirmora, else $TMPDIR (or /tmp)/skirmora-<uid>. The store
+/// file itself is locked too (flock, which SQLite's own locks do not touch), so games that
+/// see different folders for the lock files still meet.
+class StoreLock {
+public:
+    enum class Result { Taken, InUse, Failed };
+    StoreLock() = default;
+    StoreLock(StoreLock&& other) noexcept;
+    StoreLock& operator=(StoreLock&& other) noexcept;
+    StoreLock(const StoreLock&) = delete;
+    StoreLock& operator=(const StoreLock&) = delete;
+    ~StoreLock() { Release(); }
+
+    /// Takes the lock of the existing file at `path` without waiting. InUse when another
+    /// game holds it; Failed with a one-line reason naming the store in `error`.
+    Result Take(const std::string& path, std::string& error);
+    void Release();
+    bool Held() const { return _fd >= 0; }
+    /// The lock file of the store at `path` ("" with the reason when it has no identity).
+    static std::string LockPath(const std::string& path, std::string& error);
+
+private:
+    int _fd = -1;
+    /// The store file, open for its flock; closed only after SQLite has let go of the file
+    /// (closing any descriptor of it would drop SQLite's own locks).
+    int _storeFd = -1;
+};
+
 class PreferenceStore {
 public:
     /// Opens (or creates) the store at `path`, which no other game may hold open at the same
-    /// time (a lock on "<path>.lock"). A file that is not a sound store of ours (unreadable,
-    /// failing its integrity check, or holding anything but the prefs table) is moved aside
-    /// as "<path>.corrupt-<time stamp>" with a warning naming both paths, and a fresh store
-    /// is made. nullptr with a one-line reason when the location cannot be written or the
-    /// store is in use. New folders are the user's alone (0700), and so is the file (0600).
+    /// time (a StoreLock). A file that SQLite reads as no database or as damaged, that fails
+    /// its quick check, or that holds anything but the prefs table is moved aside as
+    /// "<path>.corrupt-<time stamp>" with a warning naming both paths, and a fresh store is
+    /// made. Any other failure (a full disk, no permission, an I/O error, the store in use)
+    /// leaves the file as it is: nullptr with a one-line reason naming the store and the
+    /// cause. New folders are the user's alone (0700), and so is the file (0600).
     static std::unique_ptr<PreferenceStore> Open(const std::string& path, std::string& error);
     /// A store that lives in memory only (unit tests).
     static std::unique_ptr<PreferenceStore> InMemory();
-    /// Writes what is still kept in memory, waiting a little for a lock to free.
+    /// Writes what is still kept in memory, waiting a little for a lock to free (see Close).
     ~PreferenceStore();
     PreferenceStore(const PreferenceStore&) = delete;
     PreferenceStore& operator=(const PreferenceStore&) = delete;
@@ -54,6 +86,10 @@ public:
     bool Checkpoint();
     /// Gives back the memory SQLite caches for this store (low-memory warnings).
     void ReleaseMemory();
+    /// At the end of a run: writes what is kept in memory, waiting a little for another
+    /// program's lock to free. "" when nothing is lost; otherwise one line saying which
+    /// changes could not be written and why (they are lost once the store goes).
+    std::string Close();
 
     /// The store the game reads and writes; set by the app (or a test fixture).
     static PreferenceStore& Current();
@@ -63,6 +99,7 @@ private:
     enum class OpenResult { Ok, Unsound, Failed };
     PreferenceStore() = default;
     OpenResult Connect(std::string& why);
+    std::string LostChanges(const std::string& why) const;
     bool Prepare(std::string& error);
     bool LoadValues(std::string& error);
 
@@ -70,11 +107,12 @@ private:
     sqlite3_stmt* _set = nullptr;
     sqlite3_stmt* _delete = nullptr;
     std::string _path;
-    int _lockFile = -1;
+    StoreLock _lock;
     std::map<std::string, int, std::less<>> _values;
     /// Changes not yet committed: a value, or nullopt for a deleted key.
     std::map<std::string, std::optional<int>, std::less<>> _pending;
     bool _warnedWrite = false;
+    std::string _lastWriteError;
 };
 
 /// Short access to the current store, as game code reads it.

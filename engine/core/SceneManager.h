@@ -90,7 +90,7 @@ public:
     /// Raised after every load, any mode, once the scene's creation hooks have run.
     Event<Scene&, LoadSceneMode> SceneLoaded;
 
-    /// The last asynchronous load that failed (the app stops on it); empty if none.
+    /// The last asynchronous load that failed, logged already (the app stops on it); empty if none.
     const std::string& LastError() const { return _lastError; }
 
     /// Frame loop only: moves the oldest asynchronous load one step on.

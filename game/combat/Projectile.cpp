@@ -2,10 +2,12 @@
 
 #include "engine/core/Node.h"
 #include "engine/core/ParticleSystem.h"
+#include "engine/core/SceneFile.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Effect.h"
 #include "game/combat/Fighter.h"
 #include "game/combat/Match.h"
 #include "game/combat/ProjectilePooler.h"
@@ -18,6 +20,7 @@ void Projectile::Register(Engine::TypeRegistry& registry) {
     registry.Component<Projectile>("Projectile")
         .Field("body", &Projectile::body)
         .Field("missileParticle", &Projectile::missileParticle)
+        .Field("hitEffect", &Projectile::hitEffect)
         .Field("maxDuration", &Projectile::maxDuration)
         .Field("_speed", &Projectile::_speed);
 }
@@ -63,6 +66,8 @@ void Projectile::OnUpdate() {
                 if (health->Damage(data) && _owner) _owner->OnKillEnemy();
             }
             if (_owner && _owner->IsPlayer() && Match::Current()) Match::Current()->AddGem(amount);
+        } else if (hitEffect) {
+            Engine::Effect::Spawn(*hitEffect, hit.point, hit.normal);
         }
         Die(true);
     }

@@ -9,6 +9,7 @@
 namespace Engine {
 class ParticleSystem;
 class SceneObject;
+class Template;
 class TypeRegistry;
 }  // namespace Engine
 
@@ -27,6 +28,9 @@ public:
     Engine::SceneObject* body = nullptr;
     /// Trail: played on spawn, stopped on despawn; optional.
     Engine::ParticleSystem* missileParticle = nullptr;
+    /// An effect copied where it strikes anything but a fighter (sparks and dust on a
+    /// wall), facing out of the surface; optional.
+    Engine::Template* hitEffect = nullptr;
     /// Seconds of one flight before the projectile returns on its own.
     float maxDuration = 5.0f;
 

@@ -5,11 +5,13 @@
 #define SKIRMORA_HAS_AUDIO 1
 #endif
 #include "engine/core/Animator.h"
+#include "engine/core/Node.h"
 #include "engine/core/ParticleSystem.h"
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/SceneFile.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/render/Effect.h"
 #include "engine/ui/Picture.h"
 #include "game/core/GameConstant.h"
 
@@ -51,6 +53,7 @@ void Weapon::Register(Engine::TypeRegistry& registry) {
         .Field("damageAmount", &Weapon::damageAmount)
         .Field("projectileSpeed", &Weapon::projectileSpeed)
         .Field("muzzleEffect", &Weapon::muzzleEffect)
+        .Field("muzzleFlash", &Weapon::muzzleFlash)
 #ifdef SKIRMORA_HAS_AUDIO
         .Field("fireClip", &Weapon::fireClip)
         .Field("projectileHitClip", &Weapon::projectileHitClip)
@@ -76,6 +79,7 @@ void Weapon::OnUnEquip() { Object().SetActive(false); }
 
 void Weapon::Fire() {
     if (muzzleEffect) muzzleEffect->Play();
+    if (muzzleFlash && firePoint) Engine::Effect::Spawn(*muzzleFlash, firePoint->Position(), firePoint->Forward());
     if (weaponAnimator) weaponAnimator->SetTrigger(Core::GameConstant::AFire);
     if (weaponType == WeaponType::Axe) StartSequence(ShowAndHide());
 }

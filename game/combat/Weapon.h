@@ -78,6 +78,8 @@ public:
     float projectileSpeed = 25.0f;
     /// Played on each attack; optional.
     Engine::ParticleSystem* muzzleEffect = nullptr;
+    /// An effect copied at the fire point on each attack, facing along it (the flash); optional.
+    Engine::Template* muzzleFlash = nullptr;
     Engine::AudioClip* fireClip = nullptr;
     Engine::AudioClip* projectileHitClip = nullptr;
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/core/Event.h"
+#include "engine/core/Math.h"
 
 namespace Skirmora::Core {
 
@@ -17,7 +18,16 @@ public:
         static Engine::Event<PickupKind> event;
         return event;
     }
+    /// Raised with it: where the pickup was taken (for the looks, a coin flying to its counter).
+    static Engine::Event<PickupKind, Engine::Vec3>& OnPickedUpAt() {
+        static Engine::Event<PickupKind, Engine::Vec3> event;
+        return event;
+    }
     static void Count(PickupKind kind) { OnPickedUp().Raise(kind); }
+    static void Count(PickupKind kind, Engine::Vec3 where) {
+        OnPickedUp().Raise(kind);
+        OnPickedUpAt().Raise(kind, where);
+    }
 };
 
 }  // namespace Skirmora::Core

@@ -13,6 +13,7 @@
 #include "engine/platform/Haptics.h"
 #include "engine/render/FloatingNumber.h"
 #include "game/combat/FOVIndicator.h"
+#include "game/combat/HitEffects.h"
 #include "game/combat/Match.h"
 #include "game/combat/Weapon.h"
 #include "game/combat/WeaponHandler.h"
@@ -126,8 +127,16 @@ bool Character::Damage(Core::DamageData data) {
         else
             Engine::Log::Warning("Character " + Object().Path() + " shows damage numbers but has no damageNumber");
     }
-    if (!data.DamagedFrom) return dead;
+    if (!data.DamagedFrom) {
+        if (auto* effects = Combat::HitEffects::Current()) effects->FighterHit(data.DamagePoint, Engine::Vec3(0.0f), data.DamageAmount, dead);
+        return dead;
+    }
     const Engine::Vec3 from = data.DamagedFrom->Position();
+    if (auto* effects = Combat::HitEffects::Current()) {
+        Engine::Vec3 along = data.DamagePoint - from;
+        along.y = 0.0f;
+        effects->FighterHit(data.DamagePoint, along, data.DamageAmount, dead);
+    }
     // Away from the attacker; the vertical part is dropped after normalising.
     const Engine::Vec3 away = Engine::Normalize(GetNode().Position() - from);
     const Combat::Weapon* weapon = CurrentWeapon();
@@ -150,6 +159,7 @@ void Character::Die() {
         animator->SetBool(GameConstant::AIsAlive, false);
     }
     if (Combat::Match* match = Combat::Match::Current()) match->OnCharacterDie(*this);
+    if (auto* effects = Combat::HitEffects::Current()) effects->FighterKilled(MainPoint());
     Engine::Haptics::MediumImpact();
 }
 

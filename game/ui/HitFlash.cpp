@@ -14,7 +14,9 @@ void HitFlash::Register(Engine::TypeRegistry& registry) {
         .Field("renderers", &HitFlash::renderers)
         .Field("flashColor", &HitFlash::flashColor)
         .Field("seconds", &HitFlash::seconds)
-        .Field("deadShade", &HitFlash::deadShade);
+        .Field("deadShade", &HitFlash::deadShade)
+        .Field("deadAlpha", &HitFlash::deadAlpha)
+        .Field("fadeSeconds", &HitFlash::fadeSeconds);
 }
 
 void HitFlash::OnStart() {
@@ -44,23 +46,30 @@ void HitFlash::SetBaseColor(const Engine::MeshRenderer& renderer, Engine::Color 
 
 void HitFlash::OnHealthChanged(int value) {
     if (value < _lastHealth) _timer = seconds;
+    if (_health && _health->IsAlive()) _deadTimer = 0.0f;
     _lastHealth = value;
     Apply();
 }
 
 void HitFlash::OnUpdate() {
-    if (_timer <= 0.0f) return;
-    _timer = std::max(0.0f, _timer - Engine::Time::DeltaTime());
+    const bool fading = _health && !_health->IsAlive() && deadAlpha < 1.0f && _deadTimer < fadeSeconds;
+    if (_timer <= 0.0f && !fading) return;
+    const float dt = Engine::Time::DeltaTime();
+    _timer = std::max(0.0f, _timer - dt);
+    if (fading) _deadTimer += dt;
     Apply();
 }
 
 void HitFlash::Apply() {
     const bool dead = _health && !_health->IsAlive();
     const float flash = seconds > 0.0f ? _timer / seconds : 0.0f;
+    if (!dead) _deadTimer = 0.0f;
+    const float fade = fadeSeconds > 0.0f ? Engine::Clamp01(_deadTimer / fadeSeconds) : 1.0f;
+    const float alpha = dead ? 1.0f + (deadAlpha - 1.0f) * fade : 1.0f;
     for (size_t i = 0; i < renderers.size() && i < _base.size(); ++i) {
         if (!renderers[i]) continue;
         Engine::Color c = _base[i];
-        if (dead) c = Engine::Color(c.r * deadShade, c.g * deadShade, c.b * deadShade, c.a);
+        if (dead) c = Engine::Color(c.r * deadShade, c.g * deadShade, c.b * deadShade, c.a * alpha);
         renderers[i]->color = glm::mix(c, flashColor, flash * 0.8f);
     }
 }

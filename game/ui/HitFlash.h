@@ -1,6 +1,6 @@
 #pragma once
 // Feedback on the fighter itself: a hit flashes its body towards flashColor for a moment,
-// and a death leaves it darkened until it revives. Put it beside the character (any
+// and a death leaves it darkened, fading to deadAlpha over fadeSeconds, until it revives. Put it beside the character (any
 // Health); it follows the hit points.
 #include <vector>
 
@@ -30,6 +30,9 @@ public:
     float seconds = 0.15f;
     /// The body's colour is multiplied by this while dead.
     float deadShade = 0.35f;
+    /// Opacity a dead body fades to (1 keeps it solid), over fadeSeconds of game time.
+    float deadAlpha = 1.0f;
+    float fadeSeconds = 0.8f;
 
     bool IsFlashing() const { return _timer > 0.0f; }
     /// The colours the renderers have outside a flash (a new skin goes here too).
@@ -51,6 +54,7 @@ private:
     std::vector<Engine::Color> _base;
     int _lastHealth = -1;
     float _timer = 0.0f;
+    float _deadTimer = 0.0f;
 };
 
 }  // namespace Skirmora::UI

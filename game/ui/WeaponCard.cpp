@@ -1,12 +1,19 @@
 #include "game/ui/WeaponCard.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Node.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/combat/Weapon.h"
+#include "kit/core/SoundManager.h"
 
 namespace Skirmora::UI {
 
@@ -19,7 +26,10 @@ void WeaponCard::Register(Engine::TypeRegistry& registry) {
         .Field("weaponProgressSliderText", &WeaponCard::weaponProgressSliderText)
         .Field("weaponLevel", &WeaponCard::weaponLevel)
         .Field("rateText", &WeaponCard::rateText)
-        .Field("rangeText", &WeaponCard::rangeText);
+        .Field("rangeText", &WeaponCard::rangeText)
+        .Field("levelUp", &WeaponCard::levelUp)
+        .Field("levelUpClip", &WeaponCard::levelUpClip)
+        .Field("levelUpSeconds", &WeaponCard::levelUpSeconds);
 }
 
 std::string WeaponCard::FormatFloat(float value) {
@@ -30,7 +40,43 @@ std::string WeaponCard::FormatFloat(float value) {
 
 void WeaponCard::OnCreate() {
     _cardWeapon = weapon;
+    if (levelUp) levelUp->SetActive(false);
     UpdateUI();
+}
+
+void WeaponCard::ShowLevelUp() {
+    _levelUpTimer = levelUpSeconds;
+    if (levelUp) levelUp->SetActive(true);
+    PlaceLevelUp();
+    if (auto* sound = Lanthorn::Core::SoundManager::Current()) sound->PlaySfx(levelUpClip);
+}
+
+// The sign pops in over a fifth of a second (from 1.8 times its size, overshooting a little)
+// and shrinks away at the end.
+void WeaponCard::PlaceLevelUp() {
+    if (!levelUp) return;
+    const float shown = levelUpSeconds - _levelUpTimer;
+    float scale = 1.0f;
+    if (shown < 0.2f) {
+        const float t = shown / 0.2f;
+        scale = 1.8f - 0.9f * t + 0.1f * std::sin(t * 3.14159265f);
+    } else if (_levelUpTimer < 0.15f) {
+        scale = std::max(_levelUpTimer / 0.15f, 0.0f);
+    }
+    levelUp->GetNode().SetLocalScale(Engine::Vec3(scale, scale, 1.0f));
+}
+
+void WeaponCard::OnUpdate() {
+    if (_levelUpTimer <= 0.0f) return;
+    // The unscaled clock: the result card shows while the round stands still.
+    _levelUpTimer = std::max(0.0f, _levelUpTimer - Engine::Time::UnscaledDeltaTime());
+    PlaceLevelUp();
+    if (_levelUpTimer <= 0.0f && levelUp) levelUp->SetActive(false);
+}
+
+void WeaponCard::OnDisable() {
+    _levelUpTimer = 0.0f;
+    if (levelUp) levelUp->SetActive(false);
 }
 
 void WeaponCard::SetWeapon(Combat::Weapon* newWeapon) {
@@ -65,6 +111,7 @@ Engine::Sequence WeaponCard::IEAddExperience(int amount) {
         if (++experience >= Combat::Weapon::ExperiencePerLevel) {
             experience = 0;
             ++level;
+            ShowLevelUp();
         }
         ShowProgress(experience, level);
         co_await Engine::NextFrame();

@@ -1,14 +1,17 @@
 #pragma once
 // A card showing one weapon: picture, type name, level, experience within the level (slider
 // and percentage) and attack rate and radius. The round-result card also counts the
-// experience of a round up on screen, one point per frame, and stores it when the count ends.
+// experience of a round up on screen, one point per frame, and stores it when the count ends;
+// when the count passes a level, its "LEVEL UP" sign pops up for a moment with its sound.
 #include <string>
 
 #include "engine/core/Component.h"
 #include "engine/core/Sequence.h"
 
 namespace Engine {
+class AudioClip;
 class Image;
+class SceneObject;
 class Slider;
 class Text;
 class TypeRegistry;
@@ -35,6 +38,13 @@ public:
     Engine::Text* weaponLevel = nullptr;
     Engine::Text* rateText = nullptr;
     Engine::Text* rangeText = nullptr;
+    /// Shown, popping in, when a count passes a level; hidden again after levelUpSeconds.
+    Engine::SceneObject* levelUp = nullptr;
+    Engine::AudioClip* levelUpClip = nullptr;
+    float levelUpSeconds = 1.5f;
+
+    /// True while the level-up sign shows.
+    bool IsShowingLevelUp() const { return _levelUpTimer > 0.0f; }
 
     /// The weapon currently shown.
     Combat::Weapon* CardWeapon() const { return _cardWeapon; }
@@ -50,13 +60,18 @@ public:
 protected:
     /// Shows `weapon`.
     void OnCreate() override;
+    void OnUpdate() override;
+    void OnDisable() override;
 
 private:
     void UpdateUI();
     void ShowProgress(int experience, int level);
     Engine::Sequence IEAddExperience(int amount);
+    void ShowLevelUp();
+    void PlaceLevelUp();
 
     Combat::Weapon* _cardWeapon = nullptr;
+    float _levelUpTimer = 0.0f;
 };
 
 }  // namespace Skirmora::UI

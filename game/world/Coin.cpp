@@ -1,5 +1,6 @@
 #include "game/world/Coin.h"
 
+#include "engine/core/Node.h"
 #include "engine/core/Random.h"
 #include "engine/core/TypeRegistry.h"
 #include "game/combat/Fighter.h"
@@ -18,7 +19,7 @@ void Coin::Pick(Combat::Fighter& character) {
     Pickup::Pick(character);
     if (!character.IsPlayer()) return;
     if (Combat::Match* match = Combat::Match::Current()) match->AddGem(Engine::Random::Range(amount.x, amount.y));
-    Core::PickupCounter::Count(Core::PickupKind::Coin);
+    Core::PickupCounter::Count(Core::PickupKind::Coin, GetNode().Position());
 }
 
 }  // namespace Skirmora::World

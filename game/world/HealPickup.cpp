@@ -16,7 +16,7 @@ void HealPickup::Pick(Combat::Fighter& character) {
     if (!IsAvailable()) return;
     Pickup::Pick(character);
     character.Heal(Core::HealData(amount, &GetNode(), GetNode().Position()));
-    if (character.IsPlayer()) Core::PickupCounter::Count(Core::PickupKind::Heal);
+    if (character.IsPlayer()) Core::PickupCounter::Count(Core::PickupKind::Heal, GetNode().Position());
 }
 
 }  // namespace Skirmora::World

@@ -4,6 +4,11 @@
 set -uo pipefail
 game=("$@")
 source "$(dirname "$0")/check.sh"
+# The stores' locks go to a folder of this run's own.
+export XDG_RUNTIME_DIR="$work/run"
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+lock_of() { echo "$XDG_RUNTIME_DIR/skirmora/skirmora-store-$(stat -L -c %d-%i "$1").lock"; }
+errors_of() { "$@" 2>&1 >/dev/null | grep -e '^error: ' -e '^warning: '; return "${PIPESTATUS[0]}"; }  # a run's errors and warnings
 
 pref() { sqlite3 "$1" "SELECT value FROM prefs WHERE key = '$2'"; }
 in_order() {  # in_order logfile line...
@@ -100,6 +105,15 @@ for setup in xdg home; do
     "${run_env[@]}" "${game[@]}" --headless --seconds 1 --do StartGame@0.2,AddCoin@0.5 >/dev/null 2>&1
     check "$setup: a headless run without --prefs leaves the old store alone" [ -f "$old" ] && [ ! -e "$new" ]
     check "$setup: and writes no store of its own" [ -z "$(find "$root" -name '*.db*' ! -path "$old")" ]
+    # Not while another game plays on the old store: the move waits for a later start.
+    cp "$old" "$root/old.before"
+    out="$(flock -n "$(lock_of "$old")" env SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" "${run_env[@]}" \
+        "${game[@]}" --seconds 1 2>&1 >/dev/null | grep -e '^error: ' -e '^warning: ' -e 'moved')"; status=$?
+    check "$setup: an old store in use stops the start" [ $status -ne 0 ]
+    check "$setup: an old store in use is said in one line" \
+        [ "$out" = "error: preference store $old is in use by another game; not moving it to $new while it is (it moves on a later start)" ]
+    check "$setup: the old store in use stays where it is, as it was" cmp -s "$old" "$root/old.before"
+    check "$setup: and no new store is made" [ ! -e "$new" ]
     windowed "${run_env[@]}" "${game[@]}" --seconds 2 --log "$root/run.log" >/dev/null 2>&1
     check "$setup: run with an old store exits 0" [ $? -eq 0 ]
     check "$setup: the store is in the new place" [ -f "$new" ]
@@ -179,13 +193,70 @@ for flag in --prefs --log --screenshot --audio-wav; do
     check "empty $flag explains in one line" one_line "$out"
 done
 
-# A second game on a store in use is refused; the first keeps the store.
+# A second game on a store in use is refused, through any name for it; the first keeps the store.
 U="$work/inuse.db"
-"${game[@]}" --headless --seconds 1 --prefs "$U" >/dev/null 2>&1
-out="$(flock -n "$U.lock" "${game[@]}" --headless --seconds 1 --prefs "$U" 2>&1)"; status=$?
-check "second game on a store in use exits non-zero" [ $status -ne 0 ]
-check "second game on a store in use explained in one line" [ "$out" = "error: preference store $U is in use by another game" ]
+"${game[@]}" --headless --seconds 1 --prefs "$U" --do StartGame@0.1,AddCoin@0.2 >/dev/null 2>&1
+mkdir -p "$work/sub"; ln -s "$U" "$work/inuse-link.db"; ln "$U" "$work/inuse-hard.db"
+cp "$U" "$work/inuse.before"
+for name in "$U" "$work/inuse-link.db" "$work/inuse-hard.db" "$work/sub/../inuse.db"; do
+    out="$(flock -n "$(lock_of "$U")" "${game[@]}" --headless --seconds 1 --prefs "$name" --do StartGame@0.1,AddCoin@0.2 2>&1)"
+    status=$?
+    check "second game on $name exits non-zero" [ $status -ne 0 ]
+    check "second game on $name explained in one line" [ "$out" = "error: preference store $name is in use by another game" ]
+done
+check "the store in use is kept byte for byte" cmp -s "$U" "$work/inuse.before"
 check "store is the user's alone" [ "$(stat -c %a "$U")" = 600 ]
+# The lock file is never reached through a link; a link where older versions kept it is ignored.
+lock="$(lock_of "$U")"; rm -f "$lock"; ln -s "$work/lock-target" "$lock"
+out="$(errors_of "${game[@]}" --headless --seconds 1 --prefs "$U")"; status=$?
+check "a linked lock file stops the start" [ $status -ne 0 ]
+check "a linked lock file explained in one line" [ "$out" = "error: cannot lock the preference store $U: $lock is a symbolic link" ]
+check "the link's target is not made" [ ! -e "$work/lock-target" ]
+rm -f "$lock"; ln -s "$work/lock-target" "$U.lock"
+"${game[@]}" --headless --seconds 1 --prefs "$U" >/dev/null 2>&1
+check "a dangling PATH.lock link is left alone" [ $? -eq 0 ] && [ ! -e "$work/lock-target" ]
+
+# The report never replaces the store, a folder or anything but a regular file, and is
+# refused before the run; a link planted where the report's temporary file might go is not
+# followed.
+cp "$U" "$work/inuse.before"
+mkfifo "$work/fifo"
+for report in "$U" "$work/inuse-link.db" "$work/inuse-hard.db" "$work" "$work/fifo"; do
+    out="$(errors_of "${game[@]}" --headless --autoplay --matches 1 --prefs "$U" --report "$report")"; status=$?
+    check "--report $report is refused" [ $status -ne 0 ]
+    check "--report $report is explained in one line" one_line "$out"
+    check "--report $report is refused at the start" bash -c "! grep -q -F 'ACTION (Start Game)' <<<'$out'"
+done
+check "the store named by --report is kept byte for byte" cmp -s "$U" "$work/inuse.before"
+check "the pipe is still a pipe" [ -p "$work/fifo" ]
+echo "keep me" >"$work/victim"; ln -s "$work/victim" "$work/rep.json.tmp"
+"${game[@]}" --headless --seconds 1 --report "$work/rep.json" >/dev/null 2>&1
+check "a run with a planted REPORT.tmp link exits 0" [ $? -eq 0 ]
+check "the link's target is untouched" [ "$(cat "$work/victim")" = "keep me" ]
+check "the report is written" jq -e .summary "$work/rep.json" >/dev/null
+check "no temporary file is left" bash -c "! ls '$work'/rep.json.tmp-* >/dev/null 2>&1"
+
+# A full disk (files may not grow: RLIMIT_FSIZE, with SIGXFSZ ignored) is not a damaged store:
+# the run stops in one line naming the store and the store stays as it was.
+F="$work/full.db"
+sqlite3 "$F" "PRAGMA journal_mode=WAL; CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID;
+              INSERT INTO prefs VALUES('WalletCoins', 777);" >/dev/null
+cp "$F" "$work/full.before"
+full_disk() { (trap '' XFSZ; ulimit -f "$1"; shift; exec "$@"); }
+out="$(errors_of full_disk 16 "${game[@]}" --headless --seconds 1 --prefs "$F" --do StartGame@0.1,AddCoin@0.2)"; status=$?
+check "a full disk at the start exits non-zero" [ $status -ne 0 ]
+check "a full disk at the start is one line naming the store" [ "$out" = "error: cannot open the preference store $F: disk I/O error" ]
+check "a full disk keeps the store byte for byte" cmp -s "$F" "$work/full.before"
+check "a full disk moves nothing aside" bash -c "! ls '$F'.corrupt-* >/dev/null 2>&1"
+# Room to open, none for the journal to grow: the changes that could not be written are named.
+coins="StartGame@0.1$(for i in $(seq 11 30); do printf ',AddCoin@0.%s' "$i"; done)"
+out="$(errors_of full_disk 32 "${game[@]}" --headless --seconds 1 --prefs "$F" --do "$coins")"; status=$?
+check "changes lost to a full disk end the run non-zero" [ $status -ne 0 ]
+starts_with() { [[ "$1" == "$2"* ]]; }
+check "the line says what was lost" starts_with "$(tail -n 1 <<<"$out")" \
+    "error: preference store $F: 1 change could not be written and is lost (WalletCoins = 797): "
+check "the store is sound after it" [ "$(sqlite3 "$F" 'PRAGMA quick_check')" = ok ]
+check "and holds what it could take" [ "$(pref "$F" WalletCoins)" -gt 777 ]
 
 # A store whose file carries a trigger is moved aside before the game writes to it.
 T="$work/trigger.db"
@@ -219,6 +290,14 @@ out="$(SKIRMORA_ASSETS="$A" "${game[@]}" --headless --seconds 1 --prefs "$work/b
 cp "$(dirname "$0")/../../assets/scenes/Splash.json" "$A/scenes/Splash.json"
 check "arrays 100,000 deep exit non-zero" [ $status -ne 0 ]
 check "arrays 100,000 deep explained in one line" one_line_naming "$out" "$A/scenes/Splash.json:2: nested deeper than"
+
+# An absurd navigation value stops the run once, in one line with its file and line.
+sed -i '0,/"cellSize": [0-9.]*/s//"cellSize": 0.0005/' "$A/navigation/Arena.json"
+out="$(errors_of env SKIRMORA_ASSETS="$A" "${game[@]}" --headless --seconds 3 --do StartGame@1)"; status=$?
+cp "$(dirname "$0")/../../assets/navigation/Arena.json" "$A/navigation/Arena.json"
+check "a cellSize of 0.0005 exits non-zero" [ $status -ne 0 ]
+check "a cellSize of 0.0005 is said once, with its file and line" \
+    one_line_naming "$out" "$A/navigation/Arena.json:2: 'cellSize' is out of range (0.05..2)"
 
 mkdir -p "$work/ro"; touch "$work/ro/file"
 out="$("${game[@]}" --headless --seconds 1 --prefs "$work/ro/file/prefs.db" 2>&1)"; status=$?

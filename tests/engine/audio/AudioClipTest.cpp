@@ -20,7 +20,8 @@ const std::vector<std::string>& GameSounds() {
         std::vector<std::string> n = {"audio/Click", "audio/Win",       "audio/Lose",      "audio/StartGame",
                                       "audio/Coin",  "audio/Score",     "audio/Footstep1", "audio/Footstep2",
                                       "audio/Footstep3", "audio/Ambient",   "audio/Roll",
-                                      "audio/RoundStart", "audio/RoundWin", "audio/RoundLose", "audio/Death"};
+                                      "audio/RoundStart", "audio/RoundWin", "audio/RoundLose", "audio/Death",
+                                      "audio/LevelUp"};
         for (const char* weapon : {"AR", "Bazooka", "Shotgun", "HandGun", "Smg", "Sniper", "Knife", "Axe", "CrossBow"}) {
             n.push_back(std::string("audio/Fire") + weapon);
             n.push_back(std::string("audio/Hit") + weapon);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,6 +63,31 @@ void Exec(const std::string& path, const std::string& sql) {
     sqlite3_free(message);
     sqlite3_close(db);
 }
+
+// The file's bytes, to show a store was left as it was.
+std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// While one lives, every SQLite connection the process opens may grow its file to at most
+// `pages` pages: SQLite's own "database or disk is full", as on a full disk.
+class PageLimit {
+public:
+    explicit PageLimit(int pages) {
+        gPages = pages;
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&Apply));
+    }
+    ~PageLimit() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&Apply)); }
+
+private:
+    static int Apply(sqlite3* db, char**, const sqlite3_api_routines*) {
+        const std::string sql = "PRAGMA max_page_count = " + std::to_string(gPages);
+        sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+        return SQLITE_OK;
+    }
+    static inline int gPages = 0;
+};
 
 constexpr const char* kOurTable = "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID;";
 
@@ -414,6 +440,154 @@ TEST_F(PreferenceStoreTest, KilledWriterLosesNothingItCommitted) {
     }
     EXPECT_EQ(reported.size(), static_cast<size_t>(kKeys));
     EXPECT_TRUE(AsideFiles().empty());
+}
+
+TEST_F(PreferenceStoreTest, SecondGameThroughAnotherNameIsRefused) {
+    auto first = Open();
+    ASSERT_TRUE(first);
+    first->SetInt("WalletCoins", 300);
+    fs::create_directory(folder + "/sub");
+    fs::create_symlink(path, folder + "/link.db");
+    fs::create_hard_link(path, folder + "/hard.db");
+    fs::create_directory_symlink(folder, folder + "/same");
+    for (const std::string& other : {folder + "/link.db", folder + "/hard.db", folder + "/sub/../prefs.db",
+                                     folder + "/same/prefs.db", folder + "/same/hard.db"}) {
+        std::string error;
+        EXPECT_EQ(PreferenceStore::Open(other, error), nullptr) << other;
+        EXPECT_EQ(error, "preference store " + other + " is in use by another game");
+    }
+    // A game that sees another folder for the lock files still meets the lock on the file.
+    const char* run = std::getenv("XDG_RUNTIME_DIR");
+    const std::string saved = run ? run : "";
+    fs::create_directory(folder + "/run");
+    fs::permissions(folder + "/run", fs::perms::owner_all);
+    setenv("XDG_RUNTIME_DIR", (folder + "/run").c_str(), 1);
+    std::string error;
+    EXPECT_EQ(PreferenceStore::Open(path, error), nullptr);
+    EXPECT_EQ(error, "preference store " + path + " is in use by another game");
+    if (run) setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    else unsetenv("XDG_RUNTIME_DIR");
+    first.reset();
+    // Free again, any name opens it, and it holds what the first game wrote.
+    auto again = PreferenceStore::Open(folder + "/hard.db", error);
+    ASSERT_TRUE(again) << error;
+    EXPECT_EQ(again->GetInt("WalletCoins"), 300);
+}
+
+TEST_F(PreferenceStoreTest, LockFileThatIsALinkIsRefused) {
+    { ASSERT_TRUE(Open()); }
+    std::string error;
+    const std::string lock = StoreLock::LockPath(path, error);
+    ASSERT_FALSE(lock.empty()) << error;
+    const std::string target = folder + "/target";
+    fs::remove(lock);
+    fs::create_symlink(target, lock);
+    const std::string before = Bytes(path);
+    EXPECT_EQ(PreferenceStore::Open(path, error), nullptr);
+    EXPECT_EQ(error, "cannot lock the preference store " + path + ": " + lock + " is a symbolic link");
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_TRUE(Bytes(path) == before) << "the store was changed";
+    fs::remove(lock);
+    // A link where older versions kept the lock is nothing to this one: left alone.
+    fs::create_symlink(target, path + ".lock");
+    EXPECT_TRUE(Open());
+    EXPECT_FALSE(fs::exists(target));
+}
+
+// A disk that cannot take more stops the open with one line and leaves the store as it is;
+// only a file SQLite reads as damaged or as no database is moved aside.
+TEST_F(PreferenceStoreTest, FullDiskAtOpenLeavesTheStoreAsItIs) {
+    {
+        auto store = Open();
+        ASSERT_TRUE(store);
+        store->SetInt("WalletCoins", 777);
+        ASSERT_TRUE(store->Checkpoint());
+    }
+    const std::string before = Bytes(path);
+    // The file may not grow past 16 KiB (no signal, the write fails), too little for the
+    // shared-memory file next to it: SQLite says "disk I/O error" as on a full tmpfs.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(fds[0]);
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{16 * 1024, 16 * 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        Log::SetStderr(false);
+        std::string error;
+        auto store = PreferenceStore::Open(path, error);
+        if (::write(fds[1], error.data(), error.size()) < 0) _exit(4);
+        _exit(store ? 1 : 0);
+    }
+    ::close(fds[1]);
+    std::string error;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) error.append(buffer, static_cast<size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the open did not fail";
+    EXPECT_EQ(error, "cannot open the preference store " + path + ": disk I/O error");
+    EXPECT_TRUE(Bytes(path) == before) << "the store was changed";
+    EXPECT_TRUE(AsideFiles().empty());
+
+    // SQLite's own full database: a file holding only its header cannot take the table.
+    fs::remove(path);
+    Exec(path, "PRAGMA journal_mode = WAL; PRAGMA user_version = 7");
+    const std::string header = Bytes(path);
+    {
+        PageLimit full(1);
+        LogCapture log;
+        EXPECT_EQ(PreferenceStore::Open(path, error), nullptr);
+        EXPECT_EQ(error, "cannot open the preference store " + path + ": database or disk is full");
+        EXPECT_TRUE(log.Lines().empty()) << log.Lines()[0];
+    }
+    EXPECT_TRUE(Bytes(path) == header) << "the file was changed";
+    EXPECT_TRUE(AsideFiles().empty());
+    EXPECT_EQ(Query(path, "PRAGMA user_version"), (std::vector<std::string>{"7"}));
+}
+
+// Changes the file could not take by the end are reported in one line naming them; the store
+// keeps what it held.
+TEST_F(PreferenceStoreTest, ChangesThatCannotBeWrittenByTheEndAreReported) {
+    {
+        auto store = Open();
+        ASSERT_TRUE(store);
+        store->SetInt("WalletCoins", 777);
+    }
+    {
+        // A disk that is full for the whole run.
+        PageLimit full(2);
+        auto store = Open();
+        ASSERT_TRUE(store);
+        LogCapture log;
+        for (int i = 0; i < 300; ++i) store->SetInt("Key" + std::to_string(i) + std::string(40, 'x'), i);
+        EXPECT_GT(store->PendingChanges(), 0u);
+        const std::string lost = store->Close();
+        EXPECT_EQ(lost.rfind("preference store " + path + ": ", 0), 0u) << lost;
+        EXPECT_NE(lost.find(" could not be written and are lost (Key"), std::string::npos) << lost;
+        EXPECT_NE(lost.find(", ...): database or disk is full"), std::string::npos) << lost;
+        EXPECT_EQ(lost.find('\n'), std::string::npos);
+        EXPECT_EQ(store->Close(), "");
+        store.reset();
+        EXPECT_EQ(log.Lines().size(), 1u) << "one warning while it ran, no second report when it closes";
+    }
+    EXPECT_EQ(Query(path, "PRAGMA quick_check"), (std::vector<std::string>{"ok"}));
+    EXPECT_EQ(Query(path, "SELECT value FROM prefs WHERE key = 'WalletCoins'"), (std::vector<std::string>{"777"}));
+
+    // Another program holds the write lock to the end.
+    auto store = Open();
+    ASSERT_TRUE(store);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    store->SetInt("WalletCoins", 1077);
+    EXPECT_EQ(store->Close(), "preference store " + path +
+                                  ": 1 change could not be written and is lost (WalletCoins = 1077): database is locked");
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
 }
 
 TEST_F(PreferenceStoreTest, InMemoryStoreForgetsOnClose) {

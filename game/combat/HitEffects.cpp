@@ -1,0 +1,39 @@
+#include "game/combat/HitEffects.h"
+
+#include "engine/core/SceneFile.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/render/CameraShake.h"
+#include "engine/render/Effect.h"
+
+namespace Skirmora::Combat {
+
+void HitEffects::Register(Engine::TypeRegistry& registry) {
+    registry.Component<HitEffects>("HitEffects")
+        .Field("fighterHit", &HitEffects::fighterHit)
+        .Field("kill", &HitEffects::kill)
+        .Field("heavyHitDamage", &HitEffects::heavyHitDamage)
+        .Field("hitShake", &HitEffects::hitShake)
+        .Field("killShake", &HitEffects::killShake);
+}
+
+HitEffects* HitEffects::Current() { return _current; }
+
+void HitEffects::OnCreate() { _current = this; }
+
+void HitEffects::OnDestroy() {
+    if (_current == this) _current = nullptr;
+}
+
+void HitEffects::FighterHit(Engine::Vec3 point, Engine::Vec3 direction, int amount, bool killed) {
+    if (fighterHit) Engine::Effect::Spawn(*fighterHit, point, direction);
+    if (killed)
+        Engine::CameraShake::Kick(killShake);
+    else if (amount >= heavyHitDamage)
+        Engine::CameraShake::Kick(hitShake);
+}
+
+void HitEffects::FighterKilled(Engine::Vec3 centre) {
+    if (kill) Engine::Effect::Spawn(*kill, centre);
+}
+
+}  // namespace Skirmora::Combat
