@@ -185,7 +185,9 @@ int RunGame(const AppOptions& given, const std::function<void()>& afterFrame) {
         std::unique_ptr<PlatformHookup> platform = PlatformHookup::Create(options, world, error);
         if (!platform) return Fail(error);
         if (options.autoplay) {
-            autopilot = std::make_unique<Autopilot>(world, platform->UI(), seed);
+            const AutopilotSkill* skill = FindAutopilotSkill(options.autoplaySkill);
+            if (!skill) return Fail("--autoplay-skill: no skill '" + options.autoplaySkill + "'");
+            autopilot = std::make_unique<Autopilot>(world, platform->UI(), seed, *skill);
             world.AddSystem(autopilot.get());
         }
         // Recording taps the input layer from here on; a window records every run of its own.
@@ -271,7 +273,7 @@ int RunGame(const AppOptions& given, const std::function<void()>& afterFrame) {
                 break;
             }
         }
-        if (!options.reportPath.empty() && !report.Write(options.reportPath, seed, error)) {
+        if (!options.reportPath.empty() && !report.Write(options.reportPath, seed, options.autoplaySkill, error)) {
             Engine::Log::Error(error);
             status = status ? status : 1;
         }
