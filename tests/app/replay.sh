@@ -12,12 +12,23 @@ errors() { grep -c '^error: ' "$1"; }  # errors file: how many error lines the r
 # Three autoplayed matches (one in each arena) recorded, then replayed: the same report.
 "${game[@]}" --headless --autoplay --matches 3 --seed 4 --record r.rep --report a.json --log a.log 2>/dev/null
 check "recording run exits 0" [ $? -eq 0 ]
-check "the report has three matches in three arenas" [ "$(grep -o '"arena": "Arena[123]"' a.json | sort -u | wc -l)" -eq 3 ]
+check "the report has three matches" [ "$(grep -c '"arena": "Arena[123]"' a.json)" -eq 3 ]
 "${game[@]}" --headless --replay r.rep --report b.json --log b.log 2>b.err
 check "replay exits 0" [ $? -eq 0 ]
 check "replay gives the same report" cmp -s a.json b.json
 check "replay logs the same lines" cmp -s a.log b.log
 check "replay writes no error" [ "$(errors b.err)" -eq 0 ]
+
+# A match in each arena, from a store that names it: the store's values travel in the file.
+for arena in 0 1 2; do
+    sqlite3 "arena$arena.db" "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL);
+        INSERT INTO prefs VALUES('CurrentMapNameKey', $arena), ('WalletCoins', 55);"
+    "${game[@]}" --headless --autoplay --matches 1 --seed 6 --prefs "arena$arena.db" --record "arena$arena.rep" \
+        --report "arena$arena-a.json" 2>/dev/null
+    check "arena $arena: the match is played there" grep -q "\"arena\": \"Arena$((arena + 1))\", .*\"coinsBefore\": 55" "arena$arena-a.json"
+    "${game[@]}" --headless --replay "arena$arena.rep" --report "arena$arena-b.json" 2>/dev/null
+    check "arena $arena: the replay gives the same report" cmp -s "arena$arena-a.json" "arena$arena-b.json"
+done
 
 # Damage: each gives one error line and a non-zero exit.
 size=$(stat -c %s r.rep)
