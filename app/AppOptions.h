@@ -27,6 +27,8 @@ struct AppOptions {
     std::string screenshotPath;
     std::string audioWavPath;
     std::string reportPath;
+    /// --stats: frame, screen and mix figures as JSON when the run ends.
+    std::string statsPath;
     bool autoplay = false;
     /// --autoplay-skill: the autopilot's skill by name (AutopilotSkill).
     std::string autoplaySkill = "median";

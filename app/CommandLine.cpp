@@ -175,6 +175,8 @@ const std::vector<Flag>& Flags() {
          Text(&AppOptions::replayPath)},
         {"--record-matches", "DIR", "write one replay per finished match into DIR, named by seed and match number",
          Text(&AppOptions::recordMatchesFolder)},
+        {"--stats", "FILE", "write frame, screen and mix figures (draw calls, fighters' size and visibility, clipped samples) as JSON when the run ends",
+         Text(&AppOptions::statsPath)},
         {"--help", nullptr, "print the flags, one line each, and exit (also -h)", Switch(&AppOptions::help)},
     };
     return flags;

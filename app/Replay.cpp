@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include "app/Autopilot.h"
 #include "app/MatchReport.h"
 #include "engine/core/Log.h"
 #include "engine/core/PreferenceStore.h"
@@ -99,6 +100,7 @@ std::vector<std::pair<std::string, std::string>> ReplayRecorder::Header() const 
     h.emplace_back("height", std::to_string(static_cast<int>(screen.y)));
     h.emplace_back("portrait", _options.portrait ? "1" : "0");
     h.emplace_back("autoplay", _options.autoplay ? "1" : "0");
+    h.emplace_back("skill", _options.autoplaySkill);
     if (_options.matches > 0) h.emplace_back("matches", std::to_string(_options.matches));
     if (_options.seconds >= 0.0) h.emplace_back("seconds", Decimal(_options.seconds));
     std::string ops;
@@ -261,6 +263,11 @@ bool ReplayPlayer::Load(const std::string& path, AppOptions& options, std::strin
                              ": it may play another way");
     options.seed = seed;
     options.autoplay = false;
+    // The report names the recorded autopilot's skill; the autopilot itself stays away.
+    if (const std::string skill = _data.Value("skill"); !skill.empty()) {
+        if (!FindAutopilotSkill(skill)) return bad("names no autopilot skill: '" + skill + "'");
+        options.autoplaySkill = skill;
+    }
     options.keys.clear();
     options.operations = operations;
     options.matches = -1;
