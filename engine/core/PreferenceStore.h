@@ -45,6 +45,7 @@ public:
 
 private:
     int _fd = -1;
+    std::string _lockPath;  // removed when the lock is given back
     /// The store file, open for its flock; closed only after SQLite has let go of the file
     /// (closing any descriptor of it would drop SQLite's own locks).
     int _storeFd = -1;
