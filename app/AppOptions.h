@@ -27,7 +27,11 @@ struct AppOptions {
     std::string screenshotPath;
     std::string audioWavPath;
     std::string reportPath;
+    /// --stats: frame, screen and mix figures as JSON when the run ends.
+    std::string statsPath;
     bool autoplay = false;
+    /// --autoplay-skill: the autopilot's skill by name (AutopilotSkill).
+    std::string autoplaySkill = "median";
     /// Stop after this many finished matches (-1: no limit).
     int matches = -1;
     bool portrait = false;

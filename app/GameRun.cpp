@@ -11,6 +11,7 @@
 #include "app/Autopilot.h"
 #include "app/MatchReport.h"
 #include "app/PlatformHookup.h"
+#include "app/ScreenStats.h"
 #include "app/StorePath.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Assets.h"
@@ -39,6 +40,8 @@ namespace {
 constexpr float kHeadlessFrame = 1.0f / 60.0f;
 // Frame times add up in floating point; a scripted time counts as reached within this.
 constexpr double kTimeEpsilon = 1e-6;
+// A headless run with --stats draws a frame for the figures this often, game seconds.
+constexpr double kStatsInterval = 0.5;
 
 // SIGINT or SIGTERM ends the run as quitting does: the store is written, objects shut down.
 volatile std::sig_atomic_t gStopSignal = 0;
@@ -116,6 +119,9 @@ int RunGame(const AppOptions& options, const std::function<void()>& afterFrame) 
     if (!options.reportPath.empty() &&
         !MatchReport::CanWrite(options.reportPath, {store, store + "-wal", store + "-shm", options.logPath}, error))
         return Fail(error);
+    if (!options.statsPath.empty() &&
+        !MatchReport::CanWrite(options.statsPath, {store, store + "-wal", store + "-shm", options.logPath, options.reportPath}, error))
+        return Fail(error.rfind("--report", 0) == 0 ? "--stats" + error.substr(8) : error);
     Engine::PreferenceStore::SetCurrent(prefs.get());
 
     const std::string assets = Engine::Files::FindAssetsFolder(error);
@@ -137,8 +143,12 @@ int RunGame(const AppOptions& options, const std::function<void()>& afterFrame) 
         world.AddSystem(&physics);
         world.AddSystem(&navigation);
         world.AddSystem(audio.get());
-        // Nobody hears a headless mix: it is mixed only for a WAV capture.
-        if (options.headless) audio->SetUnheard(true);
+        // Nobody hears a headless mix: it is mixed only for a WAV capture or the --stats meter.
+        if (options.headless && options.statsPath.empty()) audio->SetUnheard(true);
+        ScreenStats stats;
+        double nextStatsAt = 0.0;
+        bool statsDrawing = !options.statsPath.empty();
+        uint64_t statsFramesSeen = 0;
         world.AddSystem(&report);
         // The capture logs its own reason when it cannot start.
         if (!options.audioWavPath.empty() && !audio->StartWavCapture(options.audioWavPath) && options.headless)
@@ -146,7 +156,9 @@ int RunGame(const AppOptions& options, const std::function<void()>& afterFrame) 
         std::unique_ptr<PlatformHookup> platform = PlatformHookup::Create(options, world, error);
         if (!platform) return Fail(error);
         if (options.autoplay) {
-            autopilot = std::make_unique<Autopilot>(world, platform->UI(), seed);
+            const AutopilotSkill* skill = FindAutopilotSkill(options.autoplaySkill);
+            if (!skill) return Fail("--autoplay-skill: no skill '" + options.autoplaySkill + "'");
+            autopilot = std::make_unique<Autopilot>(world, platform->UI(), seed, *skill);
             world.AddSystem(autopilot.get());
         }
         // Whatever way this block is left, objects go before the platform and the systems.
@@ -188,6 +200,20 @@ int RunGame(const AppOptions& options, const std::function<void()>& afterFrame) 
             // Changes kept in memory while the store was locked go out once it frees.
             prefs->WritePending();
             report.AfterFrame();
+            // --stats: every drawn frame of a window; headless, one drawn every half second.
+            if (statsDrawing && options.headless && Engine::Time::GameTime() + kTimeEpsilon >= nextStatsAt) {
+                nextStatsAt = Engine::Time::GameTime() + kStatsInterval;
+                if (!platform->DrawOffscreen(error)) {
+                    Engine::Log::Error("--stats: " + error);
+                    statsDrawing = false;
+                }
+            }
+            if (statsDrawing && platform->FramesRendered() != statsFramesSeen) {
+                statsFramesSeen = platform->FramesRendered();
+                uint64_t drawCalls = 0, triangles = 0;
+                platform->LastFrameCounts(drawCalls, triangles);
+                stats.Sample(drawCalls, triangles, platform->ScreenSize());
+            }
             if (afterFrame) afterFrame();
             // The scene manager has logged the reason already.
             if (!scenes.LastError().empty()) {
@@ -195,7 +221,12 @@ int RunGame(const AppOptions& options, const std::function<void()>& afterFrame) 
                 break;
             }
         }
-        if (!options.reportPath.empty() && !report.Write(options.reportPath, seed, error)) {
+        if (!options.reportPath.empty() && !report.Write(options.reportPath, seed, options.autoplaySkill, error)) {
+            Engine::Log::Error(error);
+            status = status ? status : 1;
+        }
+
+        if (!options.statsPath.empty() && !stats.Write(options.statsPath, audio.get(), error)) {
             Engine::Log::Error(error);
             status = status ? status : 1;
         }

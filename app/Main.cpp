@@ -1,10 +1,13 @@
 #include <cstdio>
 #include <string>
 
+// On Android SDL_main.h renames main to SDL_main, which SDL's activity calls.
+#include <SDL_main.h>
+
 #include "app/AppOptions.h"
 #include "app/GameRun.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char* argv[]) {
     AppOptions options;
     std::string error;
     if (!ParseCommandLine(argc, argv, options, error)) {

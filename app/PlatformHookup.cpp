@@ -19,6 +19,9 @@ struct PlatformHookup::State {
     std::unique_ptr<Engine::Window> window;
     std::unique_ptr<Engine::DeviceControls> controls;
     std::unique_ptr<Engine::Renderer> renderer;
+    // A headless run's offscreen drawing for --stats, made on first use.
+    std::unique_ptr<Engine::Window> offscreenWindow;
+    std::unique_ptr<Engine::Renderer> offscreenRenderer;
     std::chrono::steady_clock::time_point lastFrame;
     bool firstFrame = true;
 };
@@ -98,6 +101,42 @@ bool PlatformHookup::WriteScreenshot(const std::string& path, std::string& error
     }
     return _state->renderer->WriteScreenshot(path, error);
 }
+
+bool PlatformHookup::DrawOffscreen(std::string& error) {
+    State& s = *_state;
+    if (s.renderer) return true;  // the window draws every frame
+    if (!s.offscreenRenderer) {
+        Engine::WindowDesc desc;
+        desc.width = static_cast<int>(s.window->Size().x);
+        desc.height = static_cast<int>(s.window->Size().y);
+        desc.vsync = false;
+        desc.offscreen = true;
+        std::string reason;
+        s.offscreenWindow = Engine::Window::Create(desc, *s.world, reason);
+        if (s.offscreenWindow) s.offscreenRenderer = Engine::Renderer::Create(*s.offscreenWindow, *s.world, s.ui, reason);
+        if (!s.offscreenRenderer) {
+            s.offscreenWindow.reset();
+            error = "no renderer for a headless run (" + reason + ")";
+            return false;
+        }
+    }
+    s.ui->Layout();
+    s.offscreenRenderer->Render();
+    return true;
+}
+
+uint64_t PlatformHookup::FramesRendered() const {
+    const Engine::Renderer* r = _state->renderer ? _state->renderer.get() : _state->offscreenRenderer.get();
+    return r ? r->FramesRendered() : 0;
+}
+
+void PlatformHookup::LastFrameCounts(uint64_t& drawCalls, uint64_t& triangles) const {
+    const Engine::Renderer* r = _state->renderer ? _state->renderer.get() : _state->offscreenRenderer.get();
+    drawCalls = r ? r->LastFrameDrawCalls() : 0;
+    triangles = r ? r->LastFrameTriangles() : 0;
+}
+
+Engine::Vec2 PlatformHookup::ScreenSize() const { return _state->window->Size(); }
 
 bool PlatformHookup::WriteHeadlessScreenshot(const std::string& path, std::string& error) {
     // One frame of the world as it stands, drawn through SDL's offscreen (EGL) driver.

@@ -12,7 +12,7 @@ started=$SECONDS
 # Headers-only packages come once for every architecture; the rest in their arm64 build.
 ARM64_PACKAGES="libsdl2-dev libopenal-dev libbullet-dev librecast-dev libstb-dev libsqlite3-dev \
 libgtest-dev libgmock-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri"
-HOST_PACKAGES="g++-aarch64-linux-gnu qemu-user-static file libglm-dev libtweeny-dev nlohmann-json3-dev"
+HOST_PACKAGES="g++-aarch64-linux-gnu qemu-user-static file time jq util-linux libglm-dev libtweeny-dev nlohmann-json3-dev"
 
 install_arm64_deps() {
     local sudo=""
@@ -39,4 +39,34 @@ file "$build/app/skirmora" | grep -q "ARM aarch64" || { echo "not an arm64 build
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
 # Emulated code runs 5-20 times slower: give each test more time.
 ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 1500
+
+# A phone's budget: one headless match played by the autopilot, on one core under
+# qemu-aarch64 (emulation costs a desktop core several times a phone's speed, so this is a
+# pessimistic stand-in), at least 10x real time in at most 96 MB resident.
+qemu="$(command -v qemu-aarch64-static || command -v qemu-aarch64)"
+budget="$(mktemp -d)"
+trap 'rm -rf "$budget"' EXIT
+# play SECONDS [time file]: the match, stopped at SECONDS of game time at the latest; prints
+# how many matches it finished.
+play() {
+    rm -f "$budget"/p.db* "$budget/r.json"
+    local timed=()
+    if [ -n "${2:-}" ]; then timed=(taskset -c 0 /usr/bin/time -f "%e %M" -o "$2"); fi
+    "${timed[@]}" "$qemu" -L / "$build/app/skirmora" --headless --autoplay --matches 1 --seed 1 \
+        --prefs "$budget/p.db" --report "$budget/r.json" --seconds "$1" >/dev/null 2>&1
+    jq '.matches | length' "$budget/r.json"
+}
+[ "$(play 3600 "$budget/time")" = 1 ] || { echo "budget: the autopilot did not finish a match in an hour of game time"; exit 1; }
+read -r wall kb <"$budget/time"
+# The match's length in game time: the shortest run that still finishes it, to a frame.
+lo=0 hi=$((3600 * 60))
+while [ $((hi - lo)) -gt 1 ]; do
+    mid=$(((lo + hi) / 2))
+    if [ "$(play "$(awk -v f="$mid" 'BEGIN { printf "%.6f", f / 60 }')")" = 1 ]; then hi=$mid; else lo=$mid; fi
+done
+verdict="$(awk -v frames="$hi" -v wall="$wall" -v kb="$kb" 'BEGIN {
+    game = frames / 60; speed = game / wall; mb = kb / 1024
+    printf "budget: one autoplayed match (seed 1), %.1f game s in %.1f s on one core under qemu-aarch64: %.1fx real time (at least 10), peak %.1f MB resident (at most 96)\n", game, wall, speed, mb
+    exit !(speed >= 10 && mb <= 96) }')" || { echo "$verdict"; echo "budget: over a phone's budget"; exit 1; }
+echo "$verdict"
 echo "arm64 check passed in $((SECONDS - started)) s"

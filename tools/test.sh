@@ -5,6 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/deps.sh
 install_deps
+# The Android package's tools; without them its test is skipped and says why.
+install_android_deps || echo "== the Android tools could not be installed: the android_package test will be skipped"
 jobs="$(nproc)"
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKIRMORA_BENCH=ON

@@ -127,6 +127,7 @@ std::unique_ptr<Window> Window::Create(const WindowDesc& desc, World& world, std
     }
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);  // discs lie only on the ground
     // Asked for before the window opens: that is when SDL picks GLX or EGL on X11.
     const bool esOnly = desc.gles || IsPhone();  // phones have OpenGL ES only
     AskFor(esOnly);
