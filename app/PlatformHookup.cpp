@@ -8,6 +8,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/platform/DeviceControls.h"
+#include "engine/platform/InputEvents.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/UISystem.h"
@@ -24,6 +25,7 @@ struct PlatformHookup::State {
     std::unique_ptr<Engine::Renderer> offscreenRenderer;
     std::chrono::steady_clock::time_point lastFrame;
     bool firstFrame = true;
+    bool drawing = true;
 };
 
 std::unique_ptr<PlatformHookup> PlatformHookup::Create(const AppOptions& options, Engine::World& world,
@@ -43,12 +45,17 @@ std::unique_ptr<PlatformHookup> PlatformHookup::Create(const AppOptions& options
         desc.width = 1080;
         desc.height = 2400;
     }
+    if (options.screenWidth > 0 && options.screenHeight > 0) {
+        desc.width = options.screenWidth;
+        desc.height = options.screenHeight;
+    }
     s.window = Engine::Window::Create(desc, world, error);
     if (!s.window) return nullptr;
     // The window pumps input first; the UI system takes its pointer events.
     world.AddSystem(s.window.get());
     s.ui = &Engine::UISystem::Of(world);
     s.window->SetPointerSink(s.ui);
+    Engine::InputEvents::SetTargets(&world, s.ui);
     // Keyboard and gamepad act through the touch controls, after the window's events.
     s.controls = std::make_unique<Engine::DeviceControls>(*s.ui);
     world.AddSystem(s.controls.get());
@@ -67,6 +74,7 @@ std::unique_ptr<PlatformHookup> PlatformHookup::Create(const AppOptions& options
 
 PlatformHookup::~PlatformHookup() {
     if (!_state) return;
+    Engine::InputEvents::SetTargets(nullptr, nullptr);
     if (_state->renderer) _state->world->RemoveSystem(_state->renderer.get());
     if (_state->controls) _state->world->RemoveSystem(_state->controls.get());
     if (_state->window) _state->world->RemoveSystem(_state->window.get());
@@ -162,3 +170,17 @@ bool PlatformHookup::WriteHeadlessScreenshot(const std::string& path, std::strin
 }
 
 Engine::UISystem& PlatformHookup::UI() { return *_state->ui; }
+
+void PlatformHookup::SetDrawing(bool on) {
+    if (!_state->renderer || on == _state->drawing) return;
+    _state->drawing = on;
+    if (on) _state->world->AddSystem(_state->renderer.get());
+    else _state->world->RemoveSystem(_state->renderer.get());
+}
+
+void PlatformHookup::IdleFrame() {
+    _state->window->Input();
+    if (_state->renderer) _state->renderer->Render();
+    std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    _state->firstFrame = true;  // the next frame's time does not count this wait
+}

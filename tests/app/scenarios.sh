@@ -253,6 +253,13 @@ for report in "$U" "$work/inuse-link.db" "$work/inuse-hard.db" "$work" "$work/fi
 done
 check "the store named by --report is kept byte for byte" cmp -s "$U" "$work/inuse.before"
 check "the pipe is still a pipe" [ -p "$work/fifo" ]
+# As root, a device node of our own (the null device's numbers).
+if [ "$(id -u)" -eq 0 ] && mknod "$work/device" c 1 3 2>/dev/null; then
+    out="$(errors_of "${game[@]}" --headless --seconds 1 --report "$work/device")"; status=$?
+    check "--report at a device node is refused in one line" [ $status -ne 0 ] && \
+        [ "$out" = "error: --report: $work/device is not a regular file" ]
+    check "the device node is still one" [ -c "$work/device" ]
+fi
 echo "keep me" >"$work/victim"; ln -s "$work/victim" "$work/rep.json.tmp"
 "${game[@]}" --headless --seconds 1 --report "$work/rep.json" >/dev/null 2>&1
 check "a run with a planted REPORT.tmp link exits 0" [ $? -eq 0 ]
