@@ -6,10 +6,13 @@
 
 #include "app/AppOptions.h"
 #include "app/GameRun.h"
+#include "app/Replay.h"
 #include "app/ReplayFile.h"
+#include "app/ReplayViewer.h"
 #include "engine/core/Log.h"
 #include "engine/platform/InputEvents.h"
 #include "engine/ui/Canvas.h"
+#include "tests/app/GameSession.h"
 
 namespace fs = std::filesystem;
 
@@ -126,6 +129,46 @@ TEST(ReplayFileTest, APointerPositionComesBackAsTheSamePixelsOnTheSameScreen) {
         EXPECT_GE(e.x, 0.0);
         EXPECT_LE(e.x, 1.0);
     }
+}
+
+// The window's replay keys, as the devices deliver them; nothing else reaches play.
+class ReplayViewerTest : public GameSession {};
+
+TEST_F(ReplayViewerTest, KeysOneTwoFourSpaceAndPeriodSetTheSpeedPauseAndStep) {
+    ReplayPlayer player;
+    ReplayViewer viewer(*world, *platform, player);
+    auto press = [](Engine::Key key) {
+        Engine::InputEvent e;
+        e.kind = Engine::InputEvent::Kind::Key;
+        e.code = static_cast<int32_t>(key);
+        e.down = true;
+        Engine::InputEvents::Deliver(e);
+        e.down = false;
+        Engine::InputEvents::Deliver(e);
+    };
+    EXPECT_EQ(viewer.MarkText(), "REPLAY 1x");
+    const struct {
+        Engine::Key key;
+        int speed;
+        bool paused;
+        const char* mark;
+    } steps[] = {
+        {Engine::Key::Num4, 4, false, "REPLAY 4x"}, {Engine::Key::Num2, 2, false, "REPLAY 2x"},
+        {Engine::Key::Space, 2, true, "REPLAY paused"}, {Engine::Key::Num1, 1, true, "REPLAY paused"},
+        {Engine::Key::Space, 1, false, "REPLAY 1x"}, {Engine::Key::Period, 1, true, "REPLAY paused"},
+        {Engine::Key::W, 1, true, "REPLAY paused"},
+    };
+    for (const auto& step : steps) {
+        press(step.key);
+        EXPECT_EQ(viewer.Speed(), step.speed);
+        EXPECT_EQ(viewer.Paused(), step.paused);
+        EXPECT_EQ(viewer.MarkText(), step.mark);
+    }
+    // A step plays one frame at once; the devices' keys never reached the game.
+    EXPECT_TRUE(viewer.BeforeFrame(1.0f / 60.0f));
+    world->Frame(1.0f / 60.0f);
+    EXPECT_FALSE(Engine::Input::GetKey(Engine::Key::W));
+    EXPECT_FALSE(Engine::Input::GetKeyDown(Engine::Key::Space));
 }
 
 }  // namespace
