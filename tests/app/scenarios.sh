@@ -253,6 +253,13 @@ for report in "$U" "$work/inuse-link.db" "$work/inuse-hard.db" "$work" "$work/fi
 done
 check "the store named by --report is kept byte for byte" cmp -s "$U" "$work/inuse.before"
 check "the pipe is still a pipe" [ -p "$work/fifo" ]
+# As root, a device node of our own (the null device's numbers).
+if [ "$(id -u)" -eq 0 ] && mknod "$work/device" c 1 3 2>/dev/null; then
+    out="$(errors_of "${game[@]}" --headless --seconds 1 --report "$work/device")"; status=$?
+    check "--report at a device node is refused in one line" [ $status -ne 0 ] && \
+        [ "$out" = "error: --report: $work/device is not a regular file" ]
+    check "the device node is still one" [ -c "$work/device" ]
+fi
 echo "keep me" >"$work/victim"; ln -s "$work/victim" "$work/rep.json.tmp"
 "${game[@]}" --headless --seconds 1 --report "$work/rep.json" >/dev/null 2>&1
 check "a run with a planted REPORT.tmp link exits 0" [ $? -eq 0 ]
@@ -314,6 +321,14 @@ out="$(SKIRMORA_ASSETS="$A" "${game[@]}" --headless --seconds 1 --prefs "$work/b
 cp "$(dirname "$0")/../../assets/scenes/Splash.json" "$A/scenes/Splash.json"
 check "arrays 100,000 deep exit non-zero" [ $status -ne 0 ]
 check "arrays 100,000 deep explained in one line" one_line_naming "$out" "$A/scenes/Splash.json:2: nested deeper than"
+
+# A broken model file (here cut short) stops the game when a scene takes it, said once in
+# one line naming the file.
+head -c 3000 "$(dirname "$0")/../../assets/models/Fighter.glb" > "$A/models/Fighter.glb"
+out="$(errors_of env SKIRMORA_ASSETS="$A" "${game[@]}" --headless --seconds 1 --prefs "$work/m.db")"; status=$?
+cp "$(dirname "$0")/../../assets/models/Fighter.glb" "$A/models/Fighter.glb"
+check "a broken model exits non-zero" [ $status -ne 0 ]
+check "a broken model is said once, naming its file" one_line_naming "$out" "$A/models/Fighter.glb: "
 
 # An absurd navigation value stops the run once, in one line with its file and line.
 sed -i '0,/"cellSize": [0-9.]*/s//"cellSize": 0.0005/' "$A/navigation/Arena.json"
