@@ -58,10 +58,36 @@ SceneObject& World::CreateObject(std::string name, Node* parent) {
 
 SceneObject* World::Instantiate(const Template& source, Node* parent) { return source.Instantiate(*this, parent); }
 
+// A list for one walk over objects, taken from those kept for the walk's nesting level (hooks
+// may start another walk inside one), so that walks allocate nothing once warm.
+class World::WalkList {
+public:
+    explicit WalkList(World& world) : _world(world) {
+        if (world._walkDepth == world._walkLists.size())
+            world._walkLists.push_back(std::make_unique<std::vector<SceneObject*>>());
+        _list = world._walkLists[world._walkDepth++].get();
+        _list->clear();
+    }
+    ~WalkList() { --_world._walkDepth; }
+    WalkList(const WalkList&) = delete;
+    WalkList& operator=(const WalkList&) = delete;
+    std::vector<SceneObject*>& operator*() { return *_list; }
+
+private:
+    World& _world;
+    std::vector<SceneObject*>* _list;
+};
+
+namespace {
+template <class Visit>
+void ForSubtree(SceneObject& root, const Visit& visit) {
+    visit(root);
+    for (Node* child : root.GetNode().Children()) ForSubtree(child->Object(), visit);
+}
+}  // namespace
+
 void World::ActivateBuilt(SceneObject& root) {
-    std::vector<SceneObject*> subtree;
-    CollectSubtree(root, subtree);
-    for (SceneObject* o : subtree) o->_built = true;
+    ForSubtree(root, [](SceneObject& o) { o._built = true; });
     const Node* parent = root._node.Parent();
     RefreshActive(root, parent ? parent->Object().ActiveInHierarchy() : true);
 }
@@ -137,8 +163,10 @@ void World::RefreshActive(SceneObject& object, bool parentActive) {
             if (object._activeInHierarchy != active) return;  // a hook changed it again
         }
     }
-    const std::vector<Node*> children = object._node.Children();
-    for (Node* child : children) RefreshActive(child->Object(), object._activeInHierarchy);
+    // Hooks may move children: walk the ones present now.
+    WalkList children(*this);
+    for (Node* child : object._node.Children()) (*children).push_back(&child->Object());
+    for (SceneObject* child : *children) RefreshActive(*child, object._activeInHierarchy);
 }
 
 void World::EnableComponent(Component& c) {
@@ -166,7 +194,8 @@ void World::DisableComponent(Component& c) {
 
 void World::RunStarts() {
     if (_startQueue.empty()) return;
-    std::vector<Component*> queue;
+    // Hooks may queue more: those wait for the next call. Both lists keep their storage.
+    std::vector<Component*>& queue = _startsRunning;
     queue.swap(_startQueue);
     for (Component* c : queue) {
         c->_startQueued = false;
@@ -177,13 +206,12 @@ void World::RunStarts() {
         c->_started = true;
         c->OnStart();
     }
+    queue.clear();
 }
 
 void World::Destroy(SceneObject& object) {
     if (object._destroyPending) return;
-    std::vector<SceneObject*> subtree;
-    CollectSubtree(object, subtree);
-    for (SceneObject* o : subtree) o->_destroyPending = true;
+    ForSubtree(object, [](SceneObject& o) { o._destroyPending = true; });
     _destroyQueue.push_back(&object);
 }
 
@@ -205,7 +233,8 @@ void World::KeepAlive(SceneObject& object) {
 }
 
 void World::DestroyNow(SceneObject& object) {
-    std::vector<SceneObject*> subtree;
+    WalkList list(*this);
+    std::vector<SceneObject*>& subtree = *list;
     CollectSubtree(object, subtree);
     for (SceneObject* o : subtree) o->_destroyPending = true;
     // Disable hooks first (parent before children), then destruction hooks.
@@ -234,7 +263,8 @@ void World::DestroyNow(SceneObject& object) {
 void World::FlushDestroys() {
     // Destruction hooks may ask for more destroys: loop until the queues are empty.
     while (!_componentDestroyQueue.empty() || !_destroyQueue.empty()) {
-        std::vector<Component*> components;
+        // Each round takes the queues as they are; both lists keep their storage.
+        std::vector<Component*>& components = _componentsDestroying;
         components.swap(_componentDestroyQueue);
         for (Component* c : components) {
             if (c->_destroyed) continue;
@@ -244,9 +274,11 @@ void World::FlushDestroys() {
             c->_destroyed = true;
             _hasDeleted = true;
         }
-        std::vector<SceneObject*> objects;
+        components.clear();
+        std::vector<SceneObject*>& objects = _objectsDestroying;
         objects.swap(_destroyQueue);
         for (SceneObject* o : objects) DestroyNow(*o);
+        objects.clear();
     }
     RemoveDestroyed();
 }

@@ -194,7 +194,15 @@ private:
     std::vector<SceneObject*> _destroyQueue;
     std::vector<Component*> _componentDestroyQueue;
     std::vector<WorldSystem*> _systems;
-    std::vector<char> _dropScratch;  // RemoveDestroyed's, kept
+    // Kept so that a frame allocates nothing once warm: RemoveDestroyed's flags, the lists the
+    // start and destroy rounds run through, and the walks' lists (WalkList).
+    std::vector<char> _dropScratch;
+    std::vector<Component*> _startsRunning;
+    std::vector<Component*> _componentsDestroying;
+    std::vector<SceneObject*> _objectsDestroying;
+    class WalkList;
+    std::vector<std::unique_ptr<std::vector<SceneObject*>>> _walkLists;
+    size_t _walkDepth = 0;
     SequenceScheduler _sequences;
     std::unique_ptr<SceneManager> _scenes;
     std::unique_ptr<Scene> _keepAliveScene;
