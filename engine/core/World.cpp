@@ -56,7 +56,78 @@ SceneObject& World::CreateObject(std::string name, Node* parent) {
     return NewObject(std::move(name), nullptr, parent, true);
 }
 
+namespace {
+template <class Visit>
+void ForSubtree(SceneObject& root, const Visit& visit) {
+    visit(root);
+    for (Node* child : root.GetNode().Children()) ForSubtree(child->Object(), visit);
+}
+}  // namespace
+
 SceneObject* World::Instantiate(const Template& source, Node* parent) { return source.Instantiate(*this, parent); }
+
+// [SECTION] Pools of template copies
+
+World::Pool& World::PoolOf(const Template& source) {
+    for (auto& [t, pool] : _pools)
+        if (t == &source) return pool;
+    _pools.emplace_back(&source, Pool{});
+    return _pools.back().second;
+}
+
+SceneObject* World::Take(const Template& source, Node* parent) {
+    Pool& pool = PoolOf(source);
+    while (!pool.idle.empty()) {
+        SceneObject* o = pool.idle.back();
+        pool.idle.pop_back();
+        if (o->_destroyPending) continue;
+        // Out of the keep-alive scene, to where a new copy would go.
+        o->_node.DetachFromParent();
+        o->_scene = nullptr;
+        if (parent) {
+            o->_node._parent = parent;
+            parent->_children.push_back(&o->_node);
+        } else {
+            Scene* scene = _scenes->ActiveScene();
+            if (!scene) scene = &_scenes->CreateScene("Untitled");
+            o->_scene = scene;
+            scene->_roots.push_back(&o->_node);
+        }
+        o->_node.SetLocalPosition(o->_pooledPosition);
+        o->_node.SetLocalRotation(o->_pooledRotation);
+        o->_node.SetLocalScale(o->_pooledScale);
+        ForSubtree(*o, [](SceneObject& x) {
+            for (auto& c : x._components) {
+                if (c->_destroyed) continue;
+                c->OnReuse();
+                c->_started = false;
+            }
+        });
+        o->SetActive(true);
+        return o;
+    }
+    SceneObject* o = Instantiate(source, parent);
+    if (o) {
+        o->_pooledFrom = &source;
+        o->_pooledPosition = o->_node.LocalPosition();
+        o->_pooledRotation = o->_node.LocalRotation();
+        o->_pooledScale = o->_node.LocalScale();
+    }
+    return o;
+}
+
+void World::Release(SceneObject& copy) {
+    if (!copy._pooledFrom || copy._destroyPending) {
+        Destroy(copy);
+        return;
+    }
+    copy.SetActive(false);
+    if (copy._destroyPending || copy._activeSelf) return;  // a hook destroyed or woke it
+    copy._node.DetachFromParent();
+    copy._scene = nullptr;
+    KeepAlive(copy);
+    PoolOf(*copy._pooledFrom).idle.push_back(&copy);
+}
 
 // A list for one walk over objects, taken from those kept for the walk's nesting level (hooks
 // may start another walk inside one), so that walks allocate nothing once warm.
@@ -78,13 +149,6 @@ private:
     std::vector<SceneObject*>* _list;
 };
 
-namespace {
-template <class Visit>
-void ForSubtree(SceneObject& root, const Visit& visit) {
-    visit(root);
-    for (Node* child : root.GetNode().Children()) ForSubtree(child->Object(), visit);
-}
-}  // namespace
 
 void World::ActivateBuilt(SceneObject& root) {
     ForSubtree(root, [](SceneObject& o) { o._built = true; });
@@ -317,6 +381,11 @@ void World::RemoveDestroyed() {
         any = any || drop[i];
     }
     if (!any) return;
+    // Idle pooled copies destroyed by someone else leave their pool before they are freed.
+    for (auto& [t, pool] : _pools)
+        pool.idle.erase(std::remove_if(pool.idle.begin(), pool.idle.end(),
+                                       [](SceneObject* o) { return o->_destroyPending && o->GetScene() == nullptr; }),
+                        pool.idle.end());
     size_t kept = 0;
     for (size_t i = 0; i < _objects.size(); ++i) {
         if (drop[i]) continue;
@@ -420,6 +489,7 @@ void World::Shutdown() {
     _lateUpdates.clear();
     _physicsSteps.clear();
     _startQueue.clear();
+    _pools.clear();
     for (TypeIndex* index : _typeIndexes) index->entries.clear();
     _objects.clear();
 }
