@@ -72,7 +72,7 @@ grep -q "name *: 'nativeRunMain'" <<<"$dex" || bad "SDLActivity's native entry (
 # SDL2 source package (SDL_config_android.h). It proves the code compiles against SDL's
 # Android configuration; only an NDK machine links and runs it.
 sdl="$SKIRMORA_ANDROID_TOOLS/sdl2/include"
-cross=/usr/aarch64-linux-gnu/include
+cross="$SKIRMORA_ANDROID_TOOLS/aarch64/usr/aarch64-linux-gnu/include"
 if ! command -v clang++ >/dev/null || [ ! -d "$cross/c++/12" ] || [ ! -f "$sdl/SDL_config_android.h" ]; then
     bad "no stand-in compiler (clang++, $cross/c++/12, $sdl): run install_android_deps"
 else
