@@ -155,20 +155,24 @@ bool LockFolder(const std::string& store, std::string& folder, std::string& erro
 
 }  // namespace
 
-StoreLock::StoreLock(StoreLock&& other) noexcept : _fd(other._fd) { other._fd = -1; }
+StoreLock::StoreLock(StoreLock&& other) noexcept : _fd(other._fd), _storeFd(other._storeFd) {
+    other._fd = other._storeFd = -1;
+}
 
 StoreLock& StoreLock::operator=(StoreLock&& other) noexcept {
     if (this != &other) {
         Release();
         _fd = other._fd;
-        other._fd = -1;
+        _storeFd = other._storeFd;
+        other._fd = other._storeFd = -1;
     }
     return *this;
 }
 
 void StoreLock::Release() {
     if (_fd >= 0) ::close(_fd);
-    _fd = -1;
+    if (_storeFd >= 0) ::close(_storeFd);
+    _fd = _storeFd = -1;
 }
 
 std::string StoreLock::LockPath(const std::string& path, std::string& error) {
@@ -211,11 +215,22 @@ StoreLock::Result StoreLock::Take(const std::string& path, std::string& error) {
             return Result::Failed;
         }
         std::string ignored;
-        if (LockPath(path, ignored) == lockPath) {
-            _fd = fd;
-            return Result::Taken;
+        if (LockPath(path, ignored) != lockPath) {
+            ::close(fd);
+            continue;
         }
-        ::close(fd);
+        const int store = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (store < 0 || ::flock(store, LOCK_EX | LOCK_NB) != 0) {
+            const int why = errno;
+            if (store >= 0) ::close(store);
+            ::close(fd);
+            if (why == EWOULDBLOCK) return Result::InUse;
+            error = "cannot lock the preference store " + path + ": " + Reason(why);
+            return Result::Failed;
+        }
+        _fd = fd;
+        _storeFd = store;
+        return Result::Taken;
     }
     error = "cannot lock the preference store " + path + ": it keeps changing";
     return Result::Failed;

@@ -22,7 +22,9 @@ namespace Engine {
 /// The lock that lets one game at a time use a store file. It is named by the file's identity
 /// (device and inode, after following links), so every path to the same file (an alias, a
 /// symbolic or a hard link) meets the same lock. The lock files live in a folder of the
-/// user's own: $XDG_RUNTIME_DIR/skirmora, else $TMPDIR (or /tmp)/skirmora-<uid>.
+/// user's own: $XDG_RUNTIME_DIR/skirmora, else $TMPDIR (or /tmp)/skirmora-<uid>. The store
+/// file itself is locked too (flock, which SQLite's own locks do not touch), so games that
+/// see different folders for the lock files still meet.
 class StoreLock {
 public:
     enum class Result { Taken, InUse, Failed };
@@ -43,6 +45,9 @@ public:
 
 private:
     int _fd = -1;
+    /// The store file, open for its flock; closed only after SQLite has let go of the file
+    /// (closing any descriptor of it would drop SQLite's own locks).
+    int _storeFd = -1;
 };
 
 class PreferenceStore {

@@ -456,9 +456,19 @@ TEST_F(PreferenceStoreTest, SecondGameThroughAnotherNameIsRefused) {
         EXPECT_EQ(PreferenceStore::Open(other, error), nullptr) << other;
         EXPECT_EQ(error, "preference store " + other + " is in use by another game");
     }
+    // A game that sees another folder for the lock files still meets the lock on the file.
+    const char* run = std::getenv("XDG_RUNTIME_DIR");
+    const std::string saved = run ? run : "";
+    fs::create_directory(folder + "/run");
+    fs::permissions(folder + "/run", fs::perms::owner_all);
+    setenv("XDG_RUNTIME_DIR", (folder + "/run").c_str(), 1);
+    std::string error;
+    EXPECT_EQ(PreferenceStore::Open(path, error), nullptr);
+    EXPECT_EQ(error, "preference store " + path + " is in use by another game");
+    if (run) setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    else unsetenv("XDG_RUNTIME_DIR");
     first.reset();
     // Free again, any name opens it, and it holds what the first game wrote.
-    std::string error;
     auto again = PreferenceStore::Open(folder + "/hard.db", error);
     ASSERT_TRUE(again) << error;
     EXPECT_EQ(again->GetInt("WalletCoins"), 300);
