@@ -28,6 +28,8 @@ struct AppOptions {
     std::string audioWavPath;
     std::string reportPath;
     bool autoplay = false;
+    /// --autoplay-skill: the autopilot's skill by name (AutopilotSkill).
+    std::string autoplaySkill = "median";
     /// Stop after this many finished matches (-1: no limit).
     int matches = -1;
     bool portrait = false;

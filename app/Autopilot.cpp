@@ -12,6 +12,7 @@
 #include "engine/ui/OnScreenJoystick.h"
 #include "engine/ui/UISystem.h"
 #include "game/combat/Weapon.h"
+#include "game/combat/WeaponHandler.h"
 #include "game/gameplay/Character.h"
 #include "game/gameplay/PlayerController.h"
 #include "game/match/LevelManager.h"
@@ -36,17 +37,18 @@ constexpr int kFinger = 1;
 constexpr float kWalkPush = 0.85f;
 // Beyond the rim: the stick reads full deflection, past the roll threshold.
 constexpr float kRollPush = 1.1f;
-// Least game seconds between two rolls, and the chance that a hit is answered by one.
-constexpr double kRollPause = 1.5;
-constexpr float kRollChance = 0.6f;
 // Seconds between two checks that the player is getting anywhere, and the least distance.
 constexpr double kStuckCheck = 0.75;
 constexpr float kStuckDistance = 0.3f;
-// Walks (world units) that a coin, and a heal while hurt, are worth as a detour.
-constexpr float kPickupReach = 6.0f;
-constexpr float kHealReach = 10.0f;
-// The distance kept from the opponent, in weapon reaches: well inside it.
-constexpr float kCarefulKeep = 0.65f;
+
+// The skills, weakest first. A novice reacts late, drifts out of range or too close, rolls
+// seldom, chases coins and misses heals, and misjudges the way now and then; an expert
+// reacts fast, keeps well inside the weapon's reach, rolls out of most hits and takes heals.
+constexpr std::array<AutopilotSkill, 3> kSkills{{
+    {"novice", 0.55, 0.80f, 0.30f, 0.15f, 0.0f, 3.0, 9.0f, 4.0f, 0.35f, 0.8},
+    {"median", 0.25, 0.65f, 0.12f, 0.60f, 0.10f, 1.5, 6.0f, 10.0f, 0.08f, 0.5},
+    {"expert", 0.10, 0.65f, 0.04f, 0.60f, 0.50f, 1.0, 3.0f, 14.0f, 0.0f, 0.0},
+}};
 // Frames the handle may stay still under a pushing finger before the finger is lifted.
 constexpr int kStillFrames = 3;
 
@@ -70,8 +72,19 @@ bool IsUnder(const Engine::SceneObject& object, const Engine::SceneObject& root)
 
 }  // namespace
 
-Autopilot::Autopilot(Engine::World& world, Engine::UISystem& ui, uint32_t seed)
-    : _world(world), _ui(ui), _random(seed) {}
+const AutopilotSkill* FindAutopilotSkill(std::string_view name) {
+    for (const AutopilotSkill& skill : kSkills)
+        if (name == skill.name) return &skill;
+    return nullptr;
+}
+
+const std::array<const char*, 3>& AutopilotSkillNames() {
+    static const std::array<const char*, 3> names{kSkills[0].name, kSkills[1].name, kSkills[2].name};
+    return names;
+}
+
+Autopilot::Autopilot(Engine::World& world, Engine::UISystem& ui, uint32_t seed, const AutopilotSkill& skill)
+    : _world(world), _ui(ui), _skill(skill), _random(seed), _keepReach(skill.keepReach) {}
 
 void Autopilot::ObjectDestroyed(Engine::SceneObject& object) {
     if (_seenButton == &object) _seenButton = nullptr;
@@ -200,7 +213,7 @@ void Autopilot::Release() {
 
 bool Autopilot::NearPickup(const Character& player, Vec3 me, Vec3& at) const {
     const bool hurt = player.GetHealthPercentage() < 1.0f;
-    float best = kHealReach;
+    float best = std::max(_skill.coinReach, _skill.healReach);
     bool found = false;
     _world.FindComponents(_pickups);
     _world.FindComponents(_heals);
@@ -209,7 +222,7 @@ bool Autopilot::NearPickup(const Character& player, Vec3 me, Vec3& at) const {
         if (!p->IsAvailable() || (heal && !hurt)) continue;
         const Vec3 place = p->GetNode().Position();
         const float d = glm::length(Flat(place - me));
-        if (d < best && d <= (heal ? kHealReach : kPickupReach)) {
+        if (d < best && d <= (heal ? _skill.healReach : _skill.coinReach)) {
             best = d;
             at = place;
             found = true;
@@ -239,6 +252,20 @@ Vec3 Autopilot::PathDirection(Vec3 from, Vec3 target, float& pathLength) {
     return FlatDirection(target - from);
 }
 
+Vec3 Autopilot::SeenOpponent(Vec3 now, double time) {
+    _seen[_seenNext] = {time, now};
+    _seenNext = (_seenNext + 1) % _seen.size();
+    _seenCount = std::min(_seenCount + 1, _seen.size());
+    // The newest sighting at least the reaction time old; the oldest kept when none is.
+    Vec3 place = now;
+    for (size_t i = 1; i <= _seenCount; ++i) {
+        const Sighting& s = _seen[(_seenNext + _seen.size() - i) % _seen.size()];
+        place = s.place;
+        if (time - s.time >= _skill.reactionSeconds) break;
+    }
+    return place;
+}
+
 void Autopilot::Fight(Character& player, Character& opponent, Engine::OnScreenJoystick& stick) {
     if (&player != _lastPlayer) {
         _lastPlayer = &player;
@@ -246,15 +273,17 @@ void Autopilot::Fight(Character& player, Character& opponent, Engine::OnScreenJo
     }
     const bool hit = player.CurrentHealth() < _lastHealth;
     _lastHealth = player.CurrentHealth();
-    // Between rounds and while dead the hands rest.
+    // Between rounds and while dead the hands rest, and what was seen is forgotten.
     if (!player.IsActive() || !player.IsAlive()) {
         _rollStep = 0;
+        _rollPending = false;
+        _seenCount = 0;
         Release();
         return;
     }
     const double now = Engine::Time::GameTime();
     const Vec3 me = player.GetNode().Position();
-    const Vec3 foe = opponent.GetNode().Position();
+    const Vec3 foe = SeenOpponent(opponent.GetNode().Position(), now);
     const Vec3 toFoe = FlatDirection(foe - me);
     const float distance = glm::length(Flat(foe - me));
 
@@ -264,15 +293,31 @@ void Autopilot::Fight(Character& player, Character& opponent, Engine::OnScreenJo
         Release();
         return;
     }
-    if (hit && now >= _nextRollAt && Chance() < kRollChance) {
-        // Away from the opponent and to one side, where there is floor to land on.
+    // A hit, or a shot seen coming, is answered, if at all, once the hands have caught up.
+    const Skirmora::Combat::WeaponHandler* foeHands = opponent.WeaponHandler();
+    const float foeFireTimer = foeHands ? foeHands->FireTimer() : 0.0f;
+    const bool foeFired = foeFireTimer < _foeFireTimer && opponent.IsAlive();
+    _foeFireTimer = foeFireTimer;
+    if (!_rollPending && now >= _nextRollAt) {
+        if (hit && Chance() < _skill.rollChance) {
+            _rollPending = true;
+            _rollTurn = 60.0f;
+        } else if (foeFired && Chance() < _skill.dodgeChance) {
+            _rollPending = true;
+            _rollTurn = 90.0f;
+        }
+        _rollAt = now + _skill.reactionSeconds;
+    }
+    if (_rollPending && now >= _rollAt) {
+        _rollPending = false;
+        // Away from the opponent or across its line, to one side where there is floor.
         const float side = Chance() < 0.5f ? 1.0f : -1.0f;
-        _rollDirection = Turned(-toFoe, 60.0f * side);
-        if (!Walkable(me + _rollDirection * 2.0f)) _rollDirection = Turned(-toFoe, -60.0f * side);
+        _rollDirection = Turned(-toFoe, _rollTurn * side);
+        if (!Walkable(me + _rollDirection * 2.0f)) _rollDirection = Turned(-toFoe, -_rollTurn * side);
         if (Walkable(me + _rollDirection * 2.0f)) {
             Hold(stick, StickFor(_rollDirection) * kRollPush);
             _rollStep = 1;
-            _nextRollAt = now + kRollPause;
+            _nextRollAt = now + _skill.rollPause;
             return;
         }
     }
@@ -286,16 +331,23 @@ void Autopilot::Fight(Character& player, Character& opponent, Engine::OnScreenJo
         _lastPlace = me;
         _placeCheckAt = now + kStuckCheck;
     }
+    // A misjudged way: off at an angle for a moment.
+    if (now >= _detourUntil && _skill.misjudgePerSecond > 0.0f &&
+        Chance() < _skill.misjudgePerSecond * Engine::Time::DeltaTime()) {
+        _detour = Turned(toFoe, (Chance() < 0.5f ? 1.0f : -1.0f) * (60.0f + 120.0f * Chance()));
+        _detourUntil = now + _skill.misjudgeSeconds;
+    }
 
     const Skirmora::Combat::Weapon* weapon = player.CurrentWeapon();
     const float reach = weapon ? weapon->AttackRadius() : 8.0f;
     const float closest = weapon ? weapon->MINAttackRadius() : 1.5f;
-    const float keep = std::clamp(reach * kCarefulKeep, closest + 1.0f, std::max(closest + 1.0f, reach - 1.0f));
 
     if (now >= _circleUntil) {
         _circle = Chance() < 0.5f ? 1.0f : -1.0f;
         _circleUntil = now + 1.5 + 2.0 * Chance();
+        _keepReach = _skill.keepReach + _skill.keepWander * (2.0f * Chance() - 1.0f);
     }
+    const float keep = std::clamp(reach * _keepReach, closest + 1.0f, std::max(closest + 1.0f, reach - 1.0f));
     Vec3 around = Turned(toFoe, 90.0f * _circle);
     if (!Walkable(me + around * 1.5f)) {
         _circle = -_circle;
@@ -317,7 +369,7 @@ void Autopilot::Fight(Character& player, Character& opponent, Engine::OnScreenJo
     if (now >= _detourUntil && NearPickup(player, me, pickupAt)) {
         float pickupPath = 0.0f;
         const Vec3 toPickup = PathDirection(me, pickupAt, pickupPath);
-        if (toPickup != Vec3(0.0f) && pickupPath <= kHealReach) direction = toPickup;
+        if (toPickup != Vec3(0.0f) && pickupPath <= std::max(_skill.coinReach, _skill.healReach)) direction = toPickup;
     }
     const Vec2 push = StickFor(direction) * kWalkPush;
     if (push == Vec2(0.0f)) Release();

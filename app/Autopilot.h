@@ -7,10 +7,13 @@
 // The fight policy: walk the navigation mesh's shortest path towards the opponent until it
 // is within the weapon's reach and in plain view; then keep the range (back off when too
 // close, circle the opponent otherwise); when hit, roll away now and then; step over a
-// pickup close by on the way (a heal only while hurt). Its own random choices come from the
-// run's seed, so a headless run is the same every time.
+// pickup close by on the way (a heal only while hurt). How well it does each of these is its
+// skill (AutopilotSkill). Its own random choices come from the run's seed, so a headless run
+// is the same every time.
+#include <array>
 #include <cstdint>
 #include <random>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -33,9 +36,40 @@ class HealPickup;
 class Pickup;
 }
 
+/// How well a person plays: only what people differ in. Every number is a person's, none
+/// touches the game's rules.
+struct AutopilotSkill {
+    const char* name;
+    /// Seconds from the opponent moving, or a hit landing, to the hands answering it: the
+    /// opponent is steered against where it was this long ago.
+    double reactionSeconds;
+    /// The distance kept from the opponent, in weapon reaches, and how far a person's sense
+    /// of it wanders from one circling to the next (± reaches).
+    float keepReach;
+    float keepWander;
+    /// The chance that a hit is answered by a roll (away from the opponent), that a shot
+    /// seen leaving the opponent's weapon is (to the side), and the least game seconds
+    /// between two rolls.
+    float rollChance;
+    float dodgeChance;
+    double rollPause;
+    /// Walks (world units) that a coin, and a heal while hurt, are worth as a detour.
+    float coinReach;
+    float healReach;
+    /// How often (per game second) a way is misjudged, and how long the wrong way is walked.
+    float misjudgePerSecond;
+    double misjudgeSeconds;
+};
+
+/// The skills of --autoplay-skill, by name: "novice", "median", "expert"; nullptr for
+/// another name.
+const AutopilotSkill* FindAutopilotSkill(std::string_view name);
+/// The skill names, in order from the weakest.
+const std::array<const char*, 3>& AutopilotSkillNames();
+
 class Autopilot : public Engine::WorldSystem {
 public:
-    Autopilot(Engine::World& world, Engine::UISystem& ui, uint32_t seed);
+    Autopilot(Engine::World& world, Engine::UISystem& ui, uint32_t seed, const AutopilotSkill& skill);
     Autopilot(const Autopilot&) = delete;
     Autopilot& operator=(const Autopilot&) = delete;
 
@@ -66,9 +100,12 @@ private:
     /// The nearest pickup worth taking within a short walk: any coin, a heal only while
     /// hurt. False when there is none.
     bool NearPickup(const Skirmora::GamePlay::Character& player, Engine::Vec3 me, Engine::Vec3& at) const;
+    /// Where the opponent was `reactionSeconds` ago (its place now when not seen that long).
+    Engine::Vec3 SeenOpponent(Engine::Vec3 now, double time);
 
     Engine::World& _world;
     Engine::UISystem& _ui;
+    const AutopilotSkill& _skill;
     std::mt19937 _random;
     std::vector<Engine::Vec3> _corners;
     // Reused every frame, so playing allocates nothing once they have grown.
@@ -104,4 +141,21 @@ private:
     double _placeCheckAt = 0.0;
     Engine::Vec3 _detour{0.0f};
     double _detourUntil = 0.0;
+    /// The distance kept, in reaches, until the next circling flip.
+    float _keepReach = 0.0f;
+    /// A hit or a shot waiting for the hands: the roll it is answered with, at `_rollAt`,
+    /// turned this many degrees from straight away from the opponent.
+    bool _rollPending = false;
+    double _rollAt = 0.0;
+    float _rollTurn = 0.0f;
+    /// The opponent's attack timer last frame: it drops when the opponent attacks.
+    float _foeFireTimer = 0.0f;
+    /// The opponent's recent places, newest at `_seenNext - 1` (a ring).
+    struct Sighting {
+        double time;
+        Engine::Vec3 place;
+    };
+    std::array<Sighting, 128> _seen{};
+    size_t _seenNext = 0;
+    size_t _seenCount = 0;
 };

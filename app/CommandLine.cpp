@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "app/AppOptions.h"
+#include "app/Autopilot.h"
 
 namespace {
 
@@ -148,6 +149,15 @@ const std::vector<Flag>& Flags() {
         {"--portrait", nullptr, "a phone-shaped window (1080 x 2400)", Switch(&AppOptions::portrait)},
         {"--gles", nullptr, "draw with OpenGL ES 3.0 instead of desktop GL 3.3", Switch(&AppOptions::gles)},
         {"--autoplay", nullptr, "the autopilot plays the player's side", Switch(&AppOptions::autoplay)},
+        {"--autoplay-skill", "S", "how well the autopilot plays: novice, median (default) or expert",
+         [](AppOptions& o, const std::string& v, std::string& error) {
+             if (!FindAutopilotSkill(v)) {
+                 error = "--autoplay-skill: expected novice, median or expert, got '" + v + "'";
+                 return false;
+             }
+             o.autoplaySkill = v;
+             return true;
+         }},
         {"--matches", "N", "with --autoplay: stop after N finished matches (1 to 1000000)",
          [](AppOptions& o, const std::string& v, std::string& error) {
              uint32_t n = 0;

@@ -146,7 +146,9 @@ int RunGame(const AppOptions& options, const std::function<void()>& afterFrame) 
         std::unique_ptr<PlatformHookup> platform = PlatformHookup::Create(options, world, error);
         if (!platform) return Fail(error);
         if (options.autoplay) {
-            autopilot = std::make_unique<Autopilot>(world, platform->UI(), seed);
+            const AutopilotSkill* skill = FindAutopilotSkill(options.autoplaySkill);
+            if (!skill) return Fail("--autoplay-skill: no skill '" + options.autoplaySkill + "'");
+            autopilot = std::make_unique<Autopilot>(world, platform->UI(), seed, *skill);
             world.AddSystem(autopilot.get());
         }
         // Whatever way this block is left, objects go before the platform and the systems.
@@ -195,7 +197,7 @@ int RunGame(const AppOptions& options, const std::function<void()>& afterFrame) 
                 break;
             }
         }
-        if (!options.reportPath.empty() && !report.Write(options.reportPath, seed, error)) {
+        if (!options.reportPath.empty() && !report.Write(options.reportPath, seed, options.autoplaySkill, error)) {
             Engine::Log::Error(error);
             status = status ? status : 1;
         }

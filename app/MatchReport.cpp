@@ -161,8 +161,8 @@ void MatchReport::OnGameAction(GameAction action) {
     _roundOpen = false;
 }
 
-std::string MatchReport::Json(uint32_t seed) const {
-    std::string out = "{\"seed\": " + std::to_string(seed) + ",\n \"matches\": [";
+std::string MatchReport::Json(uint32_t seed, const std::string& skill) const {
+    std::string out = "{\"seed\": " + std::to_string(seed) + ", \"skill\": " + Quoted(skill) + ",\n \"matches\": [";
     int wins = 0;
     int roundCount = 0;
     double roundSeconds = 0.0;
@@ -269,12 +269,12 @@ bool MatchReport::CanWrite(const std::string& path, const std::vector<std::strin
     return true;
 }
 
-bool MatchReport::Write(const std::string& path, uint32_t seed, std::string& error) const {
+bool MatchReport::Write(const std::string& path, uint32_t seed, const std::string& skill, std::string& error) const {
     if (!DestinationUsable(path, error)) return false;
     std::string temporary;
     const int fd = MakeTemporary(path, temporary, error);
     if (fd < 0) return false;
-    bool written = WriteAll(fd, Json(seed)) && ::fsync(fd) == 0;
+    bool written = WriteAll(fd, Json(seed, skill)) && ::fsync(fd) == 0;
     int why = errno;
     if (::close(fd) != 0 && written) {
         written = false;

@@ -60,12 +60,12 @@ public:
     const std::vector<MatchFigures>& Finished() const { return _finished; }
     int FinishedCount() const { return static_cast<int>(_finished.size()); }
 
-    /// The report as JSON text, keys in a fixed order.
-    std::string Json(uint32_t seed) const;
-    /// Writes Json(seed) to a fresh temporary file beside `path` (made new, never one that is
+    /// The report as JSON text, keys in a fixed order; `skill` names the autopilot's skill.
+    std::string Json(uint32_t seed, const std::string& skill) const;
+    /// Writes Json(seed, skill) to a fresh temporary file beside `path` (made new, never one that is
     /// there, never through a link), syncs it and renames it over `path`; false with a
     /// one-line reason, and whatever is at `path` stays.
-    bool Write(const std::string& path, uint32_t seed, std::string& error) const;
+    bool Write(const std::string& path, uint32_t seed, const std::string& skill, std::string& error) const;
     /// Checked before a run, so a long run is not played for a report that cannot be
     /// written: `path` is absent or a regular file, is none of the files in `keep` (by
     /// identity: the preference store, say), and a temporary file can be made beside it.

@@ -34,7 +34,9 @@ bool Blocks(const btCollisionObject* object, const btCollisionObject* self, uint
     if (object == self) return false;
     Collider* c = ColliderOf(object);
     if (!c || c->IsTrigger()) return false;
-    if ((static_cast<uint32_t>(object->getBroadphaseHandle()->m_collisionFilterGroup) & mask) == 0) return false;
+    // The flat static boxes (no broadphase handle) were picked by layer already.
+    const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+    if (proxy && (static_cast<uint32_t>(proxy->m_collisionFilterGroup) & mask) == 0) return false;
     return !controller || controller->IsColliderValidForCollisions(c);
 }
 
@@ -178,7 +180,17 @@ void CharacterMotor::Depenetrate(Vec3& position) {
     for (int i = 0; i < kMaxDepenetrations; ++i) {
         PlaceCollider(position);
         OverlapCallback overlap(self, _collider->collisionMask, _controller);
-        _physics->Internal().world.contactTest(self, overlap);
+        PhysicsWorld::Impl& impl = _physics->Internal();
+        // The static boxes whose bounds meet the capsule's (the broadphase's own test), then the
+        // broadphase's colliders.
+        btVector3 lo, hi;
+        self->getCollisionShape()->getAabb(self->getWorldTransform(), lo, hi);
+        impl.statics.Overlapping(lo, hi, _collider->collisionMask, impl.flatCandidates);
+        for (const int box : impl.flatCandidates) {
+            btCollisionObject* other = impl.statics.Object(box);
+            if (Blocks(other, self, _collider->collisionMask, _controller)) impl.world.contactPairTest(self, other, overlap);
+        }
+        impl.world.contactTest(self, overlap);
         if (!overlap.other) break;
         position += overlap.push * 1.01f + Normalize(overlap.push) * 0.001f;
         if (_controller) _controller->OnDiscreteCollisionDetected(overlap.other);
@@ -204,11 +216,16 @@ struct CastSweep : btBroadphaseRayCallback {
         if (result.m_closestHitFraction == 0.0f) return false;
         auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
         if (!result.needsCollision(object->getBroadphaseHandle())) return true;
+        Consider(object);
+        return true;
+    }
+    // One candidate, which the mask and controller let through.
+    void Consider(btCollisionObject* object) {
         const btCollisionShape* other = object->getCollisionShape();
         const btTransform& at = object->getWorldTransform();
         if (!other->isConvex()) {
             btCollisionWorld::objectQuerySingle(shape, from, to, object, other, at, result, 0.0f);
-            return true;
+            return;
         }
         const int otherType = other->getShapeType();
         if ((otherType == BOX_SHAPE_PROXYTYPE || otherType == CAPSULE_SHAPE_PROXYTYPE) &&
@@ -223,13 +240,13 @@ struct CastSweep : btBroadphaseRayCallback {
                                           point);
             switch (closed) {
                 case CapsuleCast::Miss:
-                    return true;
+                    return;
                 case CapsuleCast::Hit:
                     if (t < result.m_closestHitFraction) {
                         btCollisionWorld::LocalConvexResult local(object, nullptr, normal, point, t);
                         result.addSingleResult(local, true);
                     }
-                    return true;
+                    return;
                 case CapsuleCast::Unsure:
                     break;
             }
@@ -245,14 +262,13 @@ struct CastSweep : btBroadphaseRayCallback {
             btCollisionWorld::LocalConvexResult local(object, nullptr, hit.m_normal, hit.m_hitPoint, hit.m_fraction);
             result.addSingleResult(local, true);
         }
-        return true;
     }
     const btConvexShape* shape;
     btTransform from, to;
     SweepCallback& result;
 };
 
-bool Sweep(PhysicsWorld::Impl& impl, const Collider& collider, const btCollisionObject* self,
+bool Sweep(PhysicsWorld::Impl& impl, const Collider& collider, btCollisionObject* self,
            const btConvexShape* shape, Vec3 from, Vec3 direction, float distance,
            ICharacterController* controller, SweepHit& hit) {
     const btTransform start = impl.ShapeTransform(collider, from, QuatIdentity);
@@ -261,6 +277,16 @@ bool Sweep(PhysicsWorld::Impl& impl, const Collider& collider, const btCollision
     CastSweep cast(shape, start, end, cb);
     btVector3 aabbMin, aabbMax;
     shape->calculateTemporalAabb(start, end.getOrigin() - start.getOrigin(), btVector3(0, 0, 0), 1.0f, aabbMin, aabbMax);
+    // The static boxes the broadphase would offer (its test of a leaf against the ray with the
+    // swept bounds about it), then the broadphase's colliders.
+    impl.statics.RayCandidates(start.getOrigin(), cast.m_rayDirectionInverse, cast.m_signs, cast.m_lambda_max,
+                               aabbMin - start.getOrigin(), aabbMax - start.getOrigin(), collider.collisionMask,
+                               impl.flatCandidates);
+    for (const int box : impl.flatCandidates) {
+        if (cb.m_closestHitFraction == 0.0f) break;
+        btCollisionObject* other = impl.statics.Object(box);
+        if (Blocks(other, self, collider.collisionMask, controller)) cast.Consider(other);
+    }
     impl.broadphase.rayTest(start.getOrigin(), end.getOrigin(), cast, aabbMin - start.getOrigin(), aabbMax - start.getOrigin());
     if (!cb.hasHit()) return false;
     hit.distance = cb.m_closestHitFraction * distance;

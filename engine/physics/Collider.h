@@ -57,6 +57,7 @@ protected:
 private:
     friend class PhysicsWorld;
     friend class CharacterMotor;
+    friend class FlatStatics;
     struct Body;
     PhysicsWorld* _physics = nullptr;
     std::unique_ptr<Body> _body;

@@ -32,6 +32,56 @@ struct Collider::Body {
     Vec3 builtScale{1.0f};
     int layer = 0;
     uint32_t mask = AllLayers;
+    int flat = -1;  // its place in FlatStatics, or -1 when Bullet's broadphase holds it
+};
+
+/// The static boxes (walls, floors, crates: an arena has a few dozen) as flat arrays, one
+/// array per coordinate, that rays and the motor's sweeps and overlap tests go through in
+/// one pass the compiler vectorises. They are not in Bullet's broadphase; their Bullet
+/// objects stay for the narrowphase. Rays give what the broadphase walk gave, to the bit: the
+/// same bounds test and the same arithmetic per box (for a box moved since it was added, the
+/// broadphase's bounds were its own padded guess; here they are exact).
+class FlatStatics {
+public:
+    /// Whether a collider belongs here: a static, non-trigger box.
+    static bool Takes(const Collider& c);
+    /// Appends the collider (its body placed); `Update` after it moves or changes shape.
+    void Add(Collider& c);
+    void Update(const Collider& c);
+    void Remove(Collider& c);
+    size_t Size() const { return _colliders.size(); }
+    Collider* At(size_t i) const { return _colliders[i]; }
+    btCollisionObject* Object(int i) const;
+
+    /// The boxes on `mask` whose bounds, grown by a moving shape's extent [extentMin,
+    /// extentMax] about the ray's origin, the ray from `from` meets before `lambdaMax`, in
+    /// order, into `out`: the broadphase's test of a leaf, with the inverse direction and signs
+    /// of its ray callback (zero extents for a plain ray).
+    void RayCandidates(const btVector3& from, const btVector3& inverse, const unsigned int signs[3], float lambdaMax,
+                       const btVector3& extentMin, const btVector3& extentMax, uint32_t mask,
+                       std::vector<int>& out) const;
+    /// Of `candidates`, the box the unit ray from `origin` enters first, nearer than `best`, or
+    /// -1; `best` becomes its distance. One pass over all boxes, with the ray query's own
+    /// arithmetic per box (PhysicsWorld.cpp).
+    int Raycast(const btVector3& origin, const btVector3& dir, const std::vector<int>& candidates, float& best) const;
+    /// The boxes on `mask` whose bounds meet [lo, hi] (the broadphase's overlap test), in
+    /// order, into `out`.
+    void Overlapping(const btVector3& lo, const btVector3& hi, uint32_t mask, std::vector<int>& out) const;
+
+private:
+    void Write(size_t i, const Collider& c);
+    void Resize(size_t count);
+
+    std::vector<Collider*> _colliders;
+    size_t _padded = 0;  // the arrays' length: a multiple of 8, the padding never hit
+    // The shape's origin and basis (row-major), half extents with margin, the layer bit and
+    // its bounds, as Bullet computes them.
+    std::vector<float> _px, _py, _pz;
+    std::vector<float> _m00, _m01, _m02, _m10, _m11, _m12, _m20, _m21, _m22;
+    std::vector<float> _hx, _hy, _hz;
+    std::vector<uint32_t> _group;
+    std::vector<float> _loX, _loY, _loZ, _hiX, _hiY, _hiZ;
+    mutable std::vector<float> _distance;
 };
 
 // Only trigger-versus-kinematic pairs reach the broadphase pair cache: they are the only
@@ -73,6 +123,15 @@ struct PhysicsWorld::Impl {
     btCollisionWorld world;
 
     std::vector<Collider*> colliders;  // registration order
+    FlatStatics statics;
+    /// Static boxes go to `statics` (tests turn it off to compare with the broadphase).
+    bool flatStatics = true;
+    /// Adds or drops a collider's Bullet object where it belongs: the broadphase or `statics`.
+    void Enter(Collider& collider);
+    void Leave(Collider& collider);
+    // Static boxes near a query: the motor's and the rays', kept so that queries allocate nothing.
+    std::vector<int> flatCandidates;
+    std::vector<int> rayCandidates;
     std::vector<Collider*> triggers;
     // Trigger pairs sorted by key (the order their events go out in), and the lists a step
     // fills again, kept so that a step allocates nothing.

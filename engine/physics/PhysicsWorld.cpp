@@ -17,6 +17,8 @@ namespace {
 
 // Longest query ray: keeps Bullet's arithmetic finite for "infinite" distances.
 constexpr float kMaxQueryDistance = 100000.0f;
+// Up to this many static boxes near a ray are tested one by one rather than all at once.
+constexpr size_t kFewBoxes = 6;
 
 struct Placement {
     Vec3 position;
@@ -54,21 +56,25 @@ struct QueryRayCallback : btBroadphaseRayCallback {
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         Collider* c = ColliderOf(object);
         if (!c || c->IsTrigger() || (static_cast<uint32_t>(proxy->m_collisionFilterGroup) & mask) == 0) return true;
-        const btTransform& t = object->getWorldTransform();
+        Consider(*object, *c);
+        return true;
+    }
+
+    void Consider(const btCollisionObject& object, Collider& c) {
+        const btTransform& t = object.getWorldTransform();
         const btMatrix3x3& basis = t.getBasis();
         const btVector3 o = basis.transpose() * (ToBt(origin) - t.getOrigin());
         const btVector3 d = basis.transpose() * ToBt(dir);
         float distance = 0.0f;
         btVector3 normal;
-        if (Intersect(object->getCollisionShape(), o, d, distance, normal) && distance < m_lambda_max) {
+        if (Intersect(object.getCollisionShape(), o, d, distance, normal) && distance < m_lambda_max) {
             m_lambda_max = distance;
             hit.distance = distance;
             hit.point = origin + dir * distance;
             hit.normal = Normalize(FromBt(basis * normal));
-            hit.collider = c;
-            hit.object = &c->Object();
+            hit.collider = &c;
+            hit.object = &c.Object();
         }
-        return true;
     }
 
     // Entry distance along the unit ray (o, d) in the shape's frame; a ray that starts
@@ -230,7 +236,7 @@ btTransform PhysicsWorld::Impl::ShapeTransform(const Collider& c, Vec3 position,
 }
 
 void PhysicsWorld::Impl::Insert(Collider& c, bool replace) {
-    if (replace && c._body && c._body->object) world.removeCollisionObject(c._body->object.get());
+    if (replace && c._body && c._body->object) Leave(c);
     auto body = std::make_unique<Collider::Body>();
     const glm::mat4 m = c.GetNode().LocalToWorld();
     const Placement p = Decompose(m);
@@ -254,7 +260,20 @@ void PhysicsWorld::Impl::Insert(Collider& c, bool replace) {
     body->object->setUserPointer(&c);
     c._body = std::move(body);
     c._body->object->setWorldTransform(ShapeTransform(c, p.position, p.rotation));
+    Enter(c);
+}
+
+void PhysicsWorld::Impl::Enter(Collider& c) {
+    if (flatStatics && FlatStatics::Takes(c)) {
+        statics.Add(c);
+        return;
+    }
     world.addCollisionObject(c._body->object.get(), LayerBit(c._body->layer), static_cast<int>(c._body->mask));
+}
+
+void PhysicsWorld::Impl::Leave(Collider& c) {
+    if (c._body->flat >= 0) statics.Remove(c);
+    else world.removeCollisionObject(c._body->object.get());
 }
 
 void PhysicsWorld::Impl::Place(Collider& c, bool force) {
@@ -278,7 +297,8 @@ void PhysicsWorld::Impl::Place(Collider& c, bool force) {
         b.object->setCollisionShape(b.shape.get());
     }
     b.object->setWorldTransform(ShapeTransform(c, p.position, p.rotation));
-    world.updateSingleAabb(b.object.get());
+    if (b.flat >= 0) statics.Update(c);
+    else world.updateSingleAabb(b.object.get());
 }
 
 void PhysicsWorld::Impl::SendEnter(const Pair& pair) {
@@ -299,7 +319,7 @@ PhysicsWorld::PhysicsWorld() : _impl(std::make_unique<Impl>()) {}
 
 PhysicsWorld::~PhysicsWorld() {
     for (Collider* c : _impl->colliders) {
-        _impl->world.removeCollisionObject(c->_body->object.get());
+        _impl->Leave(*c);
         c->_body.reset();
         c->_physics = nullptr;
     }
@@ -330,7 +350,7 @@ void PhysicsWorld::Reinsert(Collider& c) {
 void PhysicsWorld::Remove(Collider& c, bool notify) {
     if (c._physics != this) return;
     Impl& impl = *_impl;
-    impl.world.removeCollisionObject(c._body->object.get());
+    impl.Leave(c);
     c._body.reset();
     c._physics = nullptr;
     impl.colliders.erase(std::remove(impl.colliders.begin(), impl.colliders.end(), &c), impl.colliders.end());
@@ -429,6 +449,23 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint3
     if (dir == Vec3(0.0f) || !(maxDistance > 0.0f) || layerMask == 0) return false;
     const float length = std::min(maxDistance, kMaxQueryDistance);
     QueryRayCallback cb(origin, dir, length, layerMask);
+    // The static boxes first, the broadphase then only nearer than the nearest of them. The
+    // boxes whose bounds the ray meets are few for a short ray: each is tested as the
+    // broadphase would; for many, all are tested in one vector pass.
+    Impl& impl = *_impl;
+    const FlatStatics& statics = impl.statics;
+    if (statics.Size() > 0) {
+        const btVector3 from = ToBt(origin);
+        statics.RayCandidates(from, cb.m_rayDirectionInverse, cb.m_signs, cb.m_lambda_max, btVector3(0, 0, 0),
+                              btVector3(0, 0, 0), layerMask, impl.rayCandidates);
+        if (impl.rayCandidates.size() <= kFewBoxes) {
+            for (const int box : impl.rayCandidates) cb.Consider(*statics.Object(box), *statics.At(static_cast<size_t>(box)));
+        } else {
+            float nearest = cb.m_lambda_max;
+            if (const int box = statics.Raycast(from, ToBt(dir), impl.rayCandidates, nearest); box >= 0)
+                cb.Consider(*statics.Object(box), *statics.At(static_cast<size_t>(box)));
+        }
+    }
     _impl->broadphase.rayTest(ToBt(origin), ToBt(origin + dir * length), cb);
     if (!cb.hit.collider) return false;
     if (hit) *hit = cb.hit;

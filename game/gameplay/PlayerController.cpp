@@ -12,6 +12,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/platform/Input.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DebugDraw.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/OnScreenJoystick.h"
 #include "game/combat/Match.h"
@@ -139,8 +140,9 @@ void PlayerController::CameraAxes(Engine::Vec3& forward, Engine::Vec3& right) {
 
 void PlayerController::OnUpdate() {
     Character::OnUpdate();
-    if (Engine::Input::GetKeyDown(Engine::Key::R)) {
-        // Development shortcut: both fighters back on their feet.
+    if (Engine::DebugDraw::IsOverlayOn() && Engine::Input::GetKeyDown(Engine::Key::R)) {
+        // Development shortcut, only while the developer overlay (F1) is on: both
+        // fighters back on their feet.
         if (MainEnemy()) MainEnemy()->Revive(true);
         if (!IsAlive()) Revive(true);
     }

@@ -130,7 +130,7 @@ R="$work/r.json"
 "${game[@]}" --headless --autoplay --matches 20 --seed 1 --seconds 12000 --prefs "$work/auto.db" --log "$work/auto.log" \
     --report "$R" >/dev/null 2>&1
 check "autoplayed run exits 0" [ $? -eq 0 ]
-check "report keys in order" [ "$(jq -r 'keys_unsorted | join(",")' "$R")" = "seed,matches,summary" ]
+check "report keys in order" [ "$(jq -r 'keys_unsorted | join(",")' "$R")" = "seed,skill,matches,summary" ]
 check "match keys in order" [ "$(jq -r '.matches[0] | keys_unsorted | join(",")' "$R")" = \
     "arena,result,coinsBefore,coinsAfter,gems,pickups,rounds" ]
 check "round keys in order" [ "$(jq -r '.matches[0].rounds[0] | keys_unsorted | join(",")' "$R")" = \
@@ -143,6 +143,17 @@ check "wins and losses" [ "$(jq '[.matches[] | select(.result == "win")] | lengt
 check "every match pays its gems once" [ "$(jq '[.matches[] | select(.coinsAfter - .coinsBefore != .gems)] | length' "$R")" -eq 0 ]
 check "the report was renamed into place" [ ! -e "$R.tmp" ]
 check "the matches ended by themselves" [ "$(grep -c -x -e "ACTION (Win Game)" -e "ACTION (Lose Game)" "$work/auto.log")" -eq 20 ]
+check "the report names the default skill" [ "$(jq -r .skill "$R")" = median ]
+
+# Skills order the results: on a small fixed run the expert wins more matches than the novice.
+for skill in novice expert; do
+    "${game[@]}" --headless --autoplay --autoplay-skill "$skill" --matches 6 --seed 9 --seconds 3600 \
+        --prefs "$work/$skill.db" --report "$work/$skill.json" >/dev/null 2>&1
+    check "$skill run exits 0" [ $? -eq 0 ]
+    check "$skill report names its skill" [ "$(jq -r .skill "$work/$skill.json")" = "$skill" ]
+done
+wins() { jq '[.matches[] | select(.result == "win")] | length' "$1"; }
+check "the expert wins more than the novice" [ "$(wins "$work/expert.json")" -gt "$(wins "$work/novice.json")" ]
 mkdir -p "$work/noreport"
 "${game[@]}" --headless --autoplay --matches 1 --seconds 600 --prefs "$work/auto2.db" --report "$work/noreport/missing/r.json" >/dev/null 2>&1
 check "an unwritable report path stops the start" [ $? -ne 0 ]
@@ -157,7 +168,7 @@ for args in "--bogus" "--seconds" "--seconds abc" "--do Jump@1" "--do StartGame"
     "--seconds 1e300" "--seconds 604801" "--seconds -1" "--seconds nan" "--do StartGame@1e300" "--matches 1e300" \
     "--seed 4294967296" "--keys Foo@1" "--keys Tab" "--keys Tab@nan" "--seconds 0x1" "--seconds 1e1" "--seconds +1" \
     "--seed 0x10" "--seed +1" "--matches 2" "--keys F99999999999@0" "--keys F4294967297@0" "--keys F25@0" \
-    "--keys F0@0" "--keys F01@0" "--do StartGame@0x1"; do
+    "--keys F0@0" "--keys F01@0" "--do StartGame@0x1" "--autoplay-skill" "--autoplay-skill pro"; do
     # shellcheck disable=SC2086
     "${game[@]}" --headless $args >"$work/bad-args.txt" 2>&1; status=$?
     check "'$args' exits non-zero" [ $status -ne 0 ]

@@ -3,6 +3,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/platform/Input.h"
+#include "engine/render/DebugDraw.h"
 #include "game/core/LevelSpawnPoint.h"
 #include "tests/game/gameplay/PlayerWorld.h"
 
@@ -229,16 +230,22 @@ TEST_F(PlayerControllerTest, FacingTheOpponentTurnsWithTheAimOffsetAndDrivesTheS
     EXPECT_EQ(player.GetNode().Rotation(), facing);
 }
 
-TEST_F(PlayerControllerTest, KeyRRevivesTheOpponentAndADeadPlayer) {
+// The development shortcut R revives the fighters only while the developer overlay is on.
+TEST_F(PlayerControllerTest, KeyRRevivesOnlyWithTheDeveloperOverlayOn) {
     PlayerController& player = MakePlayer();
     Step();
     player.Damage({1000, &enemy->GetNode(), Vec3(0.0f), Skirmora::Core::DamageRate::None, false});
     ASSERT_FALSE(player.IsAlive());
-    Engine::Input::Reset();
-    Engine::Input::SetKey(Engine::Key::R, true);
-    Step();
-    Engine::Input::Reset();
-    EXPECT_TRUE(player.IsAlive());
+    for (const bool overlay : {false, true}) {
+        SCOPED_TRACE(overlay ? "overlay on" : "overlay off");
+        Engine::DebugDraw::SetOverlay(overlay);
+        Engine::Input::Reset();
+        Engine::Input::SetKey(Engine::Key::R, true);
+        Step();
+        Engine::Input::Reset();
+        Engine::DebugDraw::SetOverlay(false);
+        EXPECT_EQ(player.IsAlive(), overlay);
+    }
     EXPECT_EQ(player.CurrentHealth(), 100);
     EXPECT_TRUE(enemy->IsAlive());
 }

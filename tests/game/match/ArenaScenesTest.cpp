@@ -1,5 +1,6 @@
 // The shipped arena and menu scenes, loaded headless with physics, navigation and the UI
 // system: everything a player needs is placed and wired, and a match shows it.
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -152,11 +153,41 @@ TEST_P(ArenaScenesTest, TheLevelManagerHasItsPanelsLabelsAndOneWeaponPerTypeWith
                   manager->weapons.end());
 }
 
-// Both fighters of a round hold that round's weapon type with the same statistics: the
-// card weapons' (the weapon templates); only their own parts (animator, fire point) differ.
+// The numbers a fighter template sets on its hand weapons beyond their own parts, by the
+// weapon template's type name ("AR", "Knife", ...): {field name: value}.
+std::map<std::string, std::map<std::string, double>> HandWeaponNumbers(const std::string& fighter) {
+    std::string error;
+    const auto document = Engine::JsonDocument::Parse(std::string(SKIRMORA_TEST_ASSETS) + "/templates/fighters/" + fighter + ".json", error);
+    std::map<std::string, std::map<std::string, double>> out;
+    EXPECT_TRUE(document) << error;
+    if (!document) return out;
+    const Engine::FieldValue children = document->RootValue().Get("children");
+    for (size_t c = 0; c < children.Size(); ++c) {
+        if (!children.At(c).Has("name") || children.At(c).Get("name").AsString() != "Hand") continue;
+        const Engine::FieldValue hand = children.At(c).Get("children");
+        for (size_t h = 0; h < hand.Size(); ++h) {
+            const Engine::FieldValue weapon = hand.At(h);
+            const std::string type = weapon.Get("template").AsString().substr(std::string("templates/weapons/").size());
+            const Engine::FieldValue fields = weapon.Get("components").Get("Weapon");
+            for (const std::string& key : fields.Keys())
+                if (fields.Get(key).IsNumber()) out[type][key] = fields.Get(key).AsNumber();
+        }
+    }
+    return out;
+}
+
+// Both fighters of a round hold that round's weapon type: the player's with the card
+// weapons' statistics (the weapon templates), the opponent's with those but for the numbers
+// its own template sets on its hand weapon, and nothing else differs but their own parts
+// (animator, fire point).
 TEST_P(ArenaScenesTest, BothFightersHoldEachTypeWithTheTemplatesStatistics) {
+    const auto playerOwn = HandWeaponNumbers("Player");
+    const auto enemyOwn = HandWeaponNumbers("Enemy");
+    EXPECT_TRUE(playerOwn.empty()) << "the player's weapons are the templates' own";
+    EXPECT_FALSE(enemyOwn.empty());
     for (Character* fighter : std::vector<Character*>{manager->player, manager->enemy}) {
         SCOPED_TRACE(fighter->Object().Name());
+        const auto& own = fighter == manager->enemy ? enemyOwn : playerOwn;
         ASSERT_EQ(fighter->allWeapons.size(), AllWeaponTypes.size());
         for (const Weapon* held : fighter->allWeapons) {
             ASSERT_NE(held, nullptr);
@@ -167,26 +198,37 @@ TEST_P(ArenaScenesTest, BothFightersHoldEachTypeWithTheTemplatesStatistics) {
             ASSERT_NE(card, manager->weapons.end());
             const Weapon& w = **card;
             EXPECT_EQ(held->WeaponFireType(), w.WeaponFireType());
-            EXPECT_EQ(held->DamageAmount(), w.DamageAmount());
-            EXPECT_EQ(held->BulletsAmount(), w.BulletsAmount());
-            EXPECT_EQ(held->MAXBullets(), w.MAXBullets());
             EXPECT_EQ(held->Projectile(), w.Projectile());
             EXPECT_EQ(held->FireClip(), w.FireClip());
             EXPECT_EQ(held->ProjectileHitClip(), w.ProjectileHitClip());
             EXPECT_EQ(held->WeaponImage(), w.WeaponImage());
-            const std::vector<std::pair<float, float>> numbers = {
-                {held->AttackRadius(), w.AttackRadius()},
-                {held->MINAttackRadius(), w.MINAttackRadius()},
-                {held->AttackAngle(), w.AttackAngle()},
-                {held->AttackRate(), w.AttackRate()},
-                {held->DefaultAttackDistance(), w.DefaultAttackDistance()},
-                {held->NockBackVelocity(), w.NockBackVelocity()},
-                {held->NockBackWeaponVelocity(), w.NockBackWeaponVelocity()},
-                {held->ReloadAmountPerSec(), w.ReloadAmountPerSec()},
-                {held->ReloadBulletsDuration(), w.ReloadBulletsDuration()},
-                {held->BulletSpread(), w.BulletSpread()},
-                {held->ProjectileSpeed(), w.ProjectileSpeed()}};
-            for (size_t i = 0; i < numbers.size(); ++i) EXPECT_EQ(numbers[i].first, numbers[i].second) << "number " << i;
+            struct Number {
+                const char* field;
+                double held, card;
+            };
+            const std::vector<Number> numbers = {
+                {"damageAmount", static_cast<double>(held->DamageAmount()), static_cast<double>(w.DamageAmount())},
+                {"bulletsAmount", static_cast<double>(held->BulletsAmount()), static_cast<double>(w.BulletsAmount())},
+                {"maxBullets", static_cast<double>(held->MAXBullets()), static_cast<double>(w.MAXBullets())},
+                {"attackRadius", held->AttackRadius(), w.AttackRadius()},
+                {"minAttackRadius", held->MINAttackRadius(), w.MINAttackRadius()},
+                {"attackAngle", held->AttackAngle(), w.AttackAngle()},
+                {"attackRate", held->AttackRate(), w.AttackRate()},
+                {"defaultAttackDistance", held->DefaultAttackDistance(), w.DefaultAttackDistance()},
+                {"nockBackVelocity", held->NockBackVelocity(), w.NockBackVelocity()},
+                {"nockBackWeaponVelocity", held->NockBackWeaponVelocity(), w.NockBackWeaponVelocity()},
+                {"reloadAmountPerSec", held->ReloadAmountPerSec(), w.ReloadAmountPerSec()},
+                {"reloadBulletsDuration", held->ReloadBulletsDuration(), w.ReloadBulletsDuration()},
+                {"bulletSpread", held->BulletSpread(), w.BulletSpread()},
+                {"projectileSpeed", held->ProjectileSpeed(), w.ProjectileSpeed()}};
+            const auto ownNumbers = own.find(name);
+            for (const Number& n : numbers) {
+                SCOPED_TRACE(n.field);
+                const bool set = ownNumbers != own.end() && ownNumbers->second.count(n.field);
+                // Fields are floats; the file's numbers are compared at float precision.
+                if (set) EXPECT_FLOAT_EQ(static_cast<float>(n.held), static_cast<float>(ownNumbers->second.at(n.field)));
+                else EXPECT_FLOAT_EQ(static_cast<float>(n.held), static_cast<float>(n.card));
+            }
             EXPECT_NE(held->Animator(), nullptr);
             EXPECT_NE(held->FirePoint(), nullptr);
             if (held->FirePoint()) {

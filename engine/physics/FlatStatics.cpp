@@ -1,0 +1,205 @@
+// The static boxes as flat arrays. Each loop below runs over every box without branches, so
+// that the compiler turns it into vector code (SSE2 on x86-64, NEON on aarch64); the
+// arithmetic per box is the ray query's own (PhysicsWorld.cpp), in the same order.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/PhysicsInternal.h"
+
+namespace Engine {
+
+namespace {
+constexpr size_t kLanes = 8;
+
+// One axis of the ray's slab test against a box: the entry is the latest near side, the exit
+// the earliest far side; an axis the ray runs along misses unless the ray lies between its
+// sides. Flags combine with & and |, not && and ||: no branches.
+[[gnu::always_inline]] inline void Slab(float o, float d, float h, float& near, float& far, int& miss, int& entered) {
+    const int along = std::abs(d) < 1e-9f;
+    miss |= along & (std::abs(o) > h);
+    const float dk = along ? 1.0f : d;
+    const float a = (-h - o) / dk, b = (h - o) / dk;
+    const float lo = a > b ? b : a, hi = a > b ? a : b;
+    const int take = (along ^ 1) & (lo > near);
+    near = take ? lo : near;
+    entered |= take;
+    far = ((along ^ 1) & (hi < far)) ? hi : far;
+}
+
+// The distance at which the unit ray enters each box (BT_LARGE_FLOAT for none). The arrays
+// come as restrict parameters, so that the compiler knows the output overlaps none of them.
+void RayDistances(size_t n, float ox, float oy, float oz, float dx, float dy, float dz, uint32_t mask,
+                  const float* __restrict px, const float* __restrict py, const float* __restrict pz,
+                  const float* __restrict m00, const float* __restrict m01, const float* __restrict m02,
+                  const float* __restrict m10, const float* __restrict m11, const float* __restrict m12,
+                  const float* __restrict m20, const float* __restrict m21, const float* __restrict m22,
+                  const float* __restrict hx, const float* __restrict hy, const float* __restrict hz,
+                  const uint32_t* __restrict group, float* __restrict out) {
+    for (size_t i = 0; i < n; ++i) {
+        // Into the box's frame: basis transposed times the offset, as btMatrix3x3 does it.
+        const float vx = ox - px[i], vy = oy - py[i], vz = oz - pz[i];
+        const float lox = m00[i] * vx + m10[i] * vy + m20[i] * vz;
+        const float loy = m01[i] * vx + m11[i] * vy + m21[i] * vz;
+        const float loz = m02[i] * vx + m12[i] * vy + m22[i] * vz;
+        const float ldx = m00[i] * dx + m10[i] * dy + m20[i] * dz;
+        const float ldy = m01[i] * dx + m11[i] * dy + m21[i] * dz;
+        const float ldz = m02[i] * dx + m12[i] * dy + m22[i] * dz;
+        float near = -BT_LARGE_FLOAT, far = BT_LARGE_FLOAT;
+        int miss = (group[i] & mask) == 0u, entered = 0;
+        Slab(lox, ldx, hx[i], near, far, miss, entered);
+        Slab(loy, ldy, hy[i], near, far, miss, entered);
+        Slab(loz, ldz, hz[i], near, far, miss, entered);
+        const int hit = (miss ^ 1) & entered & (near <= far) & (near > 0.0f);
+        out[i] = hit ? near : BT_LARGE_FLOAT;
+    }
+}
+
+// Whether the ray meets each box's bounds, grown by the extent, before `lambdaMax`: btRayAabb2 on
+// the bounds btDbvt::rayTestInternal makes of a leaf, step by step. Per axis, the side met first
+// (`n…`, with its extent) and last (`f…`): the ray's sign picks them before the loop.
+void RayMeetsBounds(size_t n, float fx, float fy, float fz, float ix, float iy, float iz, float lambdaMax,
+                    float enX, float enY, float enZ, float efX, float efY, float efZ, uint32_t mask,
+                    const float* __restrict nX, const float* __restrict nY, const float* __restrict nZ,
+                    const float* __restrict fX, const float* __restrict fY, const float* __restrict fZ,
+                    const uint32_t* __restrict group, float* __restrict out) {
+    for (size_t i = 0; i < n; ++i) {
+        float tmin = ((nX[i] - enX) - fx) * ix;
+        float tmax = ((fX[i] - efX) - fx) * ix;
+        const float tymin = ((nY[i] - enY) - fy) * iy;
+        const float tymax = ((fY[i] - efY) - fy) * iy;
+        int meets = ((group[i] & mask) != 0u) & !(tmin > tymax) & !(tymin > tmax);
+        tmin = tymin > tmin ? tymin : tmin;
+        tmax = tymax < tmax ? tymax : tmax;
+        const float tzmin = ((nZ[i] - enZ) - fz) * iz;
+        const float tzmax = ((fZ[i] - efZ) - fz) * iz;
+        meets &= !(tmin > tzmax) & !(tzmin > tmax);
+        tmin = tzmin > tmin ? tzmin : tmin;
+        tmax = tzmax < tmax ? tzmax : tmax;
+        meets &= (tmin < lambdaMax) & (tmax > 0.0f);
+        out[i] = meets ? 1.0f : 0.0f;
+    }
+}
+
+void Overlaps(size_t n, float lx, float ly, float lz, float hx, float hy, float hz, uint32_t mask,
+              const float* __restrict loX, const float* __restrict loY, const float* __restrict loZ,
+              const float* __restrict hiX, const float* __restrict hiY, const float* __restrict hiZ,
+              const uint32_t* __restrict group, float* __restrict out) {
+    for (size_t i = 0; i < n; ++i) {
+        const int overlap = ((group[i] & mask) != 0u) & (loX[i] <= hx) & (hiX[i] >= lx) & (loY[i] <= hy) &
+                            (hiY[i] >= ly) & (loZ[i] <= hz) & (hiZ[i] >= lz);
+        out[i] = overlap ? 1.0f : 0.0f;
+    }
+}
+}  // namespace
+
+bool FlatStatics::Takes(const Collider& c) {
+    return c.kind == ColliderType::Static && c.shape == ColliderShape::Box;
+}
+
+void FlatStatics::Resize(size_t count) {
+    _padded = (count + kLanes - 1) / kLanes * kLanes;
+    for (std::vector<float>* a : {&_px, &_py, &_pz, &_m00, &_m01, &_m02, &_m10, &_m11, &_m12, &_m20, &_m21, &_m22,
+                                  &_hx, &_hy, &_hz, &_distance})
+        a->resize(_padded, 0.0f);
+    // Padding: on no layer, empty bounds, a unit box far away.
+    _group.resize(_padded, 0u);
+    for (std::vector<float>* a : {&_loX, &_loY, &_loZ}) a->resize(_padded, BT_LARGE_FLOAT);
+    for (std::vector<float>* a : {&_hiX, &_hiY, &_hiZ}) a->resize(_padded, -BT_LARGE_FLOAT);
+    for (size_t i = count; i < _padded; ++i) {
+        _group[i] = 0u;
+        _loX[i] = _loY[i] = _loZ[i] = BT_LARGE_FLOAT;
+        _hiX[i] = _hiY[i] = _hiZ[i] = -BT_LARGE_FLOAT;
+        _px[i] = _py[i] = _pz[i] = 0.0f;
+        _m00[i] = _m11[i] = _m22[i] = 1.0f;
+        _m01[i] = _m02[i] = _m10[i] = _m12[i] = _m20[i] = _m21[i] = 0.0f;
+        _hx[i] = _hy[i] = _hz[i] = 1.0f;
+    }
+}
+
+void FlatStatics::Write(size_t i, const Collider& c) {
+    const btCollisionObject& object = *c._body->object;
+    const btTransform& t = object.getWorldTransform();
+    const btMatrix3x3& m = t.getBasis();
+    _px[i] = t.getOrigin().x();
+    _py[i] = t.getOrigin().y();
+    _pz[i] = t.getOrigin().z();
+    _m00[i] = m[0][0], _m01[i] = m[0][1], _m02[i] = m[0][2];
+    _m10[i] = m[1][0], _m11[i] = m[1][1], _m12[i] = m[1][2];
+    _m20[i] = m[2][0], _m21[i] = m[2][1], _m22[i] = m[2][2];
+    const btVector3 h = static_cast<const btBoxShape*>(object.getCollisionShape())->getHalfExtentsWithMargin();
+    _hx[i] = h.x(), _hy[i] = h.y(), _hz[i] = h.z();
+    _group[i] = static_cast<uint32_t>(LayerBit(c._body->layer));
+    btVector3 lo, hi;
+    object.getCollisionShape()->getAabb(t, lo, hi);
+    _loX[i] = lo.x(), _loY[i] = lo.y(), _loZ[i] = lo.z();
+    _hiX[i] = hi.x(), _hiY[i] = hi.y(), _hiZ[i] = hi.z();
+}
+
+void FlatStatics::Add(Collider& c) {
+    c._body->flat = static_cast<int>(_colliders.size());
+    _colliders.push_back(&c);
+    Resize(_colliders.size());
+    Write(_colliders.size() - 1, c);
+}
+
+btCollisionObject* FlatStatics::Object(int i) const { return _colliders[static_cast<size_t>(i)]->_body->object.get(); }
+
+void FlatStatics::Update(const Collider& c) { Write(static_cast<size_t>(c._body->flat), c); }
+
+void FlatStatics::Remove(Collider& c) {
+    // Keep the order of the rest (it decides between boxes hit at the same distance).
+    const auto at = static_cast<size_t>(c._body->flat);
+    c._body->flat = -1;
+    _colliders.erase(_colliders.begin() + static_cast<std::ptrdiff_t>(at));
+    Resize(_colliders.size());
+    for (size_t i = at; i < _colliders.size(); ++i) {
+        _colliders[i]->_body->flat = static_cast<int>(i);
+        Write(i, *_colliders[i]);
+    }
+}
+
+void FlatStatics::RayCandidates(const btVector3& from, const btVector3& inverse, const unsigned int signs[3],
+                                float lambdaMax, const btVector3& extentMin, const btVector3& extentMax, uint32_t mask,
+                                std::vector<int>& out) const {
+    out.clear();
+    // bounds[0] is the minimum less the extent's maximum, bounds[1] the maximum less its minimum;
+    // a negative direction meets bounds[1] first.
+    const bool sx = signs[0] != 0, sy = signs[1] != 0, sz = signs[2] != 0;
+    RayMeetsBounds(_padded, from.x(), from.y(), from.z(), inverse.x(), inverse.y(), inverse.z(), lambdaMax,
+                   sx ? extentMin.x() : extentMax.x(), sy ? extentMin.y() : extentMax.y(),
+                   sz ? extentMin.z() : extentMax.z(), sx ? extentMax.x() : extentMin.x(),
+                   sy ? extentMax.y() : extentMin.y(), sz ? extentMax.z() : extentMin.z(), mask,
+                   (sx ? _hiX : _loX).data(), (sy ? _hiY : _loY).data(), (sz ? _hiZ : _loZ).data(),
+                   (sx ? _loX : _hiX).data(), (sy ? _loY : _hiY).data(), (sz ? _loZ : _hiZ).data(), _group.data(),
+                   _distance.data());
+    const float* meets = _distance.data();
+    for (size_t i = 0; i < _colliders.size(); ++i)
+        if (meets[i] != 0.0f) out.push_back(static_cast<int>(i));
+}
+
+int FlatStatics::Raycast(const btVector3& origin, const btVector3& dir, const std::vector<int>& candidates,
+                         float& best) const {
+    RayDistances(_padded, origin.x(), origin.y(), origin.z(), dir.x(), dir.y(), dir.z(), AllLayers, _px.data(),
+                 _py.data(), _pz.data(), _m00.data(), _m01.data(), _m02.data(), _m10.data(), _m11.data(), _m12.data(),
+                 _m20.data(), _m21.data(), _m22.data(), _hx.data(), _hy.data(), _hz.data(), _group.data(),
+                 _distance.data());
+    const float* out = _distance.data();
+    int found = -1;
+    for (const int i : candidates)
+        if (out[i] < best) {
+            best = out[i];
+            found = i;
+        }
+    return found;
+}
+
+void FlatStatics::Overlapping(const btVector3& lo, const btVector3& hi, uint32_t mask, std::vector<int>& out) const {
+    out.clear();
+    Overlaps(_padded, lo.x(), lo.y(), lo.z(), hi.x(), hi.y(), hi.z(), mask, _loX.data(), _loY.data(), _loZ.data(),
+             _hiX.data(), _hiY.data(), _hiZ.data(), _group.data(), _distance.data());
+    const float* meets = _distance.data();
+    for (size_t i = 0; i < _colliders.size(); ++i)
+        if (meets[i] != 0.0f) out.push_back(static_cast<int>(i));
+}
+
+}  // namespace Engine

@@ -1,0 +1,307 @@
+// The static boxes as flat arrays must answer exactly as Bullet's broadphase did: the same
+// arena is built twice, once with its static boxes flat and once with every collider in
+// Bullet's broadphase, and rays and a walking character's moves are compared to the bit.
+// Rays are also checked against Bullet's own ray test on the same world.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/physics/CharacterMotor.h"
+#include "engine/physics/ICharacterController.h"
+#include "engine/physics/PhysicsInternal.h"
+
+using namespace Engine;
+
+namespace {
+
+constexpr int kObstacleLayer = 8;
+constexpr uint32_t kObstacles = 1u << kObstacleLayer;
+
+// Walks the way it is told, under gravity.
+class Walker : public ICharacterController {
+public:
+    Vec3 walk{0.0f};
+    void UpdateRotation(Quat&, float) override {}
+    void UpdateVelocity(Vec3& velocity, float dt) override {
+        fall = std::max(fall - 30.0f * dt, -20.0f);
+        velocity = walk + Vec3(0, fall, 0);
+    }
+    void OnGroundHit(Collider*, Vec3, Vec3, HitStabilityReport&) override { fall = 0.0f; }
+    float fall = 0.0f;
+};
+
+// A walled arena with crates, a box turned about y, a tilted one, a static ball and a
+// standing capsule; `flat` puts the static boxes in the flat arrays.
+struct Arena {
+    explicit Arena(bool flat) {
+        physics.Internal().flatStatics = flat;
+        world.AddSystem(&physics);
+        Box("Floor", {0, -0.5f, 0}, {24, 1, 24}, 0);
+        for (const float s : {1.0f, -1.0f}) {
+            Box("WallZ", {0, 1, 12.5f * s}, {26, 2, 1});
+            Box("WallX", {12.5f * s, 1, 0}, {1, 2, 26});
+            Box("Crate", {7 * s, 0.5f, -3 * s}, {1.5f, 1, 1.5f});
+        }
+        Box("Inner", {0, 1, 0}, {6, 2, 1});
+        Box("Turned", {-5, 1, 5}, {1, 2, 5}, kObstacleLayer, glm::angleAxis(glm::radians(30.0f), Vec3(0, 1, 0)));
+        Box("Tilted", {5, 1, -5}, {1, 2, 5}, kObstacleLayer, glm::angleAxis(glm::radians(20.0f), Vec3(1, 0, 0)));
+        Box("Touching", {5.75f, 1, -5}, {0.5f, 2, 2});  // meets the tilted one
+        Box("Low", {3, 0.25f, 7}, {1.5f, 0.5f, 1.5f});
+        Collider& ball = Shape("Ball", ColliderShape::Sphere, ColliderType::Static, {-8, 1, -8});
+        ball.radius = 0.7f;
+        ball.Rebuild();
+        Collider& post = Shape("Post", ColliderShape::Capsule, ColliderType::Kinematic, {8, 0, 8});
+        post.center = Vec3(0, 1, 0);
+        post.Rebuild();
+    }
+
+    Collider& Shape(const std::string& name, ColliderShape shape, ColliderType kind, Vec3 at, Vec3 scale = Vec3(1.0f),
+                    int layer = kObstacleLayer, Quat rotation = QuatIdentity) {
+        SceneObject& o = world.CreateObject(name);
+        o.SetActive(false);
+        o.SetLayer(layer);
+        o.GetNode().SetPosition(at);
+        o.GetNode().SetRotation(rotation);
+        o.GetNode().SetLocalScale(scale);
+        auto& c = o.AddComponent<Collider>();
+        c.shape = shape;
+        c.kind = kind;
+        o.SetActive(true);
+        return c;
+    }
+    void Box(const std::string& name, Vec3 at, Vec3 size, int layer = kObstacleLayer, Quat rotation = QuatIdentity) {
+        Shape(name, ColliderShape::Box, ColliderType::Static, at, size, layer, rotation);
+    }
+
+    PhysicsWorld physics;
+    World world;
+};
+
+bool Same(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool Same(Vec3 a, Vec3 b) { return Same(a.x, b.x) && Same(a.y, b.y) && Same(a.z, b.z); }
+
+class FlatStaticsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Log::SetStderr(false);
+        Time::Reset();
+        broad = std::make_unique<Arena>(false);
+        flat = std::make_unique<Arena>(true);
+        flat->physics.SyncTransforms();
+        broad->physics.SyncTransforms();
+    }
+    void TearDown() override {
+        flat.reset();
+        broad.reset();
+        Time::Reset();
+        Log::SetStderr(true);
+    }
+
+    // The same answer from both arenas, to the bit, and the same collider by name.
+    void ExpectSameRay(Vec3 origin, Vec3 direction, float distance, uint32_t mask, const std::string& what) {
+        RaycastHit a, b;
+        const bool hitA = flat->physics.Raycast(origin, direction, distance, mask, &a);
+        const bool hitB = broad->physics.Raycast(origin, direction, distance, mask, &b);
+        ASSERT_EQ(hitA, hitB) << what;
+        if (!hitA) return;
+        EXPECT_TRUE(Same(a.distance, b.distance)) << what << ": " << a.distance << " and " << b.distance;
+        EXPECT_TRUE(Same(a.point, b.point)) << what;
+        EXPECT_TRUE(Same(a.normal, b.normal)) << what;
+        EXPECT_EQ(a.object->Name(), b.object->Name()) << what;
+        ++hits;
+    }
+
+    // Bullet's own closest-hit ray test on the broadphase arena: the same collider, as near
+    // as a box's margin (Bullet rounds a box's edges by it; our rays meet the sharp box
+    // it bounds). Bullet reports rays that start inside a shape too; those are not asked here.
+    void ExpectAsBullet(Vec3 origin, Vec3 direction, float distance, const std::string& what) {
+        const Vec3 to = origin + Normalize(direction) * distance;
+        btCollisionWorld::ClosestRayResultCallback bullet(ToBt(origin), ToBt(to));
+        broad->physics.Internal().world.rayTest(ToBt(origin), ToBt(to), bullet);
+        RaycastHit ours;
+        const bool hit = flat->physics.Raycast(origin, direction, distance, AllLayers, &ours);
+        ASSERT_EQ(hit, bullet.hasHit()) << what;
+        if (!hit) return;
+        // Across the surface met: a glancing ray may meet the rounding much farther along.
+        const float across = (ours.distance - bullet.m_closestHitFraction * distance) *
+                             std::abs(glm::dot(Normalize(direction), ours.normal));
+        EXPECT_LT(std::abs(across), 0.045f) << what << ": " << ours.distance << " and Bullet's "
+                                            << bullet.m_closestHitFraction * distance;
+        EXPECT_EQ(ours.object->Name(), ColliderOf(bullet.m_collisionObject)->Object().Name()) << what;
+    }
+
+    // The one-pass test of every box (what a ray near many boxes takes) on its own: the nearest
+    // box it finds is the broadphase's, at the same distance.
+    void ExpectSameFromTheVectorPass(Vec3 origin, Vec3 direction, float distance, uint32_t mask, const std::string& what) {
+        const Vec3 dir = Normalize(direction);
+        if (dir == Vec3(0.0f) || mask == 0) return;
+        btVector3 inverse;
+        unsigned int signs[3];
+        for (int k = 0; k < 3; ++k) {
+            inverse[k] = dir[k] == 0.0f ? BT_LARGE_FLOAT : 1.0f / dir[k];
+            signs[k] = inverse[k] < 0.0f;
+        }
+        const FlatStatics& statics = flat->physics.Internal().statics;
+        std::vector<int> candidates;
+        statics.RayCandidates(ToBt(origin), inverse, signs, distance, btVector3(0, 0, 0), btVector3(0, 0, 0), mask,
+                              candidates);
+        float nearest = distance;
+        const int box = statics.Raycast(ToBt(origin), ToBt(dir), candidates, nearest);
+        RaycastHit want;
+        const bool hit = broad->physics.Raycast(origin, direction, distance, mask, &want);
+        if (hit && (want.object->Name() == "Ball" || want.object->Name() == "Post")) return;
+        ASSERT_EQ(box >= 0, hit) << what;
+        if (box < 0) return;
+        EXPECT_EQ(statics.At(static_cast<size_t>(box))->Object().Name(), want.object->Name()) << what;
+        EXPECT_TRUE(Same(nearest, want.distance)) << what << ": " << nearest << " and " << want.distance;
+    }
+
+    std::unique_ptr<Arena> broad, flat;
+    int hits = 0;
+};
+
+TEST_F(FlatStaticsTest, FlatBoxesLeaveBulletsBroadphase) {
+    EXPECT_EQ(flat->physics.Internal().statics.Size(), 12u);
+    EXPECT_EQ(broad->physics.Internal().statics.Size(), 0u);
+    EXPECT_EQ(flat->physics.ColliderCount(), broad->physics.ColliderCount());
+    EXPECT_EQ(flat->physics.Internal().world.getNumCollisionObjects(), 2);  // the ball and the post
+}
+
+TEST_F(FlatStaticsTest, RaysAnswerAsTheBroadphaseOnATableOfCases) {
+    struct Case {
+        const char* what;
+        Vec3 origin, direction;
+        float distance;
+        uint32_t mask;
+    };
+    const Case cases[] = {
+        {"straight at a wall", {0, 1, -5}, {0, 0, -1}, 20, AllLayers},
+        {"down onto the floor", {2, 3, 2}, {0, -1, 0}, 10, AllLayers},
+        {"at the turned box", {-9, 1, 5}, {1, 0, 0}, 10, AllLayers},
+        {"at the tilted box", {5, 1, -9}, {0, 0, 1}, 10, AllLayers},
+        {"grazing the inner wall's corner", {-6, 1, -0.5f}, {1, 0, 0}, 10, AllLayers},
+        {"along the inner wall's face plane", {-6, 1, 0.5f}, {1, 0, 0}, 12, AllLayers},
+        {"from inside a crate", {7, 0.5f, -3}, {1, 0, 0}, 10, AllLayers},
+        {"over the low crate", {3, 0.75f, 4}, {0, 0, 1}, 10, AllLayers},
+        {"onto the low crate's top", {3, 3, 7}, {0, -1, 0}, 10, AllLayers},
+        {"short of the wall", {0, 1, -5}, {0, 0, -1}, 6.9f, AllLayers},
+        {"obstacles only, over the floor", {0, 0.5f, -5}, {0.3f, -1, 0.1f}, 10, kObstacles},
+        {"floor only, through the walls", {0, 1, -5}, {0, -0.2f, -1}, 30, 1u},
+        {"no layer", {0, 1, -5}, {0, 0, -1}, 20, 0u},
+        {"at the ball", {-8, 1, -3}, {0, 0, -1}, 10, AllLayers},
+        {"at the post", {8, 1, 3}, {0, 0, 1}, 10, AllLayers},
+        {"an endless ray", {0, 1, -2}, {1, 0.01f, -1}, 1e9f, AllLayers},
+        {"between the touching boxes", {5.5f, 1.5f, -9}, {0, 0, 1}, 10, AllLayers},
+        {"diagonally down through the room", {-11, 2.5f, -11}, {1, -0.1f, 1}, 40, AllLayers},
+        {"zero direction", {0, 1, 0}, {0, 0, 0}, 10, AllLayers},
+    };
+    for (const Case& c : cases) ExpectSameRay(c.origin, c.direction, c.distance, c.mask, c.what);
+    EXPECT_GE(hits, 13);
+    for (const Case& c : cases)
+        if (c.mask == AllLayers && std::string(c.what) != "from inside a crate" && c.direction != Vec3(0.0f) &&
+            c.distance < 1e6f)
+            ExpectAsBullet(c.origin, c.direction, c.distance, c.what);
+}
+
+TEST_F(FlatStaticsTest, RandomRaysAnswerAsTheBroadphase) {
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> across(-14.0f, 14.0f), up(-0.5f, 3.0f), dir(-1.0f, 1.0f);
+    std::uniform_real_distribution<float> length(0.05f, 40.0f);
+    std::uniform_int_distribution<int> kind(0, 9);
+    for (int i = 0; i < 3000; ++i) {
+        Vec3 origin(across(random), up(random), across(random));
+        Vec3 direction(dir(random), dir(random) * 0.5f, dir(random));
+        // Some rays run exactly along an axis or flat, as most shots do.
+        switch (kind(random)) {
+            case 0: direction = Vec3(direction.x, 0, 0); break;
+            case 1: direction = Vec3(0, 0, direction.z); break;
+            case 2: direction.y = 0; break;
+            case 3: origin.y = 1.0f, direction.y = 0; break;
+            default: break;
+        }
+        const float distance = length(random);
+        const uint32_t mask = kind(random) == 0 ? kObstacles : AllLayers;
+        ExpectSameRay(origin, direction, distance, mask, "ray " + std::to_string(i));
+        ExpectSameFromTheVectorPass(origin, direction, distance, mask, "ray " + std::to_string(i));
+        if (HasFailure()) return;
+    }
+    EXPECT_GT(hits, 1000);
+}
+
+TEST_F(FlatStaticsTest, RandomRaysFindWhatBulletsOwnRayTestFinds) {
+    std::mt19937 random(9);
+    std::uniform_real_distribution<float> across(-11.0f, 11.0f), up(2.2f, 4.0f), dir(-1.0f, 1.0f);
+    std::uniform_real_distribution<float> length(0.5f, 30.0f);
+    // From above every shape, downwards and across: never from inside one.
+    for (int i = 0; i < 500; ++i) {
+        const Vec3 origin(across(random), up(random), across(random));
+        const Vec3 direction(dir(random), -std::abs(dir(random)) - 0.05f, dir(random));
+        ExpectAsBullet(origin, direction, length(random), "ray " + std::to_string(i));
+        if (HasFailure()) return;
+    }
+}
+
+TEST_F(FlatStaticsTest, AWalkerMovesAsWithTheBroadphase) {
+    Walker walkers[2];
+    CharacterMotor* motors[2];
+    Arena* arenas[2] = {flat.get(), broad.get()};
+    for (int k = 0; k < 2; ++k) {
+        SceneObject& o = arenas[k]->world.CreateObject("Walker");
+        o.SetLayer(9);
+        o.GetNode().SetPosition({-9, 0.5f, -9});
+        motors[k] = &o.AddComponent<CharacterMotor>();
+        motors[k]->SetCharacterController(&walkers[k]);
+    }
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> turn(0.0f, 6.2831853f);
+    const float dt = Time::FixedDeltaTime();
+    Vec3 walk(0.0f);
+    float travelled = 0.0f;
+    for (int step = 0; step < 1500; ++step) {
+        if (step % 40 == 0) {
+            const float a = turn(random);
+            walk = Vec3(std::sin(a), 0, std::cos(a)) * 6.0f;
+        }
+        Vec3 before = motors[0]->GetNode().Position();
+        for (int k = 0; k < 2; ++k) {
+            walkers[k].walk = walk;
+            arenas[k]->world.Frame(dt);
+        }
+        const Vec3 a = motors[0]->GetNode().Position(), b = motors[1]->GetNode().Position();
+        ASSERT_TRUE(Same(a, b)) << "step " << step << ": (" << a.x << ", " << a.y << ", " << a.z << ") and (" << b.x
+                                << ", " << b.y << ", " << b.z << ")";
+        ASSERT_EQ(motors[0]->IsGrounded(), motors[1]->IsGrounded()) << step;
+        travelled += glm::length(a - before);
+    }
+    EXPECT_GT(travelled, 50.0f);
+}
+
+TEST_F(FlatStaticsTest, MovedAndRemovedBoxesAreFollowed) {
+    for (Arena* arena : {flat.get(), broad.get()}) {
+        for (SceneObject* o : arena->world.Objects()) {
+            if (o->Name() == "Inner") o->GetNode().SetPosition({0, 1, 3});
+            if (o->Name() == "Low") arena->world.Destroy(*o);
+            if (o->Name() == "Turned") o->GetNode().SetLocalScale({2, 2, 5});
+        }
+        arena->world.Frame(Time::FixedDeltaTime());
+    }
+    EXPECT_EQ(flat->physics.Internal().statics.Size(), 11u);
+    ExpectSameRay({0, 1, -5}, {0, 0, 1}, 20, AllLayers, "to the moved wall");
+    ExpectSameRay({3, 3, 7}, {0, -1, 0}, 10, AllLayers, "where the low crate was");
+    ExpectSameRay({-9, 1, 5}, {1, 0, 0}, 10, AllLayers, "at the scaled box");
+    RaycastHit hit;
+    ASSERT_TRUE(flat->physics.Raycast({0, 1, -5}, {0, 0, 1}, 20, AllLayers, &hit));
+    EXPECT_EQ(hit.object->Name(), "Inner");
+    EXPECT_NEAR(hit.distance, 7.5f, 1e-3f);
+}
+
+}  // namespace
