@@ -27,6 +27,8 @@ struct AppOptions {
     std::string screenshotPath;
     std::string audioWavPath;
     std::string reportPath;
+    /// --stats: frame, screen and mix figures as JSON when the run ends.
+    std::string statsPath;
     bool autoplay = false;
     /// --autoplay-skill: the autopilot's skill by name (AutopilotSkill).
     std::string autoplaySkill = "median";
@@ -38,6 +40,15 @@ struct AppOptions {
     std::vector<ScriptedOperation> operations;
     /// --keys: key presses through the input layer, as a keyboard makes them.
     std::vector<ScriptedKey> keys;
+    /// --record FILE: write a replay of the run.
+    std::string recordPath;
+    /// --replay FILE (or "last"): play a replay back instead of the devices.
+    std::string replayPath;
+    /// --record-matches DIR: one replay per finished match.
+    std::string recordMatchesFolder;
+    /// The screen's size in pixels when not the default (a replay's recorded one); 0: default.
+    int screenWidth = 0;
+    int screenHeight = 0;
     /// --help or -h: print HelpText() and do nothing else.
     bool help = false;
 };
@@ -47,6 +58,9 @@ bool ParseCommandLine(int argc, char** argv, AppOptions& options, std::string& e
 
 /// Every flag with its value and meaning, one line each (--help).
 std::string HelpText();
+
+/// A --do list ("StartGame@1,Pause@2.5") into `out`; false with a one-line reason.
+bool ParseOperationList(const std::string& text, std::vector<ScriptedOperation>& out, std::string& error);
 
 /// The operations that `--do` accepts.
 const std::vector<std::string>& ScriptableOperations();

@@ -10,6 +10,7 @@
 #include "engine/navigation/NavigationSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/OnScreenJoystick.h"
+#include "engine/platform/InputEvents.h"
 #include "engine/ui/UISystem.h"
 #include "game/combat/Weapon.h"
 #include "game/combat/WeaponHandler.h"
@@ -31,8 +32,10 @@ using Skirmora::GamePlay::Character;
 
 namespace {
 
-// The finger on the stick (menu taps use the UI system's own pointer).
+// The finger on the stick (menu taps use the input layer's click pointer).
 constexpr int kFinger = 1;
+// The autopilot's hands reach the game through the input layer, as a script before the frame.
+constexpr auto kScript = Engine::InputEvent::Source::Script;
 // How far the stick is pushed to walk: well short of the roll threshold.
 constexpr float kWalkPush = 0.85f;
 // Beyond the rim: the stick reads full deflection, past the roll threshold.
@@ -148,7 +151,7 @@ bool Autopilot::Press(NavigationsButtonAction action) {
             _menuSince = now;
         }
         if (now - _menuSince < MenuReactionSeconds) return true;
-        _ui.Click(centre);
+        Engine::InputEvents::Click(centre, kScript);
         _lastPress = now;
         _seenButton = nullptr;
         return true;
@@ -190,13 +193,13 @@ void Autopilot::Hold(Engine::OnScreenJoystick& stick, Vec2 deflection) {
         // Only a stick a person can see and touch: nothing drawn over its centre.
         const Engine::UIElement* hit = _ui.Raycast(centre);
         if (!hit || !IsUnder(hit->rect->Object(), stick.Object())) return;
-        _ui.PointerDown(kFinger, centre);
+        Engine::InputEvents::PointerDown(kFinger, centre, kScript);
         _fingerDown = true;
         _stick = &stick;
         _fingerAt = centre;
     }
     if (point != _fingerAt) {
-        _ui.PointerMove(kFinger, point);
+        Engine::InputEvents::PointerMove(kFinger, point, kScript);
         _fingerAt = point;
     }
 }
@@ -204,7 +207,7 @@ void Autopilot::Hold(Engine::OnScreenJoystick& stick, Vec2 deflection) {
 void Autopilot::Release() {
     _stillFrames = 0;
     if (!_fingerDown) return;
-    _ui.PointerUp(kFinger, _fingerAt);
+    Engine::InputEvents::PointerUp(kFinger, _fingerAt, kScript);
     _fingerDown = false;
     _stick = nullptr;
 }

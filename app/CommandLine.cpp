@@ -169,6 +169,14 @@ const std::vector<Flag>& Flags() {
              return true;
          }},
         {"--report", "FILE", "write the match report as JSON when the run ends", Text(&AppOptions::reportPath)},
+        {"--record", "FILE", "write a replay of the run: every input event, and a state digest a second",
+         Text(&AppOptions::recordPath)},
+        {"--replay", "FILE", "play a replay back (headless or in a window) and check it; FILE 'last' is the window's last run",
+         Text(&AppOptions::replayPath)},
+        {"--record-matches", "DIR", "write one replay per finished match into DIR, named by seed and match number",
+         Text(&AppOptions::recordMatchesFolder)},
+        {"--stats", "FILE", "write frame, screen and mix figures (draw calls, fighters' size and visibility, clipped samples) as JSON when the run ends",
+         Text(&AppOptions::statsPath)},
         {"--help", nullptr, "print the flags, one line each, and exit (also -h)", Switch(&AppOptions::help)},
     };
     return flags;
@@ -187,10 +195,28 @@ bool CheckCombinations(const AppOptions& options, std::string& error) {
         error = "--matches counts the autopilot's matches: it needs --autoplay";
         return false;
     }
+    if (!options.replayPath.empty()) {
+        const char* clash = options.autoplay                        ? "--autoplay"
+                            : !options.keys.empty()                 ? "--keys"
+                            : !options.operations.empty()           ? "--do"
+                            : options.matches > 0                   ? "--matches"
+                            : options.seed                          ? "--seed"
+                            : !options.recordPath.empty()           ? "--record"
+                            : !options.recordMatchesFolder.empty()  ? "--record-matches"
+                                                                    : nullptr;
+        if (clash) {
+            error = std::string("--replay plays what was recorded: it cannot take ") + clash;
+            return false;
+        }
+    }
     return true;
 }
 
 }  // namespace
+
+bool ParseOperationList(const std::string& text, std::vector<ScriptedOperation>& out, std::string& error) {
+    return ParseOperations(text, out, error);
+}
 
 const std::vector<std::string>& ScriptableOperations() {
     static const std::vector<std::string> names = {"StartGame", "Pause",   "ContinuePause", "RestartGame", "PlayAgain", "LoseGame",

@@ -59,6 +59,8 @@ public:
     /// Matches that ended in a win or a loss.
     const std::vector<MatchFigures>& Finished() const { return _finished; }
     int FinishedCount() const { return static_cast<int>(_finished.size()); }
+    /// A match has started and not yet ended.
+    bool InMatch() const { return _inMatch; }
 
     /// The report as JSON text, keys in a fixed order; `skill` names the autopilot's skill.
     std::string Json(uint32_t seed, const std::string& skill) const;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/AppOptions.h"
+#include "engine/core/Math.h"
 
 namespace Engine {
 class UISystem;
@@ -25,6 +26,20 @@ public:
     /// Writes the last rendered frame as PNG; headless, renders one frame offscreen first.
     /// False with a one-line reason when nothing was rendered or there is no renderer.
     bool WriteScreenshot(const std::string& path, std::string& error);
+    /// Whether the frames that run now are drawn (a replay watched at 2x or 4x draws some).
+    void SetDrawing(bool on);
+    /// A frame in which the game stands still: the window's events are read (they reach the
+    /// input layer's filter) and the current state is drawn again; about 1/60 s.
+    void IdleFrame();
+    /// --stats: draws the world as it stands where no window does (headless: offscreen,
+    /// through SDL's offscreen driver, made on first use); false with a one-line reason.
+    bool DrawOffscreen(std::string& error);
+    /// Frames drawn so far, in the window or offscreen.
+    uint64_t FramesRendered() const;
+    /// GL draw calls and triangles of the last drawn frame.
+    void LastFrameCounts(uint64_t& drawCalls, uint64_t& triangles) const;
+    /// The screen's size in pixels.
+    Engine::Vec2 ScreenSize() const;
     /// The UI system: scripts press buttons with UI().Click(object) or UI().Click(position).
     Engine::UISystem& UI();
 

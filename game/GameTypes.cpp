@@ -8,7 +8,7 @@
 #include "game/combat/Weapon.h"
 #include "game/combat/WeaponFireAnimation.h"
 #include "game/combat/WeaponHandler.h"
-#include "game/core/ArenaCamera.h"
+#include "game/match/ArenaCamera.h"
 #include "game/core/CharacterBody.h"
 #include "game/core/Health.h"
 #include "game/core/Map.h"
@@ -20,6 +20,7 @@
 #include "game/match/NextRoundPanel.h"
 #include "game/match/RoundResultPanel.h"
 #include "game/match/RoundWeaponCard.h"
+#include "game/match/SightFade.h"
 #include "game/match/WinGamePanel.h"
 #include "game/ui/CharacterWorldUI.h"
 #include "game/ui/CoinFlight.h"
@@ -40,6 +41,7 @@ void RegisterGameTypes() {
     // Each area adds its own Register calls here.
     Core::Health::Register(registry);
     Core::ArenaCamera::Register(registry);
+    Core::SightFade::Register(registry);
     Combat::Weapon::Register(registry);
     GamePlay::Character::Register(registry);
     GamePlay::PlayerController::Register(registry);

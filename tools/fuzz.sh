@@ -11,7 +11,7 @@ source tools/deps.sh
 install_deps
 seconds="${1:-60}"
 jobs="${JOBS:-$(nproc)}"
-targets="scene template animator navigation prefs"
+targets="scene template animator navigation prefs replay"
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKIRMORA_FUZZ=ON \
     -DSKIRMORA_BENCH=OFF >/dev/null
@@ -32,6 +32,7 @@ seed template $(find assets/templates -name '*.json')
 seed animator $(find assets/animators -name '*.json')
 seed navigation assets/navigation/*.json
 seed prefs
+seed replay
 sqlite3 "$out/seeds/prefs/store.db" "PRAGMA journal_mode=DELETE; CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID; INSERT INTO prefs VALUES('WalletCoins', 20), ('BestScore', 1200), ('CurrentLevelKey', 3);" >/dev/null
 
 export SKIRMORA_ASSETS="$PWD/assets"

@@ -78,7 +78,7 @@ std::unique_ptr<AudioSystem> AudioSystem::CreateLoopback(int sampleRate) {
         b.renderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(b.device, "alcRenderSamplesSOFT"));
         auto supported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
             alcGetProcAddress(b.device, "alcIsRenderFormatSupportedSOFT"));
-        // Mono float, straight: no HRTF and no limiter between the sources and the samples;
+        // Mono float, no HRTF; OpenAL Soft's output limiter holds the peaks as on a device;
         // no effect sends (none are used, and each costs every voice its buffers).
         const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_MONO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
                                      ALC_FREQUENCY,            sampleRate,    ALC_HRTF_SOFT,        ALC_FALSE,
@@ -107,6 +107,11 @@ std::unique_ptr<AudioSystem> AudioSystem::CreateLoopback(int sampleRate) {
     return system;
 }
 
+namespace {
+// The output limiter holds the mix's peaks below full scale (ALC_SOFT_output_limiter).
+constexpr ALCint kDeviceAttributes[] = {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, 0};
+}  // namespace
+
 std::unique_ptr<AudioSystem> AudioSystem::CreateDevice(const std::string& deviceName) {
     // OpenAL Soft prints its own errors to stderr; a missing device is reported once below
     // instead. Read once, before the first call, so a user's own setting still wins.
@@ -117,7 +122,7 @@ std::unique_ptr<AudioSystem> AudioSystem::CreateDevice(const std::string& device
     b.device = alcOpenDevice(deviceName.empty() ? nullptr : deviceName.c_str());
     if (!b.device) {
         Log::Warning("audio: cannot open " + shown + "; running silent");
-    } else if (!(b.context = alcCreateContext(b.device, nullptr))) {
+    } else if (!(b.context = alcCreateContext(b.device, kDeviceAttributes))) {
         Log::Warning("audio: cannot create a context on " + shown + "; running silent");
         alcCloseDevice(b.device);
         b.device = nullptr;
@@ -209,7 +214,14 @@ void AudioSystem::RenderSamples(int count) {
     _lastPeak = 0.0f;
     if (_samples.empty()) return;
     _backend->renderSamples(_backend->device, _samples.data(), static_cast<ALCsizei>(_samples.size()));
-    for (float s : _samples) _lastPeak = std::max(_lastPeak, std::fabs(s));
+    for (float s : _samples) {
+        const float magnitude = std::fabs(s);
+        _lastPeak = std::max(_lastPeak, magnitude);
+        if (magnitude >= MixMeter::kClipLevel) ++_meter.clipped;
+        _meter.sumSquares += static_cast<double>(s) * s;
+    }
+    _meter.peak = std::max(_meter.peak, _lastPeak);
+    _meter.samples += _samples.size();
     _rendered += _samples.size();
     if (_wav) WriteWav(LastSamples());
 }

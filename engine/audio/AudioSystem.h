@@ -65,6 +65,16 @@ public:
     std::span<const float> LastSamples() const { return {_samples.data(), _samples.size()}; }
     /// Largest magnitude among LastSamples(); 0 for silence.
     float LastPeak() const { return _lastPeak; }
+    /// What the loopback has mixed so far: a level meter over every sample.
+    struct MixMeter {
+        /// A sample at or beyond this magnitude counts as clipped: ±32,700 of a 16-bit ±32,767.
+        static constexpr float kClipLevel = 32700.0f / 32767.0f;
+        uint64_t samples = 0;
+        uint64_t clipped = 0;
+        float peak = 0.0f;
+        double sumSquares = 0.0;
+    };
+    const MixMeter& Meter() const { return _meter; }
     /// Samples mixed (or, unheard, passed) since the system was made: the system's clock.
     uint64_t RenderedSampleCount() const { return _rendered; }
 
@@ -103,6 +113,7 @@ private:
     std::vector<float> _samples;
     std::vector<int16_t> _wavScratch;
     float _lastPeak = 0.0f;
+    MixMeter _meter;
     uint64_t _rendered = 0;
     std::FILE* _wav = nullptr;
     std::string _wavPath;

@@ -110,25 +110,27 @@ bool MakeFolders(const std::filesystem::path& folder, std::string& error) {
 
 std::string Reason(int error) { return std::strerror(error); }
 
-// The first of $XDG_RUNTIME_DIR, $TMPDIR and /tmp that is a folder; "" when none is.
-std::string LockBase() {
-    std::vector<std::string> bases;
-    if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) bases.push_back(run);
-    if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp) bases.push_back(tmp);
-    bases.push_back("/tmp");
-    for (const std::string& base : bases) {
-        struct stat st{};
-        if (::stat(base.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return base;
-    }
+bool IsFolder(const std::string& path) {
+    struct stat st{};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Where the lock files go: $XDG_RUNTIME_DIR/skirmora, else ($TMPDIR or /tmp)/skirmora-<uid>;
+// "" where none of those folders is there (a phone).
+std::string LockFolderName() {
+    if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && IsFolder(run)) return std::string(run) + "/skirmora";
+    const char* tmp = std::getenv("TMPDIR");
+    for (const std::string& base : {std::string(tmp ? tmp : ""), std::string("/tmp")})
+        if (IsFolder(base)) return base + "/skirmora-" + std::to_string(::geteuid());
     return "";
 }
 
 // The folder of the lock files, made if missing and refused unless it is the user's alone
 // (another user's folder could hold links or take our locks).
 bool LockFolder(const std::string& store, std::string& folder, std::string& error) {
-    const std::string base = LockBase();
-    if (base.empty()) {
-        // No folder for passing files (a phone): the store's own folder, links resolved.
+    folder = LockFolderName();
+    if (folder.empty()) {
+        // The store's own folder, links resolved.
         std::error_code ec;
         const std::filesystem::path real = std::filesystem::canonical(store, ec);
         if (ec) {
@@ -138,9 +140,6 @@ bool LockFolder(const std::string& store, std::string& folder, std::string& erro
         folder = real.parent_path().string();
         return true;
     }
-    folder = base + (std::getenv("XDG_RUNTIME_DIR") && base == std::getenv("XDG_RUNTIME_DIR")
-                         ? std::string("/skirmora")
-                         : "/skirmora-" + std::to_string(::geteuid()));
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
         error = "cannot lock the preference store " + store + ": cannot make the folder " + folder + ": " + Reason(errno);
         return false;
@@ -155,7 +154,8 @@ bool LockFolder(const std::string& store, std::string& folder, std::string& erro
 
 }  // namespace
 
-StoreLock::StoreLock(StoreLock&& other) noexcept : _fd(other._fd), _storeFd(other._storeFd) {
+StoreLock::StoreLock(StoreLock&& other) noexcept
+    : _fd(other._fd), _lockPath(std::move(other._lockPath)), _storeFd(other._storeFd) {
     other._fd = other._storeFd = -1;
 }
 
@@ -163,6 +163,7 @@ StoreLock& StoreLock::operator=(StoreLock&& other) noexcept {
     if (this != &other) {
         Release();
         _fd = other._fd;
+        _lockPath = std::move(other._lockPath);
         _storeFd = other._storeFd;
         other._fd = other._storeFd = -1;
     }
@@ -170,7 +171,12 @@ StoreLock& StoreLock::operator=(StoreLock&& other) noexcept {
 }
 
 void StoreLock::Release() {
-    if (_fd >= 0) ::close(_fd);
+    // Removed while still held: a game that opened it meanwhile finds it gone once it has
+    // the lock, and tries again on a new file (Take).
+    if (_fd >= 0) {
+        ::unlink(_lockPath.c_str());
+        ::close(_fd);
+    }
     if (_storeFd >= 0) ::close(_storeFd);
     _fd = _storeFd = -1;
 }
@@ -183,7 +189,7 @@ std::string StoreLock::LockPath(const std::string& path, std::string& error) {
     }
     std::string folder;
     if (!LockFolder(path, folder, error)) return "";
-    return folder + "/" + (LockBase().empty() ? "." : "") + "skirmora-store-" + std::to_string(st.st_dev) + "-" +
+    return folder + "/" + (LockFolderName().empty() ? "." : "") + "skirmora-store-" + std::to_string(st.st_dev) + "-" +
            std::to_string(st.st_ino) + ".lock";
 }
 
@@ -214,8 +220,12 @@ StoreLock::Result StoreLock::Take(const std::string& path, std::string& error) {
             error = "cannot lock the preference store " + path + ": " + Reason(why);
             return Result::Failed;
         }
+        // Still the lock file at that name (not one a game removed as it let go), and still
+        // the lock of the file at the path.
+        struct stat named{};
         std::string ignored;
-        if (LockPath(path, ignored) != lockPath) {
+        if (::lstat(lockPath.c_str(), &named) != 0 || named.st_dev != lockStat.st_dev ||
+            named.st_ino != lockStat.st_ino || LockPath(path, ignored) != lockPath) {
             ::close(fd);
             continue;
         }
@@ -229,6 +239,7 @@ StoreLock::Result StoreLock::Take(const std::string& path, std::string& error) {
             return Result::Failed;
         }
         _fd = fd;
+        _lockPath = lockPath;
         _storeFd = store;
         return Result::Taken;
     }

@@ -45,6 +45,7 @@ public:
 
 private:
     int _fd = -1;
+    std::string _lockPath;  // removed when the lock is given back
     /// The store file, open for its flock; closed only after SQLite has let go of the file
     /// (closing any descriptor of it would drop SQLite's own locks).
     int _storeFd = -1;
@@ -78,6 +79,8 @@ public:
     bool WritePending();
     size_t PendingChanges() const { return _pending.size(); }
     const std::string& Path() const { return _path; }
+    /// Every stored value by key, as reads see them (a replay keeps the starting values).
+    const std::map<std::string, int, std::less<>>& Values() const { return _values; }
     /// WritePending, then writes the journal into the main file and empties it, so the file alone
     /// holds every value (before the app may be ended in the background); false if either
     /// step failed.

@@ -10,6 +10,16 @@ namespace Engine {
 namespace {
 uint32_t gSeed = 5489u;
 bool gSimulateWallClock = false;
+std::function<int(int)> gWallClockHook;
+
+int ReadWallClock() {
+    if (gSimulateWallClock) {
+        const uint64_t frames = Time::FrameCount();
+        return static_cast<int>((uint64_t{gSeed} * 7919u + frames * 17u) % 1000u);
+    }
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count() % 1000);
+}
 }  // namespace
 
 std::mt19937& Random::Engine() {
@@ -53,13 +63,11 @@ Vec2 Random::InsideUnitCircle() {
 
 void Random::SimulateWallClock(bool simulate) { gSimulateWallClock = simulate; }
 
+void Random::SetWallClockHook(std::function<int(int)> hook) { gWallClockHook = std::move(hook); }
+
 int Random::CurrentMillisecond() {
-    if (gSimulateWallClock) {
-        const uint64_t frames = Time::FrameCount();
-        return static_cast<int>((uint64_t{gSeed} * 7919u + frames * 17u) % 1000u);
-    }
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count() % 1000);
+    const int ms = ReadWallClock();
+    return gWallClockHook ? gWallClockHook(ms) : ms;
 }
 
 }  // namespace Engine

@@ -2,6 +2,7 @@
 // The one shared, seedable random generator. Distributions are our own so that a seed
 // gives the same numbers on every platform.
 #include <cstdint>
+#include <functional>
 #include <random>
 
 #include "engine/core/Math.h"
@@ -25,6 +26,10 @@ public:
     static int CurrentMillisecond();
     /// Use a simulated wall clock (headless) or the real one.
     static void SimulateWallClock(bool simulate);
+    /// Replays: every millisecond read goes through `hook`, which returns the value play
+    /// gets (a recording passes it on and keeps it, a playback gives the recorded one).
+    /// An empty hook: none.
+    static void SetWallClockHook(std::function<int(int)> hook);
 
 private:
     static std::mt19937& Engine();

@@ -183,7 +183,7 @@ bool Input::KeyFromName(std::string_view name, Key& out) {
     static const std::pair<std::string_view, Key> names[] = {
         {"Space", Key::Space}, {"Enter", Key::Enter}, {"Escape", Key::Escape}, {"Tab", Key::Tab},
         {"Backspace", Key::Backspace}, {"Left", Key::Left}, {"Right", Key::Right}, {"Up", Key::Up},
-        {"Down", Key::Down}, {"Shift", Key::LeftShift}};
+        {"Down", Key::Down}, {"Shift", Key::LeftShift}, {"Period", Key::Period}};
     for (const auto& [n, k] : names)
         if (n == name) {
             out = k;

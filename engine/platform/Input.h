@@ -15,6 +15,8 @@ enum class Key {
     Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
     Space, Enter, Escape, Tab, Backspace, Left, Right, Up, Down, LeftShift, RightShift,
     F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12, F13, F14, F15, F16, F17, F18, F19, F20, F21, F22, F23, F24,
+    /// Added after the others: replays keep key numbers, so new keys go last.
+    Period,
     Count
 };
 

@@ -14,6 +14,7 @@
 #include "engine/core/PreferenceStore.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/Input.h"
+#include "engine/platform/InputEvents.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UISystem.h"
 
@@ -46,6 +47,7 @@ Key KeyOf(SDL_Scancode s) {
         case SDL_SCANCODE_DOWN: return Key::Down;
         case SDL_SCANCODE_LSHIFT: return Key::LeftShift;
         case SDL_SCANCODE_RSHIFT: return Key::RightShift;
+        case SDL_SCANCODE_PERIOD: return Key::Period;
         default: return Key::Unknown;
     }
 }
@@ -64,6 +66,28 @@ bool ButtonOf(uint8_t b, GamepadButton& out) {
         case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: out = GamepadButton::DPadRight; return true;
         default: return false;
     }
+}
+
+constexpr InputEvent::Source kDevice = InputEvent::Source::Device;
+void Deliver(const InputEvent& e) { InputEvents::Deliver(e); }
+
+InputEvent Lifecycle(InputEvent::Kind kind, bool on) {
+    InputEvent e;
+    e.kind = kind;
+    e.down = on;
+    return e;
+}
+
+InputEvent Pad(InputEvent::Kind kind, int32_t code, bool down) {
+    InputEvent e = Lifecycle(kind, down);
+    e.code = code;
+    return e;
+}
+
+InputEvent Axis(GamepadAxis axis, int16_t value) {
+    InputEvent e = Pad(InputEvent::Kind::GamepadAxis, static_cast<int32_t>(axis), false);
+    e.x = static_cast<float>(value) / 32767.0f;
+    return e;
 }
 
 #ifdef SKIRMORA_SANITIZE
@@ -127,6 +151,7 @@ std::unique_ptr<Window> Window::Create(const WindowDesc& desc, World& world, std
     }
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);  // discs lie only on the ground
     // Asked for before the window opens: that is when SDL picks GLX or EGL on X11.
     const bool esOnly = desc.gles || IsPhone();  // phones have OpenGL ES only
     AskFor(esOnly);
@@ -189,7 +214,7 @@ bool Window::ResetContext() {
 void Window::EnterBackground() {
     if (_background) return;
     _background = true;
-    _world->SetInBackground(true);
+    Deliver(Lifecycle(InputEvent::Kind::Background, true));
     // The app may be ended without another word: every committed value into the main file.
     PreferenceStore::Current().Checkpoint();
 }
@@ -212,7 +237,7 @@ void Window::LeaveBackground() {
         }
         UpdateSize();
     }
-    _world->SetInBackground(false);
+    Deliver(Lifecycle(InputEvent::Kind::Background, false));
 }
 
 void Window::UpdateSize() {
@@ -223,6 +248,10 @@ void Window::UpdateSize() {
     _windowToPixels = Vec2(ww > 0 ? static_cast<float>(pw) / static_cast<float>(ww) : 1.0f,
                            wh > 0 ? static_cast<float>(ph) / static_cast<float>(wh) : 1.0f);
     Canvas::SetScreenSize(_size);
+    InputEvent size = Lifecycle(InputEvent::Kind::ScreenSize, false);
+    size.x = _size.x;
+    size.y = _size.y;
+    Deliver(size);
 }
 
 void Window::Input() {
@@ -231,6 +260,8 @@ void Window::Input() {
         SDL_Event e;
         while (SDL_PollEvent(&e)) HandleEvent(&e);
     }
+    // A replay's recorded device events arrive where the devices' would.
+    InputEvents::Pump();
     // Device events queued while pumping apply now, for the whole frame.
     Input::BeginFrame();
     if (!_headless && Input::ActionDown(Action::ToggleFullScreen)) {
@@ -270,62 +301,63 @@ void Window::HandleEvent(const void* raw) {
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateSize();
             else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) EnterBackground();
             else if (e.window.event == SDL_WINDOWEVENT_RESTORED) LeaveBackground();
-            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) _world->SetFocus(true);
-            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) _world->SetFocus(false);
+            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Deliver(Lifecycle(InputEvent::Kind::Focus, true));
+            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Deliver(Lifecycle(InputEvent::Kind::Focus, false));
             else if (e.window.event == SDL_WINDOWEVENT_CLOSE) _quit = true;
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
-            if (!e.key.repeat) Input::QueueKey(KeyOf(e.key.keysym.scancode), e.type == SDL_KEYDOWN);
+            if (!e.key.repeat) InputEvents::KeyEvent(KeyOf(e.key.keysym.scancode), e.type == SDL_KEYDOWN, kDevice);
             break;
         case SDL_CONTROLLERAXISMOTION:
             if (!_sdl->pad || SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(_sdl->pad)) != e.caxis.which) break;
             if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)
-                Input::QueueGamepadAxis(GamepadAxis::LeftX, static_cast<float>(e.caxis.value) / 32767.0f);
+                Deliver(Axis(GamepadAxis::LeftX, e.caxis.value));
             else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
-                Input::QueueGamepadAxis(GamepadAxis::LeftY, static_cast<float>(e.caxis.value) / 32767.0f);
+                Deliver(Axis(GamepadAxis::LeftY, e.caxis.value));
             break;
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP: {
             if (!_sdl->pad || SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(_sdl->pad)) != e.cbutton.which) break;
             GamepadButton button;
-            if (ButtonOf(e.cbutton.button, button)) Input::QueueGamepadButton(button, e.type == SDL_CONTROLLERBUTTONDOWN);
+            if (ButtonOf(e.cbutton.button, button))
+                Deliver(Pad(InputEvent::Kind::GamepadButton, static_cast<int32_t>(button), e.type == SDL_CONTROLLERBUTTONDOWN));
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
             _sdl->mouseDown = true;
-            if (_ui) _ui->PointerDown(-1, mouse(e.button.x, e.button.y));
+            InputEvents::PointerDown(-1, mouse(e.button.x, e.button.y), kDevice);
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID || !_sdl->mouseDown) break;
-            if (_ui) _ui->PointerMove(-1, mouse(e.motion.x, e.motion.y));
+            InputEvents::PointerMove(-1, mouse(e.motion.x, e.motion.y), kDevice);
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
             _sdl->mouseDown = false;
-            if (_ui) _ui->PointerUp(-1, mouse(e.button.x, e.button.y));
+            InputEvents::PointerUp(-1, mouse(e.button.x, e.button.y), kDevice);
             break;
         case SDL_FINGERDOWN:
-            if (_ui) _ui->PointerDown(static_cast<int>(e.tfinger.fingerId & 0x7fffffff), finger(e.tfinger.x, e.tfinger.y));
+            InputEvents::PointerDown(static_cast<int>(e.tfinger.fingerId & 0x7fffffff), finger(e.tfinger.x, e.tfinger.y), kDevice);
             break;
         case SDL_FINGERMOTION:
-            if (_ui) _ui->PointerMove(static_cast<int>(e.tfinger.fingerId & 0x7fffffff), finger(e.tfinger.x, e.tfinger.y));
+            InputEvents::PointerMove(static_cast<int>(e.tfinger.fingerId & 0x7fffffff), finger(e.tfinger.x, e.tfinger.y), kDevice);
             break;
         case SDL_FINGERUP:
-            if (_ui) _ui->PointerUp(static_cast<int>(e.tfinger.fingerId & 0x7fffffff), finger(e.tfinger.x, e.tfinger.y));
+            InputEvents::PointerUp(static_cast<int>(e.tfinger.fingerId & 0x7fffffff), finger(e.tfinger.x, e.tfinger.y), kDevice);
             break;
         case SDL_CONTROLLERDEVICEADDED:
             if (!_sdl->pad) {
                 _sdl->pad = SDL_GameControllerOpen(e.cdevice.which);
-                if (_sdl->pad) Input::QueueGamepadConnected(true);
+                if (_sdl->pad) Deliver(Pad(InputEvent::Kind::GamepadConnected, 0, true));
             }
             break;
         case SDL_CONTROLLERDEVICEREMOVED:
             if (_sdl->pad && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(_sdl->pad)) == e.cdevice.which) {
                 SDL_GameControllerClose(_sdl->pad);
                 _sdl->pad = nullptr;
-                Input::QueueGamepadConnected(false);
+                Deliver(Pad(InputEvent::Kind::GamepadConnected, 0, false));
             }
             break;
         default: break;

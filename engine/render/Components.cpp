@@ -84,7 +84,8 @@ void MeshRenderer::Register(TypeRegistry& registry) {
         .Field("rimColor", &MeshRenderer::rimColor)
         .Field("outlineColor", &MeshRenderer::outlineColor)
         .Field("outlineWidth", &MeshRenderer::outlineWidth)
-        .Field("castShadows", &MeshRenderer::castShadows);
+        .Field("castShadows", &MeshRenderer::castShadows)
+        .Field("ground", &MeshRenderer::ground);
 }
 
 void DirectionalLight::Register(TypeRegistry& registry) {

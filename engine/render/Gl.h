@@ -16,6 +16,7 @@
     X(PFNGLBUFFERDATAPROC, glBufferData)                                      \
     X(PFNGLCLEARPROC, glClear)                                                \
     X(PFNGLCLEARCOLORPROC, glClearColor)                                      \
+    X(PFNGLCLEARSTENCILPROC, glClearStencil)                                  \
     X(PFNGLCOMPILESHADERPROC, glCompileShader)                                \
     X(PFNGLCREATEPROGRAMPROC, glCreateProgram)                                \
     X(PFNGLCREATESHADERPROC, glCreateShader)                                  \
@@ -55,6 +56,8 @@
     X(PFNGLREADPIXELSPROC, glReadPixels)                                      \
     X(PFNGLREADBUFFERPROC, glReadBuffer)                                    \
     X(PFNGLSHADERSOURCEPROC, glShaderSource)                                  \
+    X(PFNGLSTENCILFUNCPROC, glStencilFunc)                                    \
+    X(PFNGLSTENCILOPPROC, glStencilOp)                                        \
     X(PFNGLTEXIMAGE2DPROC, glTexImage2D)                                      \
     X(PFNGLTEXPARAMETERIPROC, glTexParameteri)                                \
     X(PFNGLUNIFORM1IPROC, glUniform1i)                                        \

@@ -45,6 +45,8 @@ public:
     /// Metres the outline stands out from the surface.
     float outlineWidth = 0.05f;
     bool castShadows = true;
+    /// Floor that markings lie on: discs (fire cones, ranges) are drawn only over ground.
+    bool ground = false;
 };
 
 /// The one directional light (the key light, shining along its node's forward), its shadow

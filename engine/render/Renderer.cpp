@@ -539,6 +539,7 @@ struct Renderer::Gpu {
     std::vector<MeshDraw> draws;
     std::vector<ParticleSystem*> lights;
     uint64_t drawCalls = 0;
+    uint64_t triangles = 0;
     std::unordered_map<std::string, GpuMesh> meshes;
     Stream colorStream, uiStream;
     GLuint font = 0, fontBold = 0;
@@ -640,6 +641,7 @@ void Renderer::Render() {
 void Renderer::DrawFrame() {
     Gpu& g = *_gpu;
     g.drawCalls = 0;
+    g.triangles = 0;
     GLint screenFramebuffer = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &screenFramebuffer);
     CollectMeshes();
@@ -672,7 +674,8 @@ void Renderer::DrawFrame() {
     glClearColor(background.r, background.g, background.b, 1.0f);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);  // the view mirrors x (see Camera::ViewMatrix)
@@ -769,11 +772,17 @@ void Renderer::DrawFrame() {
             if (count) {
                 glDrawArrays(mode, first, static_cast<GLsizei>(count));
                 ++g.drawCalls;
+                if (mode == GL_TRIANGLES) g.triangles += count / 3;
             }
             first += static_cast<GLint>(count);
         };
         glUniform1i(g.color.U("uMode"), 0);
+        // Discs lie on the ground: only where a ground mesh marked the stencil.
+        glEnable(GL_STENCIL_TEST);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        glStencilFunc(GL_EQUAL, 1, 0xFF);
         drawRange(GL_TRIANGLES, discVertices);
+        glDisable(GL_STENCIL_TEST);
         glUniform1i(g.color.U("uMode"), 1);
         drawRange(GL_TRIANGLES, particleVertices);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE);
@@ -922,6 +931,7 @@ void Renderer::RenderShadowMap() {
         glBindVertexArray(d.mesh->vao);
         glDrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
         ++g.drawCalls;
+        g.triangles += static_cast<uint64_t>(d.mesh->count / 3);
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
@@ -990,10 +1000,15 @@ void Renderer::DrawMeshes() {
             glUniform1i(p.U("uFlat"), 0);
         }
         glBindVertexArray(d.mesh->vao);
+        glStencilFunc(GL_ALWAYS, !outline && mr.ground ? 1 : 0, 0xFF);
         glDrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
         ++g.drawCalls;
+        g.triangles += static_cast<uint64_t>(d.mesh->count / 3);
     };
     auto solid = [](const MeshDraw& d) { return d.renderer->color.a >= 0.999f; };
+    // Ground meshes mark the stencil (1), everything drawn over them clears it.
+    glEnable(GL_STENCIL_TEST);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
     for (const MeshDraw& d : g.draws)
         if (solid(d)) draw(d, false);
     // Outlines: the shape's hull pushed out, its front faces culled, so only a rim shows.
@@ -1003,6 +1018,7 @@ void Renderer::DrawMeshes() {
     glCullFace(GL_BACK);
     for (const MeshDraw& d : g.draws)
         if (!solid(d) && d.renderer->color.a > 0.0f) draw(d, false);
+    glDisable(GL_STENCIL_TEST);
 }
 
 void Renderer::DrawUI() {
@@ -1063,21 +1079,25 @@ void Renderer::DrawUI() {
         glUniformMatrix4fv(g.ui.U("uTransform"), 1, GL_FALSE, glm::value_ptr(t));
         glDrawArrays(GL_TRIANGLES, numberCount + static_cast<GLint>(b.first * 6), static_cast<GLsizei>(b.count * 6));
         ++g.drawCalls;
+        g.triangles += b.count * 2;
     }
     glUniformMatrix4fv(g.ui.U("uTransform"), 1, GL_FALSE, glm::value_ptr(screen));
     if (numberCount) {
         glDrawArrays(GL_TRIANGLES, 0, numberCount);
         ++g.drawCalls;
+        g.triangles += static_cast<uint64_t>(numberCount / 3);
     }
     for (const auto& b : g.drawList.batches) {
         if (b.worldSpace || b.count == 0) continue;
         glDrawArrays(GL_TRIANGLES, numberCount + static_cast<GLint>(b.first * 6), static_cast<GLsizei>(b.count * 6));
         ++g.drawCalls;
+        g.triangles += b.count * 2;
     }
     glActiveTexture(GL_TEXTURE0);
 }
 
 uint64_t Renderer::LastFrameDrawCalls() const { return _gpu ? _gpu->drawCalls : 0; }
+uint64_t Renderer::LastFrameTriangles() const { return _gpu ? _gpu->triangles : 0; }
 
 bool Renderer::CaptureFrame(std::vector<unsigned char>& rgba, int& width, int& height) {
     if (!ContextReady()) return false;

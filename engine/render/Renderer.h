@@ -34,6 +34,8 @@ public:
     uint64_t FramesRendered() const { return _frames; }
     /// Draw calls of the last frame drawn (shadow pass, world and UI).
     uint64_t LastFrameDrawCalls() const;
+    /// Triangles those draw calls drew.
+    uint64_t LastFrameTriangles() const;
 
 private:
     Renderer() = default;

@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/ui/Text.h"
 #include "game/combat/Weapon.h"
@@ -163,6 +164,10 @@ void LevelManager::UpdateCounterUI() {
     if (timerText) timerText->SetText("ROUND " + std::to_string(_roundCount));
 }
 
+double LevelManager::IntroSecondsLeft() const {
+    return _introEndsAt < 0.0 ? 0.0 : std::max(0.0, _introEndsAt - Engine::Time::GameTime());
+}
+
 Engine::Sequence LevelManager::StartNewRound() {
     AddGameRound();
     _roundCount++;
@@ -183,7 +188,9 @@ Engine::Sequence LevelManager::StartNewRound() {
     }
     UpdateCounterUI();
 
+    _introEndsAt = Engine::Time::GameTime() + PanelSeconds;
     co_await Engine::WaitSeconds(PanelSeconds);
+    _introEndsAt = -1.0;
 
     if (player) player->StartNextRound();
     if (enemy) enemy->StartNextRound();
@@ -211,6 +218,7 @@ void LevelManager::OnCharacterDie(Combat::Fighter& fighter) {
     if (_matchDecided) return;
     RecordRoundResult(*character);
     UpdateScoreUI();
+    _introEndsAt = -1.0;
     if (_isLastRound) {
         _matchDecided = true;
         StartSequence(EndGame());

@@ -134,6 +134,9 @@ public:
     // Round flow.
     /// Seconds of game time that the introduction and the result panels stay up.
     static constexpr double PanelSeconds = 2.0;
+    /// Game seconds until the fighters of the round being introduced are activated; 0 when
+    /// no introduction is up. The camera shows the whole arena until shortly before.
+    double IntroSecondsLeft() const;
     /// The notice of a death, once per death from Character::Die: records the round, then
     /// ends the match after the last round or moves on to the next one (cancelling any
     /// sequence of the level manager still running).
@@ -172,6 +175,7 @@ private:
 
     std::map<Combat::WeaponType, Combat::Weapon*> _weaponsDictionary;
     Combat::WeaponType _currentRoundWeaponType = Combat::WeaponType::AR;
+    double _introEndsAt = -1.0;  // game time; below 0 when no introduction is up
     Combat::WeaponType _lastWeaponType = Combat::WeaponType::AR;
     int _gemCount = 0;
     GameRound* _currentGameRound = nullptr;

@@ -1,5 +1,6 @@
 // Every arena of the build list, on a landscape 16:9 and a portrait 9:20 screen: the camera
 // shows the whole floor and the wall tops, and the touch stick covers no spawn point.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,11 @@
 #include "engine/ui/UISystem.h"
 #include "game/core/LevelSpawnPoint.h"
 #include "game/core/LevelSpawnPointSystem.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/gameplay/Character.h"
+#include "game/match/ArenaCamera.h"
+#include "game/match/LevelManager.h"
+#include "kit/core/GameManager.h"
 #include "tests/app/GameSession.h"
 
 namespace {
@@ -74,6 +80,66 @@ TEST_F(ArenaViewTest, EveryArenaIsWhollyInViewAndTheStickCoversNoSpawnPoint) {
             }
         }
     }
+}
+
+// Both fighters' boxes wholly on the screen; their smaller on-screen height in pixels.
+float SmallerFighterHeight(Vec2 screen) {
+    const auto* match = Skirmora::Core::LevelManager::Instance;
+    const Engine::Camera* camera = Engine::Camera::Main();
+    float smallest = 1e9f;
+    for (auto* fighter : {match->Player(), match->Enemy()}) {
+        Vec3 lo, hi;
+        EXPECT_TRUE(Skirmora::Core::ArenaCamera::FighterBox(fighter->Object(), lo, hi));
+        float top = -1e9f, bottom = 1e9f;
+        for (int c = 0; c < 8; ++c) {
+            Vec2 at;
+            EXPECT_TRUE(camera->WorldToScreen({c & 1 ? hi.x : lo.x, c & 2 ? hi.y : lo.y, c & 4 ? hi.z : lo.z}, screen, at));
+            EXPECT_TRUE(at.x >= 0.0f && at.x <= screen.x && at.y >= 0.0f && at.y <= screen.y)
+                << fighter->Object().Name() << " off the screen at " << at.x << "," << at.y;
+            top = std::max(top, at.y);
+            bottom = std::min(bottom, at.y);
+        }
+        smallest = std::min(smallest, top - bottom);
+    }
+    return smallest;
+}
+
+TEST_F(ArenaViewTest, TheFightIsFollowedCloserAndAWallInTheWayFades) {
+    std::string error;
+    ASSERT_TRUE(world->Scenes().LoadScene("Arena1", Engine::LoadSceneMode::Single, error)) << error;
+    for (int i = 0; i < 5; ++i) Frame();
+    auto* game = Lanthorn::Core::GameManager::Instance;
+    auto* match = Skirmora::Core::LevelManager::Instance;
+    auto* camera = world->FindComponent<Skirmora::Core::ArenaCamera>();
+    ASSERT_TRUE(game && match && camera);
+    const Vec2 screen = Engine::Canvas::ScreenSize();
+    EXPECT_FALSE(camera->Following());
+    const float wholeArena = SmallerFighterHeight(screen);
+    game->StartGame();
+    // The introduction shows the whole arena, then the camera closes in before the fight.
+    Frame();
+    EXPECT_FALSE(camera->Following());
+    ASSERT_TRUE(FramesUntil([&] { return match->Player()->IsActive() && match->Enemy()->IsActive(); }, 3.0));
+    EXPECT_TRUE(camera->Following());
+    const float fight = SmallerFighterHeight(screen);
+    EXPECT_GT(fight, wholeArena * 1.15f) << "the fight is seen closer than the whole arena";
+    EXPECT_GE(fight, 60.0f);
+
+    // Paused, the opponent stands just behind the inner wall: the wall fades, then comes back.
+    game->Pause();
+    Frame();
+    Engine::MeshRenderer* wall = nullptr;
+    for (auto* mesh : world->FindComponents<Engine::MeshRenderer>())
+        if (mesh->Object().Name() == "WallInnerA") wall = mesh;
+    ASSERT_NE(wall, nullptr);
+    EXPECT_FLOAT_EQ(wall->color.a, 1.0f);
+    const Vec3 away = match->Enemy()->GetNode().Position();
+    match->Enemy()->GetNode().SetPosition({-4.0f, 0.0f, 4.0f});
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_LT(wall->color.a, 0.5f);
+    match->Enemy()->GetNode().SetPosition(away);
+    for (int i = 0; i < 60; ++i) Frame();
+    EXPECT_FLOAT_EQ(wall->color.a, 1.0f);
 }
 
 }  // namespace

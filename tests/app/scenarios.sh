@@ -142,6 +142,19 @@ check "wins and losses" [ "$(jq '[.matches[] | select(.result == "win")] | lengt
     [ "$(jq '[.matches[] | select(.result == "lose")] | length' "$R")" -gt 0 ]
 check "every match pays its gems once" [ "$(jq '[.matches[] | select(.coinsAfter - .coinsBefore != .gems)] | length' "$R")" -eq 0 ]
 check "the report was renamed into place" [ ! -e "$R.tmp" ]
+
+# --stats: a portrait match seen through the following camera; both fighters on screen in
+# every sampled frame of the fight, and the mix metered.
+S="$work/stats.json"
+SDL_VIDEODRIVER=offscreen "${game[@]}" --headless --portrait --autoplay --matches 1 --seed 1 --prefs "$work/stats.db" \
+    --stats "$S" >/dev/null 2>&1
+check "stats run exits 0" [ $? -eq 0 ]
+check "stats keys in order" [ "$(jq -r 'keys_unsorted | join(",")' "$S")" = "frames,drawCalls,triangles,fightFrames,fighters,mix" ]
+check "a frame drawn every half second" [ "$(jq '.frames' "$S")" -gt 60 ] && [ "$(jq '.drawCalls.max' "$S")" -gt 10 ]
+check "both fighters shown in every fight frame" [ "$(jq '[.fighters[] | select(.shown != 1)] | length' "$S")" -eq 0 ]
+check "fighters stand 85 px or taller, the median 120 px or taller" \
+    [ "$(jq '[.fighters[] | select(.heightPx.min < 85 or .heightPx.median < 120)] | length' "$S")" -eq 0 ]
+check "the mix was metered" [ "$(jq '.mix.samples' "$S")" -gt 0 ]
 check "the matches ended by themselves" [ "$(grep -c -x -e "ACTION (Win Game)" -e "ACTION (Lose Game)" "$work/auto.log")" -eq 20 ]
 check "the report names the default skill" [ "$(jq -r .skill "$R")" = median ]
 
@@ -240,6 +253,13 @@ for report in "$U" "$work/inuse-link.db" "$work/inuse-hard.db" "$work" "$work/fi
 done
 check "the store named by --report is kept byte for byte" cmp -s "$U" "$work/inuse.before"
 check "the pipe is still a pipe" [ -p "$work/fifo" ]
+# As root, a device node of our own (the null device's numbers).
+if [ "$(id -u)" -eq 0 ] && mknod "$work/device" c 1 3 2>/dev/null; then
+    out="$(errors_of "${game[@]}" --headless --seconds 1 --report "$work/device")"; status=$?
+    check "--report at a device node is refused in one line" [ $status -ne 0 ] && \
+        [ "$out" = "error: --report: $work/device is not a regular file" ]
+    check "the device node is still one" [ -c "$work/device" ]
+fi
 echo "keep me" >"$work/victim"; ln -s "$work/victim" "$work/rep.json.tmp"
 "${game[@]}" --headless --seconds 1 --report "$work/rep.json" >/dev/null 2>&1
 check "a run with a planted REPORT.tmp link exits 0" [ $? -eq 0 ]

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "app/GameRun.h"
+#include "app/ReplayFile.h"
 #include "engine/core/Animator.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
@@ -108,12 +109,21 @@ void PreferenceFile(const uint8_t* data, size_t size) {
     store->DeleteKey("BestScore");
 }
 
+void ReplayFile(const uint8_t* data, size_t size) {
+    ReplayData replay;
+    std::string error;
+    if (!ParseReplay(Text(data, size), "Fuzz.rep", replay, error)) return;
+    for (const ReplayDigest& d : replay.digests) (void)d.Difference(replay.endDigest);
+    for (const ReplayInput& in : replay.inputs) (void)in.event.Pixels();
+}
+
 Target Find(const std::string& name) {
     if (name == "scene") return SceneFile;
     if (name == "template") return TemplateFile;
     if (name == "animator") return AnimatorFile;
     if (name == "navigation") return NavigationFile;
     if (name == "prefs") return PreferenceFile;
+    if (name == "replay") return ReplayFile;
     return nullptr;
 }
 

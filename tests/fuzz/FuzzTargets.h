@@ -23,7 +23,10 @@ void NavigationFile(const uint8_t* data, size_t size);
 /// The bytes as a preference store file: opened, read, written and closed.
 void PreferenceFile(const uint8_t* data, size_t size);
 
-/// The target with that name ("scene", "template", "animator", "navigation", "prefs").
+/// The bytes as a replay file, read and its digests compared.
+void ReplayFile(const uint8_t* data, size_t size);
+
+/// The target with that name ("scene", "template", "animator", "navigation", "prefs", "replay").
 Target Find(const std::string& name);
 
 }  // namespace FuzzTargets

@@ -19,7 +19,7 @@ TEST(FuzzRegressions, EveryKeptInputRunsThroughItsTarget) {
     FuzzTargets::Setup(SKIRMORA_ASSETS_DIR);
     const fs::path root = fs::path(SKIRMORA_TEST_ASSETS);
     size_t cases = 0;
-    for (const char* name : {"scene", "template", "animator", "navigation", "prefs"}) {
+    for (const char* name : {"scene", "template", "animator", "navigation", "prefs", "replay"}) {
         const FuzzTargets::Target target = FuzzTargets::Find(name);
         ASSERT_NE(target, nullptr) << name;
         if (!fs::is_directory(root / name)) continue;

@@ -479,8 +479,8 @@ TEST_F(PreferenceStoreTest, LockFileThatIsALinkIsRefused) {
     std::string error;
     const std::string lock = StoreLock::LockPath(path, error);
     ASSERT_FALSE(lock.empty()) << error;
+    EXPECT_FALSE(fs::exists(lock)) << "a store that closed leaves no lock file behind";
     const std::string target = folder + "/target";
-    fs::remove(lock);
     fs::create_symlink(target, lock);
     const std::string before = Bytes(path);
     EXPECT_EQ(PreferenceStore::Open(path, error), nullptr);

@@ -125,17 +125,55 @@ TEST_F(RenderTest, CameraTurnedAwaySeesNothing) {
 }
 
 TEST_F(RenderTest, DiscsAndScreenImagesDrawWhereTheySit) {
-    // A green disc on the ground seen from straight above.
+    // A green disc seen from straight above, half over ground (left), half over nothing.
     camera->GetNode().SetPositionAndRotation({0, 10, 0}, Engine::Euler({90, 0, 0}));
+    auto& ground = Make("Ground");
+    ground.GetNode().SetPosition({-1.5f, -0.5f, 0});
+    ground.GetNode().SetLocalScale({3, 1, 6});
+    auto& groundMesh = ground.AddComponent<Engine::MeshRenderer>();
+    groundMesh.color = {0.3f, 0.3f, 0.3f, 1};
+    groundMesh.ground = true;
     auto& disc = Make("Disc").AddComponent<Engine::Disc>();
     disc.radius = 2.0f;
     disc.thickness = 2.0f;
     disc.color = disc.outerColor = {0, 1, 0, 1};
     BlueCornerImage();
     Capture();
-    EXPECT_GT(Pixel(160, 120).g, 0.9f);
-    EXPECT_GT(Pixel(10, 230).b, 0.9f);  // 10 px from the left, 10 px above the bottom
+    auto pixelAt = [&](Vec3 world) {
+        Engine::Vec2 at;
+        EXPECT_TRUE(camera->WorldToScreen(world, {320, 240}, at));
+        return Pixel(static_cast<int>(at.x), 239 - static_cast<int>(at.y));
+    };
+    EXPECT_GT(pixelAt({-1.0f, 0, 0}).g, 0.9f);  // on the ground
+    EXPECT_LT(pixelAt({1.0f, 0, 0}).g, 0.05f);  // off it: a disc never lies over the void
+    EXPECT_GT(Pixel(10, 230).b, 0.9f);          // 10 px from the left, 10 px above the bottom
     EXPECT_LT(Pixel(310, 10).b, 0.05f);
+}
+
+TEST_F(RenderTest, ASeeThroughMeshShowsWhatStandsBehindIt) {
+    // A red box behind a faded grey one, and the other way round (the list order must not matter).
+    for (bool fadedFirst : {true, false}) {
+        SCOPED_TRACE(fadedFirst ? "faded made first" : "faded made last");
+        Engine::SceneObject* made[2] = {};
+        auto makeBack = [&] {
+            auto& back = Make("Back");
+            back.GetNode().SetPosition({0, 0, 2});
+            back.AddComponent<Engine::MeshRenderer>().color = {1, 0, 0, 1};
+            return &back;
+        };
+        auto makeFront = [&] {
+            auto& front = Make("Front");
+            front.GetNode().SetLocalScale(Vec3(1.5f));
+            front.AddComponent<Engine::MeshRenderer>().color = {0.5f, 0.5f, 0.5f, 0.3f};
+            return &front;
+        };
+        made[0] = fadedFirst ? makeFront() : makeBack();
+        made[1] = fadedFirst ? makeBack() : makeFront();
+        Capture();
+        EXPECT_GT(Pixel(160, 120).r, Pixel(160, 120).g + 0.1f);
+        for (auto* o : made) world->Destroy(*o);
+        Frame();
+    }
 }
 
 TEST_F(RenderTest, DebugLinesShowOnlyWithTheOverlay) {

@@ -1,0 +1,255 @@
+#include "game/match/ArenaCamera.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Node.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "game/gameplay/Character.h"
+#include "game/match/LevelManager.h"
+#include "kit/core/GameManager.h"
+
+namespace Skirmora::Core {
+
+using Engine::Vec2;
+using Engine::Vec3;
+using Engine::Vec4;
+
+namespace {
+
+// The camera's axes and the tangents of its half angles for one screen.
+struct View {
+    Vec3 right, up, forward;
+    float tanV = 1.0f, tanH = 1.0f;
+};
+
+View ViewOf(const Engine::Node& node, float fov, Vec2 size) {
+    View v{node.Right(), node.Up(), node.Forward()};
+    v.tanV = std::tan(glm::radians(fov) * 0.5f);
+    v.tanH = v.tanV * size.x / size.y;
+    return v;
+}
+
+// A screen part (left, bottom, right, top in 0..1) in normalised device coordinates.
+Vec4 Ndc(Vec4 area) { return area * 2.0f - Vec4(1.0f); }
+
+// The points' extent in device coordinates seen from `eye`, and their mean depth.
+struct Extent {
+    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f, depth = 0.0f;
+};
+
+Extent Project(const View& v, Vec3 eye, const std::vector<Vec3>& points) {
+    Extent e;
+    for (const Vec3& p : points) {
+        const Vec3 r = p - eye;
+        const float z = std::max(glm::dot(r, v.forward), 0.01f);
+        const float x = glm::dot(r, v.right) / (z * v.tanH), y = glm::dot(r, v.up) / (z * v.tanV);
+        e.minX = std::min(e.minX, x);
+        e.maxX = std::max(e.maxX, x);
+        e.minY = std::min(e.minY, y);
+        e.maxY = std::max(e.maxY, y);
+        e.depth += z / static_cast<float>(points.size());
+    }
+    return e;
+}
+
+// The eye from which the points' projection spans the device rectangle `ndc` (left,
+// bottom, right, top) in its tighter direction, centred in both. The projection is not
+// linear in distance and offsets: a few rounds of refinement settle it.
+bool Fit(const View& v, const std::vector<Vec3>& points, Vec4 ndc, Vec3& eye) {
+    if (points.empty() || !(ndc.z > ndc.x) || !(ndc.w > ndc.y)) return false;
+    Vec3 lo(1e9f), hi(-1e9f);
+    for (const Vec3& p : points) {
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    const Vec3 centre = (lo + hi) * 0.5f;
+    const float radius = std::max(glm::length(hi - lo) * 0.5f, 0.5f);
+    float distance = radius / std::min(v.tanV, v.tanH) + radius;
+    float offsetX = 0.0f, offsetY = 0.0f;
+    for (int round = 0; round < 40; ++round) {
+        const Extent e = Project(v, centre + v.right * offsetX + v.up * offsetY - v.forward * distance, points);
+        const float scale = std::max((e.maxX - e.minX) / (ndc.z - ndc.x), (e.maxY - e.minY) / (ndc.w - ndc.y));
+        distance = std::max(distance + e.depth * (scale - 1.0f) * 0.8f, radius * 0.5f);
+        offsetX += ((e.minX + e.maxX) - (ndc.x + ndc.z)) * 0.5f * e.depth * v.tanH * 0.8f;
+        offsetY += ((e.minY + e.maxY) - (ndc.y + ndc.w)) * 0.5f * e.depth * v.tanV * 0.8f;
+    }
+    if (!std::isfinite(distance) || !std::isfinite(offsetX) || !std::isfinite(offsetY)) return false;
+    eye = centre + v.right * offsetX + v.up * offsetY - v.forward * distance;
+    return true;
+}
+
+// How far (in device units) the view must slide along one axis so that the arena's span
+// [lo, hi] covers the screen part [a, b], or is centred on it when it is the smaller.
+float Slide(float lo, float hi, float a, float b) {
+    if (hi - lo < b - a) return (lo + hi - a - b) * 0.5f;
+    if (lo > a) return lo - a;
+    if (hi < b) return hi - b;
+    return 0.0f;
+}
+
+// Slides the eye in its own plane (depths stay) until the arena covers the screen part.
+// Whatever lay inside both the arena and the part before stays inside the part.
+void KeepArenaOver(const View& v, const std::vector<Vec3>& arena, Vec4 ndc, Vec3& eye) {
+    for (int round = 0; round < 8; ++round) {
+        const Extent e = Project(v, eye, arena);
+        const float dx = Slide(e.minX, e.maxX, ndc.x, ndc.z), dy = Slide(e.minY, e.maxY, ndc.y, ndc.w);
+        eye += v.right * (dx * e.depth * v.tanH) + v.up * (dy * e.depth * v.tanV);
+    }
+}
+
+std::vector<Vec3> BoxCorners(Vec3 lo, Vec3 hi) {
+    std::vector<Vec3> corners(8);
+    for (int i = 0; i < 8; ++i) corners[i] = {i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z};
+    return corners;
+}
+
+bool Portrait(Vec2 size) { return size.y > size.x; }
+
+}  // namespace
+
+void ArenaCamera::Register(Engine::TypeRegistry& registry) {
+    registry.Component<ArenaCamera>("ArenaCamera")
+        .Field("boundsMin", &ArenaCamera::boundsMin)
+        .Field("boundsMax", &ArenaCamera::boundsMax)
+        .Field("landscapeArea", &ArenaCamera::landscapeArea)
+        .Field("portraitArea", &ArenaCamera::portraitArea)
+        .Field("followFight", &ArenaCamera::followFight)
+        .Field("landscapeFightArea", &ArenaCamera::landscapeFightArea)
+        .Field("portraitFightArea", &ArenaCamera::portraitFightArea)
+        .Field("margin", &ArenaCamera::margin)
+        .Field("leadSeconds", &ArenaCamera::leadSeconds)
+        .Field("minFightFrameLandscape", &ArenaCamera::minFightFrameLandscape)
+        .Field("minFightFramePortrait", &ArenaCamera::minFightFramePortrait)
+        .Field("easeSeconds", &ArenaCamera::easeSeconds)
+        .Field("pushInSeconds", &ArenaCamera::pushInSeconds)
+        .Field("landscapeFov", &ArenaCamera::landscapeFov)
+        .Field("portraitFov", &ArenaCamera::portraitFov);
+}
+
+void ArenaCamera::OnCreate() { _camera = GetComponent<Engine::Camera>(); }
+
+Vec4 ArenaCamera::AreaFor(Vec2 size) const { return Portrait(size) ? portraitArea : landscapeArea; }
+
+bool ArenaCamera::FighterBox(const Engine::SceneObject& fighter, Vec3& min, Vec3& max) {
+    const auto* collider = fighter.GetComponent<Engine::Collider>();
+    if (!collider || collider->shape != Engine::ColliderShape::Capsule) return false;
+    const Vec3 scale = fighter.GetNode().LossyScale();
+    const float r = collider->radius * std::max(std::abs(scale.x), std::abs(scale.z));
+    const float halfHeight = std::max(collider->height * 0.5f * std::abs(scale.y), r);
+    const Vec3 centre = collider->WorldCenter();
+    min = centre - Vec3(r, halfHeight, r);
+    max = centre + Vec3(r, halfHeight, r);
+    return std::isfinite(min.x + min.y + min.z + max.x + max.y + max.z);
+}
+
+void ArenaCamera::ApplyFov(Vec2 size) {
+    const float fov = Portrait(size) ? portraitFov : landscapeFov;
+    if (_camera && fov > 0.0f && fov < 170.0f) _camera->fov = fov;
+}
+
+bool ArenaCamera::WholeArenaEye(Vec2 size, Vec3& eye) const {
+    if (!_camera || !(size.x > 0.0f) || !(size.y > 0.0f)) return false;
+    const View v = ViewOf(GetNode(), _camera->fov, size);
+    return Fit(v, BoxCorners(boundsMin, boundsMax), Ndc(AreaFor(size)), eye);
+}
+
+bool ArenaCamera::FightEye(Vec2 size, Vec3& eye) const {
+    const LevelManager* match = LevelManager::Instance;
+    if (!_camera || !match || !match->Player() || !match->Enemy() || !(size.x > 0.0f) || !(size.y > 0.0f)) return false;
+    std::vector<Vec3> points;
+    for (GamePlay::Character* fighter : {match->Player(), match->Enemy()}) {
+        Vec3 lo, hi;
+        if (!FighterBox(fighter->Object(), lo, hi)) return false;
+        lo -= Vec3(margin);
+        hi += Vec3(margin);
+        for (const Vec3& c : BoxCorners(lo, hi)) points.push_back(c);
+        // Where the fighter is heading: the easing trails a moving target by its time
+        // constant, and the player's side is led a little further.
+        Vec3 ahead = fighter->CurrentVelocity() * (easeSeconds + (fighter == match->Player() ? leadSeconds : 0.0f));
+        ahead.y = 0.0f;
+        if (std::isfinite(ahead.x + ahead.z) && glm::length(ahead) > 1e-3f)
+            for (const Vec3& c : BoxCorners(lo + ahead, hi + ahead)) points.push_back(c);
+    }
+    // Never closer than the smallest frame: a floor rectangle at least that big around them.
+    Vec3 lo(1e9f), hi(-1e9f);
+    for (const Vec3& p : points) {
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    const Vec2 frame = Portrait(size) ? minFightFramePortrait : minFightFrameLandscape;
+    const Vec3 mid = (lo + hi) * 0.5f;
+    const float halfX = std::max(hi.x - lo.x, frame.x) * 0.5f, halfZ = std::max(hi.z - lo.z, frame.y) * 0.5f;
+    for (const Vec3& c : BoxCorners({mid.x - halfX, 0.0f, mid.z - halfZ}, {mid.x + halfX, 0.0f, mid.z + halfZ}))
+        points.push_back(c);
+
+    const Vec4 area = Ndc(Portrait(size) ? portraitFightArea : landscapeFightArea);
+    const View v = ViewOf(GetNode(), _camera->fov, size);
+    if (!Fit(v, points, area, eye)) return false;
+    KeepArenaOver(v, BoxCorners(boundsMin, boundsMax), area, eye);
+    return std::isfinite(eye.x + eye.y + eye.z);
+}
+
+bool ArenaCamera::WantedEye(Vec2 size, Vec3& eye, bool& following) const {
+    const Lanthorn::Core::GameManager* game = Lanthorn::Core::GameManager::Instance;
+    const LevelManager* match = LevelManager::Instance;
+    following = followFight && game && game->IsGameOn() && match && match->IntroSecondsLeft() <= pushInSeconds &&
+                FightEye(size, eye);
+    return following || WholeArenaEye(size, eye);
+}
+
+void ArenaCamera::Snap() {
+    const Vec2 size = Engine::Canvas::ScreenSize();
+    ApplyFov(size);
+    Vec3 eye;
+    if (!WantedEye(size, eye, _following)) return;
+    GetNode().SetPosition(eye);
+    _placed = true;
+    _placedFor = size;
+}
+
+void ArenaCamera::OnLateUpdate() {
+    const Vec2 size = Engine::Canvas::ScreenSize();
+    // A new screen shape (a turned phone, a resized window) is framed at once.
+    if (!_placed || size != _placedFor) {
+        Snap();
+        return;
+    }
+    ApplyFov(size);
+    Vec3 target;
+    if (!WantedEye(size, target, _following)) return;
+    Engine::Node& node = GetNode();
+    const Vec3 from = node.Position();
+    const float dt = Engine::Time::DeltaTime();
+    float k = easeSeconds > 0.0f ? 1.0f - std::exp(-dt / easeSeconds) : 1.0f;
+    // Easing never lets a fighter slip off the screen: it catches up as far as needed.
+    if (_following && k < 1.0f && !FightersOnScreen(size, from + (target - from) * k)) {
+        float lo = k, hi = 1.0f;
+        for (int i = 0; i < 10; ++i) {
+            const float mid = (lo + hi) * 0.5f;
+            (FightersOnScreen(size, from + (target - from) * mid) ? hi : lo) = mid;
+        }
+        k = hi;
+    }
+    node.SetPosition(from + (target - from) * k);
+}
+
+bool ArenaCamera::FightersOnScreen(Vec2 size, Vec3 eye) const {
+    const LevelManager* match = LevelManager::Instance;
+    if (!_camera || !match) return true;
+    const View v = ViewOf(GetNode(), _camera->fov, size);
+    for (GamePlay::Character* fighter : {match->Player(), match->Enemy()}) {
+        Vec3 lo, hi;
+        if (!fighter || !FighterBox(fighter->Object(), lo, hi)) continue;
+        const Extent e = Project(v, eye, BoxCorners(lo, hi));
+        if (e.minX < -1.0f || e.maxX > 1.0f || e.minY < -1.0f || e.maxY > 1.0f) return false;
+    }
+    return true;
+}
+
+}  // namespace Skirmora::Core

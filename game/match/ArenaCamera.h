@@ -1,0 +1,87 @@
+#pragma once
+// The arena's camera placement. It never turns (the player steers relative to it); it only
+// moves, easing towards one of two placements:
+//   - the whole arena: the area's box (floor to wall tops) fitted into a part of the screen
+//     clear of the touch stick and the match HUD; shown outside a fight and for the round's
+//     introduction, until `pushInSeconds` before the fighters are let go;
+//   - the fight: both fighters' boxes (with a margin, the player's led along its motion, at
+//     least `minFightFrame` across) fitted into the fight part of the screen, then moved so
+//     that the arena covers that part wherever it can (no empty band beside a wall).
+// Put it beside the arena's Camera. It reads the match and changes nothing in it.
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace Engine {
+class Camera;
+class SceneObject;
+class TypeRegistry;
+}  // namespace Engine
+
+namespace Skirmora::Core {
+
+class ArenaCamera : public Engine::Component {
+public:
+    static void Register(Engine::TypeRegistry& registry);
+
+    /// The world box to keep in view.
+    Engine::Vec3 boundsMin{-12.5f, 0.0f, -12.5f};
+    Engine::Vec3 boundsMax{12.5f, 2.0f, 12.5f};
+    /// Screen parts as (left, bottom, right, top), 0..1 of the screen's width and height,
+    /// for the whole arena.
+    Engine::Vec4 landscapeArea{0.26f, 0.03f, 0.98f, 0.86f};
+    Engine::Vec4 portraitArea{0.03f, 0.26f, 0.97f, 0.88f};
+    /// Follow the fight (false: the whole arena always).
+    bool followFight = true;
+    /// The parts the fighters are fitted into during a fight.
+    Engine::Vec4 landscapeFightArea{0.24f, 0.04f, 0.99f, 0.84f};
+    Engine::Vec4 portraitFightArea{0.0f, 0.2f, 1.0f, 0.88f};
+    /// World units kept clear around each fighter's box.
+    float margin = 0.2f;
+    /// The player's box is also framed where it will be this many seconds ahead.
+    float leadSeconds = 0.2f;
+    /// The smallest floor extent (x, z) a fight view spans: how close the camera comes.
+    Engine::Vec2 minFightFrameLandscape{12.0f, 8.0f};
+    Engine::Vec2 minFightFramePortrait{12.0f, 8.0f};
+    /// Time constant of the easing, seconds of game time.
+    float easeSeconds = 0.15f;
+    /// The camera closes in on the fighters this long before an introduction ends.
+    float pushInSeconds = 0.8f;
+    /// Vertical field of view per screen shape, degrees (0 keeps the Camera's own).
+    float landscapeFov = 0.0f;
+    float portraitFov = 0.0f;
+
+    /// The placement for the whole arena on a screen of `size` pixels.
+    bool WholeArenaEye(Engine::Vec2 size, Engine::Vec3& eye) const;
+    /// The placement for the fight on a screen of `size` pixels; false outside a match.
+    bool FightEye(Engine::Vec2 size, Engine::Vec3& eye) const;
+    /// Whether the camera shows the fight now (rather than the whole arena).
+    bool Following() const { return _following; }
+    /// Moves to the wanted placement for the current screen at once (no easing).
+    void Snap();
+    /// The whole-arena part of the screen for `size`.
+    Engine::Vec4 AreaFor(Engine::Vec2 size) const;
+
+    /// A fighter's world box: its capsule collider standing on its position (the shape that
+    /// moves and is hit, whatever model is drawn over it). False when it has none.
+    static bool FighterBox(const Engine::SceneObject& fighter, Engine::Vec3& min, Engine::Vec3& max);
+
+protected:
+    void OnCreate() override;
+    void OnLateUpdate() override;
+
+private:
+    /// Which placement the current state of the match asks for, and its eye.
+    bool WantedEye(Engine::Vec2 size, Engine::Vec3& eye, bool& following) const;
+    void ApplyFov(Engine::Vec2 size);
+    /// Whether both fighters' boxes lie wholly on the screen seen from `eye`.
+    bool FightersOnScreen(Engine::Vec2 size, Engine::Vec3 eye) const;
+
+    Engine::Camera* _camera = nullptr;
+    bool _placed = false;
+    Engine::Vec2 _placedFor{0.0f};  // the screen size it was last placed for
+    bool _following = false;
+};
+
+}  // namespace Skirmora::Core

@@ -1,0 +1,43 @@
+#pragma once
+// Keeps the fighters in sight: a wall or crate (a mesh on one of `layers`) that stands
+// between the camera and a fighter fades to `fadedAlpha` while it does, and comes back
+// when it no longer does. Put it on the arena's camera, after the ArenaCamera.
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace Engine {
+class MeshRenderer;
+class SceneObject;
+class TypeRegistry;
+}  // namespace Engine
+
+namespace Skirmora::Core {
+
+class SightFade : public Engine::Component {
+public:
+    static void Register(Engine::TypeRegistry& registry);
+
+    /// Layers whose meshes may fade (walls and crates).
+    int layers = 1 << 8;
+    /// Opacity of a mesh in the way.
+    float fadedAlpha = 0.3f;
+    /// Time constant of the fade, real seconds (it fades in a pause too).
+    float fadeSeconds = 0.08f;
+
+    /// Points of a fighter the camera must see: along its box's axis, low, middle, high.
+    static void SightPoints(const Engine::SceneObject& fighter, std::vector<Engine::Vec3>& out);
+    /// Whether the mesh (a box of its node) lies across the segment from `from` to `to`.
+    static bool Blocks(const Engine::MeshRenderer& mesh, Engine::Vec3 from, Engine::Vec3 to);
+
+protected:
+    void OnLateUpdate() override;
+
+private:
+    std::unordered_map<Engine::MeshRenderer*, float> _alpha;  // each faded mesh's own opacity
+    std::vector<Engine::Vec3> _points;
+};
+
+}  // namespace Skirmora::Core
