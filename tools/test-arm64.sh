@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Optional check, not run in CI: cross-builds for 64-bit ARM Linux with Debian's multiarch
 # packages and runs every test (the scenario test too) under qemu-user. Needs root or sudo
-# the first time, to add the arm64 architecture and install the packages.
-# Usage: tools/test-arm64.sh [build folder, default build-arm64]
+# the first time, to add the arm64 architecture and install the packages. Ends with a phone's
+# budget: one autoplayed match on one emulated core, as x real time and peak memory.
+# Usage: tools/test-arm64.sh [--budget-only] [build folder, default build-arm64]
+#   --budget-only  build and measure the budget, without the tests
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/deps.sh
+budget_only=0
+if [ "${1:-}" = "--budget-only" ]; then budget_only=1; shift; fi
 build="${1:-build-arm64}"
 started=$SECONDS
 
@@ -38,7 +42,7 @@ file "$build/app/skirmora" | grep -q "ARM aarch64" || { echo "not an arm64 build
 # Rendering tests on Mesa's software rasteriser in an offscreen context, as on x86.
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
 # Emulated code runs 5-20 times slower: give each test more time.
-ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 1500
+if [ "$budget_only" = 0 ]; then ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 1500; fi
 
 # A phone's budget: one headless match played by the autopilot, on one core under
 # qemu-aarch64 (emulation costs a desktop core several times a phone's speed, so this is a
@@ -69,4 +73,5 @@ verdict="$(awk -v frames="$hi" -v wall="$wall" -v kb="$kb" 'BEGIN {
     printf "budget: one autoplayed match (seed 1), %.1f game s in %.1f s on one core under qemu-aarch64: %.1fx real time (at least 10), peak %.1f MB resident (at most 96)\n", game, wall, speed, mb
     exit !(speed >= 10 && mb <= 96) }')" || { echo "$verdict"; echo "budget: over a phone's budget"; exit 1; }
 echo "$verdict"
+if [ "$budget_only" = 1 ]; then echo "arm64 budget measured in $((SECONDS - started)) s (tests not run)"; exit 0; fi
 echo "arm64 check passed in $((SECONDS - started)) s"
