@@ -55,22 +55,24 @@ trap 'rm -rf "$budget"' EXIT
 play() {
     rm -f "$budget"/p.db* "$budget/r.json"
     local timed=()
-    if [ -n "${2:-}" ]; then timed=(taskset -c 0 /usr/bin/time -f "%e %M" -o "$2"); fi
+    if [ -n "${2:-}" ]; then timed=(taskset -c 0 /usr/bin/time -f "%e %M %U %S" -o "$2"); fi
     "${timed[@]}" "$qemu" -L / "$build/app/skirmora" --headless --autoplay --matches 1 --seed 1 \
         --prefs "$budget/p.db" --report "$budget/r.json" --seconds "$1" >/dev/null 2>&1
     jq '.matches | length' "$budget/r.json"
 }
 [ "$(play 3600 "$budget/time")" = 1 ] || { echo "budget: the autopilot did not finish a match in an hour of game time"; exit 1; }
-read -r wall kb <"$budget/time"
+read -r wall kb user sys <"$budget/time"
 # The match's length in game time: the shortest run that still finishes it, to a frame.
 lo=0 hi=$((3600 * 60))
 while [ $((hi - lo)) -gt 1 ]; do
     mid=$(((lo + hi) / 2))
     if [ "$(play "$(awk -v f="$mid" 'BEGIN { printf "%.6f", f / 60 }')")" = 1 ]; then hi=$mid; else lo=$mid; fi
 done
-verdict="$(awk -v frames="$hi" -v wall="$wall" -v kb="$kb" 'BEGIN {
-    game = frames / 60; speed = game / wall; mb = kb / 1024
-    printf "budget: one autoplayed match (seed 1), %.1f game s in %.1f s on one core under qemu-aarch64: %.1fx real time (at least 10), peak %.1f MB resident (at most 96)\n", game, wall, speed, mb
+# Judged by the processor time the pinned core spent (the wall time is also shown: on a
+# loaded machine it includes waiting for the core).
+verdict="$(awk -v frames="$hi" -v wall="$wall" -v cpu="$(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }')" -v kb="$kb" 'BEGIN {
+    game = frames / 60; speed = game / cpu; mb = kb / 1024
+    printf "budget: one autoplayed match (seed 1), %.1f game s in %.1f s of one core under qemu-aarch64 (%.1f s wall): %.1fx real time (at least 10), peak %.1f MB resident (at most 96)\n", game, cpu, wall, speed, mb
     exit !(speed >= 10 && mb <= 96) }')" || { echo "$verdict"; echo "budget: over a phone's budget"; exit 1; }
 echo "$verdict"
 if [ "$budget_only" = 1 ]; then echo "arm64 budget measured in $((SECONDS - started)) s (tests not run)"; exit 0; fi
