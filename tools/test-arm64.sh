@@ -14,7 +14,7 @@ build="${1:-build-arm64}"
 started=$SECONDS
 
 # Headers-only packages come once for every architecture; the rest in their arm64 build.
-ARM64_PACKAGES="libsdl2-dev libopenal-dev libbullet-dev librecast-dev libstb-dev libsqlite3-dev \
+ARM64_PACKAGES="libsdl2-dev libopenal-dev libbullet-dev librecast-dev libstb-dev libsqlite3-dev libtinygltf-dev \
 libgtest-dev libgmock-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri"
 HOST_PACKAGES="g++-aarch64-linux-gnu qemu-user-static file time jq util-linux libglm-dev libtweeny-dev nlohmann-json3-dev"
 

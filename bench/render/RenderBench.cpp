@@ -1,19 +1,25 @@
 // A frame of an arena (walls, crates, two fighters, discs, particles, a full-screen UI) at
 // 1280 × 720 under whatever GL the machine has (llvmpipe in CI), and the UI layout pass
-// of 500 widgets (goal: under 50 µs).
+// of 500 widgets (goal: under 50 µs). BM_FightFrame is the same arena with the fight's own
+// fighters: the skinned fighter model running (its animator in the run), a weapon model in
+// each hand, in landscape 1280 × 720 and portrait 1080 × 2400; it counts the draw calls.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "engine/core/Animator.h"
+#include "engine/core/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/core/ParticleSystem.h"
+#include "engine/core/SceneFile.h"
 #include "engine/core/World.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Disc.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Model.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -58,7 +64,7 @@ Engine::SceneObject& ScreenCanvas(Engine::World& w) {
     return c;
 }
 
-void BM_ArenaFrame(benchmark::State& state) {
+void ArenaFrame(benchmark::State& state, bool models, int width, int height) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     Engine::Log::SetStderr(false);
     Engine::World world;
@@ -66,6 +72,24 @@ void BM_ArenaFrame(benchmark::State& state) {
     std::string error;
     Engine::WindowDesc desc;
     desc.vsync = false;
+    desc.width = width;
+    desc.height = height;
+    std::unique_ptr<Engine::WorldSystem> animation = Engine::CreateAnimationSystem();
+    world.AddSystem(animation.get());
+    static const bool registered = (Engine::RegisterCoreAssets(), true);  // the controller file's records
+    (void)registered;
+    std::unique_ptr<Engine::Model> fighterModel, weaponModel;
+    std::unique_ptr<Engine::AnimatorController> run;
+    if (models) {
+        const std::string assets = SKIRMORA_ASSETS;
+        fighterModel = Engine::Model::FromFile(assets + "/models/Fighter.glb", error);
+        weaponModel = fighterModel ? Engine::Model::FromFile(assets + "/models/weapons/AR.glb", error) : nullptr;
+        run = weaponModel ? Engine::AnimatorController::FromFile(assets + "/animators/fighters/Player.json", error) : nullptr;
+        if (!run) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+    }
     auto window = Engine::Window::Create(desc, world, error);
     auto renderer = window ? Engine::Renderer::Create(*window, world, &ui, error) : nullptr;
     if (!renderer) {
@@ -84,8 +108,29 @@ void BM_ArenaFrame(benchmark::State& state) {
     }
     for (int i = 0; i < 6; ++i) Shape(world, "box", {-7.5f + 3 * i, 0.5f, (i % 2 ? 4.0f : -4.0f)}, {1.5f, 1, 1.5f}, {0.7f, 0.5f, 0.3f, 1});
     for (float s : {-1.0f, 1.0f}) {
-        auto& fighter = Shape(world, "capsule", {4 * s, 1, 0}, {1, 1, 1}, {0.2f, 0.4f, 0.9f, 1});
-        Shape(world, "box", {4 * s + 0.4f, 1, 0.5f}, {0.15f, 0.15f, 0.8f}, {0.1f, 0.1f, 0.1f, 1});
+        Engine::SceneObject* body = nullptr;
+        if (models) {
+            body = &world.CreateObject("Fighter");
+            body->GetNode().SetPosition({4 * s, 0, 0});
+            auto& animator = body->AddComponent<Engine::Animator>();
+            animator.SetController(run.get());
+            animator.SetFloat("Speed", 5.0f);
+            auto& mr = body->AddComponent<Engine::MeshRenderer>();
+            mr.model = fighterModel.get();
+            mr.animator = &animator;
+            mr.color = {0.2f, 0.4f, 0.9f, 1};
+            mr.outlineColor = {0.25f, 0.65f, 1.0f, 1};
+            mr.outlineWidth = 0.04f;
+            auto& weapon = world.CreateObject("Weapon", &body->GetNode());
+            auto& wr = weapon.AddComponent<Engine::MeshRenderer>();
+            wr.model = weaponModel.get();
+            wr.attachTo = &mr;
+            wr.bone = "Hand.R";
+        } else {
+            body = &Shape(world, "capsule", {4 * s, 1, 0}, {1, 1, 1}, {0.2f, 0.4f, 0.9f, 1});
+            Shape(world, "box", {4 * s + 0.4f, 1, 0.5f}, {0.15f, 0.15f, 0.8f}, {0.1f, 0.1f, 0.1f, 1});
+        }
+        auto& fighter = *body;
         auto& disc = fighter.AddComponent<Engine::Disc>();
         disc.radius = 6;
         disc.thickness = 6;
@@ -109,10 +154,19 @@ void BM_ArenaFrame(benchmark::State& state) {
         world.Frame(1.0f / 60.0f);
     }
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["drawCalls"] = static_cast<double>(renderer->LastFrameDrawCalls());
     world.RemoveSystem(renderer.get());
     world.RemoveSystem(window.get());
+    world.RemoveSystem(animation.get());
 }
+
+void BM_ArenaFrame(benchmark::State& state) { ArenaFrame(state, false, 1280, 720); }
 BENCHMARK(BM_ArenaFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FightFrame(benchmark::State& state) {
+    ArenaFrame(state, true, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+}
+BENCHMARK(BM_FightFrame)->Args({1280, 720})->Args({1080, 2400})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Layout500Widgets(benchmark::State& state) {
     Engine::World world;

@@ -52,6 +52,24 @@ struct ControllerReader {
         }
     }
 
+    void CheckMotion(const AnimatorController& c, AnimatorController::Motion& m, const FieldValue& state) const {
+        if (!state.Has("motion")) return;
+        const FieldValue at = state.Get("motion");
+        if (!m.clip.empty() && !m.blend.empty()) Fail(at, "a motion has a clip or a blend, not both");
+        if (m.Empty()) Fail(at, "a motion needs a clip or a blend");
+        if (!m.blend.empty() && (m.parameters.empty() || m.parameters.size() > 2))
+            Fail(at, "a blend needs one or two parameters");
+        if (m.blend.empty() && !m.parameters.empty()) Fail(at, "parameters belong to a blend");
+        if (m.fade < 0.0f) Fail(at, "a motion's fade must be 0 or more");
+        m.parameterIds.clear();
+        for (const std::string& name : m.parameters) {
+            const int id = c.ParameterId(name);
+            if (id < 0 || c.parameters[static_cast<size_t>(id)].type != AnimatorParameterType::Float)
+                Fail(at, "blend parameter '" + name + "' is not a float parameter");
+            m.parameterIds.push_back(id);
+        }
+    }
+
     std::unique_ptr<AnimatorController> Read() const {
         const FieldValue root = doc.RootValue();
         if (!root.IsObject()) Fail(root, "an animator controller must be a JSON object");
@@ -70,6 +88,7 @@ struct ControllerReader {
                 CheckTransitions(*c, c->states[i].transitions, states.At(i).Get("transitions"));
         if (root.Has("anyState")) CheckTransitions(*c, c->anyState, root.Get("anyState"));
         if (!root.Has("defaultState")) c->defaultState = c->states.front().name;
+        for (size_t i = 0; i < c->states.size(); ++i) CheckMotion(*c, c->states[i].motion, states.At(i));
         if (!c->FindState(c->defaultState))
             Fail(root.Has("defaultState") ? root.Get("defaultState") : root,
                  "default state '" + c->defaultState + "' does not exist");
@@ -120,12 +139,29 @@ void RegisterControllerRecords(TypeRegistry& registry) {
         .Required({"time", "method"})
         .Field("time", &C::Event::time)
         .Field("method", &C::Event::method);
+    registry.Record<C::BlendClip>("AnimatorBlendClip")
+        .KeysCalled()
+        .Required({"clip"})
+        .Field("clip", &C::BlendClip::clip)
+        .Field("at", &C::BlendClip::at, [](Vec2& out, const FieldValue& v, LoadContext& context) {
+            if (v.IsNumber()) out = Vec2(static_cast<float>(v.AsNumber()), 0.0f);
+            else ReadField(out, v, context);
+        });
+    registry.Record<C::Motion>("AnimatorMotion")
+        .KeysCalled()
+        .Field("clip", &C::Motion::clip)
+        .Field("blend", &C::Motion::blend)
+        .Field("parameters", &C::Motion::parameters)
+        .Field("offset", &C::Motion::offset)
+        .Field("finish", &C::Motion::finish)
+        .Field("fade", &C::Motion::fade);
     registry.Record<C::State>("AnimatorState")
         .KeysCalled()
         .Required({"name"})
         .Field("name", &C::State::name)
         .Field("duration", &C::State::duration)
         .Field("loop", &C::State::loop)
+        .Field("motion", &C::State::motion)
         .Field("events", &C::State::events)
         .Field("behaviours", &C::State::behaviours,
                [](std::vector<std::string>& out, const FieldValue& v, LoadContext& context) {

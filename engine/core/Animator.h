@@ -13,6 +13,7 @@
 
 #include "engine/core/Assets.h"
 #include "engine/core/Component.h"
+#include "engine/core/Math.h"
 #include "engine/core/World.h"
 
 namespace Engine {
@@ -64,10 +65,27 @@ public:
         float time = 0.0f;  // normalized
         std::string method;
     };
+    /// What a model shows in a state (only looks: nothing in play reads it). One clip, or
+    /// a blend of clips placed at points of one or two float parameters.
+    struct BlendClip {
+        std::string clip;
+        Vec2 at{0.0f};
+    };
+    struct Motion {
+        std::string clip;
+        std::vector<BlendClip> blend;
+        std::vector<std::string> parameters;  // one or two, for `blend`
+        std::vector<int> parameterIds;        // resolved by the loader
+        float offset = 0.0f;  // added to the state's normalized time (a looping clip's phase)
+        bool finish = false;  // plays at its own length to its end; a looping state waits for it
+        float fade = 0.12f;   // seconds of cross-fade into it
+        bool Empty() const { return clip.empty() && blend.empty(); }
+    };
     struct State {
         std::string name;
         float duration = 1.0f;  // seconds of one pass
         bool loop = false;
+        Motion motion;
         std::vector<Event> events;
         std::vector<std::string> behaviours;
         std::vector<Transition> transitions;
@@ -125,6 +143,7 @@ public:
     void Play(std::string_view stateName, float normalizedTime = 0.0f);
     const std::string& CurrentStateName() const;
     float NormalizedTime() const { return _normalizedTime; }
+    const AnimatorController::State* CurrentState() const { return _state; }
     bool IsInState(std::string_view name) const { return CurrentStateName() == name; }
 
     /// Animator system only: advances by `dt` seconds.

@@ -85,7 +85,11 @@ void MeshRenderer::Register(TypeRegistry& registry) {
         .Field("outlineColor", &MeshRenderer::outlineColor)
         .Field("outlineWidth", &MeshRenderer::outlineWidth)
         .Field("castShadows", &MeshRenderer::castShadows)
-        .Field("ground", &MeshRenderer::ground);
+        .Field("ground", &MeshRenderer::ground)
+        .Field("model", &MeshRenderer::model)
+        .Field("animator", &MeshRenderer::animator)
+        .Field("attachTo", &MeshRenderer::attachTo)
+        .Field("bone", &MeshRenderer::bone);
 }
 
 void DirectionalLight::Register(TypeRegistry& registry) {
@@ -286,6 +290,7 @@ void RegisterRenderTypes() {
     if (done) return;
     done = true;
     TypeRegistry& r = TypeRegistry::Global();
+    RegisterModelLoader();
     Camera::Register(r);
     MeshRenderer::Register(r);
     DirectionalLight::Register(r);

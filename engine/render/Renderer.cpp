@@ -21,6 +21,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/ParticleSystem.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
@@ -30,6 +31,7 @@
 #include "engine/render/FloatingNumber.h"
 #include "engine/render/Gl.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Model.h"
 #include "engine/render/Shading.h"
 #include "engine/render/Trail.h"
 #include "engine/ui/Font.h"
@@ -43,9 +45,18 @@ using namespace Gl;
 
 namespace {
 
+// Built once plain and once with SKINNED defined (bone-weighted models); both share the
+// fragment shader. A vertex's colour alpha says how much uColor tints it: built-in shapes
+// are white and fully tinted, a model keeps its own colours where its material asks.
 constexpr const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+#ifdef SKINNED
+layout(location = 3) in vec4 aJoints;
+layout(location = 4) in vec4 aWeights;
+uniform mat4 uJoints[32];
+#endif
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
@@ -54,14 +65,24 @@ out vec3 vNormal;
 out vec3 vWorld;
 out vec3 vLocal;
 out vec3 vLocalNormal;
+out vec4 vColor;
 void main() {
-    vec3 n = normalize(uNormalMat * aNormal);
-    vec4 world = uModel * vec4(aPos, 1.0);
+    vec4 pos = vec4(aPos, 1.0);
+    vec3 normal = aNormal;
+#ifdef SKINNED
+    mat4 skin = aWeights.x * uJoints[int(aJoints.x)] + aWeights.y * uJoints[int(aJoints.y)] +
+                aWeights.z * uJoints[int(aJoints.z)] + aWeights.w * uJoints[int(aJoints.w)];
+    pos = skin * pos;
+    normal = mat3(skin) * normal;
+#endif
+    vec3 n = normalize(uNormalMat * normal);
+    vec4 world = uModel * pos;
     world.xyz += n * uOutline;  // the outline's hull stands out along the normal
     vNormal = n;
     vWorld = world.xyz;
-    vLocal = aPos;
-    vLocalNormal = aNormal;
+    vLocal = pos.xyz;
+    vLocalNormal = normal;
+    vColor = aColor;
     gl_Position = uViewProj * world;
 })";
 
@@ -71,6 +92,7 @@ in vec3 vNormal;
 in vec3 vWorld;
 in vec3 vLocal;
 in vec3 vLocalNormal;
+in vec4 vColor;
 uniform vec4 uColor;
 uniform vec4 uTopColor;
 uniform vec4 uPattern;
@@ -121,7 +143,7 @@ void main() {
     }
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
-    vec3 base = uColor.rgb;
+    vec3 base = mix(vColor.rgb, vColor.rgb * uColor.rgb, vColor.a);
     if (uTopColor.a > 0.0 && n.y > 0.6) base = mix(base, uTopColor.rgb, uTopColor.a);
     vec3 c = Shade(Surface(base, n), n, vWorld);
     if (uRim.a > 0.0) {
@@ -133,9 +155,21 @@ void main() {
 
 constexpr const char* kShadowVertex = R"(
 layout(location = 0) in vec3 aPos;
+#ifdef SKINNED
+layout(location = 3) in vec4 aJoints;
+layout(location = 4) in vec4 aWeights;
+uniform mat4 uJoints[32];
+#endif
 uniform mat4 uModel;
 uniform mat4 uLightViewProj;
-void main() { gl_Position = uLightViewProj * uModel * vec4(aPos, 1.0); })";
+void main() {
+    vec4 pos = vec4(aPos, 1.0);
+#ifdef SKINNED
+    pos = (aWeights.x * uJoints[int(aJoints.x)] + aWeights.y * uJoints[int(aJoints.y)] +
+           aWeights.z * uJoints[int(aJoints.z)] + aWeights.w * uJoints[int(aJoints.w)]) * pos;
+#endif
+    gl_Position = uLightViewProj * uModel * pos;
+})";
 
 constexpr const char* kShadowFragment = R"(
 void main() {})";
@@ -271,11 +305,11 @@ bool Compile(GLenum type, const std::string& source, GLuint& out, std::string& e
 }
 
 bool Link(bool gles, const char* vertex, const char* fragment, Program& program, std::string& error,
-          const char* fragmentPrelude = "") {
+          const char* fragmentPrelude = "", const char* vertexDefines = "") {
     // The same sources serve GL 3.3 core and GLES 3.0: only the version line differs.
     const std::string header = gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
     GLuint vs = 0, fs = 0;
-    if (!Compile(GL_VERTEX_SHADER, header + vertex, vs, error)) return false;
+    if (!Compile(GL_VERTEX_SHADER, header + vertexDefines + vertex, vs, error)) return false;
     if (!Compile(GL_FRAGMENT_SHADER, header + fragmentPrelude + fragment, fs, error)) return false;
     program.id = glCreateProgram();
     glAttachShader(program.id, vs);
@@ -299,6 +333,7 @@ bool Link(bool gles, const char* vertex, const char* fragment, Program& program,
 struct MeshVertex {
     Vec3 position;
     Vec3 normal;
+    Vec4 color{1.0f};  // white, tinted by the renderer's colour
 };
 
 struct MeshData {
@@ -306,7 +341,7 @@ struct MeshData {
     std::vector<uint32_t> indices;
     void Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 n) {
         const auto base = static_cast<uint32_t>(vertices.size());
-        for (Vec3 p : {a, b, c, d}) vertices.push_back({p, n});
+        for (Vec3 p : {a, b, c, d}) vertices.push_back({p, n, Vec4(1.0f)});
         for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) indices.push_back(base + i);
     }
 };
@@ -342,7 +377,7 @@ MeshData MakeRound(float stretch) {
             const Vec3 n{std::sin(phi) * std::cos(theta), std::cos(phi), std::sin(phi) * std::sin(theta)};
             Vec3 p = n * 0.5f;
             p.y += n.y >= 0.0f ? stretch : -stretch;
-            m.vertices.push_back({p, n});
+            m.vertices.push_back({p, n, Vec4(1.0f)});
         }
     }
     for (int r = 0; r < kRings; ++r)
@@ -360,7 +395,7 @@ MeshData MakeCylinder() {
         const float a0 = static_cast<float>(s) / kSegments * 6.2831853f, a1 = static_cast<float>(s + 1) / kSegments * 6.2831853f;
         const Vec3 d0{std::cos(a0), 0, std::sin(a0)}, d1{std::cos(a1), 0, std::sin(a1)};
         const auto base = static_cast<uint32_t>(m.vertices.size());
-        m.vertices.push_back({d0 * 0.5f + Vec3(0, -1, 0), d0});
+        m.vertices.push_back({d0 * 0.5f + Vec3(0, -1, 0), d0, Vec4(1.0f)});
         m.vertices.push_back({d1 * 0.5f + Vec3(0, -1, 0), d1});
         m.vertices.push_back({d1 * 0.5f + Vec3(0, 1, 0), d1});
         m.vertices.push_back({d0 * 0.5f + Vec3(0, 1, 0), d0});
@@ -424,8 +459,35 @@ GpuMesh Upload(const MeshData& data) {
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(0));
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(sizeof(Vec3)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, color)));
     glBindVertexArray(0);
     g.count = static_cast<GLsizei>(data.indices.size());
+    return g;
+}
+
+// A model's vertices as they are: position, normal, colour, joints, weights.
+GpuMesh Upload(const Model& model) {
+    using V = Model::Vertex;
+    GpuMesh g;
+    glGenVertexArrays(1, &g.vao);
+    glBindVertexArray(g.vao);
+    glGenBuffers(1, &g.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(model.Vertices().size() * sizeof(V)), model.Vertices().data(),
+                 GL_STATIC_DRAW);
+    glGenBuffers(1, &g.ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(model.Indices().size() * sizeof(uint32_t)),
+                 model.Indices().data(), GL_STATIC_DRAW);
+    const std::pair<int, size_t> attributes[] = {{3, offsetof(V, position)}, {3, offsetof(V, normal)}, {4, offsetof(V, color)},
+                                                 {4, offsetof(V, joints)}, {4, offsetof(V, weights)}};
+    for (GLuint i = 0; i < 5; ++i) {
+        glEnableVertexAttribArray(i);
+        glVertexAttribPointer(i, attributes[i].first, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(attributes[i].second));
+    }
+    glBindVertexArray(0);
+    g.count = static_cast<GLsizei>(model.Indices().size());
     return g;
 }
 
@@ -522,6 +584,7 @@ struct MeshDraw {
     MeshRenderer* renderer;
     const GpuMesh* mesh;
     glm::mat4 model;
+    bool skinned = false;  // a model posed by its joint matrices
 };
 
 // The key light's depth from above the scene; sampled with comparison (hardware 2 × 2
@@ -534,13 +597,14 @@ struct ShadowMap {
 
 struct Renderer::Gpu {
     bool gles = false;
-    Program lit, color, ui, shadow;
+    Program lit, skinned, color, ui, shadow, skinnedShadow;
     ShadowMap shadowMap;
     std::vector<MeshDraw> draws;
     std::vector<ParticleSystem*> lights;
     uint64_t drawCalls = 0;
     uint64_t triangles = 0;
     std::unordered_map<std::string, GpuMesh> meshes;
+    std::unordered_map<const Model*, GpuMesh> models;  // uploaded on first use
     Stream colorStream, uiStream;
     GLuint font = 0, fontBold = 0;
     std::vector<ColorVertex> colorVertices;
@@ -576,9 +640,12 @@ bool Renderer::UploadResources(std::string& error) {
     auto gpu = std::make_unique<Gpu>();
     Gpu& g = *gpu;
     g.gles = _window->IsGLES();
+    const char* skin = "#define SKINNED\n";
     if (!Link(g.gles, kLitVertex, kLitFragment, g.lit, error, Shading::kShadingGlsl) ||
+        !Link(g.gles, kLitVertex, kLitFragment, g.skinned, error, Shading::kShadingGlsl, skin) ||
         !Link(g.gles, kColorVertex, kColorFragment, g.color, error) || !Link(g.gles, kUIVertex, kUIFragment, g.ui, error) ||
-        !Link(g.gles, kShadowVertex, kShadowFragment, g.shadow, error))
+        !Link(g.gles, kShadowVertex, kShadowFragment, g.shadow, error) ||
+        !Link(g.gles, kShadowVertex, kShadowFragment, g.skinnedShadow, error, "", skin))
         return false;
     g.meshes["box"] = Upload(MakeBox());
     g.meshes["plane"] = Upload(MakePlane());
@@ -611,11 +678,13 @@ bool Renderer::ContextReady() {
 
 Renderer::~Renderer() {
     if (!_gpu) return;
-    for (auto& [name, m] : _gpu->meshes) {
+    auto drop = [](GpuMesh& m) {
         glDeleteBuffers(1, &m.vbo);
         glDeleteBuffers(1, &m.ibo);
         glDeleteVertexArrays(1, &m.vao);
-    }
+    };
+    for (auto& [name, m] : _gpu->meshes) drop(m);
+    for (auto& [model, m] : _gpu->models) drop(m);
     for (Stream* s : {&_gpu->colorStream, &_gpu->uiStream}) {
         glDeleteBuffers(1, &s->vbo);
         glDeleteVertexArrays(1, &s->vao);
@@ -623,7 +692,8 @@ Renderer::~Renderer() {
     for (GLuint t : {_gpu->font, _gpu->fontBold, _gpu->shadowMap.texture})
         if (t) glDeleteTextures(1, &t);
     if (_gpu->shadowMap.fbo) glDeleteFramebuffers(1, &_gpu->shadowMap.fbo);
-    for (Program* p : {&_gpu->lit, &_gpu->color, &_gpu->ui, &_gpu->shadow}) glDeleteProgram(p->id);
+    for (Program* p : {&_gpu->lit, &_gpu->skinned, &_gpu->color, &_gpu->ui, &_gpu->shadow, &_gpu->skinnedShadow})
+        glDeleteProgram(p->id);
 }
 
 void Renderer::Render() {
@@ -632,6 +702,10 @@ void Renderer::Render() {
         DebugDraw::Clear();
         return;
     }
+    // Poses advance once a frame, on the clock of each model's animator.
+    for (MeshRenderer* mr : _world->FindComponents<MeshRenderer>())
+        if (mr->model && mr->Enabled())
+            mr->UpdatePose(mr->animator && mr->animator->unscaledTime ? Time::UnscaledDeltaTime() : Time::DeltaTime());
     DrawFrame();
     _window->SwapBuffers();
     DebugDraw::Clear();
@@ -806,6 +880,16 @@ void Renderer::CollectMeshes() {
     g.draws.clear();
     for (MeshRenderer* mr : _world->FindComponents<MeshRenderer>()) {
         if (!mr->Enabled()) continue;
+        if (mr->model) {
+            // A frame drawn before any Render() (a headless screenshot) poses at rest.
+            if (mr->NodeGlobals().empty()) mr->UpdatePose(0.0f);
+            if (mr->attachTo && mr->attachTo->model && mr->attachTo->NodeGlobals().empty()) mr->attachTo->UpdatePose(0.0f);
+            auto m = g.models.find(mr->model);
+            if (m == g.models.end()) m = g.models.emplace(mr->model, Upload(*mr->model)).first;
+            const bool skinned = mr->model->IsSkinned() && mr->JointMatrices().size() == mr->model->Joints().size();
+            g.draws.push_back({mr, &m->second, mr->ModelToWorld(), skinned});
+            continue;
+        }
         auto it = g.meshes.find(mr->mesh);
         if (it == g.meshes.end()) {
             if (!g.warnedMeshes[mr->mesh]) {
@@ -815,7 +899,7 @@ void Renderer::CollectMeshes() {
             }
             continue;
         }
-        g.draws.push_back({mr, &it->second, mr->GetNode().LocalToWorld()});
+        g.draws.push_back({mr, &it->second, mr->GetNode().LocalToWorld(), false});
     }
 }
 
@@ -851,8 +935,14 @@ KeyLight FindKeyLight(World& world) {
 // World corners of a shape's local box (the capsule and cylinder are 2 high).
 void ShapeBounds(const MeshDraw& d, Vec3& lo, Vec3& hi) {
     const float h = d.renderer->mesh == "capsule" || d.renderer->mesh == "cylinder" ? 1.0f : 0.5f;
+    Vec3 low(-0.5f, -h, -0.5f), high(0.5f, h, 0.5f);
+    if (const Model* m = d.renderer->model) {
+        // The rest pose's box, with room for the limbs a clip moves.
+        low = m->BoundsMin() - Vec3(0.5f);
+        high = m->BoundsMax() + Vec3(0.5f);
+    }
     for (int i = 0; i < 8; ++i) {
-        const glm::vec4 c(i & 1 ? 0.5f : -0.5f, i & 2 ? h : -h, i & 4 ? 0.5f : -0.5f, 1.0f);
+        const glm::vec4 c(i & 1 ? high.x : low.x, i & 2 ? high.y : low.y, i & 4 ? high.z : low.z, 1.0f);
         const Vec3 w(d.model * c);
         lo = glm::min(lo, w);
         hi = glm::max(hi, w);
@@ -878,6 +968,15 @@ bool MakeShadowMap(ShadowMap& m, int size) {
     m.size = size;
     m.ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     return m.ok;
+}
+
+}  // namespace
+
+namespace {
+
+void SetJoints(Program& p, const MeshRenderer& mr) {
+    const auto& joints = mr.JointMatrices();
+    glUniformMatrix4fv(p.U("uJoints"), static_cast<GLsizei>(joints.size()), GL_FALSE, glm::value_ptr(joints.front()));
 }
 
 }  // namespace
@@ -923,11 +1022,17 @@ void Renderer::RenderShadowMap() {
     glDisable(GL_BLEND);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
-    glUseProgram(g.shadow.id);
-    glUniformMatrix4fv(g.shadow.U("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(g.lightViewProj));
+    for (Program* p : {&g.skinnedShadow, &g.shadow}) {
+        glUseProgram(p->id);
+        glUniformMatrix4fv(p->U("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(g.lightViewProj));
+    }
+    Program* bound = &g.shadow;
     for (const MeshDraw& d : g.draws) {
         if (!d.renderer->castShadows || d.renderer->color.a < 0.5f) continue;
-        glUniformMatrix4fv(g.shadow.U("uModel"), 1, GL_FALSE, glm::value_ptr(d.model));
+        Program& p = d.skinned ? g.skinnedShadow : g.shadow;
+        if (bound != &p) glUseProgram((bound = &p)->id);
+        if (d.skinned) SetJoints(p, *d.renderer);
+        glUniformMatrix4fv(p.U("uModel"), 1, GL_FALSE, glm::value_ptr(d.model));
         glBindVertexArray(d.mesh->vao);
         glDrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
         ++g.drawCalls;
@@ -940,7 +1045,23 @@ void Renderer::RenderShadowMap() {
 void Renderer::DrawMeshes() {
     Gpu& g = *_gpu;
     const KeyLight key = FindKeyLight(*_world);
-    Program& p = g.lit;
+    // Flashes: the brightest few particle systems that give light.
+    g.lights.clear();
+    for (ParticleSystem* ps : _world->FindComponents<ParticleSystem>())
+        if (ps->LightLevel() > 0.0f) g.lights.push_back(ps);
+    std::sort(g.lights.begin(), g.lights.end(), [](const ParticleSystem* a, const ParticleSystem* b) {
+        return a->LightLevel() * a->lightIntensity > b->LightLevel() * b->lightIntensity;
+    });
+    const int lightCount = std::min(static_cast<int>(g.lights.size()), Shading::kMaxPointLights);
+    Vec4 pointPos[Shading::kMaxPointLights], pointColor[Shading::kMaxPointLights];
+    for (int i = 0; i < lightCount; ++i) {
+        const ParticleSystem& ps = *g.lights[static_cast<size_t>(i)];
+        pointPos[i] = Vec4(ps.GetNode().Position(), std::max(ps.lightRange, 0.1f));
+        pointColor[i] = Vec4(Vec3(ps.color) * (ps.lightIntensity * ps.LightLevel()), 1.0f);
+    }
+    // The same frame uniforms on the plain and the skinned program.
+    for (Program* q : {&g.skinned, &g.lit}) {
+    Program& p = *q;
     glUseProgram(p.id);
     glUniformMatrix4fv(p.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(g.viewProj));
     glUniform3fv(p.U("uEye"), 1, glm::value_ptr(g.eye));
@@ -957,30 +1078,20 @@ void Renderer::DrawMeshes() {
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, g.shadowMap.texture);
     glUniform1i(p.U("uShadowMap"), 2);
-    glActiveTexture(GL_TEXTURE0);
-
-    // Flashes: the brightest few particle systems that give light.
-    g.lights.clear();
-    for (ParticleSystem* ps : _world->FindComponents<ParticleSystem>())
-        if (ps->LightLevel() > 0.0f) g.lights.push_back(ps);
-    std::sort(g.lights.begin(), g.lights.end(), [](const ParticleSystem* a, const ParticleSystem* b) {
-        return a->LightLevel() * a->lightIntensity > b->LightLevel() * b->lightIntensity;
-    });
-    const int lightCount = std::min(static_cast<int>(g.lights.size()), Shading::kMaxPointLights);
-    Vec4 pointPos[Shading::kMaxPointLights], pointColor[Shading::kMaxPointLights];
-    for (int i = 0; i < lightCount; ++i) {
-        const ParticleSystem& ps = *g.lights[static_cast<size_t>(i)];
-        pointPos[i] = Vec4(ps.GetNode().Position(), std::max(ps.lightRange, 0.1f));
-        pointColor[i] = Vec4(Vec3(ps.color) * (ps.lightIntensity * ps.LightLevel()), 1.0f);
-    }
     glUniform1i(p.U("uPointCount"), lightCount);
     if (lightCount) {
         glUniform4fv(p.U("uPointPos"), lightCount, glm::value_ptr(pointPos[0]));
         glUniform4fv(p.U("uPointColor"), lightCount, glm::value_ptr(pointColor[0]));
     }
+    }
+    glActiveTexture(GL_TEXTURE0);
 
+    Program* bound = &g.lit;
     auto draw = [&](const MeshDraw& d, bool outline) {
         const MeshRenderer& mr = *d.renderer;
+        Program& p = d.skinned ? g.skinned : g.lit;
+        if (bound != &p) glUseProgram((bound = &p)->id);
+        if (d.skinned) SetJoints(p, mr);
         const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(d.model)));
         glUniformMatrix4fv(p.U("uModel"), 1, GL_FALSE, glm::value_ptr(d.model));
         glUniformMatrix3fv(p.U("uNormalMat"), 1, GL_FALSE, glm::value_ptr(normalMat));

@@ -322,6 +322,14 @@ cp "$(dirname "$0")/../../assets/scenes/Splash.json" "$A/scenes/Splash.json"
 check "arrays 100,000 deep exit non-zero" [ $status -ne 0 ]
 check "arrays 100,000 deep explained in one line" one_line_naming "$out" "$A/scenes/Splash.json:2: nested deeper than"
 
+# A broken model file (here cut short) stops the game when a scene takes it, said once in
+# one line naming the file.
+head -c 3000 "$(dirname "$0")/../../assets/models/Fighter.glb" > "$A/models/Fighter.glb"
+out="$(errors_of env SKIRMORA_ASSETS="$A" "${game[@]}" --headless --seconds 1 --prefs "$work/m.db")"; status=$?
+cp "$(dirname "$0")/../../assets/models/Fighter.glb" "$A/models/Fighter.glb"
+check "a broken model exits non-zero" [ $status -ne 0 ]
+check "a broken model is said once, naming its file" one_line_naming "$out" "$A/models/Fighter.glb: "
+
 # An absurd navigation value stops the run once, in one line with its file and line.
 sed -i '0,/"cellSize": [0-9.]*/s//"cellSize": 0.0005/' "$A/navigation/Arena.json"
 out="$(errors_of env SKIRMORA_ASSETS="$A" "${game[@]}" --headless --seconds 3 --do StartGame@1)"; status=$?

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/core/Animator.h"
 #include "engine/core/ParticleSystem.h"
 #include "engine/render/FloatingNumber.h"
 #include "game/combat/FOVIndicator.h"
@@ -47,7 +48,32 @@ TEST_F(CharacterBehaviourTest, TheTemplateCarriesOneWeaponPerTypeAndEveryPart) {
     EXPECT_EQ(player.Weapons().size(), static_cast<size_t>(Skirmora::Combat::WeaponTypeCount));
     for (const auto& [type, weapon] : player.Weapons()) {
         SCOPED_TRACE(Skirmora::Combat::WeaponTypeName(type));
-        EXPECT_EQ(weapon->Animator(), player.Animator()->Controller());
+        // Melee weapons hold a controller of their own (another swing clip); in play it
+        // must be the same machine: parameters, states, timings, events and transitions.
+        const Engine::AnimatorController* mine = weapon->Animator();
+        const Engine::AnimatorController* first = player.Animator()->Controller();
+        ASSERT_NE(mine, nullptr);
+        ASSERT_EQ(mine->parameters.size(), first->parameters.size());
+        for (size_t i = 0; i < mine->parameters.size(); ++i) {
+            EXPECT_EQ(mine->parameters[i].name, first->parameters[i].name);
+            EXPECT_EQ(mine->parameters[i].type, first->parameters[i].type);
+        }
+        EXPECT_EQ(mine->defaultState, first->defaultState);
+        ASSERT_EQ(mine->states.size(), first->states.size());
+        for (size_t i = 0; i < mine->states.size(); ++i) {
+            const auto &a = mine->states[i], &b = first->states[i];
+            EXPECT_EQ(a.name, b.name);
+            EXPECT_EQ(a.duration, b.duration);
+            EXPECT_EQ(a.loop, b.loop);
+            ASSERT_EQ(a.events.size(), b.events.size());
+            for (size_t e = 0; e < a.events.size(); ++e) {
+                EXPECT_EQ(a.events[e].method, b.events[e].method);
+                EXPECT_EQ(a.events[e].time, b.events[e].time);
+            }
+            ASSERT_EQ(a.transitions.size(), b.transitions.size());
+            for (size_t t = 0; t < a.transitions.size(); ++t) EXPECT_EQ(a.transitions[t].to, b.transitions[t].to);
+        }
+        EXPECT_EQ(mine->anyState.size(), first->anyState.size());
         if (weapon->WeaponFireType() == Skirmora::Combat::WeaponFireType::Shooter) {
             EXPECT_NE(weapon->projectile, nullptr);
         }
