@@ -107,10 +107,10 @@ int main(int argc, char** argv) {
         }
         // In front of the fighter, a little above, looking at its chest.
         const Engine::Node& body = player->GetNode();
-        const Engine::Vec3 chest = body.Position() + Engine::Vec3(0.0f, 0.8f, 0.0f);
+        const Engine::Vec3 chest = body.Position() + Engine::Vec3(0.0f, 0.7f, 0.0f);
         const Engine::Vec3 eye = chest + body.Forward() * 3.2f + body.Right() * 2.4f + Engine::Vec3(0.0f, 3.4f, 0.0f);
         camera->GetNode().SetPositionAndRotation(eye, Engine::LookRotation(chest - eye));
-        camera->fov = 32.0f;
+        camera->fov = 25.0f;
         for (const Density& d : kDensities)
             if (!WriteIcon(world, d, folder, error)) return;
     });
