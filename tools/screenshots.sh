@@ -9,15 +9,17 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$out"
 
-# shot VIEW ARENA_INDEX ARGS...: one run per orientation, on a fresh preference store.
+# shot VIEW ARENA_INDEX ARGS...: one run per orientation, on a fresh preference store (holding
+# SHOT_COINS coins when that is set).
 shot() {
     local view="$1" arena="$2"; shift 2
     for orientation in landscape portrait; do
         local db="$work/$view-$orientation.db" flags=() screen="1280x720x24"
         if [ "$orientation" = portrait ]; then flags=(--portrait); screen="1080x2400x24"; fi
-        if [ "$arena" -gt 0 ]; then
+        if [ "$arena" -gt 0 ] || [ -n "${SHOT_COINS:-}" ]; then
             "$game" --headless --seconds 0.1 --prefs "$db" >/dev/null 2>&1
             sqlite3 "$db" "INSERT OR REPLACE INTO prefs VALUES('CurrentMapNameKey', $arena);"
+            [ -z "${SHOT_COINS:-}" ] || sqlite3 "$db" "INSERT OR REPLACE INTO prefs VALUES('WalletCoins', $SHOT_COINS);"
         fi
         xvfb-run -a -s "-screen 0 $screen" "$game" "${flags[@]}" --prefs "$db" --seed 3 \
             --screenshot "$out/$view-$orientation.png" "$@" >/dev/null 2>&1 ||
@@ -32,6 +34,6 @@ shot fight-arena3 2 --autoplay --seconds 8
 shot round-result 0 --autoplay --seconds "${ROUND_RESULT_SECONDS:-11}"
 shot win 0 --seconds 5 --do StartGame@1,WinGame@3
 shot lose 0 --seconds 5 --do StartGame@1,LoseGame@3
-shot shop-skin-bought 0 --seconds 6 --keys Tab@2,Tab@2.3,Tab@2.6,Enter@2.9,Tab@3.8,Tab@4.1,Tab@4.4,Enter@4.7
+SHOT_COINS=400 shot shop-skin-bought 0 --seconds 6 --keys Tab@2,Tab@2.3,Tab@2.6,Enter@2.9,Tab@3.8,Tab@4.1,Tab@4.4,Enter@4.7
 shot settings 0 --seconds 4 --keys Tab@2,Tab@2.3,Enter@2.6
 ls "$out"

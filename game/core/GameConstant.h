@@ -18,6 +18,7 @@ struct GameConstant {
     static constexpr const char* AWin = "Win";                 // trigger
     static constexpr const char* ADash = "Dash";               // trigger
     static constexpr const char* AFireSpeed = "FireSpeed";     // float
+    static constexpr const char* AMatchWon = "MatchWon";       // float, looks only: 1 once the match is won
     /// Damping time of floats driven every frame, seconds.
     static constexpr float FloatDampTime = 0.1f;
 };

@@ -260,6 +260,7 @@ void Character::WinGame() {
     SetActive(false);
     if (animator) {
         animator->SetTrigger(GameConstant::AWin);
+        animator->SetFloat(GameConstant::AMatchWon, 1.0f);  // the victory's match clip
         animator->SetBool(GameConstant::AIsInAttackArea, false);
     }
     if (characterUI) characterUI->HideUI();

@@ -19,6 +19,13 @@ void ShopItemUI::Register(Engine::TypeRegistry& registry) {
         .Field("priceText", &ShopItemUI::priceText);
 }
 
+std::string ShopItemUI::PriceLabel(const BaseShopItem& item) {
+    if (item.IsOpen()) return "owned";
+    // Only wallet items are sold; any other can be had only free or already bought.
+    if (item.BuyOption() != BaseShopItem::ItemBuyOption::Wallet) return "not for sale";
+    return std::to_string(item.Cost()) + " coins";
+}
+
 void ShopItemUI::SetUpItem(ShopUI* shopUI, BaseShop* baseShop, BaseShopItem* item) {
     _shopUI = shopUI;
     _baseShop = baseShop;
@@ -35,7 +42,7 @@ void ShopItemUI::Refresh() {
     if (selectIndicator && _baseShop) selectIndicator->SetActive(_baseShop->SelectedItem() == _shopItem);
     if (!_shopItem) return;
     if (nameText) nameText->SetText(_shopItem->AssetName());
-    if (priceText) priceText->SetText(_shopItem->IsOpen() ? "owned" : std::to_string(_shopItem->Cost()) + " coins");
+    if (priceText) priceText->SetText(PriceLabel(*_shopItem));
 }
 
 void ShopItemUI::OnPointerClick(const Engine::PointerEventData&) {

@@ -1,6 +1,8 @@
 #pragma once
 // One slot of a shop screen: the item's picture and a mark shown while the item is the
 // shop's selection. A click asks the shop to select the item.
+#include <string>
+
 #include "engine/core/Component.h"
 #include "engine/ui/PointerEvents.h"
 
@@ -25,11 +27,14 @@ public:
     Engine::Image* image = nullptr;
     /// Visible while the slot's item is selected.
     Engine::SceneObject* selectIndicator = nullptr;
-    /// Optional labels: the item's name, and its price or "owned" once bought (or free).
+    /// Optional labels: the item's name, and its price label (PriceLabel).
     Engine::Text* nameText = nullptr;
     Engine::Text* priceText = nullptr;
 
     BaseShopItem* ShopItem() const { return _shopItem; }
+    /// "owned" once bought (or free), "not for sale" for an item the wallet cannot buy,
+    /// otherwise "<cost> coins".
+    static std::string PriceLabel(const BaseShopItem& item);
 
     /// Takes the slot's screen, shop and item, shows the picture and refreshes.
     void SetUpItem(ShopUI* shopUI, BaseShop* baseShop, BaseShopItem* item);

@@ -20,7 +20,9 @@ void ShopUI::Register(Engine::TypeRegistry& registry) {
         .Field("shopType", &ShopUI::shopType)
         .Field("shopItemUI", &ShopUI::shopItemUI)
         .Field("container", &ShopUI::container)
-        .Field("slotSpacing", &ShopUI::slotSpacing);
+        .Field("slotSpacing", &ShopUI::slotSpacing)
+        .Field("slotsPerRow", &ShopUI::slotsPerRow)
+        .Field("rowSpacing", &ShopUI::rowSpacing);
 }
 
 void ShopUI::OnStart() {
@@ -44,8 +46,12 @@ void ShopUI::OnStart() {
             Engine::Log::Error(Object().Path() + ": the slot template " + shopItemUI->Name() + " has no ShopItemUI");
             return;
         }
-        if (auto* rect = copy->GetComponent<Engine::RectTransform>())
-            rect->anchoredPosition += slotSpacing * static_cast<float>(_slots.size());
+        if (auto* rect = copy->GetComponent<Engine::RectTransform>()) {
+            const int index = static_cast<int>(_slots.size());
+            const int column = slotsPerRow > 0 ? index % slotsPerRow : index;
+            const int row = slotsPerRow > 0 ? index / slotsPerRow : 0;
+            rect->anchoredPosition += slotSpacing * static_cast<float>(column) + rowSpacing * static_cast<float>(row);
+        }
         slot->SetUpItem(this, _shop, item);
         _slots.push_back(slot);
     }

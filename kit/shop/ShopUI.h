@@ -34,6 +34,10 @@ public:
     /// Offset of each slot from the one before it, canvas units; (0, 0) leaves every slot
     /// where the template puts it.
     Engine::Vec2 slotSpacing{0.0f, 0.0f};
+    /// Slots in a row before the next row begins (0: all in one row), and the offset of each
+    /// row from the one before it.
+    int slotsPerRow = 0;
+    Engine::Vec2 rowSpacing{0.0f, 0.0f};
 
     /// Refreshes every slot.
     void Refresh();

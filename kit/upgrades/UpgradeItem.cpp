@@ -1,6 +1,7 @@
 #include "kit/upgrades/UpgradeItem.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/TypeRegistry.h"
@@ -16,7 +17,8 @@ void UpgradeItem::Register(Engine::TypeRegistry& registry) {
         .Field("minAmount", &UpgradeItem::minAmount)
         .Field("maxAmount", &UpgradeItem::maxAmount)
         .Field("upgradeAmount", &UpgradeItem::upgradeAmount)
-        .Field("costPerUpgrade", &UpgradeItem::costPerUpgrade);
+        .Field("costPerUpgrade", &UpgradeItem::costPerUpgrade)
+        .Field("costRisePerUpgrade", &UpgradeItem::costRisePerUpgrade);
 }
 
 namespace {
@@ -30,6 +32,13 @@ void UpgradeItem::Reset() {
     const char* key = UpgradeItemTypeName(itemType);
     _currentAmount = Engine::Prefs::HasKey(key) ? Engine::Prefs::GetInt(key)
                                                 : ClampAmount(startAmount, minAmount, maxAmount);
+}
+
+int UpgradeItem::NextCost() const {
+    const long long start = ClampAmount(startAmount, minAmount, maxAmount);
+    const long long steps = upgradeAmount > 0 ? std::max(0LL, (_currentAmount - start) / upgradeAmount) : 0;
+    const long long cost = static_cast<long long>(costPerUpgrade) + static_cast<long long>(costRisePerUpgrade) * steps;
+    return static_cast<int>(std::clamp(cost, 0LL, static_cast<long long>(std::numeric_limits<int>::max())));
 }
 
 bool UpgradeItem::CanUpgrade() const { return _currentAmount < maxAmount; }

@@ -1,7 +1,7 @@
 #pragma once
-// One upgradable player attribute: a level amount raised by a fixed step for a fixed
-// price in coins, between a minimum and a maximum, stored under the attribute's name
-// ("Speed", "Health").
+// One upgradable player attribute: a level amount raised by a fixed step for a price in
+// coins that may rise with every step taken, between a minimum and a maximum, stored under
+// the attribute's name ("Speed", "Health").
 #include <cstdint>
 
 #include "engine/core/Event.h"
@@ -30,8 +30,10 @@ public:
     int maxAmount = 100;
     /// Added per upgrade.
     int upgradeAmount = 10;
-    /// Coins per upgrade, the same for every step.
+    /// Coins for the first upgrade.
     int costPerUpgrade = 5;
+    /// Coins added to the price by every step already taken (0: every step costs the same).
+    int costRisePerUpgrade = 0;
 
     /// Raised with the new amount after every upgrade.
     Engine::Event<int> ONValueChanged;
@@ -42,6 +44,10 @@ public:
     int MAXAmount() const { return maxAmount; }
     int UpgradeAmount() const { return upgradeAmount; }
     int CostPerUpgrade() const { return costPerUpgrade; }
+    int CostRisePerUpgrade() const { return costRisePerUpgrade; }
+    /// The price of the next step: costPerUpgrade + costRisePerUpgrade × the steps taken
+    /// from the start amount (none below it), never below 0.
+    int NextCost() const;
     int CurrentAmount() const { return _currentAmount; }
 
     /// The stored amount (used as stored), or the start amount clamped to [min, max].

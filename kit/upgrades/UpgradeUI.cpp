@@ -42,26 +42,27 @@ void UpgradeUI::ShowAmount() {
     if (amountText)
         amountText->SetText(std::to_string(_upgradeItem->CurrentAmount()) + " / " + std::to_string(_upgradeItem->MAXAmount()));
     if (text)
-        text->SetText(_upgradeItem->CanUpgrade() ? "UPGRADE " + std::to_string(_upgradeItem->CostPerUpgrade()) : "MAX");
+        text->SetText(_upgradeItem->CanUpgrade() ? "UPGRADE " + std::to_string(_upgradeItem->NextCost()) : "MAX");
 }
 
 void UpgradeUI::OnWalletValue(int value) {
     ShowAmount();
     if (!text || !_upgradeItem) return;
-    const bool belowPrice = value < _upgradeItem->CostPerUpgrade();
+    const bool belowPrice = value < _upgradeItem->NextCost();
     text->SetColor(belowPrice ? Engine::Color(1.0f, 0.0f, 0.0f, 1.0f) : Engine::Color(1.0f, 1.0f, 1.0f, 1.0f));
 }
 
 void UpgradeUI::OnPointerClick(const Engine::PointerEventData&) {
     if (!_upgradeItem || !_coinsWallet) return;
     if (_upgradeItem->CurrentAmount() >= _upgradeItem->MAXAmount()) return;
-    if (!_coinsWallet->HasValue(_upgradeItem->CostPerUpgrade())) {
+    if (!_coinsWallet->HasValue(_upgradeItem->NextCost())) {
         if (Core::GameManager* gameManager = Core::GameManager::Instance) gameManager->Alert("No Money ");
         return;
     }
-    _coinsWallet->Remove(_upgradeItem->CostPerUpgrade());
+    _coinsWallet->Remove(_upgradeItem->NextCost());
     _upgradeItem->Upgrade();
-    ShowAmount();
+    // The next step may cost more: text and colour for its price.
+    OnWalletValue(_coinsWallet->CurrentValue());
 }
 
 }  // namespace Lanthorn::UpgradeSystem

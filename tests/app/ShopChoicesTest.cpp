@@ -17,6 +17,7 @@
 #include "kit/shop/ShopItemUI.h"
 #include "kit/ui/Menu.h"
 #include "kit/upgrades/UpgradeItem.h"
+#include "kit/upgrades/UpgradeSystem.h"
 #include "kit/upgrades/UpgradeUI.h"
 #include "kit/ui/MenuManager.h"
 #include "tests/app/GameSession.h"
@@ -47,7 +48,12 @@ protected:
 
 TEST_F(ShopChoicesTest, ASkinAndUpgradesBoughtFromTheKeyboardShowOnThePlayer) {
     ASSERT_TRUE(FramesUntil([&] { return GameManager::Instance && platform->UI().Focused(); }, 15.0));
-    GameManager::Instance->CoinsWallet()->Add(30);  // 20 start + 30: the purple skin and two upgrades
+    Lanthorn::UpgradeSystem::UpgradeSystem* upgrades = GameManager::Instance->UpgradeSystem();
+    ASSERT_NE(upgrades, nullptr);
+    const Lanthorn::UpgradeSystem::UpgradeItem& speedItem = *upgrades->GetUpgradeItem(Lanthorn::UpgradeSystem::UpgradeItemType::Speed);
+    const Lanthorn::UpgradeSystem::UpgradeItem& healthItem = *upgrades->GetUpgradeItem(Lanthorn::UpgradeSystem::UpgradeItemType::Health);
+    // Two speed steps, the second dearer than the first.
+    const int twoSteps = 2 * speedItem.CostPerUpgrade() + speedItem.CostRisePerUpgrade();
     auto named = [](const char* name) { return [name](Engine::SceneObject& o) { return o.Name() == name; }; };
     TabToAndPress(named("ShopButton"));
     ASSERT_TRUE(MenuOpen(MenuName::Shops));
@@ -55,14 +61,20 @@ TEST_F(ShopChoicesTest, ASkinAndUpgradesBoughtFromTheKeyboardShowOnThePlayer) {
     std::vector<Lanthorn::Shop::ShopItemUI*> slots = world->FindComponents<Lanthorn::Shop::ShopItemUI>();
     ASSERT_GE(slots.size(), 2u);
     Lanthorn::Shop::ShopItemUI* purple = nullptr;
+    // Every slot a player can tap reads what it takes: owned, its price in coins (the coins
+    // wallet sells it), or not for sale.
     for (auto* slot : slots) {
         ASSERT_NE(slot->ShopItem(), nullptr);
-        EXPECT_EQ(TextOf(slot->Object(), "Name"), slot->ShopItem()->AssetName());
-        const std::string price = slot->ShopItem()->IsOpen() ? "owned" : std::to_string(slot->ShopItem()->Cost()) + " coins";
-        EXPECT_EQ(TextOf(slot->Object(), "Price"), price);
-        if (slot->ShopItem()->AssetName() == "Purple") purple = slot;
+        const Lanthorn::Shop::BaseShopItem& item = *slot->ShopItem();
+        EXPECT_EQ(TextOf(slot->Object(), "Name"), item.AssetName());
+        const bool sold = item.BuyOption() == Lanthorn::Shop::BaseShopItem::ItemBuyOption::Wallet &&
+                          item.WalletType() == Lanthorn::Core::WalletType::Coins;
+        const std::string price = item.IsOpen() ? "owned" : sold ? std::to_string(item.Cost()) + " coins" : "not for sale";
+        EXPECT_EQ(TextOf(slot->Object(), "Price"), price) << item.AssetName();
+        if (item.AssetName() == "Purple") purple = slot;
     }
     ASSERT_NE(purple, nullptr);
+    GameManager::Instance->CoinsWallet()->Add(purple->ShopItem()->Cost() + twoSteps);
     TabToAndPress([&](Engine::SceneObject& o) { return &o == &purple->Object(); });
     EXPECT_EQ(TextOf(purple->Object(), "Price"), "owned");
     EXPECT_TRUE(purple->selectIndicator && purple->selectIndicator->ActiveSelf());
@@ -74,9 +86,10 @@ TEST_F(ShopChoicesTest, ASkinAndUpgradesBoughtFromTheKeyboardShowOnThePlayer) {
         const bool speed = button->upgradeItemType == Lanthorn::UpgradeSystem::UpgradeItemType::Speed;
         ASSERT_NE(button->amountText, nullptr);
         EXPECT_EQ(button->amountText->text, speed ? "40 / 100" : "20 / 100");
-        EXPECT_EQ(button->text->text, "UPGRADE 5");
+        EXPECT_EQ(button->text->text, "UPGRADE " + std::to_string((speed ? speedItem : healthItem).NextCost()));
     }
     EXPECT_EQ(GameManager::Instance->CoinsWallet()->CurrentValue(), 20);
+    EXPECT_EQ(speedItem.NextCost(), speedItem.CostPerUpgrade() + 2 * speedItem.CostRisePerUpgrade());
 
     // Escape closes the shop; START begins a match with the choices on the player.
     Tap(Key::Escape);

@@ -217,6 +217,7 @@ TEST_F(CharacterBehaviourTest, RoundAndMatchHooks) {
     player.SetRotateType(RotateType::FaceEnemy);
     player.WinRound();
     EXPECT_TRUE(animator.GetTrigger("Win"));
+    EXPECT_EQ(animator.GetFloat("MatchWon"), 0.0f);  // a round's win shows the round's clip
     EXPECT_EQ(player.CurrentCharacterRotateType(), RotateType::FaceVelocity);
     player.LoseGame();
     EXPECT_FALSE(animator.GetTrigger("Win"));
@@ -226,6 +227,7 @@ TEST_F(CharacterBehaviourTest, RoundAndMatchHooks) {
     player.WinGame();
     EXPECT_FALSE(player.IsActive());
     EXPECT_TRUE(animator.GetTrigger("Win"));
+    EXPECT_EQ(animator.GetFloat("MatchWon"), 1.0f);  // and the match's its own
     EXPECT_FALSE(animator.GetBool("IsInAttackArea"));
     EXPECT_FALSE(player.characterUI->Object().ActiveSelf());
     EXPECT_TRUE(player.Object().ActiveSelf());

@@ -20,7 +20,7 @@ TEST_F(ShopItemAssetTest, AnItemFileSetsItsFieldsAndKeepsTheDefaultsOfTheRest) {
     auto* skin = dynamic_cast<PlayerSkinShopItem*>(red);
     ASSERT_NE(skin, nullptr);
     EXPECT_EQ(skin->GetShopType(), ShopType::PlayerSkin);
-    EXPECT_EQ(skin->Cost(), 20);
+    EXPECT_EQ(skin->Cost(), 150);
     EXPECT_FALSE(skin->IsFree());
     EXPECT_EQ(skin->BuyOption(), BaseShopItem::ItemBuyOption::Wallet);
     EXPECT_EQ(skin->WalletType(), Lanthorn::Core::WalletType::Coins);

@@ -31,6 +31,9 @@ protected:
         return nullptr;
     }
 
+    /// The price of the purple skin, the item these tests buy.
+    int PurplePrice() { return Item(Skins(), "Purple")->Cost(); }
+
     /// Names of the items announced by the shop from now on.
     std::vector<std::string>& Follow(BaseShop& shop) {
         shop.ONSelectedItemChanged.Subscribe([this](BaseShopItem* item) { announced.push_back(item->AssetName()); });
@@ -44,7 +47,7 @@ TEST_F(ShopTest, FirstRunSelectsTheFirstItemOfEveryShopWithoutStoringIt) {
     StartWith(20);
     EXPECT_EQ(Skins().SelectedItem()->AssetName(), "White");
     EXPECT_EQ(Weapons().SelectedItem()->AssetName(), "Rifle");
-    EXPECT_EQ(Skins().Items().size(), 4u);
+    EXPECT_GE(Skins().Items().size(), 8u);
     EXPECT_FALSE(HasKey("Current_PlayerSkin"));
     EXPECT_FALSE(HasKey("Current_PlayerWeapon"));
     EXPECT_EQ(gm->ShopsManager()->GetShop(ShopType::PlayerSkin)->GetShopType(), ShopType::PlayerSkin);
@@ -69,19 +72,21 @@ TEST_F(ShopTest, StoredKeysAreTheShopTypeNamesAndItemAssetNames) {
 
 TEST_F(ShopTest, StoredSelectionIndexIsClampedIntoTheList) {
     StartWith(20);
+    const int last = static_cast<int>(Skins().Items().size()) - 1;
     const struct {
         int stored;
-        const char* selected;
-    } cases[] = {{0, "White"}, {2, "Blue"}, {3, "Gold"}, {-4, "White"}, {99, "Gold"}};
+        int selected;
+    } cases[] = {{0, 0}, {2, 2}, {last, last}, {-4, 0}, {99, last}};
     for (const auto& c : cases) {
         Engine::Prefs::SetInt("Current_PlayerSkin", c.stored);
         Skins().Reset();
-        EXPECT_EQ(Skins().SelectedItem()->AssetName(), c.selected) << "stored " << c.stored;
+        EXPECT_EQ(Skins().SelectedItem(), Skins().Items()[c.selected]) << "stored " << c.stored;
     }
 }
 
 TEST_F(ShopTest, BuyingWithEnoughCoinsPaysStoresAndAnnouncesOnce) {
-    StartWith(35);
+    StartWith(0);
+    Coins().Add(PurplePrice() + 15);
     auto& seen = Follow(Skins());
     BaseShopItem* purple = Item(Skins(), "Purple");
     EXPECT_TRUE(Skins().SelectItem(purple));
@@ -103,7 +108,8 @@ TEST_F(ShopTest, BuyingWithEnoughCoinsPaysStoresAndAnnouncesOnce) {
 }
 
 TEST_F(ShopTest, PriceEqualToTheBalanceBuys) {
-    StartWith(20);
+    StartWith(0);
+    Coins().Add(PurplePrice());
     EXPECT_TRUE(Skins().SelectItem(Item(Skins(), "Purple")));
     EXPECT_EQ(Coins().CurrentValue(), 0);
     EXPECT_EQ(Skins().SelectedItem()->AssetName(), "Purple");
@@ -153,14 +159,83 @@ TEST_F(ShopTest, SelectingTheSelectedItemIsRefusedSilently) {
 
 TEST_F(ShopTest, AnAdsItemNotBoughtIsNeverSelected) {
     StartWith(100);
-    auto& seen = Follow(Skins());
-    EXPECT_TRUE(Skins().SelectItem(Item(Skins(), "Blue")));
-    EXPECT_TRUE(Skins().SelectItem(Item(Skins(), "Gold")));
-    EXPECT_EQ(Skins().SelectedItem()->AssetName(), "Blue");
-    EXPECT_EQ(Coins().CurrentValue(), 60);  // only Blue was paid for
-    EXPECT_EQ(GetInt("Current_PlayerSkin", -1), 2);
-    EXPECT_EQ(seen, (std::vector<std::string>{"Blue", "Blue"}));
+    auto gold = std::make_unique<PlayerSkinShopItem>();
+    gold->buyOption = BaseShopItem::ItemBuyOption::Ads;
+    gold->cost = 60;
+    BaseShopItem* adsItem = Engine::Assets::Add<BaseShopItem>("test/AdsGold", std::move(gold));
+    BaseShop shop;
+    shop.items = {Item(Skins(), "White"), Item(Skins(), "Purple"), adsItem};
+    shop.Reset();
+    Coins().Add(PurplePrice());
+    auto& seen = Follow(shop);
+    EXPECT_TRUE(shop.SelectItem(Item(Skins(), "Purple")));
+    EXPECT_TRUE(shop.SelectItem(adsItem));
+    EXPECT_EQ(shop.SelectedItem()->AssetName(), "Purple");
+    EXPECT_EQ(Coins().CurrentValue(), 100);  // only Purple was paid for
+    EXPECT_EQ(GetInt("Current_PlayerSkin", -1), 1);
+    EXPECT_EQ(seen, (std::vector<std::string>{"Purple", "Purple"}));
     EXPECT_FALSE(Asking());
+    EXPECT_FALSE(adsItem->IsOpen());
+    EXPECT_EQ(ShopItemUI::PriceLabel(*adsItem), "not for sale");
+}
+
+// Every item a player can tap in the shipped shops can be had: it is free, or the coins
+// wallet buys it, and with the price of everything in the wallet every one is bought.
+// Its slot reads its price until then and "owned" after.
+TEST_F(ShopTest, EveryShippedItemCanBeBoughtAndReadsItsPrice) {
+    int total = 0;
+    StartWith(0);
+    for (BaseShop* shop : {&Skins(), &Weapons()})
+        for (BaseShopItem* item : shop->Items()) {
+            SCOPED_TRACE(item->AssetName());
+            if (item->IsFree()) continue;
+            EXPECT_EQ(item->BuyOption(), BaseShopItem::ItemBuyOption::Wallet) << "shipped, yet not for sale";
+            EXPECT_EQ(item->WalletType(), Lanthorn::Core::WalletType::Coins);
+            EXPECT_GT(item->Cost(), 0);
+            EXPECT_EQ(ShopItemUI::PriceLabel(*item), std::to_string(item->Cost()) + " coins");
+            total += item->Cost();
+        }
+    Coins().Add(total);
+    for (BaseShop* shop : {&Skins(), &Weapons()})
+        for (BaseShopItem* item : shop->Items()) {
+            SCOPED_TRACE(item->AssetName());
+            if (shop->SelectedItem() != item) {
+                EXPECT_TRUE(shop->SelectItem(item));
+            }
+            EXPECT_TRUE(item->IsOpen());
+            EXPECT_EQ(shop->SelectedItem(), item);
+            EXPECT_EQ(ShopItemUI::PriceLabel(*item), "owned");
+        }
+    EXPECT_EQ(Coins().CurrentValue(), 0);
+    EXPECT_FALSE(Asking());
+}
+
+// What a slot reads: owned once had, else the price when the wallet sells it, else that it
+// is not for sale.
+TEST_F(ShopTest, PriceLabelsSayOwnedThePriceOrNotForSale) {
+    StartWith(0);
+    const struct {
+        bool isFree;
+        BaseShopItem::ItemBuyOption option;
+        bool bought;
+        const char* label;
+    } cases[] = {{true, BaseShopItem::ItemBuyOption::Wallet, false, "owned"},
+                 {false, BaseShopItem::ItemBuyOption::Wallet, false, "45 coins"},
+                 {false, BaseShopItem::ItemBuyOption::Wallet, true, "owned"},
+                 {false, BaseShopItem::ItemBuyOption::Ads, false, "not for sale"},
+                 {false, BaseShopItem::ItemBuyOption::None, false, "not for sale"},
+                 {false, BaseShopItem::ItemBuyOption::Ads, true, "owned"},
+                 {true, BaseShopItem::ItemBuyOption::None, false, "owned"}};
+    int n = 0;
+    for (const auto& c : cases) {
+        auto skin = std::make_unique<PlayerSkinShopItem>();
+        skin->isFree = c.isFree;
+        skin->buyOption = c.option;
+        skin->cost = 45;
+        BaseShopItem* item = Engine::Assets::Add<BaseShopItem>("test/Label" + std::to_string(n++), std::move(skin));
+        if (c.bought) item->Open();
+        EXPECT_EQ(ShopItemUI::PriceLabel(*item), c.label) << "case " << n;
+    }
 }
 
 TEST_F(ShopTest, AnItemWhoseWalletDoesNotExistIsRefusedAndNothingStored) {
@@ -182,7 +257,8 @@ TEST_F(ShopTest, AnItemWhoseWalletDoesNotExistIsRefusedAndNothingStored) {
 }
 
 TEST_F(ShopTest, SelectionAndPurchasesAreRestoredOnTheNextRun) {
-    StartWith(100);
+    StartWith(0);
+    Coins().Add(Item(Skins(), "Blue")->Cost() + Item(Weapons(), "Shotgun")->Cost() + 30);
     Skins().SelectItem(Item(Skins(), "Blue"));
     Weapons().SelectItem(Item(Weapons(), "Shotgun"));
     Weapons().SelectItem(Item(Weapons(), "Rifle"));
@@ -220,13 +296,14 @@ protected:
 };
 
 TEST_F(ShopScreenTest, SlotsFollowTheItemsAndMarkTheSelection) {
-    StartWith(35);
+    StartWith(0);
+    Coins().Add(PurplePrice() + 15);
     ShopUI& screen = OpenScreen();
-    ASSERT_EQ(screen.Slots().size(), 4u);
-    const char* order[] = {"White", "Purple", "Blue", "Gold"};
-    for (size_t i = 0; i < 4; ++i) {
+    ASSERT_EQ(screen.Slots().size(), Skins().Items().size());
+    EXPECT_EQ(screen.Slots()[1]->ShopItem()->AssetName(), "Purple");
+    for (size_t i = 0; i < screen.Slots().size(); ++i) {
         ShopItemUI* slot = screen.Slots()[i];
-        EXPECT_EQ(slot->ShopItem()->AssetName(), order[i]);
+        EXPECT_EQ(slot->ShopItem(), Skins().Items()[i]);
         EXPECT_EQ(slot->image->color, slot->ShopItem()->ItemImage().color);
         EXPECT_EQ(slot->image->shape, slot->ShopItem()->ItemImage().shape);
         EXPECT_EQ(slot->GetNode().Parent(), screenObject->GetNode().Find("Slots"));
@@ -256,7 +333,8 @@ TEST_F(ShopScreenTest, EachScreenShowsItsOwnShop) {
 }
 
 TEST_F(ShopScreenTest, AScreenShownAgainNoLongerFollowsTheSelection) {
-    StartWith(100);
+    StartWith(0);
+    Coins().Add(Item(Skins(), "Blue")->Cost());
     ShopUI& screen = OpenScreen();
     screenObject->SetActive(false);
     screenObject->SetActive(true);

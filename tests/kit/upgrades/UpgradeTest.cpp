@@ -31,6 +31,14 @@ protected:
         return *o->GetComponent<UpgradeUI>();
     }
 
+    /// Coins for all the steps from the start amount to the maximum.
+    static int AllSteps(const UpgradeItem& item) {
+        int total = 0;
+        for (int step = 0, amount = item.StartAmount(); amount < item.MAXAmount(); ++step, amount += item.UpgradeAmount())
+            total += item.CostPerUpgrade() + item.CostRisePerUpgrade() * step;
+        return total;
+    }
+
     static UpgradeItem Item(int start, int min, int max) {
         UpgradeItem item;
         item.startAmount = start;
@@ -82,7 +90,8 @@ TEST_F(UpgradeTest, UpgradeStepsClampAtTheMaximumStoreAndAnnounce) {
 }
 
 TEST_F(UpgradeTest, ClicksBuyStepsUntilTheMaximumThenCostNothing) {
-    StartWith(45);
+    StartWith(0);
+    Coins().Add(AllSteps(Speed()) + 5);
     UpgradeUI& button = MakeButton();
     std::vector<int> announced;
     Speed().ONValueChanged.Subscribe([&](int v) { announced.push_back(v); });
@@ -112,15 +121,57 @@ TEST_F(UpgradeTest, TooFewCoinsAlertsAndChangesNothing) {
     EXPECT_FALSE(HasKey("Speed"));
 }
 
+// The text reads the next step's price; it turns red below it, also when the step just
+// bought made the next one dearer, and white again when the coins reach it.
 TEST_F(UpgradeTest, PriceTextTurnsRedBelowThePriceAndWhiteAgain) {
-    StartWith(9);
+    StartWith(0);
+    const int first = Speed().NextCost(), second = first + Speed().CostRisePerUpgrade();
+    Coins().Add(first + second - 1);
     UpgradeUI& button = MakeButton();
     EXPECT_EQ(button.text->GetColor(), kWhite);
+    EXPECT_EQ(button.text->GetText(), "UPGRADE " + std::to_string(first));
     button.OnPointerClick({});
-    EXPECT_EQ(Coins().CurrentValue(), 4);
+    EXPECT_EQ(Coins().CurrentValue(), second - 1);
+    EXPECT_EQ(button.text->GetText(), "UPGRADE " + std::to_string(second));
     EXPECT_EQ(button.text->GetColor(), kRed);
     Coins().Add(1);
     EXPECT_EQ(button.text->GetColor(), kWhite);
+}
+
+// The price of a step: the first price plus the rise for every step taken from the start
+// amount; never below the first price under the start, never below 0 or past the largest int.
+TEST_F(UpgradeTest, EachStepCostsTheFirstPricePlusTheRisePerStepTaken) {
+    const struct {
+        int cost, rise, stored;  // stored -1: nothing stored
+        int price;
+    } cases[] = {{60, 30, -1, 60},  {60, 30, 30, 90},   {60, 30, 90, 270}, {60, 30, 35, 90},
+                 {60, 30, 10, 60},  {5, 0, 90, 5},      {60, -30, 90, 0},  {60, 1000000000, 2000000000, 2147483647}};
+    for (const auto& c : cases) {
+        prefs->DeleteKey("Speed");
+        if (c.stored >= 0) Engine::Prefs::SetInt("Speed", c.stored);
+        UpgradeItem item = Item(20, 10, 100);
+        item.costPerUpgrade = c.cost;
+        item.costRisePerUpgrade = c.rise;
+        item.Reset();
+        EXPECT_EQ(item.NextCost(), c.price) << c.cost << " + " << c.rise << " at " << c.stored;
+    }
+}
+
+// The shipped upgrades cost more as they rise.
+TEST_F(UpgradeTest, ShippedStepsCostMoreAsTheyRise) {
+    StartWith(0);
+    for (UpgradeItem* item : {&Speed(), &Health()}) {
+        EXPECT_GT(item->CostRisePerUpgrade(), 0);
+        int last = 0;
+        Coins().Add(AllSteps(*item));
+        while (item->CanUpgrade()) {
+            EXPECT_GT(item->NextCost(), last);
+            last = item->NextCost();
+            Coins().Remove(last);
+            item->Upgrade();
+        }
+        EXPECT_EQ(Coins().CurrentValue(), 0);
+    }
 }
 
 TEST_F(UpgradeTest, AButtonShownAgainNoLongerFollowsTheWallet) {
