@@ -100,8 +100,7 @@ void DirectionalLight::Register(TypeRegistry& registry) {
         .Field("intensity", &DirectionalLight::intensity)
         .Field("shadows", &DirectionalLight::shadows)
         .Field("shadowStrength", &DirectionalLight::shadowStrength)
-        .Field("shadowMapSize", &DirectionalLight::shadowMapSize)
-        .Field("shadowSoftness", &DirectionalLight::shadowSoftness);
+        .Field("shadowMapSize", &DirectionalLight::shadowMapSize);
 }
 
 void Disc::Register(TypeRegistry& registry) {

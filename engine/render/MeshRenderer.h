@@ -108,10 +108,9 @@ public:
     bool shadows = true;
     /// 0..1: how much of the key light a shadow takes away.
     float shadowStrength = 0.65f;
-    /// Texels per side of the shadow map (256..4096).
+    /// Texels per side of the shadow map (256..4096), fitted round the scene: fewer give
+    /// softer, wider edges (each edge is filtered over one texel).
     int32_t shadowMapSize = 1024;
-    /// Radius of the shadow's soft edge, in shadow map texels.
-    float shadowSoftness = 1.5f;
 };
 
 }  // namespace Engine

@@ -913,7 +913,6 @@ struct KeyLight {
     bool shadows = true;
     float shadowStrength = 0.65f;
     int shadowMapSize = 1024;
-    float softness = 1.5f;
 };
 
 KeyLight FindKeyLight(World& world) {
@@ -927,7 +926,6 @@ KeyLight FindKeyLight(World& world) {
         k.shadows = light->shadows;
         k.shadowStrength = Clamp01(light->shadowStrength);
         k.shadowMapSize = std::clamp(light->shadowMapSize, 256, 4096);
-        k.softness = std::clamp(light->shadowSoftness, 0.0f, 8.0f);
     }
     return k;
 }
@@ -1018,7 +1016,11 @@ void Renderer::RenderShadowMap() {
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_CULL_FACE);
+    // The faces turned away from the light: half the fill, and no acne on lit faces. The
+    // light's view is not mirrored, so front faces wind counter-clockwise here.
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+    glCullFace(GL_FRONT);
     glDisable(GL_BLEND);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
@@ -1072,8 +1074,6 @@ void Renderer::DrawMeshes() {
     const bool shadows = key.shadows && g.shadowMap.ok;
     glUniform1i(p.U("uShadows"), shadows ? 1 : 0);
     glUniform1f(p.U("uShadowStrength"), key.shadowStrength);
-    const float step = g.shadowMap.size > 0 ? key.softness / static_cast<float>(g.shadowMap.size) : 0.0f;
-    glUniform2f(p.U("uShadowStep"), step, step);
     glUniformMatrix4fv(p.U("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(g.lightViewProj));
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, g.shadowMap.texture);
@@ -1130,6 +1130,10 @@ void Renderer::DrawMeshes() {
     for (const MeshDraw& d : g.draws)
         if (!solid(d) && d.renderer->color.a > 0.0f) draw(d, false);
     glDisable(GL_STENCIL_TEST);
+    // Unbound again before the next shadow pass draws into it.
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
 }
 
 void Renderer::DrawUI() {
