@@ -69,4 +69,17 @@ verdict="$(awk -v frames="$hi" -v wall="$wall" -v kb="$kb" 'BEGIN {
     printf "budget: one autoplayed match (seed 1), %.1f game s in %.1f s on one core under qemu-aarch64: %.1fx real time (at least 10), peak %.1f MB resident (at most 96)\n", game, wall, speed, mb
     exit !(speed >= 10 && mb <= 96) }')" || { echo "$verdict"; echo "budget: over a phone's budget"; exit 1; }
 echo "$verdict"
+
+# A replay recorded on this machine plays back on arm64 with the same digests and report.
+native="${SKIRMORA_NATIVE_BUILD:-build}/app/skirmora"
+if [ -x "$native" ]; then
+    "$native" --headless --autoplay --matches 2 --seed 3 --record "$budget/here.rep" --report "$budget/here.json" \
+        >/dev/null 2>&1 || { echo "replay: the recording on this machine failed"; exit 1; }
+    "$qemu" -L / "$build/app/skirmora" --headless --replay "$budget/here.rep" --report "$budget/arm.json" \
+        >/dev/null 2>"$budget/arm.err" || { echo "replay: on arm64 it went another way: $(grep '^error' "$budget/arm.err")"; exit 1; }
+    cmp -s "$budget/here.json" "$budget/arm.json" || { echo "replay: on arm64 it gives another report"; exit 1; }
+    echo "replay: a replay of two matches recorded here plays back identically on arm64"
+else
+    echo "replay: no native build at $native (SKIRMORA_NATIVE_BUILD): the cross-machine replay is not checked"
+fi
 echo "arm64 check passed in $((SECONDS - started)) s"
