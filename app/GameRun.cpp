@@ -17,6 +17,7 @@
 #include "app/ScreenStats.h"
 #include "app/StorePath.h"
 #include "engine/audio/Audio.h"
+#include "engine/core/Application.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
@@ -114,6 +115,7 @@ int RunGame(const AppOptions& given, const std::function<void()>& afterFrame) {
     Engine::Time::Reset();
     Engine::Time::SetTimeScale(1.0f);
     gStopSignal = 0;
+    Engine::Application::ClearQuitRequest();
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
     if (!options.logPath.empty() && !Engine::Log::OpenFile(options.logPath))
@@ -177,7 +179,7 @@ int RunGame(const AppOptions& given, const std::function<void()>& afterFrame) {
         std::unique_ptr<Autopilot> autopilot;
         // Headless runs mix on the loopback device, frame by frame with game time.
         std::unique_ptr<Engine::AudioSystem> audio =
-            options.headless ? Engine::AudioSystem::CreateLoopback() : Engine::AudioSystem::CreateDevice();
+            options.headless ? Engine::AudioSystem::CreateLoopback(Engine::AudioClip::kDefaultSampleRate, true) : Engine::AudioSystem::CreateDevice();
         Engine::World world;
         world.AddSystem(&physics);
         world.AddSystem(&navigation);
@@ -258,7 +260,7 @@ int RunGame(const AppOptions& given, const std::function<void()>& afterFrame) {
                 keysDown.push_back(keys[nextKey++].key);
             }
             if (options.seconds >= 0.0 && now + kTimeEpsilon >= options.seconds) break;
-            if (platform->QuitRequested() || gStopSignal) break;
+            if (platform->QuitRequested() || Engine::Application::QuitRequested() || gStopSignal) break;
             if (options.matches > 0 && report.FinishedCount() >= options.matches) break;
             if (player && player->Done()) break;
             // The autopilot's hands move before the frame, where a person's input arrives.

@@ -25,6 +25,7 @@
 #include "game/ui/CharacterWorldUI.h"
 #include "game/ui/CoinFlight.h"
 #include "game/ui/EnemyIndicator.h"
+#include "game/ui/FightOnly.h"
 #include "game/ui/GameUIPanel.h"
 #include "game/ui/GameUIPanelAnimator.h"
 #include "game/ui/HealthBar.h"
@@ -63,6 +64,7 @@ void RegisterGameTypes() {
     UI::PlayerJoyStick::Register(registry);
     UI::WeaponCard::Register(registry);
     UI::GameUIPanel::Register(registry);
+    UI::FightOnly::Register(registry);
     UI::GameUIPanelAnimator::Register(registry);
     UI::GameUIPanelAnimation::Register();
     UI::NextRoundPanel::Register(registry);

@@ -65,7 +65,7 @@ void WriteWavHeader(std::FILE* f, int sampleRate, uint32_t dataBytes) {
 
 AudioSystem::AudioSystem() : _backend(std::make_unique<Backend>()), _serial(gNextSerial++) {}
 
-std::unique_ptr<AudioSystem> AudioSystem::CreateLoopback(int sampleRate) {
+std::unique_ptr<AudioSystem> AudioSystem::CreateLoopback(int sampleRate, bool limiter) {
     std::unique_ptr<AudioSystem> system(new AudioSystem());
     Backend& b = *system->_backend;
     auto openLoopback =
@@ -78,11 +78,12 @@ std::unique_ptr<AudioSystem> AudioSystem::CreateLoopback(int sampleRate) {
         b.renderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(b.device, "alcRenderSamplesSOFT"));
         auto supported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
             alcGetProcAddress(b.device, "alcIsRenderFormatSupportedSOFT"));
-        // Mono float, no HRTF; OpenAL Soft's output limiter holds the peaks as on a device;
-        // no effect sends (none are used, and each costs every voice its buffers).
+        // Mono float, no HRTF, the limiter as asked; no effect sends (none are used, and
+        // each costs every voice its buffers).
         const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_MONO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
                                      ALC_FREQUENCY,            sampleRate,    ALC_HRTF_SOFT,        ALC_FALSE,
-                                     ALC_OUTPUT_LIMITER_SOFT,  ALC_FALSE,     ALC_MAX_AUXILIARY_SENDS, 0,
+                                     ALC_OUTPUT_LIMITER_SOFT,  limiter ? ALC_TRUE : ALC_FALSE,
+                                     ALC_MAX_AUXILIARY_SENDS, 0,
                                      0};
         if (!b.renderSamples || !supported || !supported(b.device, sampleRate, ALC_MONO_SOFT, ALC_FLOAT_SOFT)) {
             Log::Error("audio: the loopback device cannot mix mono float at " + std::to_string(sampleRate) +
@@ -97,6 +98,7 @@ std::unique_ptr<AudioSystem> AudioSystem::CreateLoopback(int sampleRate) {
         }
     }
     if (b.context) {
+        system->_ceiling = limiter ? kLimiterCeiling : 1.0f;
         system->_sampleRate = sampleRate;
         system->_samples.reserve(static_cast<size_t>(sampleRate));
         system->_wavScratch.reserve(static_cast<size_t>(sampleRate));
@@ -214,6 +216,9 @@ void AudioSystem::RenderSamples(int count) {
     _lastPeak = 0.0f;
     if (_samples.empty()) return;
     _backend->renderSamples(_backend->device, _samples.data(), static_cast<ALCsizei>(_samples.size()));
+    // The limiter holds peaks at full scale; the ceiling keeps them a little under it.
+    if (_ceiling < 1.0f)
+        for (float& v : _samples) v *= _ceiling;
     for (float s : _samples) {
         const float magnitude = std::fabs(s);
         _lastPeak = std::max(_lastPeak, magnitude);

@@ -6,8 +6,8 @@
 //   frame's Render stage mixes exactly that frame's samples (unscaled frame time × rate,
 //   carrying the fraction), so the mix follows game time and is the same on every run.
 //   The mix can be read back (LastSamples, LastPeak) and written to a WAV file.
-// - CreateDevice(): the default output device for windowed runs; OpenAL mixes on its own
-//   thread. With no usable device the system stays silent and logs one warning. While the
+// - CreateDevice(): the default output device for windowed runs, its output limiter on;
+//   OpenAL mixes on its own thread. With no usable device the system stays silent and logs one warning. While the
 //   app is in the background the device is paused (its thread would play on otherwise).
 //
 // The newest live system is Current(); sources made before it use it from then on.
@@ -26,9 +26,13 @@ class AudioClip;
 
 class AudioSystem : public WorldSystem {
 public:
-    /// A loopback mix of mono float samples at `sampleRate` Hz. Silent (with one error
-    /// line) if OpenAL Soft cannot open one.
-    static std::unique_ptr<AudioSystem> CreateLoopback(int sampleRate = 48000);
+    /// A loopback mix of mono float samples at `sampleRate` Hz; with `limiter`, OpenAL
+    /// Soft's output limiter holds its peaks at full scale as on a device (it delays the
+    /// mix by a millisecond). Silent (with one error line) if OpenAL Soft cannot open one.
+    static std::unique_ptr<AudioSystem> CreateLoopback(int sampleRate = 48000, bool limiter = false);
+    /// With the limiter, the loopback's output sits this far under full scale (-0.18 dBFS),
+    /// so a held peak is never a clipped sample once written as 16 bits.
+    static constexpr float kLimiterCeiling = 0.98f;
     /// The default output device, or the named one; silent with one warning when it
     /// cannot be opened.
     static std::unique_ptr<AudioSystem> CreateDevice(const std::string& deviceName = "");
@@ -114,6 +118,7 @@ private:
     std::vector<int16_t> _wavScratch;
     float _lastPeak = 0.0f;
     MixMeter _meter;
+    float _ceiling = 1.0f;
     uint64_t _rendered = 0;
     std::FILE* _wav = nullptr;
     std::string _wavPath;

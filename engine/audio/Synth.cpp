@@ -495,9 +495,37 @@ void FadeOut(std::vector<float>& samples, int sampleRate, float seconds) {
         samples[samples.size() - 1 - i] *= static_cast<float>(i) / static_cast<float>(count);
 }
 
+// The mix: each kind of clip at its own level against the others, so that a burst of shots
+// and hits stays under full scale with the limiter barely working, no event drowns the
+// rest, and the ambient loop sits under the fight. Longest matching name prefix wins.
+float MixLevel(std::string_view name) {
+    static const std::pair<std::string_view, float> levels[] = {
+        {"Fire", 0.5f},      {"FireBazooka", 0.55f}, {"FireShotgun", 0.45f}, {"FireKnife", 0.6f},
+        {"FireAxe", 0.6f},   {"Hit", 0.4f},          {"HitShotgun", 0.3f},   {"HitBazooka", 0.45f},
+        {"Footstep", 0.5f},  {"Roll", 0.6f},         {"Death", 0.7f},        {"Ambient", 0.6f},
+        {"Click", 0.7f},     {"Coin", 0.6f},         {"Heal", 0.6f},         {"Score", 0.6f},
+    };
+    float level = 0.7f;  // jingles: start, round and match results
+    size_t best = 0;
+    for (const auto& [prefix, l] : levels)
+        if (name.substr(0, prefix.size()) == prefix && prefix.size() > best) {
+            best = prefix.size();
+            level = l;
+        }
+    // The whole mix: loud enough that a fight sits near -17 dBFS RMS; the output limiter
+    // holds what the sum of a burst puts over full scale.
+    constexpr float kMixGain = 1.4f;
+    return level * kMixGain;
+}
+
 std::optional<std::vector<float>> Make(std::string_view name, int sampleRate) {
     for (const auto& [n, make] : Table())
-        if (n == name) return make(sampleRate);
+        if (n == name) {
+            std::vector<float> samples = make(sampleRate);
+            const float level = MixLevel(name);
+            for (float& v : samples) v *= level;
+            return samples;
+        }
     return std::nullopt;
 }
 

@@ -7,6 +7,8 @@
 namespace Engine {
 
 namespace {
+bool gQuitRequested = false;
+
 std::function<bool(const std::string&)>& Opener() {
     static std::function<bool(const std::string&)> opener;
     return opener;
@@ -46,5 +48,9 @@ bool Application::OpenURL(std::string_view url) {
 }
 
 void Application::SetURLOpener(std::function<bool(const std::string&)> opener) { Opener() = std::move(opener); }
+
+void Application::RequestQuit() { gQuitRequested = true; }
+bool Application::QuitRequested() { return gQuitRequested; }
+void Application::ClearQuitRequest() { gQuitRequested = false; }
 
 }  // namespace Engine

@@ -1,5 +1,5 @@
 #pragma once
-// Things the running application offers to game code: opening a web address.
+// Things the running application offers to game code: opening a web address, quitting.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -16,6 +16,12 @@ public:
 
     /// The platform's way to open an address; unset in headless runs (the address is logged).
     static void SetURLOpener(std::function<bool(const std::string&)> opener);
+
+    /// Asks the app to end after this frame, as closing its window does (the app's loop
+    /// reads it; a new run clears it).
+    static void RequestQuit();
+    static bool QuitRequested();
+    static void ClearQuitRequest();
 };
 
 }  // namespace Engine

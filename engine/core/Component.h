@@ -4,7 +4,7 @@
 // frame), then every frame OnUpdate and OnLateUpdate, OnPhysicsStep per fixed step,
 // OnContactEnter/Exit from trigger volumes, OnDisable, OnDestroy. OnFocusChanged,
 // OnBackgroundChanged (the app going to or coming back from the background) and OnQuit
-// reach every live component. Overrides call the base first where it matters.
+// reach every live component; OnReuse a pooled template copy's components when it is taken again. Overrides call the base first where it matters.
 #include <cstdint>
 #include <string_view>
 
@@ -65,6 +65,9 @@ protected:
     virtual void OnFocusChanged(bool /*hasFocus*/) {}
     virtual void OnBackgroundChanged(bool /*inBackground*/) {}
     virtual void OnQuit() {}
+    /// A pooled template copy is taken again (World::Take), before its OnEnable and OnStart
+    /// run again: set back what a fresh copy would have that the template does not set.
+    virtual void OnReuse() {}
 
 private:
     friend class World;

@@ -15,6 +15,7 @@ namespace Engine {
 
 class Component;
 class Scene;
+class Template;
 class World;
 
 class SceneObject {
@@ -136,6 +137,9 @@ private:
     bool _built = false;  // false while a scene file is still filling it in
     uint64_t _id = 0;
     Scene* _scene = nullptr;  // set on roots only
+    const Template* _pooledFrom = nullptr;  // a copy from World::Take
+    Vec3 _pooledPosition{0.0f}, _pooledScale{1.0f};  // its template's own placement
+    Quat _pooledRotation{1.0f, 0.0f, 0.0f, 0.0f};
     Node _node;
     std::vector<std::unique_ptr<Component>> _components;
 };

@@ -56,12 +56,102 @@ SceneObject& World::CreateObject(std::string name, Node* parent) {
     return NewObject(std::move(name), nullptr, parent, true);
 }
 
+namespace {
+template <class Visit>
+void ForSubtree(SceneObject& root, const Visit& visit) {
+    visit(root);
+    for (Node* child : root.GetNode().Children()) ForSubtree(child->Object(), visit);
+}
+}  // namespace
+
 SceneObject* World::Instantiate(const Template& source, Node* parent) { return source.Instantiate(*this, parent); }
 
+// [SECTION] Pools of template copies
+
+World::Pool& World::PoolOf(const Template& source) {
+    for (auto& [t, pool] : _pools)
+        if (t == &source) return pool;
+    _pools.emplace_back(&source, Pool{});
+    return _pools.back().second;
+}
+
+SceneObject* World::Take(const Template& source, Node* parent) {
+    Pool& pool = PoolOf(source);
+    while (!pool.idle.empty()) {
+        SceneObject* o = pool.idle.back();
+        pool.idle.pop_back();
+        if (o->_destroyPending) continue;
+        // Out of the keep-alive scene, to where a new copy would go.
+        o->_node.DetachFromParent();
+        o->_scene = nullptr;
+        if (parent) {
+            o->_node._parent = parent;
+            parent->_children.push_back(&o->_node);
+        } else {
+            Scene* scene = _scenes->ActiveScene();
+            if (!scene) scene = &_scenes->CreateScene("Untitled");
+            o->_scene = scene;
+            scene->_roots.push_back(&o->_node);
+        }
+        o->_node.SetLocalPosition(o->_pooledPosition);
+        o->_node.SetLocalRotation(o->_pooledRotation);
+        o->_node.SetLocalScale(o->_pooledScale);
+        ForSubtree(*o, [](SceneObject& x) {
+            for (auto& c : x._components) {
+                if (c->_destroyed) continue;
+                c->OnReuse();
+                c->_started = false;
+            }
+        });
+        o->SetActive(true);
+        return o;
+    }
+    SceneObject* o = Instantiate(source, parent);
+    if (o) {
+        o->_pooledFrom = &source;
+        o->_pooledPosition = o->_node.LocalPosition();
+        o->_pooledRotation = o->_node.LocalRotation();
+        o->_pooledScale = o->_node.LocalScale();
+    }
+    return o;
+}
+
+void World::Release(SceneObject& copy) {
+    if (!copy._pooledFrom || copy._destroyPending) {
+        Destroy(copy);
+        return;
+    }
+    copy.SetActive(false);
+    if (copy._destroyPending || copy._activeSelf) return;  // a hook destroyed or woke it
+    copy._node.DetachFromParent();
+    copy._scene = nullptr;
+    KeepAlive(copy);
+    PoolOf(*copy._pooledFrom).idle.push_back(&copy);
+}
+
+// A list for one walk over objects, taken from those kept for the walk's nesting level (hooks
+// may start another walk inside one), so that walks allocate nothing once warm.
+class World::WalkList {
+public:
+    explicit WalkList(World& world) : _world(world) {
+        if (world._walkDepth == world._walkLists.size())
+            world._walkLists.push_back(std::make_unique<std::vector<SceneObject*>>());
+        _list = world._walkLists[world._walkDepth++].get();
+        _list->clear();
+    }
+    ~WalkList() { --_world._walkDepth; }
+    WalkList(const WalkList&) = delete;
+    WalkList& operator=(const WalkList&) = delete;
+    std::vector<SceneObject*>& operator*() { return *_list; }
+
+private:
+    World& _world;
+    std::vector<SceneObject*>* _list;
+};
+
+
 void World::ActivateBuilt(SceneObject& root) {
-    std::vector<SceneObject*> subtree;
-    CollectSubtree(root, subtree);
-    for (SceneObject* o : subtree) o->_built = true;
+    ForSubtree(root, [](SceneObject& o) { o._built = true; });
     const Node* parent = root._node.Parent();
     RefreshActive(root, parent ? parent->Object().ActiveInHierarchy() : true);
 }
@@ -137,8 +227,10 @@ void World::RefreshActive(SceneObject& object, bool parentActive) {
             if (object._activeInHierarchy != active) return;  // a hook changed it again
         }
     }
-    const std::vector<Node*> children = object._node.Children();
-    for (Node* child : children) RefreshActive(child->Object(), object._activeInHierarchy);
+    // Hooks may move children: walk the ones present now.
+    WalkList children(*this);
+    for (Node* child : object._node.Children()) (*children).push_back(&child->Object());
+    for (SceneObject* child : *children) RefreshActive(*child, object._activeInHierarchy);
 }
 
 void World::EnableComponent(Component& c) {
@@ -166,7 +258,8 @@ void World::DisableComponent(Component& c) {
 
 void World::RunStarts() {
     if (_startQueue.empty()) return;
-    std::vector<Component*> queue;
+    // Hooks may queue more: those wait for the next call. Both lists keep their storage.
+    std::vector<Component*>& queue = _startsRunning;
     queue.swap(_startQueue);
     for (Component* c : queue) {
         c->_startQueued = false;
@@ -177,13 +270,12 @@ void World::RunStarts() {
         c->_started = true;
         c->OnStart();
     }
+    queue.clear();
 }
 
 void World::Destroy(SceneObject& object) {
     if (object._destroyPending) return;
-    std::vector<SceneObject*> subtree;
-    CollectSubtree(object, subtree);
-    for (SceneObject* o : subtree) o->_destroyPending = true;
+    ForSubtree(object, [](SceneObject& o) { o._destroyPending = true; });
     _destroyQueue.push_back(&object);
 }
 
@@ -205,7 +297,8 @@ void World::KeepAlive(SceneObject& object) {
 }
 
 void World::DestroyNow(SceneObject& object) {
-    std::vector<SceneObject*> subtree;
+    WalkList list(*this);
+    std::vector<SceneObject*>& subtree = *list;
     CollectSubtree(object, subtree);
     for (SceneObject* o : subtree) o->_destroyPending = true;
     // Disable hooks first (parent before children), then destruction hooks.
@@ -234,7 +327,8 @@ void World::DestroyNow(SceneObject& object) {
 void World::FlushDestroys() {
     // Destruction hooks may ask for more destroys: loop until the queues are empty.
     while (!_componentDestroyQueue.empty() || !_destroyQueue.empty()) {
-        std::vector<Component*> components;
+        // Each round takes the queues as they are; both lists keep their storage.
+        std::vector<Component*>& components = _componentsDestroying;
         components.swap(_componentDestroyQueue);
         for (Component* c : components) {
             if (c->_destroyed) continue;
@@ -244,9 +338,11 @@ void World::FlushDestroys() {
             c->_destroyed = true;
             _hasDeleted = true;
         }
-        std::vector<SceneObject*> objects;
+        components.clear();
+        std::vector<SceneObject*>& objects = _objectsDestroying;
         objects.swap(_destroyQueue);
         for (SceneObject* o : objects) DestroyNow(*o);
+        objects.clear();
     }
     RemoveDestroyed();
 }
@@ -285,6 +381,11 @@ void World::RemoveDestroyed() {
         any = any || drop[i];
     }
     if (!any) return;
+    // Idle pooled copies destroyed by someone else leave their pool before they are freed.
+    for (auto& [t, pool] : _pools)
+        pool.idle.erase(std::remove_if(pool.idle.begin(), pool.idle.end(),
+                                       [](SceneObject* o) { return o->_destroyPending && o->GetScene() == nullptr; }),
+                        pool.idle.end());
     size_t kept = 0;
     for (size_t i = 0; i < _objects.size(); ++i) {
         if (drop[i]) continue;
@@ -388,6 +489,7 @@ void World::Shutdown() {
     _lateUpdates.clear();
     _physicsSteps.clear();
     _startQueue.clear();
+    _pools.clear();
     for (TypeIndex* index : _typeIndexes) index->entries.clear();
     _objects.clear();
 }

@@ -56,6 +56,15 @@ public:
     SceneObject& CreateObject(std::string name, Node* parent = nullptr);
     /// Copies a template under `parent` (or as a root of the active scene); hooks run.
     SceneObject* Instantiate(const Template& source, Node* parent = nullptr);
+    /// A copy of `source` from its pool: an idle copy handed back earlier, or a new one. For
+    /// the taker it is as new: placed under `parent` (or as a root of the active scene) with
+    /// the template's own transform, its components told OnReuse, then enabled and started
+    /// again (OnCreate runs once per copy). Short-lived copies (damage numbers, effects) made
+    /// this way cost no allocation once the pool is warm.
+    SceneObject* Take(const Template& source, Node* parent = nullptr);
+    /// Hands a copy from Take back to its pool: it goes inactive at once and waits, kept
+    /// across scene loads. Anything else (or a copy already destroyed) is destroyed as Destroy.
+    void Release(SceneObject& copy);
     /// Marks the object, its descendants and their components for removal at the end of
     /// the frame (disable and destruction hooks run then).
     void Destroy(SceneObject& object);
@@ -194,7 +203,21 @@ private:
     std::vector<SceneObject*> _destroyQueue;
     std::vector<Component*> _componentDestroyQueue;
     std::vector<WorldSystem*> _systems;
-    std::vector<char> _dropScratch;  // RemoveDestroyed's, kept
+    // Kept so that a frame allocates nothing once warm: RemoveDestroyed's flags, the lists the
+    // start and destroy rounds run through, and the walks' lists (WalkList).
+    std::vector<char> _dropScratch;
+    std::vector<Component*> _startsRunning;
+    std::vector<Component*> _componentsDestroying;
+    std::vector<SceneObject*> _objectsDestroying;
+    class WalkList;
+    // Idle copies by their template, and the template of each copy taken (by object id).
+    struct Pool {
+        std::vector<SceneObject*> idle;
+    };
+    std::vector<std::pair<const Template*, Pool>> _pools;
+    Pool& PoolOf(const Template& source);
+    std::vector<std::unique_ptr<std::vector<SceneObject*>>> _walkLists;
+    size_t _walkDepth = 0;
     SequenceScheduler _sequences;
     std::unique_ptr<SceneManager> _scenes;
     std::unique_ptr<Scene> _keepAliveScene;

@@ -136,6 +136,7 @@ std::unique_ptr<Window> Window::Create(const WindowDesc& desc, World& world, std
     if (desc.headless) {
         w->_size = Vec2(static_cast<float>(desc.width), static_cast<float>(desc.height));
         Canvas::SetScreenSize(w->_size);
+        Canvas::SetScreenDpi(0.0f);  // unknown: a phone's
         return w;
     }
     // The back button comes as a key instead of ending the activity.
@@ -248,6 +249,11 @@ void Window::UpdateSize() {
     _windowToPixels = Vec2(ww > 0 ? static_cast<float>(pw) / static_cast<float>(ww) : 1.0f,
                            wh > 0 ? static_cast<float>(ph) / static_cast<float>(wh) : 1.0f);
     Canvas::SetScreenSize(_size);
+    // SDL's density is per window unit; the drawable may have more pixels than that.
+    float dpi = 0.0f;
+    const int display = SDL_GetWindowDisplayIndex(_sdl->window);
+    if (display < 0 || SDL_GetDisplayDPI(display, &dpi, nullptr, nullptr) != 0) dpi = 0.0f;
+    Canvas::SetScreenDpi(dpi > 0.0f ? dpi * _windowToPixels.x : 0.0f);
     InputEvent size = Lifecycle(InputEvent::Kind::ScreenSize, false);
     size.x = _size.x;
     size.y = _size.y;

@@ -187,7 +187,7 @@ void Effect::Register(TypeRegistry& registry) { registry.Component<Effect>("Effe
 
 Effect* Effect::Spawn(const Template& source, Vec3 position, Vec3 forward) {
     World* world = World::CurrentOrNull();
-    SceneObject* object = world ? world->Instantiate(source) : nullptr;
+    SceneObject* object = world ? world->Take(source) : nullptr;
     if (!object) return nullptr;
     auto* effect = object->GetComponent<Effect>();
     if (!effect) {
@@ -204,15 +204,17 @@ Effect* Effect::Spawn(const Template& source, Vec3 position, Vec3 forward) {
 }
 
 void Effect::OnStart() {
-    std::vector<ParticleSystem*> systems;
-    Object().GetComponentsInChildren(systems);
-    for (ParticleSystem* ps : systems)
+    _systems.clear();
+    Object().GetComponentsInChildren(_systems);
+    for (ParticleSystem* ps : _systems)
         if (!ps->IsEmitting()) ps->Play();
 }
 
+void Effect::OnReuse() { _elapsed = 0.0f; }
+
 void Effect::OnUpdate() {
     _elapsed += Time::DeltaTime();
-    if (_elapsed >= lifetime) GetWorld().Destroy(Object());
+    if (_elapsed >= lifetime) GetWorld().Release(Object());
 }
 
 // [SECTION] Floating numbers
@@ -228,7 +230,7 @@ void FloatingNumber::Register(TypeRegistry& registry) {
 
 FloatingNumber* FloatingNumber::Spawn(const Template& source, Vec3 position, int value) {
     World* world = World::CurrentOrNull();
-    SceneObject* object = world ? world->Instantiate(source) : nullptr;
+    SceneObject* object = world ? world->Take(source) : nullptr;
     if (!object) return nullptr;
     auto* number = object->GetComponent<FloatingNumber>();
     if (!number) {
@@ -250,8 +252,10 @@ void FloatingNumber::OnUpdate() {
     const float dt = Time::DeltaTime();
     _elapsed += dt;
     GetNode().SetPosition(GetNode().Position() + Vec3(0.0f, riseSpeed * dt, 0.0f));
-    if (_elapsed >= lifetime) GetWorld().Destroy(Object());
+    if (_elapsed >= lifetime) GetWorld().Release(Object());
 }
+
+void FloatingNumber::OnReuse() { _elapsed = 0.0f; }
 
 // [SECTION] Development views
 

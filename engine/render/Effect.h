@@ -1,14 +1,17 @@
 #pragma once
 // A one-off effect (sparks on a wall, a flash of light at a fallen fighter): a template
 // whose root carries an Effect, copied at a point, facing a direction; its particle
-// systems play at once and the copy removes itself after `lifetime` seconds.
+// systems play at once and the copy goes back to its pool (World::Take) after `lifetime` seconds.
 //
 //   Engine::Effect::Spawn(*sparks, hit.point, hit.normal);
+#include <vector>
+
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
 namespace Engine {
 
+class ParticleSystem;
 class Template;
 class TypeRegistry;
 
@@ -25,9 +28,11 @@ public:
 protected:
     void OnStart() override;
     void OnUpdate() override;
+    void OnReuse() override;
 
 private:
     float _elapsed = 0.0f;
+    std::vector<ParticleSystem*> _systems;  // kept: a pooled copy starts again
 };
 
 }  // namespace Engine

@@ -1,6 +1,6 @@
 #pragma once
-// A number that rises and fades at a world position, then removes its object. Spawn it
-// from a template whose root carries a FloatingNumber:
+// A number that rises and fades at a world position, then goes back to its pool (World::Take).
+// Spawn it from a template whose root carries a FloatingNumber:
 //
 //   Engine::FloatingNumber::Spawn(*damageTemplate, character.MainPoint(), 25);
 #include "engine/core/Component.h"
@@ -35,6 +35,7 @@ public:
 
 protected:
     void OnUpdate() override;
+    void OnReuse() override;
 
 private:
     float _elapsed = 0.0f;

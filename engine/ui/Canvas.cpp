@@ -15,6 +15,15 @@ Vec2 g_screenSize{1280.0f, 720.0f};
 void Canvas::SetScreenSize(Vec2 pixels) { g_screenSize = glm::max(pixels, Vec2(1.0f)); }
 Vec2 Canvas::ScreenSize() { return g_screenSize; }
 
+namespace {
+float g_screenDpi = Canvas::kUnknownDpi;
+}
+void Canvas::SetScreenDpi(float dotsPerInch) {
+    g_screenDpi = std::isfinite(dotsPerInch) && dotsPerInch >= 50.0f && dotsPerInch <= 2000.0f ? dotsPerInch : kUnknownDpi;
+}
+float Canvas::ScreenDpi() { return g_screenDpi; }
+float Canvas::PixelsPerMillimetre() { return g_screenDpi / 25.4f; }
+
 void Canvas::Register(TypeRegistry& registry) {
     registry.Enum<CanvasRenderMode>("CanvasRenderMode",
                                     {{"ScreenSpace", CanvasRenderMode::ScreenSpace}, {"WorldSpace", CanvasRenderMode::WorldSpace}});

@@ -33,6 +33,12 @@ public:
     /// The window size in pixels that screen canvases fill. Set by the platform.
     static void SetScreenSize(Vec2 pixels);
     static Vec2 ScreenSize();
+    /// The screen's physical density in pixels per inch, set by the platform from the
+    /// display; kUnknownDpi (a phone's) where the display does not tell, or tells nonsense.
+    static constexpr float kUnknownDpi = 400.0f;
+    static void SetScreenDpi(float dotsPerInch);
+    static float ScreenDpi();
+    static float PixelsPerMillimetre();
 
 protected:
     void OnCreate() override;

@@ -1,6 +1,7 @@
 #include "engine/ui/UISystem.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 
 #include "engine/core/Node.h"
@@ -267,17 +268,30 @@ SceneObject* FindHandlerObject(SceneObject* start) {
     return nullptr;
 }
 
-// Calls every active handler of kind H on `target`, lowest priority first.
+// Calls every active handler of kind H on `target`, lowest priority first (equal priorities in
+// component order). An object has a handful of handlers: they are kept and sorted (an insertion
+// sort, stable) on the stack, so that a drag every frame allocates nothing.
 template <class H, class F>
 void Dispatch(SceneObject* target, F call) {
     if (!target) return;
-    std::vector<std::pair<H*, Component*>> handlers;
+    using Entry = std::pair<H*, Component*>;
+    constexpr size_t kInPlace = 16;
+    std::array<Entry, kInPlace> inPlace;
+    std::vector<Entry> more;  // only for an object with more handlers than that
+    size_t count = 0;
     for (const auto& c : target->Components())
-        if (auto* h = dynamic_cast<H*>(c.get())) handlers.emplace_back(h, c.get());
-    std::stable_sort(handlers.begin(), handlers.end(),
-                     [](const auto& a, const auto& b) { return a.first->HandlerPriority() < b.first->HandlerPriority(); });
-    for (auto& [h, c] : handlers)
-        if (c->IsActiveAndEnabled() && !c->IsDestroyed()) call(*h);
+        if (auto* h = dynamic_cast<H*>(c.get())) {
+            if (count == kInPlace) more.assign(inPlace.begin(), inPlace.end());
+            if (count < kInPlace) inPlace[count] = {h, c.get()};
+            else more.emplace_back(h, c.get());
+            ++count;
+        }
+    Entry* handlers = count > kInPlace ? more.data() : inPlace.data();
+    for (size_t i = 1; i < count; ++i)
+        for (size_t j = i; j > 0 && handlers[j].first->HandlerPriority() < handlers[j - 1].first->HandlerPriority(); --j)
+            std::swap(handlers[j], handlers[j - 1]);
+    for (size_t i = 0; i < count; ++i)
+        if (handlers[i].second->IsActiveAndEnabled() && !handlers[i].second->IsDestroyed()) call(*handlers[i].first);
 }
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/OnScreenJoystick.h"
+#include "engine/ui/PhysicalSize.h"
 #include "engine/ui/Pulse.h"
 #include "engine/ui/Picture.h"
 #include "engine/ui/RectTransform.h"
@@ -33,6 +34,7 @@ void RegisterUITypes() {
     Button::Register(r);
     OnScreenJoystick::Register(r);
     Pulse::Register(r);
+    PhysicalSize::Register(r);
     RegisterPictureLoader();
 }
 

@@ -22,6 +22,7 @@ void AskPopup::OnCreate() { _animator = GetComponent<Engine::Animator>(); }
 void AskPopup::Ask(AskPopupQuestion askPopupQuestion) {
     if (auto* gm = Core::GameManager::Instance) gm->FreezeTime();
     _askPopupQuestion = std::move(askPopupQuestion);
+    _asking = true;
     if (conformText) conformText->SetText(_askPopupQuestion.ConformText());
     if (denyText) denyText->SetText(_askPopupQuestion.DenyText());
     if (mainText) mainText->SetText(_askPopupQuestion.MainText());
@@ -33,6 +34,7 @@ void AskPopup::Answer(bool value) {
     // The callback may ask again at once: answer from a copy so the new question survives.
     const AskPopupQuestion answered = _askPopupQuestion;
     _askPopupQuestion = AskPopupQuestion();
+    _asking = false;
     answered.Answer(value);
     if (_animator) {
         _animator->SetTrigger("Close");

@@ -59,6 +59,9 @@ public:
     /// Hides the popup; the end of its closing clip calls it.
     void Close();
 
+    /// A question is up and not answered yet.
+    bool IsAsking() const { return _asking; }
+
     /// Answer(true) and Answer(false), for buttons bound in the scene.
     void AnswerYes() { Answer(true); }
     void AnswerNo() { Answer(false); }
@@ -68,6 +71,7 @@ protected:
 
 private:
     AskPopupQuestion _askPopupQuestion;
+    bool _asking = false;
     Engine::Animator* _animator = nullptr;
 };
 

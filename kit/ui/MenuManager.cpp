@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/platform/Input.h"
 #include "kit/core/GameManager.h"
+#include "kit/ui/AskPopup.h"
 #include "kit/ui/Menu.h"
+#include "kit/ui/UIManager.h"
 
 namespace Lanthorn::UI {
 
@@ -76,12 +79,28 @@ void MenuManager::OnUpdate() {
 }
 
 void MenuManager::GoBack() {
+    // A question up answers no.
+    UIManager* ui = UIManager::Instance;
+    if (AskPopup* ask = ui ? ui->AskPopup() : nullptr; ask && ask->IsAsking()) {
+        ask->AnswerNo();
+        return;
+    }
     Menu* top = nullptr;
     for (Menu* m : _allOpenedMenus)
         if (m->IsMenuOpen()) top = m;
     Core::GameManager* gm = Core::GameManager::Instance;
     if (!top) return;
     switch (top->MenuName()) {
+        case MenuName::Start:
+            if (gm) gm->Ask(QuitQuestion, "YES", "NO", [](bool quit) {
+                if (quit) Engine::Application::RequestQuit();
+            });
+            break;
+        case MenuName::Win:
+        case MenuName::Lose:
+            // As HOME does: the arena again, from its start menu.
+            if (gm) gm->RestartGame();
+            break;
         case MenuName::Settings:
         case MenuName::Shops: CloseMenu(top); break;
         case MenuName::Pause:

@@ -36,9 +36,12 @@ public:
     void CloseMenu(MenuName name);
     void CloseMenu(Menu* menu);
 
-    /// Keyboard Escape and gamepad B: closes the settings or the shop, continues a paused
-    /// game, pauses a game in play; does nothing elsewhere.
+    /// Back (keyboard Escape, a phone's back button, gamepad B): answers no to a question
+    /// that is up; on the start menu asks QuitQuestion (yes ends the app); closes the
+    /// settings or the shop; continues a paused game; pauses a game in play; from the win
+    /// or lose menu goes home, as HOME does.
     void GoBack();
+    static constexpr const char* QuitQuestion = "Quit?";
     /// Gamepad Start: pauses a game in play, continues a paused one.
     void TogglePause();
 

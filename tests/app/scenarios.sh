@@ -154,7 +154,8 @@ check "a frame drawn every half second" [ "$(jq '.frames' "$S")" -gt 60 ] && [ "
 check "both fighters shown in every fight frame" [ "$(jq '[.fighters[] | select(.shown != 1)] | length' "$S")" -eq 0 ]
 check "fighters stand 85 px or taller, the median 120 px or taller" \
     [ "$(jq '[.fighters[] | select(.heightPx.min < 85 or .heightPx.median < 120)] | length' "$S")" -eq 0 ]
-check "the mix was metered" [ "$(jq '.mix.samples' "$S")" -gt 0 ]
+check "the mix was metered, never clipped" [ "$(jq '.mix.samples' "$S")" -gt 0 ] && [ "$(jq '.mix.clipped' "$S")" -eq 0 ] && \
+    [ "$(jq '.mix.peakDbfs < 0' "$S")" = true ]
 check "the matches ended by themselves" [ "$(grep -c -x -e "ACTION (Win Game)" -e "ACTION (Lose Game)" "$work/auto.log")" -eq 20 ]
 check "the report names the default skill" [ "$(jq -r .skill "$R")" = median ]
 
