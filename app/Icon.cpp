@@ -3,6 +3,8 @@
 // looks at the player's fighter. Each size is drawn offscreen (GL ES, no UI) at four times
 // its width and box-filtered down.
 // Usage: skirmora_icon RES_FOLDER   (writes RES_FOLDER/mipmap-<density>/ic_launcher.png)
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -89,10 +91,13 @@ int main(int argc, char** argv) {
     options.headless = true;
     options.seed = 1;
     options.seconds = kShotSeconds + 0.1;
-    options.prefsPath = (std::filesystem::temp_directory_path() / "skirmora-icon-prefs.db").string();
+    // A store of this run's own: several runs at once (tests in parallel) must not share one.
+    options.prefsPath =
+        (std::filesystem::temp_directory_path() / ("skirmora-icon-" + std::to_string(getpid()) + ".db")).string();
     options.operations.push_back({"StartGame", 1.0});
     std::filesystem::remove(options.prefsPath);
 
+    std::error_code ec;
     std::string error;
     bool done = false;
     const int status = RunGame(options, [&] {
@@ -107,14 +112,14 @@ int main(int argc, char** argv) {
         }
         // In front of the fighter, a little above, looking at its chest.
         const Engine::Node& body = player->GetNode();
-        const Engine::Vec3 chest = body.Position() + Engine::Vec3(0.0f, 0.8f, 0.0f);
+        const Engine::Vec3 chest = body.Position() + Engine::Vec3(0.0f, 0.7f, 0.0f);
         const Engine::Vec3 eye = chest + body.Forward() * 3.2f + body.Right() * 2.4f + Engine::Vec3(0.0f, 3.4f, 0.0f);
         camera->GetNode().SetPositionAndRotation(eye, Engine::LookRotation(chest - eye));
-        camera->fov = 32.0f;
+        camera->fov = 25.0f;
         for (const Density& d : kDensities)
             if (!WriteIcon(world, d, folder, error)) return;
     });
-    std::filesystem::remove(options.prefsPath);
+    for (const char* suffix : {"", "-wal", "-shm", ".lock"}) std::filesystem::remove(options.prefsPath + suffix, ec);
     if (!error.empty() || !done) {
         std::fprintf(stderr, "skirmora_icon: %s\n", error.empty() ? "the run ended before the shot" : error.c_str());
         return 1;

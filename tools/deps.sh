@@ -32,9 +32,13 @@ install_deps() {
 # architecture-independent packages of Debian 11 that Debian 12 no longer has (android.jar of
 # API level 23 in libandroid-23-java, dx in dalvik-exchange), fetched with a sources list of
 # their own and unpacked into SKIRMORA_ANDROID_TOOLS (android.jar, dx.jar, their copyright),
-# and the headers of Debian 12's SDL2 source package (sdl2/include, with SDL's Android
-# configuration) for compiling the game's Android code paths here (tools/android/check.sh).
-SKIRMORA_ANDROID_PACKAGES="aapt zipalign apksigner dexdump openjdk-17-jdk-headless libstdc++-12-dev-arm64-cross"
+# and, for compiling the game's Android code paths here (tools/android/check.sh), Debian
+# 12's aarch64 C and C++ headers and those of its SDL2 source package (sdl2/include, with
+# SDL's Android configuration).
+SKIRMORA_ANDROID_PACKAGES="aapt zipalign apksigner dexdump openjdk-17-jdk-headless"
+# Headers only, unpacked into SKIRMORA_ANDROID_TOOLS/aarch64 (not installed: their libraries
+# are not needed to compile).
+SKIRMORA_ANDROID_HEADER_PACKAGES="libstdc++-12-dev-arm64-cross libc6-dev-arm64-cross linux-libc-dev-arm64-cross"
 SKIRMORA_ANDROID_TOOLS="${SKIRMORA_ANDROID_TOOLS:-${XDG_CACHE_HOME:-$HOME/.cache}/skirmora/android-tools}"
 
 # apt-get with a sources list of its own (arguments: folder, sources line, apt-get arguments).
@@ -78,13 +82,15 @@ install_android_deps() {
         $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $SKIRMORA_ANDROID_PACKAGES || return 1
     fi
     local tools="$SKIRMORA_ANDROID_TOOLS"
-    if [ -s "$tools/android.jar" ] && [ -s "$tools/dx.jar" ] && [ -s "$tools/sdl2/include/SDL_config_android.h" ]; then
+    if [ -s "$tools/android.jar" ] && [ -s "$tools/dx.jar" ] && [ -s "$tools/sdl2/include/SDL_config_android.h" ] &&
+        [ -d "$tools/aarch64/usr/aarch64-linux-gnu/include/c++/12" ]; then
         return 0
     fi
     local work
     work="$(mktemp -d)"
     # A chain of && rather than set -e: callers test this function's status.
-    local line="deb http://deb.debian.org/debian bullseye main"
+    local line="deb [arch=$(dpkg --print-architecture)] http://deb.debian.org/debian bullseye main" headers
+    read -ra headers <<<"$SKIRMORA_ANDROID_HEADER_PACKAGES"
     apt_with_own_list "$work" "$line" update &&
         (cd "$work" && apt_with_own_list "$work" "$line" download libandroid-23-java dalvik-exchange) &&
         (for deb in "$work"/*.deb; do dpkg-deb -x "$deb" "$work/root" || exit 1; done) &&
@@ -94,6 +100,10 @@ install_android_deps() {
         cp "$work/root/usr/share/doc/libandroid-23-java/copyright" "$tools/copyright/libandroid-23-java" &&
         cp "$work/root/usr/share/doc/dalvik-exchange/copyright" "$tools/copyright/dalvik-exchange" &&
         mv "$tools/android.jar.tmp" "$tools/android.jar" &&
+        mkdir -p "$work/headers" &&
+        (cd "$work/headers" && apt-get download "${headers[@]}") &&
+        rm -rf "$tools/aarch64" &&
+        (for deb in "$work"/headers/*.deb; do dpkg-deb -x "$deb" "$tools/aarch64" || exit 1; done) &&
         fetch_debian_source "$work/src" libsdl2 &&
         rm -rf "$tools/sdl2" && mkdir -p "$tools/sdl2" &&
         cp -R "$work/src/libsdl2/include" "$work/src/libsdl2/LICENSE.txt" "$tools/sdl2/"

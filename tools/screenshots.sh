@@ -28,10 +28,22 @@ shot() {
     done
 }
 
+# shot_headless VIEW PREF_KEY PREF_VALUE ARGS...: a headless run (fixed 1/60 s frames, so the
+# same moment every time), its last frame drawn offscreen; the store preset with one value.
+shot_headless() {
+    local view="$1" key="$2" value="$3"; shift 3
+    for orientation in landscape portrait; do
+        local db="$work/$view-$orientation.db" flags=()
+        if [ "$orientation" = portrait ]; then flags=(--portrait); fi
+        "$game" --headless --seconds 0.1 --prefs "$db" >/dev/null 2>&1
+        sqlite3 "$db" "INSERT OR REPLACE INTO prefs VALUES('$key', $value);"
+        SDL_VIDEODRIVER=offscreen "$game" --headless "${flags[@]}" --prefs "$db" --seed 3 \
+            --screenshot "$out/$view-$orientation.png" "$@" >/dev/null 2>&1 ||
+            echo "FAILED: $view $orientation"
+    done
+}
+
 shot start 0 --seconds 3
-shot fight-arena1 0 --autoplay --seconds 8
-shot fight-arena2 1 --autoplay --seconds 8
-shot fight-arena3 2 --autoplay --seconds 8
 shot round-result 0 --autoplay --seconds "${ROUND_RESULT_SECONDS:-11}"
 shot win 0 --seconds 5 --do StartGame@1,WinGame@3
 shot lose 0 --seconds 5 --do StartGame@1,LoseGame@3
@@ -41,4 +53,12 @@ shot settings 0 --seconds 4 --keys Tab@2,Tab@2.3,Enter@2.6
 # moment is the same every time.
 SDL_VIDEODRIVER=offscreen "$game" --headless --portrait --autoplay --seed 3 --seconds 17 \
     --screenshot "$out/faded-wall-portrait.png" >/dev/null 2>&1 || echo "FAILED: faded-wall portrait"
+# Each arena mid-fight in the second round (a gun's round: flashes, trails, hits).
+shot_headless fight-arena1 CurrentMapNameKey 0 --autoplay --seconds 19
+shot_headless fight-arena2 CurrentMapNameKey 1 --autoplay --seconds 19
+shot_headless fight-arena3 CurrentMapNameKey 2 --autoplay --seconds 19
+# The player falls to the opponent's knife: the kill's flash of light, the fading body.
+shot_headless death CurrentMapNameKey 0 --autoplay --seconds 9.9
+# The knife halfway to level 2 before the match: its result card counts over.
+shot_headless level-up KnifeExperience 50 --autoplay --seconds 11.2
 ls "$out"

@@ -25,7 +25,7 @@ echo "== tests (sanitizer build)"
 # LeakSanitizer's exit-time check now and then crashes while Mesa's rasteriser threads wind
 # down ("Tracer caught signal 11" after a passed test). Only the tests that open a GL context
 # meet it: a failure of one of those is tried once more; every other test has one go.
-gl_tests='^((gles\.)?RenderTest\.|DeviceControlsTest\.|app_screenshot_|app_gles_screenshot_matches_gl$|app_scenarios$|app_installed$)'
+gl_tests='^((gles\.)?(RenderTest|ShadowTest)\.|DeviceControlsTest\.|app_screenshot_|app_gles_screenshot_matches_gl$|app_scenarios$|app_installed$)'
 ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -E "$gl_tests"
 ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -R "$gl_tests" --repeat until-pass:2
 echo "== fuzzing (${SKIRMORA_FUZZ_SECONDS:-30} s per target)"

@@ -3,6 +3,8 @@
 // With --pictures FOLDER it writes instead each weapon's card picture (FOLDER/<Type>.json,
 // the cell pictures of assets/pictures/weapons): the model drawn from its side by the same
 // renderer, read back and reduced to cells and a small palette, lightened for dark cards.
+// With --state NAME [--at SECONDS] every fighter plays that state of the fighters' animator
+// (PlayerMelee for the knife and axe) for that long first (a death, a roll, a swing).
 // Uses the game's own renderer and model files (SDL's offscreen video driver, EGL).
 #include <algorithm>
 #include <cmath>
@@ -10,9 +12,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/Animator.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneFile.h"
@@ -140,10 +144,13 @@ bool WritePicture(Engine::World& world, Engine::Renderer& renderer, Engine::Came
 
 int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    std::string out = "weapons-sheet.png", pictures;
+    std::string out = "weapons-sheet.png", pictures, state;
+    float at = 0.5f;
     bool gles = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--gles") == 0) gles = true;
+        else if (std::strcmp(argv[i], "--state") == 0 && i + 1 < argc) state = argv[++i];
+        else if (std::strcmp(argv[i], "--at") == 0 && i + 1 < argc) at = std::strtof(argv[++i], nullptr);
         else if (std::strcmp(argv[i], "--pictures") == 0 && i + 1 < argc) pictures = argv[++i];
         else out = argv[i];
     }
@@ -152,6 +159,8 @@ int main(int argc, char** argv) {
     Engine::RegisterCoreAssets();
     Engine::RegisterUITypes();
     Engine::RegisterRenderTypes();
+    // Made before the world, so that it outlives the animators the world destroys.
+    std::unique_ptr<Engine::WorldSystem> animation = Engine::CreateAnimationSystem();
     Engine::World world;
     Engine::UISystem& ui = Engine::UISystem::Of(world);
     std::string error;
@@ -166,6 +175,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "model_sheet: %s\n", error.c_str());
         return 1;
     }
+    world.AddSystem(animation.get());
+
     world.AddSystem(window.get());
     world.AddSystem(renderer.get());
     Engine::Model* fighter = Engine::Assets::Load<Engine::Model>("models/Fighter", error);
@@ -191,6 +202,7 @@ int main(int argc, char** argv) {
             }
         world.RemoveSystem(renderer.get());
         world.RemoveSystem(window.get());
+        world.RemoveSystem(animation.get());
         return 0;
     }
     auto& cam = world.CreateObject("Camera");
@@ -214,6 +226,19 @@ int main(int argc, char** argv) {
         auto& mr = body.AddComponent<Engine::MeshRenderer>();
         mr.model = fighter;
         mr.color = {0.2f, 0.5f, 0.9f, 1};
+        if (!state.empty()) {
+            const bool melee = i < 2;
+            auto* controller = Engine::Assets::Load<Engine::AnimatorController>(
+                melee ? "animators/fighters/PlayerMelee" : "animators/fighters/Player", error);
+            if (!controller || !controller->FindState(state)) {
+                std::fprintf(stderr, "model_sheet: %s\n", controller ? ("no state " + state).c_str() : error.c_str());
+                return 1;
+            }
+            auto& animator = body.AddComponent<Engine::Animator>();
+            animator.SetController(controller);
+            animator.Play(state);
+            mr.animator = &animator;
+        }
         auto& weapon = world.CreateObject("Weapon", &body.GetNode());
         auto& wr = weapon.AddComponent<Engine::MeshRenderer>();
         wr.model = Engine::Assets::Load<Engine::Model>(std::string("models/weapons/") + weapons[i], error);
@@ -236,6 +261,7 @@ int main(int argc, char** argv) {
             text.color = {0.1f, 0.1f, 0.12f, 1};
         }
     }
+    for (float t = 0.0f; t < (state.empty() ? 0.0f : at); t += 1.0f / 60.0f) world.Frame(1.0f / 60.0f);
     world.Frame(1.0f / 60.0f);
     if (!renderer->WriteScreenshot(out, error)) {
         std::fprintf(stderr, "model_sheet: %s\n", error.c_str());
@@ -244,5 +270,6 @@ int main(int argc, char** argv) {
     std::printf("%s\n", out.c_str());
     world.RemoveSystem(renderer.get());
     world.RemoveSystem(window.get());
+    world.RemoveSystem(animation.get());
     return 0;
 }

@@ -54,6 +54,7 @@ void Weapon::Register(Engine::TypeRegistry& registry) {
         .Field("projectileSpeed", &Weapon::projectileSpeed)
         .Field("muzzleEffect", &Weapon::muzzleEffect)
         .Field("muzzleFlash", &Weapon::muzzleFlash)
+        .Field("flashPoint", &Weapon::flashPoint)
 #ifdef SKIRMORA_HAS_AUDIO
         .Field("fireClip", &Weapon::fireClip)
         .Field("projectileHitClip", &Weapon::projectileHitClip)
@@ -79,7 +80,8 @@ void Weapon::OnUnEquip() { Object().SetActive(false); }
 
 void Weapon::Fire() {
     if (muzzleEffect) muzzleEffect->Play();
-    if (muzzleFlash && firePoint) Engine::Effect::Spawn(*muzzleFlash, firePoint->Position(), firePoint->Forward());
+    if (Engine::Node* at = flashPoint ? flashPoint : firePoint; muzzleFlash && at)
+        Engine::Effect::Spawn(*muzzleFlash, at->Position(), at->Forward());
     if (weaponAnimator) weaponAnimator->SetTrigger(Core::GameConstant::AFire);
     if (weaponType == WeaponType::Axe) StartSequence(ShowAndHide());
 }

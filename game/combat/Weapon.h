@@ -80,6 +80,9 @@ public:
     Engine::ParticleSystem* muzzleEffect = nullptr;
     /// An effect copied at the fire point on each attack, facing along it (the flash); optional.
     Engine::Template* muzzleFlash = nullptr;
+    /// Where the flash shows instead of the fire point: the muzzle of the held model (looks
+    /// only; shots leave from the fire point); optional.
+    Engine::Node* flashPoint = nullptr;
     Engine::AudioClip* fireClip = nullptr;
     Engine::AudioClip* projectileHitClip = nullptr;
 

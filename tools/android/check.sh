@@ -72,7 +72,7 @@ grep -q "name *: 'nativeRunMain'" <<<"$dex" || bad "SDLActivity's native entry (
 # SDL2 source package (SDL_config_android.h). It proves the code compiles against SDL's
 # Android configuration; only an NDK machine links and runs it.
 sdl="$SKIRMORA_ANDROID_TOOLS/sdl2/include"
-cross=/usr/aarch64-linux-gnu/include
+cross="$SKIRMORA_ANDROID_TOOLS/aarch64/usr/aarch64-linux-gnu/include"
 if ! command -v clang++ >/dev/null || [ ! -d "$cross/c++/12" ] || [ ! -f "$sdl/SDL_config_android.h" ]; then
     bad "no stand-in compiler (clang++, $cross/c++/12, $sdl): run install_android_deps"
 else
@@ -83,8 +83,10 @@ else
     objects="$out/android-paths"
     mkdir -p "$objects"
     # The entry SDL's activity calls, the app lifecycle and back button (window), the
-    # vibrator, and the data read through SDL_RWops from the APK's assets.
-    for src in app/Main.cpp engine/platform/Window.cpp engine/platform/Haptics.cpp engine/core/Files.cpp; do
+    # vibrator, the data read through SDL_RWops from the APK's assets, and the models
+    # loaded from those bytes.
+    for src in app/Main.cpp engine/platform/Window.cpp engine/platform/Haptics.cpp engine/core/Files.cpp \
+        engine/render/Model.cpp; do
         obj="$objects/$(basename "$src" .cpp).o"
         clang++ "${flags[@]}" -c "$src" -o "$obj" || { bad "$src does not compile for aarch64 Android"; continue; }
         grep -q "ARM aarch64" <<<"$(file "$obj")" || bad "$obj is not aarch64 code"
@@ -94,6 +96,7 @@ else
     grep -q " T main$" <<<"$(symbols Main)" && bad "Main.cpp still defines main on Android"
     grep -q " U SDL_RWFromFile$" <<<"$(symbols Files)" || bad "Files.cpp does not read through SDL_RWFromFile"
     grep -q " U SDL_PollEvent$" <<<"$(symbols Window)" || bad "Window.cpp does not take SDL's events (the app's lifecycle)"
+    grep -q " U _ZN6Engine5Files4Read" <<<"$(symbols Model)" || bad "Model.cpp does not read its file through Engine::Files"
 fi
 
 if [ "$failures" != 0 ]; then

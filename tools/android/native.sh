@@ -82,8 +82,6 @@ for h in glm nlohmann tweeny stb; do
     rm -rf "${prefix:?}/include/$h"
     cp -R "/usr/include/$h" "$prefix/include/"
 done
-# glTF models' loader, where the game uses it.
-if [ -f /usr/include/tiny_gltf.h ]; then cp /usr/include/tiny_gltf.h "$prefix/include/"; fi
 for pkg in glm nlohmann_json; do
     mkdir -p "$prefix/lib/cmake/$pkg"
     if [ "$pkg" = glm ]; then target="glm::glm"; else target="nlohmann_json::nlohmann_json"; fi
@@ -107,6 +105,24 @@ Version: 0.0
 Libs: -L$prefix/lib -lstb
 Cflags: -I$prefix/include/stb
 EOF
+
+# The glTF models' loader (Debian's libtinygltf-dev header), where the game uses it: its
+# implementation compiled once, with stb's image functions from libstb above.
+if [ -f /usr/include/tiny_gltf.h ]; then
+    cp /usr/include/tiny_gltf.h "$prefix/include/"
+    printf '#define TINYGLTF_IMPLEMENTATION\n#include <tiny_gltf.h>\n' >"$work/tinygltf.cpp"
+    "$llvm/bin/clang++" --target="$triple$api" -fPIC -O2 -std=c++17 -I"$prefix/include" -I"$prefix/include/stb" \
+        -c "$work/tinygltf.cpp" -o "$work/tinygltf.o"
+    rm -f "$prefix/lib/libtinygltf.a"
+    "$llvm/bin/llvm-ar" rcs "$prefix/lib/libtinygltf.a" "$work/tinygltf.o"
+    cat >"$prefix/lib/pkgconfig/tinygltf.pc" <<EOF
+Name: TinyGLTF
+Description: TinyGLTF (Debian's header), compiled for Android
+Version: 2.7.0
+Libs: -L$prefix/lib -ltinygltf
+Cflags: -I$prefix/include
+EOF
+fi
 
 # The game: libmain.so, which SDL's activity loads and whose SDL_main it calls.
 echo "== game"

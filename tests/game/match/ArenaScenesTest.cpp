@@ -234,6 +234,10 @@ TEST_P(ArenaScenesTest, BothFightersHoldEachTypeWithTheTemplatesStatistics) {
             if (held->FirePoint()) {
                 EXPECT_TRUE(held->FirePoint()->IsChildOf(fighter->GetNode()));
             }
+            // The flash shows at the held model's muzzle, ahead of the hand like the fire point.
+            ASSERT_NE(held->flashPoint, nullptr);
+            EXPECT_TRUE(held->flashPoint->IsChildOf(fighter->GetNode()));
+            EXPECT_GT(held->flashPoint->LocalPosition().z, 0.25f);
         }
     }
 }
