@@ -592,7 +592,7 @@ def weapon_crossbow(m):
     box(m, "Wood", (0, 0, 0.02), (0.08, 0.08, 0.64))
     # Limbs across the front, swept back to their tips, and the string between them.
     for s in (1, -1):
-        box(m, "Dark", (0.15 * s, 0.01, 0.36), (0.3, 0.04, 0.05), q=euler(y=-18 * s))
+        box(m, "Dark", (0.15 * s, 0.01, 0.34), (0.3, 0.04, 0.05), q=euler(y=18 * s))
         tube(m, "String", (0.29 * s, 0.01, 0.3), (0.0, 0.01, 0.12), 0.008, sides=4)
     box(m, "Steel", (0, 0.06, 0.26), (0.025, 0.025, 0.42))
     box(m, "Red", (0, 0.06, 0.49), (0.04, 0.04, 0.06), taper=0.2)

@@ -159,6 +159,8 @@ int main(int argc, char** argv) {
     Engine::RegisterCoreAssets();
     Engine::RegisterUITypes();
     Engine::RegisterRenderTypes();
+    // Made before the world, so that it outlives the animators the world destroys.
+    std::unique_ptr<Engine::WorldSystem> animation = Engine::CreateAnimationSystem();
     Engine::World world;
     Engine::UISystem& ui = Engine::UISystem::Of(world);
     std::string error;
@@ -173,8 +175,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "model_sheet: %s\n", error.c_str());
         return 1;
     }
-    std::unique_ptr<Engine::WorldSystem> animation = Engine::CreateAnimationSystem();
     world.AddSystem(animation.get());
+
     world.AddSystem(window.get());
     world.AddSystem(renderer.get());
     Engine::Model* fighter = Engine::Assets::Load<Engine::Model>("models/Fighter", error);
@@ -200,6 +202,7 @@ int main(int argc, char** argv) {
             }
         world.RemoveSystem(renderer.get());
         world.RemoveSystem(window.get());
+        world.RemoveSystem(animation.get());
         return 0;
     }
     auto& cam = world.CreateObject("Camera");

@@ -67,6 +67,8 @@ Engine::SceneObject& ScreenCanvas(Engine::World& w) {
 void ArenaFrame(benchmark::State& state, bool models, int width, int height) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     Engine::Log::SetStderr(false);
+    // Made before the world, so that it outlives the animators the world destroys.
+    std::unique_ptr<Engine::WorldSystem> animation = Engine::CreateAnimationSystem();
     Engine::World world;
     Engine::UISystem& ui = Engine::UISystem::Of(world);
     std::string error;
@@ -74,7 +76,6 @@ void ArenaFrame(benchmark::State& state, bool models, int width, int height) {
     desc.vsync = false;
     desc.width = width;
     desc.height = height;
-    std::unique_ptr<Engine::WorldSystem> animation = Engine::CreateAnimationSystem();
     world.AddSystem(animation.get());
     static const bool registered = (Engine::RegisterCoreAssets(), true);  // the controller file's records
     (void)registered;

@@ -1,7 +1,9 @@
 #include "game/match/ArenaCamera.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <span>
 
 #include "engine/core/Node.h"
 #include "engine/core/SceneObject.h"
@@ -43,7 +45,7 @@ struct Extent {
     float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f, depth = 0.0f;
 };
 
-Extent Project(const View& v, Vec3 eye, const std::vector<Vec3>& points) {
+Extent Project(const View& v, Vec3 eye, std::span<const Vec3> points) {
     Extent e;
     for (const Vec3& p : points) {
         const Vec3 r = p - eye;
@@ -61,7 +63,7 @@ Extent Project(const View& v, Vec3 eye, const std::vector<Vec3>& points) {
 // The eye from which the points' projection spans the device rectangle `ndc` (left,
 // bottom, right, top) in its tighter direction, centred in both. The projection is not
 // linear in distance and offsets: a few rounds of refinement settle it.
-bool Fit(const View& v, const std::vector<Vec3>& points, Vec4 ndc, Vec3& eye) {
+bool Fit(const View& v, std::span<const Vec3> points, Vec4 ndc, Vec3& eye) {
     if (points.empty() || !(ndc.z > ndc.x) || !(ndc.w > ndc.y)) return false;
     Vec3 lo(1e9f), hi(-1e9f);
     for (const Vec3& p : points) {
@@ -95,7 +97,7 @@ float Slide(float lo, float hi, float a, float b) {
 
 // Slides the eye in its own plane (depths stay) until the arena covers the screen part.
 // Whatever lay inside both the arena and the part before stays inside the part.
-void KeepArenaOver(const View& v, const std::vector<Vec3>& arena, Vec4 ndc, Vec3& eye) {
+void KeepArenaOver(const View& v, std::span<const Vec3> arena, Vec4 ndc, Vec3& eye) {
     for (int round = 0; round < 8; ++round) {
         const Extent e = Project(v, eye, arena);
         const float dx = Slide(e.minX, e.maxX, ndc.x, ndc.z), dy = Slide(e.minY, e.maxY, ndc.y, ndc.w);
@@ -103,8 +105,9 @@ void KeepArenaOver(const View& v, const std::vector<Vec3>& arena, Vec4 ndc, Vec3
     }
 }
 
-std::vector<Vec3> BoxCorners(Vec3 lo, Vec3 hi) {
-    std::vector<Vec3> corners(8);
+// (Arrays and spans, not vectors: the camera works out its eye every frame without allocating.)
+std::array<Vec3, 8> BoxCorners(Vec3 lo, Vec3 hi) {
+    std::array<Vec3, 8> corners;
     for (int i = 0; i < 8; ++i) corners[i] = {i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z};
     return corners;
 }
@@ -162,21 +165,27 @@ bool ArenaCamera::WholeArenaEye(Vec2 size, Vec3& eye) const {
 bool ArenaCamera::FightEye(Vec2 size, Vec3& eye) const {
     const LevelManager* match = LevelManager::Instance;
     if (!_camera || !match || !match->Player() || !match->Enemy() || !(size.x > 0.0f) || !(size.y > 0.0f)) return false;
-    std::vector<Vec3> points;
+    // Two fighters' boxes now and ahead, and the smallest frame: 40 corners at most.
+    std::array<Vec3, 40> corners;
+    size_t count = 0;
+    const auto add = [&](const std::array<Vec3, 8>& box) {
+        for (const Vec3& c : box) corners[count++] = c;
+    };
     for (GamePlay::Character* fighter : {match->Player(), match->Enemy()}) {
         Vec3 lo, hi;
         if (!FighterBox(fighter->Object(), lo, hi)) return false;
         lo -= Vec3(margin);
         hi += Vec3(margin);
-        for (const Vec3& c : BoxCorners(lo, hi)) points.push_back(c);
+        add(BoxCorners(lo, hi));
         // Where the fighter is heading: the easing trails a moving target by its time
         // constant, and the player's side is led a little further.
         Vec3 ahead = fighter->CurrentVelocity() * (easeSeconds + (fighter == match->Player() ? leadSeconds : 0.0f));
         ahead.y = 0.0f;
         if (std::isfinite(ahead.x + ahead.z) && glm::length(ahead) > 1e-3f)
-            for (const Vec3& c : BoxCorners(lo + ahead, hi + ahead)) points.push_back(c);
+            add(BoxCorners(lo + ahead, hi + ahead));
     }
     // Never closer than the smallest frame: a floor rectangle at least that big around them.
+    const std::span<const Vec3> points(corners.data(), count);
     Vec3 lo(1e9f), hi(-1e9f);
     for (const Vec3& p : points) {
         lo = glm::min(lo, p);
@@ -185,12 +194,11 @@ bool ArenaCamera::FightEye(Vec2 size, Vec3& eye) const {
     const Vec2 frame = Portrait(size) ? minFightFramePortrait : minFightFrameLandscape;
     const Vec3 mid = (lo + hi) * 0.5f;
     const float halfX = std::max(hi.x - lo.x, frame.x) * 0.5f, halfZ = std::max(hi.z - lo.z, frame.y) * 0.5f;
-    for (const Vec3& c : BoxCorners({mid.x - halfX, 0.0f, mid.z - halfZ}, {mid.x + halfX, 0.0f, mid.z + halfZ}))
-        points.push_back(c);
+    add(BoxCorners({mid.x - halfX, 0.0f, mid.z - halfZ}, {mid.x + halfX, 0.0f, mid.z + halfZ}));
 
     const Vec4 area = Ndc(Portrait(size) ? portraitFightArea : landscapeFightArea);
     const View v = ViewOf(GetNode(), _camera->fov, size);
-    if (!Fit(v, points, area, eye)) return false;
+    if (!Fit(v, std::span<const Vec3>(corners.data(), count), area, eye)) return false;
     KeepArenaOver(v, BoxCorners(boundsMin, boundsMax), area, eye);
     return std::isfinite(eye.x + eye.y + eye.z);
 }

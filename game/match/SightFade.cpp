@@ -60,7 +60,8 @@ void SightFade::OnLateUpdate() {
             if (fighter) SightPoints(fighter->Object(), _points);
     const float dt = Engine::Time::UnscaledDeltaTime();
     const float k = fadeSeconds > 0.0f ? 1.0f - std::exp(-dt / fadeSeconds) : 1.0f;
-    for (Engine::MeshRenderer* mesh : GetWorld().FindComponents<Engine::MeshRenderer>()) {
+    GetWorld().FindComponents(_meshes);
+    for (Engine::MeshRenderer* mesh : _meshes) {
         const int layer = mesh->Object().Layer();
         if (layer < 0 || layer > 30 || !(layers & (1 << layer))) continue;
         bool inTheWay = false;

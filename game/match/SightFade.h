@@ -38,6 +38,7 @@ protected:
 private:
     std::unordered_map<Engine::MeshRenderer*, float> _alpha;  // each faded mesh's own opacity
     std::vector<Engine::Vec3> _points;
+    std::vector<Engine::MeshRenderer*> _meshes;  // kept: looked up every frame
 };
 
 }  // namespace Skirmora::Core
