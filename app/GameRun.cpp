@@ -129,6 +129,7 @@ int RunGame(const AppOptions& given, const std::function<void()>& afterFrame) {
         if (path == "last" && (path = WindowReplayPath(options, "last", error)).empty()) return Fail(error);
         player = std::make_unique<ReplayPlayer>();
         if (!player->Load(path, options, error)) return Fail(error);
+        if (options.replayPath == "last") player->WatchLastMatch();
         if (!player->ScreenSize(options.screenWidth, options.screenHeight)) return Fail(path + ": no screen size");
     }
 

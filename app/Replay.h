@@ -87,6 +87,10 @@ public:
     const std::string& Failure() const { return _failure; }
     /// The frame from which a window shows the run (earlier ones run unseen).
     uint32_t WatchFrom() const { return _data.watchFrom; }
+    /// A window shows the run from the start of the last match it holds (--replay last).
+    void WatchLastMatch() {
+        if (!_data.matchStarts.empty()) _data.watchFrom = _data.matchStarts.back();
+    }
     bool Headless() const { return _headless; }
     /// While held, the window's pump feeds nothing (a paused window still reads its events).
     void Hold(bool on) { _held = on; }
