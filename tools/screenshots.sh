@@ -15,7 +15,8 @@ shot() {
     local view="$1" arena="$2"; shift 2
     for orientation in landscape portrait; do
         local db="$work/$view-$orientation.db" flags=() screen="1280x720x24"
-        if [ "$orientation" = portrait ]; then flags=(--portrait); screen="1080x2400x24"; fi
+        # The portrait screen is a phone's: 400 dpi, so millimetre sizes show as on one.
+        if [ "$orientation" = portrait ]; then flags=(--portrait); screen="1080x2400x24 -dpi 400"; fi
         if [ "$arena" -gt 0 ] || [ -n "${SHOT_COINS:-}" ]; then
             "$game" --headless --seconds 0.1 --prefs "$db" >/dev/null 2>&1
             sqlite3 "$db" "INSERT OR REPLACE INTO prefs VALUES('CurrentMapNameKey', $arena);"
@@ -48,6 +49,10 @@ shot win 0 --seconds 5 --do StartGame@1,WinGame@3
 shot lose 0 --seconds 5 --do StartGame@1,LoseGame@3
 SHOT_COINS=400 shot shop-skin-bought 0 --seconds 6 --keys Tab@2,Tab@2.3,Tab@2.6,Enter@2.9,Tab@3.8,Tab@4.1,Tab@4.4,Enter@4.7
 shot settings 0 --seconds 4 --keys Tab@2,Tab@2.3,Enter@2.6
+# A fighter seen through the wall it stands behind (the wall faded): a headless run, so the
+# moment is the same every time.
+SDL_VIDEODRIVER=offscreen "$game" --headless --portrait --autoplay --seed 3 --seconds 17 \
+    --screenshot "$out/faded-wall-portrait.png" >/dev/null 2>&1 || echo "FAILED: faded-wall portrait"
 # Each arena mid-fight in the second round (a gun's round: flashes, trails, hits).
 shot_headless fight-arena1 CurrentMapNameKey 0 --autoplay --seconds 19
 shot_headless fight-arena2 CurrentMapNameKey 1 --autoplay --seconds 19

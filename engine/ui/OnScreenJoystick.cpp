@@ -36,9 +36,15 @@ float OnScreenJoystick::Vertical() const {
     return _input.y;
 }
 
-void OnScreenJoystick::OnPointerDown(const PointerEventData& event) { OnDrag(event); }
+void OnScreenJoystick::OnPointerDown(const PointerEventData& event) {
+    if (_held && event.pointerId != _pointer) return;
+    _held = true;
+    _pointer = event.pointerId;
+    OnDrag(event);
+}
 
 void OnScreenJoystick::OnDrag(const PointerEventData& event) {
+    if (!_held || event.pointerId != _pointer) return;
     const RectTransform* base = GetComponent<RectTransform>();
     if (!base) return;
     const Affine2 toCanvas = base->ToCanvasSpace();
@@ -56,7 +62,9 @@ void OnScreenJoystick::OnDrag(const PointerEventData& event) {
     if (handle) handle->anchoredPosition = _input * radius * handleRange;
 }
 
-void OnScreenJoystick::OnPointerUp(const PointerEventData& /*event*/) {
+void OnScreenJoystick::OnPointerUp(const PointerEventData& event) {
+    if (!_held || event.pointerId != _pointer) return;
+    _held = false;
     _input = Vec2(0.0f);
     if (handle) handle->anchoredPosition = Vec2(0.0f);
 }

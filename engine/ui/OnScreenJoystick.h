@@ -36,6 +36,12 @@ public:
     /// (Horizontal, Vertical); length at most 1.
     Vec2 Direction() const { return {Horizontal(), Vertical()}; }
 
+    /// Whether events of `pointerId` steer it: the finger that holds it, or, once it is let
+    /// go, the finger that held it last (its drag ends after the lift). A second finger
+    /// on the stick never takes it from the first.
+    bool FollowsPointer(int pointerId) const { return pointerId == _pointer; }
+    bool IsHeld() const { return _held; }
+
     int HandlerPriority() const override { return -1; }
     void OnPointerDown(const PointerEventData& event) override;
     void OnDrag(const PointerEventData& event) override;
@@ -44,6 +50,8 @@ public:
 private:
     float Snap(float value, bool otherAxisLarger) const;
     Vec2 _input{0.0f};
+    int _pointer = -1;  // the finger (or mouse) holding it, or that held it last
+    bool _held = false;
 };
 
 }  // namespace Engine

@@ -21,15 +21,17 @@ void PlayerJoyStick::Register(Engine::TypeRegistry& registry) {
 
 void PlayerJoyStick::OnCreate() { _joystick = GetComponent<Engine::OnScreenJoystick>(); }
 
-void PlayerJoyStick::OnBeginDrag(const Engine::PointerEventData& /*event*/) {
+// Another finger than the one steering the stick changes nothing here either.
+void PlayerJoyStick::OnBeginDrag(const Engine::PointerEventData& event) {
+    if (_joystick && !_joystick->FollowsPointer(event.pointerId)) return;
     SetCorner(rightBottomCorner, false);
     SetCorner(rightTopCorner, false);
     SetCorner(leftBottomCorner, false);
     SetCorner(leftTopCorner, false);
 }
 
-void PlayerJoyStick::OnDrag(const Engine::PointerEventData& /*event*/) {
-    if (!_joystick) return;
+void PlayerJoyStick::OnDrag(const Engine::PointerEventData& event) {
+    if (!_joystick || !_joystick->FollowsPointer(event.pointerId)) return;
     const Engine::Vec2 direction = _joystick->Direction();
     const float length = glm::length(direction);
 
@@ -55,7 +57,8 @@ void PlayerJoyStick::OnDrag(const Engine::PointerEventData& /*event*/) {
     SetCorner(corner, true);
 }
 
-void PlayerJoyStick::OnEndDrag(const Engine::PointerEventData& /*event*/) {
+void PlayerJoyStick::OnEndDrag(const Engine::PointerEventData& event) {
+    if (_joystick && !_joystick->FollowsPointer(event.pointerId)) return;
     if (!_isRollButtonPressed) return;
     _isRollButtonPressed = false;
     OnRollButtonPressed.Raise();
