@@ -141,15 +141,29 @@ void MeshRenderer::UpdatePose(float dt) {
 }
 
 glm::mat4 MeshRenderer::ModelToWorld() const {
-    const glm::mat4& own = GetNode().LocalToWorld();
-    if (!attachTo || !attachTo->model || attachTo == this) return own;
-    const int bone = attachTo->model->FindNode(this->bone);
-    const auto& globals = attachTo->NodeGlobals();
-    if (bone < 0 || static_cast<size_t>(bone) >= globals.size()) return own;
-    const Node& n = GetNode();
-    const glm::mat4 local = glm::translate(glm::mat4(1.0f), n.LocalPosition()) * glm::mat4_cast(n.LocalRotation()) *
-                            glm::scale(glm::mat4(1.0f), n.LocalScale());
-    return attachTo->ModelToWorld() * globals[static_cast<size_t>(bone)] * local;
+    // A chain of attachments is followed a few links deep (a loop in the scene data ends
+    // at its own node rather than recursing for ever).
+    const MeshRenderer* chain[8];
+    int n = 0;
+    for (const MeshRenderer* r = this; r && n < 8; r = r->attachTo) {
+        chain[n++] = r;
+        if (!r->attachTo || !r->attachTo->model || r->attachTo == r) break;
+    }
+    glm::mat4 world = chain[n - 1]->GetNode().LocalToWorld();
+    for (int i = n - 2; i >= 0; --i) {
+        const MeshRenderer& r = *chain[i];
+        const int bone = r.attachTo->model->FindNode(r.bone);
+        const auto& globals = r.attachTo->NodeGlobals();
+        if (bone < 0 || static_cast<size_t>(bone) >= globals.size()) {
+            world = r.GetNode().LocalToWorld();
+            continue;
+        }
+        const Node& node = r.GetNode();
+        const glm::mat4 local = glm::translate(glm::mat4(1.0f), node.LocalPosition()) * glm::mat4_cast(node.LocalRotation()) *
+                                glm::scale(glm::mat4(1.0f), node.LocalScale());
+        world = world * globals[static_cast<size_t>(bone)] * local;
+    }
+    return world;
 }
 
 bool MeshRenderer::NodeWorldPosition(const std::string& name, Vec3& out) const {

@@ -155,6 +155,36 @@ TEST(ModelTest, PlaybackFollowsTheAnimatorAndLetsOneShotsFinish) {
             for (int r = 0; r < 4; ++r) ASSERT_TRUE(std::isfinite(m[c][r]));
 }
 
+// A weapon hangs on the hand bone as posed; renderers attached to each other in a loop
+// are drawn at their own nodes instead of recursing.
+TEST(ModelTest, AnAttachedModelFollowsItsBoneAndALoopEnds) {
+    auto fighter = Load("Fighter");
+    auto knife = Load("weapons/Knife");
+    ASSERT_TRUE(fighter && knife);
+    Engine::World world;
+    auto& body = world.CreateObject("Body");
+    body.GetNode().SetPosition({2, 0, 3});
+    auto& mr = body.AddComponent<Engine::MeshRenderer>();
+    mr.model = fighter.get();
+    mr.UpdatePose(0.0f);
+    auto& weapon = world.CreateObject("Weapon");
+    auto& wr = weapon.AddComponent<Engine::MeshRenderer>();
+    wr.model = knife.get();
+    wr.attachTo = &mr;
+    wr.bone = "Hand.R";
+    wr.UpdatePose(0.0f);
+    const Engine::Vec3 hand = Engine::Vec3(mr.NodeGlobals()[static_cast<size_t>(fighter->FindNode("Hand.R"))][3]);
+    const Engine::Vec3 at(wr.ModelToWorld()[3]);
+    EXPECT_NEAR(glm::length(at - (hand + Engine::Vec3(2, 0, 3))), 0.0f, 1e-4f);
+    Engine::Vec3 muzzle;
+    ASSERT_TRUE(wr.NodeWorldPosition("FirePoint", muzzle));
+    EXPECT_GT(muzzle.z, at.z + 0.3f);
+    mr.attachTo = &wr;  // a loop
+    mr.bone = "FirePoint";
+    const Engine::Vec3 looped(wr.ModelToWorld()[3]);
+    EXPECT_TRUE(std::isfinite(looped.x) && std::isfinite(looped.y) && std::isfinite(looped.z));
+}
+
 struct BadFile {
     const char* name;
     std::string bytes;
