@@ -31,44 +31,21 @@
 #include "kit/core/GameManager.h"
 #include "kit/ui/Menu.h"
 #include "kit/ui/MenuManager.h"
-#include "support/TestWorld.h"
+#include "tests/app/GameSession.h"
 
 namespace {
 
 using Engine::Vec2;
 using Engine::Vec3;
 
-class FingerTest : public TestSupport::TestWorld {
+class FingerTest : public GameSession {
 protected:
     void SetUp() override {
-        TestWorld::SetUp();
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        Engine::Random::Seed(1);
-        Engine::Input::Reset();
-        audio = Engine::AudioSystem::CreateLoopback();
-        physics = std::make_unique<Engine::PhysicsWorld>();
-        navigation = std::make_unique<Engine::NavigationSystem>();
-        world->AddSystem(physics.get());
-        world->AddSystem(navigation.get());
-        world->AddSystem(audio.get());
         AppOptions options;
         options.portrait = true;
-        std::string error;
-        platform = PlatformHookup::Create(options, *world, error);
-        ASSERT_NE(platform, nullptr) << error;
+        Start(1, options);
         ASSERT_EQ(platform->ScreenSize(), Vec2(1080.0f, 2400.0f));
-        ASSERT_TRUE(world->Scenes().LoadBuildList("scenes/build.json", error)) << error;
-        ASSERT_TRUE(world->Scenes().LoadScene(0, Engine::LoadSceneMode::Single, error)) << error;
-    }
-    void TearDown() override {
-        world->Shutdown();
-        platform.reset();
-        world.reset();
-        navigation.reset();
-        physics.reset();
-        audio.reset();
-        Engine::Input::Reset();
-        TestWorld::TearDown();
     }
 
     // A finger event at a screen pixel (origin lower left), as the phone's touch screen
@@ -88,19 +65,6 @@ protected:
         EXPECT_TRUE(platform->UI().ScreenCenter(object, at));
         return at;
     }
-    bool MenuOpen(Lanthorn::UI::MenuName name) {
-        auto* menus = world->FindComponent<Lanthorn::UI::MenuManager>();
-        Lanthorn::UI::Menu* menu = menus ? menus->GetMenuByName(name) : nullptr;
-        return menu && menu->IsMenuOpen();
-    }
-    template <class F>
-    bool FramesUntil(F done, double seconds) {
-        for (long i = 0; i < std::lround(seconds * 60.0); ++i) {
-            if (done()) return true;
-            Frame();
-        }
-        return done();
-    }
     // The element's on-screen width and height in millimetres at the screen's density.
     Vec2 Millimetres(Engine::SceneObject& object) {
         Vec2 lo, hi;
@@ -108,11 +72,6 @@ protected:
         EXPECT_TRUE(platform->UI().ScreenPoint(object, {1, 1}, hi));
         return glm::abs(hi - lo) / Engine::Canvas::PixelsPerMillimetre();
     }
-
-    std::unique_ptr<Engine::AudioSystem> audio;
-    std::unique_ptr<Engine::PhysicsWorld> physics;
-    std::unique_ptr<Engine::NavigationSystem> navigation;
-    std::unique_ptr<PlatformHookup> platform;
 };
 
 TEST_F(FingerTest, AFingerStartsSteersAndRollsASecondCannotTakeTheStick) {

@@ -23,8 +23,9 @@ class GameSession : public TestSupport::TestWorld {
 protected:
     void SetUp() override { Start(0); }
 
-    /// A fresh session with the shared random generator seeded with `seed`.
-    void Start(uint32_t seed) {
+    /// A fresh session with the shared random generator seeded with `seed`, headless unless
+    /// `options` say otherwise.
+    void Start(uint32_t seed, AppOptions options = Headless()) {
         TestWorld::SetUp();
         Engine::Random::Seed(seed);
         Engine::Input::Reset();
@@ -34,8 +35,6 @@ protected:
         world->AddSystem(physics.get());
         world->AddSystem(navigation.get());
         world->AddSystem(audio.get());
-        AppOptions options;
-        options.headless = true;
         std::string error;
         platform = PlatformHookup::Create(options, *world, error);
         ASSERT_NE(platform, nullptr) << error;
@@ -85,6 +84,12 @@ protected:
         Frame();
         Engine::Input::QueueKey(key, false);
         Frame();
+    }
+
+    static AppOptions Headless() {
+        AppOptions options;
+        options.headless = true;
+        return options;
     }
 
     std::unique_ptr<Engine::AudioSystem> audio;
