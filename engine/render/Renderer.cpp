@@ -45,6 +45,20 @@ using namespace Gl;
 
 namespace {
 
+// The bone-weighted vertex's joints and weights, and its skinning matrix: put before every
+// vertex shader (after its defines); it declares nothing unless SKINNED is defined.
+constexpr const char* kSkinningGlsl = R"(
+#ifdef SKINNED
+layout(location = 3) in vec4 aJoints;
+layout(location = 4) in vec4 aWeights;
+uniform mat4 uJoints[32];
+mat4 Skin() {
+    return aWeights.x * uJoints[int(aJoints.x)] + aWeights.y * uJoints[int(aJoints.y)] +
+           aWeights.z * uJoints[int(aJoints.z)] + aWeights.w * uJoints[int(aJoints.w)];
+}
+#endif
+)";
+
 // Built once plain and once with SKINNED defined (bone-weighted models); both share the
 // fragment shader. A vertex's colour alpha says how much uColor tints it: built-in shapes
 // are white and fully tinted, a model keeps its own colours where its material asks.
@@ -52,11 +66,6 @@ constexpr const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
-#ifdef SKINNED
-layout(location = 3) in vec4 aJoints;
-layout(location = 4) in vec4 aWeights;
-uniform mat4 uJoints[32];
-#endif
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
@@ -70,8 +79,7 @@ void main() {
     vec4 pos = vec4(aPos, 1.0);
     vec3 normal = aNormal;
 #ifdef SKINNED
-    mat4 skin = aWeights.x * uJoints[int(aJoints.x)] + aWeights.y * uJoints[int(aJoints.y)] +
-                aWeights.z * uJoints[int(aJoints.z)] + aWeights.w * uJoints[int(aJoints.w)];
+    mat4 skin = Skin();
     pos = skin * pos;
     normal = mat3(skin) * normal;
 #endif
@@ -155,18 +163,12 @@ void main() {
 
 constexpr const char* kShadowVertex = R"(
 layout(location = 0) in vec3 aPos;
-#ifdef SKINNED
-layout(location = 3) in vec4 aJoints;
-layout(location = 4) in vec4 aWeights;
-uniform mat4 uJoints[32];
-#endif
 uniform mat4 uModel;
 uniform mat4 uLightViewProj;
 void main() {
     vec4 pos = vec4(aPos, 1.0);
 #ifdef SKINNED
-    pos = (aWeights.x * uJoints[int(aJoints.x)] + aWeights.y * uJoints[int(aJoints.y)] +
-           aWeights.z * uJoints[int(aJoints.z)] + aWeights.w * uJoints[int(aJoints.w)]) * pos;
+    pos = Skin() * pos;
 #endif
     gl_Position = uLightViewProj * uModel * pos;
 })";
@@ -309,7 +311,7 @@ bool Link(bool gles, const char* vertex, const char* fragment, Program& program,
     // The same sources serve GL 3.3 core and GLES 3.0: only the version line differs.
     const std::string header = gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
     GLuint vs = 0, fs = 0;
-    if (!Compile(GL_VERTEX_SHADER, header + vertexDefines + vertex, vs, error)) return false;
+    if (!Compile(GL_VERTEX_SHADER, header + vertexDefines + kSkinningGlsl + vertex, vs, error)) return false;
     if (!Compile(GL_FRAGMENT_SHADER, header + fragmentPrelude + fragment, fs, error)) return false;
     program.id = glCreateProgram();
     glAttachShader(program.id, vs);
