@@ -147,4 +147,41 @@ CapsuleCast CastUprightCapsules(const btCapsuleShape& moving, const btTransform&
     return CapsuleCast::Hit;
 }
 
+bool MayPenetrate(const btCapsuleShape& capsule, const btTransform& at, const btCollisionObject& other) {
+    // Far wider than GJK's error; a resting capsule keeps a skin of 0.02 from what it stands on.
+    constexpr float kApart = 0.005f;
+    const btTransform& there = other.getWorldTransform();
+    if (capsule.getUpAxis() != 1 || std::abs(at.getBasis()[1][1]) < 1.0f - 1e-6f ||
+        std::abs(there.getBasis()[1][1]) < 1.0f - 1e-6f)
+        return true;
+    const btCollisionShape* shape = other.getCollisionShape();
+    // The distance between the capsule's core segment and the other's core (a box's extents
+    // without margin, a capsule's segment), against both margins.
+    btVector3 core;
+    float margins = capsule.getRadius();
+    switch (shape->getShapeType()) {
+        case BOX_SHAPE_PROXYTYPE: {
+            const auto* box = static_cast<const btBoxShape*>(shape);
+            core = box->getHalfExtentsWithoutMargin();
+            margins += box->getMargin();
+            break;
+        }
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            const auto* c = static_cast<const btCapsuleShape*>(shape);
+            if (c->getUpAxis() != 1) return true;
+            core = btVector3(0, c->getHalfHeight(), 0);
+            margins += c->getRadius();
+            break;
+        }
+        default:
+            return true;
+    }
+    const btVector3 o = there.getBasis().transpose() * (at.getOrigin() - there.getOrigin());
+    const float dx = std::max(std::abs(o.x()) - core.x(), 0.0f);
+    const float dy = std::max(std::abs(o.y()) - capsule.getHalfHeight() - core.y(), 0.0f);
+    const float dz = std::max(std::abs(o.z()) - core.z(), 0.0f);
+    const float reach = margins + kApart;
+    return dx * dx + dy * dy + dz * dz <= reach * reach;
+}
+
 }  // namespace Engine

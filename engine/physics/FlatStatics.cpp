@@ -202,4 +202,45 @@ void FlatStatics::Overlapping(const btVector3& lo, const btVector3& hi, uint32_t
         if (meets[i] != 0.0f) out.push_back(static_cast<int>(i));
 }
 
+void FlatBounds::Resize(size_t count) {
+    _count = count;
+    _padded = (count + kLanes - 1) / kLanes * kLanes;
+    _group.assign(_padded, 0u);
+    _out.assign(_padded, 0.0f);
+    // Padding: on no layer, empty bounds.
+    for (std::vector<float>* a : {&_loX, &_loY, &_loZ}) a->assign(_padded, BT_LARGE_FLOAT);
+    for (std::vector<float>* a : {&_hiX, &_hiY, &_hiZ}) a->assign(_padded, -BT_LARGE_FLOAT);
+}
+
+void FlatBounds::Set(size_t i, const btVector3& lo, const btVector3& hi, uint32_t group) {
+    if (i >= _count) return;
+    _loX[i] = lo.x(), _loY[i] = lo.y(), _loZ[i] = lo.z();
+    _hiX[i] = hi.x(), _hiY[i] = hi.y(), _hiZ[i] = hi.z();
+    _group[i] = group;
+}
+
+void FlatBounds::RayCandidates(const btVector3& from, const btVector3& inverse, const unsigned int signs[3],
+                               float lambdaMax, const btVector3& extentMin, const btVector3& extentMax, uint32_t mask,
+                               std::vector<int>& out) const {
+    out.clear();
+    const bool sx = signs[0] != 0, sy = signs[1] != 0, sz = signs[2] != 0;
+    RayMeetsBounds(_padded, from.x(), from.y(), from.z(), inverse.x(), inverse.y(), inverse.z(), lambdaMax,
+                   sx ? extentMin.x() : extentMax.x(), sy ? extentMin.y() : extentMax.y(),
+                   sz ? extentMin.z() : extentMax.z(), sx ? extentMax.x() : extentMin.x(),
+                   sy ? extentMax.y() : extentMin.y(), sz ? extentMax.z() : extentMin.z(), mask,
+                   (sx ? _hiX : _loX).data(), (sy ? _hiY : _loY).data(), (sz ? _hiZ : _loZ).data(),
+                   (sx ? _loX : _hiX).data(), (sy ? _loY : _hiY).data(), (sz ? _loZ : _hiZ).data(), _group.data(),
+                   _out.data());
+    for (size_t i = 0; i < _count; ++i)
+        if (_out[i] != 0.0f) out.push_back(static_cast<int>(i));
+}
+
+void FlatBounds::Overlapping(const btVector3& lo, const btVector3& hi, uint32_t mask, std::vector<int>& out) const {
+    out.clear();
+    Overlaps(_padded, lo.x(), lo.y(), lo.z(), hi.x(), hi.y(), hi.z(), mask, _loX.data(), _loY.data(), _loZ.data(),
+             _hiX.data(), _hiY.data(), _hiZ.data(), _group.data(), _out.data());
+    for (size_t i = 0; i < _count; ++i)
+        if (_out[i] != 0.0f) out.push_back(static_cast<int>(i));
+}
+
 }  // namespace Engine
