@@ -132,6 +132,12 @@ CapsuleCast CastUprightCapsules(const btCapsuleShape& moving, const btTransform&
     const btVector3 d = to.getOrigin() - from.getOrigin();
     const auto nearest = [reach](const btVector3& p) { return btVector3(0, std::clamp(p.y(), -reach, reach), 0); };
     if ((o - nearest(o)).length2() <= radius * radius * 1.0001f) return CapsuleCast::Unsure;
+    // Seen from above, a move that passes wider than the radius (with room for rounding) meets
+    // neither the side nor the caps: most neighbours in a crowd.
+    const float dd = d.x() * d.x() + d.z() * d.z();
+    const float along = dd > 0.0f ? std::clamp(-(o.x() * d.x() + o.z() * d.z()) / dd, 0.0f, 1.0f) : 0.0f;
+    const float px = o.x() + d.x() * along, pz = o.z() + d.z() * along;
+    if (px * px + pz * pz > radius * radius * 1.001f + 1e-6f) return CapsuleCast::Miss;
     float s = 0.0f;
     if (!RayCapsule(o, d, btVector3(0, -reach, 0), btVector3(0, reach, 0), radius, s)) return CapsuleCast::Miss;
     const btVector3 centre = o + d * s;
