@@ -6,7 +6,10 @@
 //  - cold start to quit (`skirmora --headless --seconds 0`, a fresh process each time);
 //  - peak memory of a whole match in a fresh process.
 //
-//   match_bench [--seconds 600] [--repeat 5] [--autoplay]
+//   match_bench [--seconds 600] [--repeat 5] [--autoplay] [--trace]
+//
+// --trace plays one match and writes the call stack of every steady allocation to stderr
+// (addresses; resolve with `addr2line -Cfpie match_bench`), then stops.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -57,7 +60,7 @@ struct InProcess {
     uint64_t steadyFrames = 0;
 };
 
-InProcess Play(const AppOptions& options) {
+InProcess Play(const AppOptions& options, bool trace = false) {
     std::remove(kPrefs.c_str());
     InProcess r;
     constexpr double kSteadyAfter = 10.0;
@@ -80,9 +83,11 @@ InProcess Play(const AppOptions& options) {
         if (atSteady < 0 && Engine::Time::UnscaledTime() >= kSteadyAfter) {
             atSteady = now;
             steadyFrom = Engine::Time::FrameCount();
+            if (trace) SetAllocationTrace(true);
         }
         atFrameEnd = AllocationCount();
     });
+    SetAllocationTrace(false);
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     r.frames = Engine::Time::FrameCount();
     r.gameSeconds = Engine::Time::UnscaledTime();
@@ -135,10 +140,12 @@ int main(int argc, char** argv) {
     double seconds = 600.0;
     int repeat = 5;
     bool autoplay = false;
+    bool trace = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) seconds = std::atof(argv[++i]);
         else if (std::strcmp(argv[i], "--repeat") == 0 && i + 1 < argc) repeat = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--autoplay") == 0) autoplay = true;
+        else if (std::strcmp(argv[i], "--trace") == 0) trace = true;
     }
     // With the autopilot a match ends by itself; the time limit only guards against a hang.
     const double limit = autoplay ? std::max(seconds, 3600.0) : seconds;
@@ -148,6 +155,12 @@ int main(int argc, char** argv) {
     // A first match fills the asset caches, as a second match of a running game finds them;
     // then startup alone, then the matches timed: the difference is the frames' own cost.
     Play(Match(std::min(limit, 10.0), autoplay));
+    if (trace) {
+        const InProcess traced = Play(Match(limit, autoplay), true);
+        std::fprintf(stderr, "match_bench: %lld allocations in %llu steady frames\n", traced.steadyAllocations,
+                     static_cast<unsigned long long>(traced.steadyFrames));
+        return 0;
+    }
     const InProcess startup = Play(Match(0.0, false));
     std::vector<double> walls;
     InProcess match;

@@ -96,11 +96,12 @@ SceneObject* World::Take(const Template& source, Node* parent) {
         o->_node.SetLocalPosition(o->_pooledPosition);
         o->_node.SetLocalRotation(o->_pooledRotation);
         o->_node.SetLocalScale(o->_pooledScale);
-        ForSubtree(*o, [](SceneObject& x) {
+        ForSubtree(*o, [this](SceneObject& x) {
             for (auto& c : x._components) {
                 if (c->_destroyed) continue;
                 c->OnReuse();
                 c->_started = false;
+                MoveToBack(*c);
             }
         });
         o->SetActive(true);
@@ -114,6 +115,25 @@ SceneObject* World::Take(const Template& source, Node* parent) {
         o->_pooledScale = o->_node.LocalScale();
     }
     return o;
+}
+
+void World::MoveToBack(Component& c) {
+    // The old place is left empty (a hook walking a list keeps its indices) and dropped at
+    // the end of the frame.
+    for (std::vector<Component*>* list : {&_components, &_updates, &_lateUpdates, &_physicsSteps}) {
+        auto it = std::find(list->begin(), list->end(), &c);
+        if (it == list->end()) continue;
+        *it = nullptr;
+        list->push_back(&c);
+        _hasHoles = true;
+    }
+}
+
+void World::DropHoles() {
+    if (!_hasHoles) return;
+    _hasHoles = false;
+    for (std::vector<Component*>* list : {&_components, &_updates, &_lateUpdates, &_physicsSteps})
+        list->erase(std::remove(list->begin(), list->end(), nullptr), list->end());
 }
 
 void World::Release(SceneObject& copy) {
@@ -350,6 +370,7 @@ void World::FlushDestroys() {
 void World::RemoveDestroyed() {
     if (!_hasDeleted) return;
     _hasDeleted = false;
+    DropHoles();
     const auto destroyed = [](Component* c) { return c->_destroyed; };
     // The index forgets destroyed components and everything on an object dropped below
     // (before either is freed).
@@ -411,13 +432,13 @@ void World::RunHook(std::vector<Component*>& list, unsigned char plainBit, const
     bool plain = false;
     for (size_t i = 0; i < count; ++i) {
         Component* c = list[i];
-        if (c->_started && c->_hooksEnabled && !c->_destroyed) {
+        if (c && c->_started && c->_hooksEnabled && !c->_destroyed) {
             call(c);
             plain = plain || (c->_plainHooks & plainBit);
         }
     }
     if (plain)
-        list.erase(std::remove_if(list.begin(), list.end(), [plainBit](Component* c) { return c->_plainHooks & plainBit; }),
+        list.erase(std::remove_if(list.begin(), list.end(), [plainBit](Component* c) { return c && (c->_plainHooks & plainBit); }),
                    list.end());
 }
 
@@ -445,6 +466,7 @@ void World::Frame(float unscaledSeconds) {
     for (WorldSystem* s : _systems) s->Animate(dt);
     for (WorldSystem* s : _systems) s->Tween(dt);
     FlushDestroys();
+    DropHoles();
     for (WorldSystem* s : _systems) s->Render();
 }
 
@@ -452,7 +474,7 @@ void World::Quit() {
     const size_t count = _components.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = _components[i];
-        if (c->_created && !c->_destroyed) c->OnQuit();
+        if (c && c->_created && !c->_destroyed) c->OnQuit();
     }
 }
 
@@ -460,7 +482,7 @@ void World::SetFocus(bool hasFocus) {
     const size_t count = _components.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = _components[i];
-        if (c->_hooksEnabled && !c->_destroyed) c->OnFocusChanged(hasFocus);
+        if (c && c->_hooksEnabled && !c->_destroyed) c->OnFocusChanged(hasFocus);
     }
 }
 
@@ -468,7 +490,7 @@ void World::SetInBackground(bool inBackground) {
     const size_t count = _components.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = _components[i];
-        if (c->_hooksEnabled && !c->_destroyed) c->OnBackgroundChanged(inBackground);
+        if (c && c->_hooksEnabled && !c->_destroyed) c->OnBackgroundChanged(inBackground);
     }
     const std::vector<WorldSystem*> systems = _systems;
     for (WorldSystem* s : systems) s->BackgroundChanged(inBackground);

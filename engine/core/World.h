@@ -58,8 +58,9 @@ public:
     SceneObject* Instantiate(const Template& source, Node* parent = nullptr);
     /// A copy of `source` from its pool: an idle copy handed back earlier, or a new one. For
     /// the taker it is as new: placed under `parent` (or as a root of the active scene) with
-    /// the template's own transform, its components told OnReuse, then enabled and started
-    /// again (OnCreate runs once per copy). Short-lived copies (damage numbers, effects) made
+    /// the template's own transform, its components told OnReuse, moved to the back of the
+    /// hook order (where a new copy's would go), then enabled and started again (OnCreate
+    /// runs once per copy; the copy keeps its object id). Short-lived copies (damage numbers, effects) made
     /// this way cost no allocation once the pool is warm.
     SceneObject* Take(const Template& source, Node* parent = nullptr);
     /// Hands a copy from Take back to its pool: it goes inactive at once and waits, kept
@@ -161,6 +162,10 @@ private:
     void RunStarts();
     void FlushDestroys();
     void CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out);
+    /// Moves a component to the back of the hook lists, as if attached now.
+    void MoveToBack(Component& c);
+    /// Drops the places MoveToBack left empty.
+    void DropHoles();
     void RemoveDestroyed();
     template <class Call>
     void RunHook(std::vector<Component*>& list, unsigned char plainBit, const Call& call);
@@ -228,6 +233,7 @@ private:
     mutable std::vector<std::unique_ptr<TypeIndex>> _typeIndex;  // by TypeSlot
     mutable std::vector<TypeIndex*> _typeIndexes;                // the built ones
     bool _hasDeleted = false;
+    bool _hasHoles = false;
     bool _shutDown = false;
 };
 

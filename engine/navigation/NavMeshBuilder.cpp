@@ -1,6 +1,8 @@
 // The Recast bake: triangles → voxels → walkable regions → polygons → Detour tile data.
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <mutex>
 
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
@@ -20,6 +22,52 @@ struct FreeRecast {
 };
 template <class T>
 using RecastPtr = std::unique_ptr<T, FreeRecast>;
+
+// One kept bake: its inputs exactly (floats compared bit for bit) and the tile data.
+struct KeptBake {
+    NavMeshBakeSettings settings;
+    NavMeshGeometry geometry;
+    std::vector<unsigned char> data;
+};
+
+bool SameBits(const void* a, const void* b, size_t bytes) { return bytes == 0 || std::memcmp(a, b, bytes) == 0; }
+
+bool SameInputs(const KeptBake& k, const NavMeshBakeSettings& s, const NavMeshGeometry& g) {
+    const NavMeshBakeSettings& t = k.settings;
+    const NavMeshGeometry& h = k.geometry;
+    const float a[] = {s.cellSize, s.cellHeight, s.agentRadius, s.agentHeight, s.agentMaxClimb, s.agentMaxSlope};
+    const float b[] = {t.cellSize, t.cellHeight, t.agentRadius, t.agentHeight, t.agentMaxClimb, t.agentMaxSlope};
+    return SameBits(a, b, sizeof a) && s.walkableLayers == t.walkableLayers && s.obstacleLayers == t.obstacleLayers &&
+           g.vertices.size() == h.vertices.size() && g.triangles.size() == h.triangles.size() &&
+           g.walkable == h.walkable && SameBits(g.vertices.data(), h.vertices.data(), g.vertices.size() * sizeof(float)) &&
+           SameBits(g.triangles.data(), h.triangles.data(), g.triangles.size() * sizeof(int));
+}
+
+// A game has a handful of arenas; the oldest bake goes when a new one would exceed this.
+constexpr size_t kKeptBakes = 8;
+
+struct BakeCache {
+    std::mutex mutex;
+    std::vector<KeptBake> kept;  // oldest first
+    uint64_t bakesRun = 0;
+};
+
+BakeCache& Cache() {
+    static BakeCache cache;
+    return cache;
+}
+
+bool CopyOut(const std::vector<unsigned char>& bytes, unsigned char** data, int* size, std::string& error) {
+    auto* copy = static_cast<unsigned char*>(dtAlloc(static_cast<int>(bytes.size()), DT_ALLOC_PERM));
+    if (!copy) {
+        error = "out of memory";
+        return false;
+    }
+    std::memcpy(copy, bytes.data(), bytes.size());
+    *data = copy;
+    *size = static_cast<int>(bytes.size());
+    return true;
+}
 
 }  // namespace
 
@@ -131,6 +179,40 @@ bool BakeNavMesh(const NavMeshBakeSettings& s, const NavMeshGeometry& g, unsigne
         return false;
     }
     return true;
+}
+
+bool BakeNavMeshCached(const NavMeshBakeSettings& settings, const NavMeshGeometry& geometry, unsigned char** data,
+                       int* size, std::string& error) {
+    BakeCache& cache = Cache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    for (const KeptBake& k : cache.kept)
+        if (SameInputs(k, settings, geometry)) return CopyOut(k.data, data, size, error);
+    ++cache.bakesRun;
+    unsigned char* baked = nullptr;
+    int bakedSize = 0;
+    if (!BakeNavMesh(settings, geometry, &baked, &bakedSize, error)) return false;
+    if (cache.kept.size() >= kKeptBakes) cache.kept.erase(cache.kept.begin());
+    cache.kept.push_back({settings, geometry, std::vector<unsigned char>(baked, baked + bakedSize)});
+    *data = baked;
+    *size = bakedSize;
+    return true;
+}
+
+bool BakeNavMeshTile(const NavMeshBakeSettings& settings, const NavMeshGeometry& geometry, bool useCache,
+                     std::vector<unsigned char>& out, std::string& error) {
+    unsigned char* data = nullptr;
+    int size = 0;
+    const bool ok = useCache ? BakeNavMeshCached(settings, geometry, &data, &size, error)
+                             : BakeNavMesh(settings, geometry, &data, &size, error);
+    if (ok) out.assign(data, data + size);
+    dtFree(data);
+    return ok;
+}
+
+uint64_t NavMeshBakesRun() {
+    BakeCache& cache = Cache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    return cache.bakesRun;
 }
 
 }  // namespace Engine

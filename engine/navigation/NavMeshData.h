@@ -49,6 +49,13 @@ struct NavMeshGeometry {
     static NavMeshGeometry FromColliders(const SceneObject& root, const NavMeshBakeSettings& settings);
 };
 
+/// The Detour tile data baked from `geometry` into `out`: fresh, or through the process's
+/// bake cache that NavigationSystem uses. False with `error` when nothing can be baked.
+bool BakeNavMeshTile(const NavMeshBakeSettings& settings, const NavMeshGeometry& geometry, bool useCache,
+                     std::vector<unsigned char>& out, std::string& error);
+/// Bakes the cache has run so far (its misses).
+uint64_t NavMeshBakesRun();
+
 /// The navigation data asset that an arena's Map registers.
 class NavMeshData : public Asset {
 public:

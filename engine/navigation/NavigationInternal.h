@@ -21,6 +21,11 @@ inline constexpr float kPlaceExtents[3] = {2.0f, 4.0f, 2.0f};
 /// Runs the Recast bake: Detour tile data in `*data` (dtFree it) or false with `error`.
 bool BakeNavMesh(const NavMeshBakeSettings& settings, const NavMeshGeometry& geometry, unsigned char** data,
                  int* size, std::string& error);
+/// BakeNavMesh through a process-wide cache keyed by the settings and the exact geometry:
+/// an arena reloaded for the next round or match gets a copy of its first bake (the same
+/// bytes a fresh bake gives) without baking again. Failed bakes are not kept.
+bool BakeNavMeshCached(const NavMeshBakeSettings& settings, const NavMeshGeometry& geometry, unsigned char** data,
+                       int* size, std::string& error);
 
 struct NavMesh {
     NavMesh() = default;

@@ -55,7 +55,7 @@ NavMeshHandle NavigationSystem::AddGeometry(const NavMeshBakeSettings& settings,
     unsigned char* data = nullptr;
     int size = 0;
     std::string error;
-    if (!BakeNavMesh(settings, geometry, &data, &size, error)) {
+    if (!BakeNavMeshCached(settings, geometry, &data, &size, error)) {
         Log::Error("navigation mesh " + name + ": " + error);
         return 0;
     }

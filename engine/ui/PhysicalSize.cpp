@@ -28,21 +28,24 @@ void PhysicalSize::Apply() {
     if (!_rect) return;
     const float perMm = Canvas::PixelsPerMillimetre();
     Node& node = GetNode();
+    Affine2 toScreen;
+    Vec2 rectSize;
+    _rect->Place(toScreen, rectSize);
     if (diameter > 0.0f) {
         // Screen pixels of the element's width at its present scale, then the scale for the
         // wanted width.
-        const Affine2 toScreen = _rect->ToCanvasSpace();
         const float pixelsPerUnit = glm::length(toScreen.x);
-        const float width = _rect->Size().x * pixelsPerUnit;
+        const float width = rectSize.x * pixelsPerUnit;
         const Vec3 scale = node.LocalScale();
         if (width > 1e-3f && std::isfinite(width) && scale.x > 1e-6f) {
             const float wanted = scale.x * diameter * perMm / width;
-            if (std::isfinite(wanted) && std::abs(wanted - scale.x) > 1e-4f * scale.x)
+            if (std::isfinite(wanted) && std::abs(wanted - scale.x) > 1e-4f * scale.x) {
                 node.SetLocalScale({wanted, wanted, scale.z});
+                toScreen = _rect->ToCanvasSpace();
+            }
         }
     }
     if (minimum.x > 0.0f || minimum.y > 0.0f) {
-        const Affine2 toScreen = _rect->ToCanvasSpace();
         const float perUnitX = glm::length(toScreen.x), perUnitY = glm::length(toScreen.y);
         if (!(perUnitX > 1e-6f) || !(perUnitY > 1e-6f)) return;
         Vec2 size = _rect->sizeDelta;

@@ -48,10 +48,14 @@ void RectTransform::OnDestroy() {
     _canvas = nullptr;
 }
 
-RectTransform* RectTransform::ParentRectTransform() const {
-    if (Object().GetComponent<Canvas>()) return nullptr;
+const RectTransform* RectTransform::ParentElement(const Canvas* self) const {
+    if (self) return nullptr;
     const Node* parent = GetNode().Parent();
     return parent ? parent->Object().GetComponent<RectTransform>() : nullptr;
+}
+
+RectTransform* RectTransform::ParentRectTransform() const {
+    return const_cast<RectTransform*>(ParentElement(Object().GetComponent<Canvas>()));
 }
 
 Rect RectTransform::ParentRect() const {
@@ -60,8 +64,9 @@ Rect RectTransform::ParentRect() const {
 }
 
 Vec2 RectTransform::Size() const {
-    if (const Canvas* canvas = Object().GetComponent<Canvas>()) return canvas->CanvasSize();
-    const RectTransform* p = ParentRectTransform();
+    const Canvas* canvas = Object().GetComponent<Canvas>();
+    if (canvas) return canvas->CanvasSize();
+    const RectTransform* p = ParentElement(canvas);
     return SizeIn(p ? p->Size() : Canvas::ScreenSize());
 }
 
@@ -74,11 +79,17 @@ Affine2 RectTransform::LocalToParent(Vec2 parentSize) const {
     const Vec2 size = SizeIn(parentSize);
     const Vec2 pivotInParent = glm::mix(anchorMin, anchorMax, pivot) * parentSize + anchoredPosition;
     // Rotation about z: where the node's rotation sends +x, seen in the xy plane.
-    const Vec3 xAxis = GetNode().LocalRotation() * Vec3(1.0f, 0.0f, 0.0f);
-    float angle = 0.0f;
-    if (std::abs(xAxis.x) + std::abs(xAxis.y) > 1e-6f) angle = std::atan2(xAxis.y, xAxis.x);
+    // Unrotated (nearly every element) gives angle 0 exactly: cos 1 and sin 0 without the trig.
+    const Quat rotation = GetNode().LocalRotation();
+    float c = 1.0f, s = 0.0f;
+    if (rotation != Quat(1.0f, 0.0f, 0.0f, 0.0f)) {
+        const Vec3 xAxis = rotation * Vec3(1.0f, 0.0f, 0.0f);
+        float angle = 0.0f;
+        if (std::abs(xAxis.x) + std::abs(xAxis.y) > 1e-6f) angle = std::atan2(xAxis.y, xAxis.x);
+        c = std::cos(angle);
+        s = std::sin(angle);
+    }
     const Vec3 scale = GetNode().LocalScale();
-    const float c = std::cos(angle), s = std::sin(angle);
     Affine2 m;
     m.x = Vec2(c, s) * scale.x;
     m.y = Vec2(-s, c) * scale.y;
@@ -86,14 +97,35 @@ Affine2 RectTransform::LocalToParent(Vec2 parentSize) const {
     return m;
 }
 
-Affine2 RectTransform::ToCanvasSpace() const {
-    if (const Canvas* canvas = Object().GetComponent<Canvas>()) {
-        if (canvas->renderMode == CanvasRenderMode::WorldSpace) return Affine2{};
-        const float k = canvas->ScaleFactor();
-        return Affine2{{k, 0.0f}, {0.0f, k}, {0.0f, 0.0f}};
+void RectTransform::Place(Affine2& toCanvas, Vec2& size) const {
+    const Canvas* canvas = Object().GetComponent<Canvas>();
+    if (canvas) {
+        toCanvas = Affine2{};
+        if (canvas->renderMode != CanvasRenderMode::WorldSpace) {
+            const float k = canvas->ScaleFactor();
+            toCanvas = Affine2{{k, 0.0f}, {0.0f, k}, {0.0f, 0.0f}};
+        }
+        size = canvas->CanvasSize();
+        return;
     }
-    if (const RectTransform* p = ParentRectTransform()) return p->ToCanvasSpace() * LocalToParent(p->Size());
-    return LocalToParent(Canvas::ScreenSize());
+    const RectTransform* p = ParentElement(canvas);
+    if (!p) {
+        toCanvas = LocalToParent(Canvas::ScreenSize());
+        size = SizeIn(Canvas::ScreenSize());
+        return;
+    }
+    Affine2 parentToCanvas;
+    Vec2 parentSize;
+    p->Place(parentToCanvas, parentSize);
+    toCanvas = parentToCanvas * LocalToParent(parentSize);
+    size = SizeIn(parentSize);
+}
+
+Affine2 RectTransform::ToCanvasSpace() const {
+    Affine2 toCanvas;
+    Vec2 size;
+    Place(toCanvas, size);
+    return toCanvas;
 }
 
 void RectTransform::GetCanvasCorners(Vec2 out[4]) const {

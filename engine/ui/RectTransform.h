@@ -61,6 +61,8 @@ public:
     /// Map from this element's rectangle (origin at its lower left) to the canvas root
     /// space: screen pixels for a screen canvas, canvas units for a world canvas.
     Affine2 ToCanvasSpace() const;
+    /// ToCanvasSpace and Size together, in one walk up the parents.
+    void Place(Affine2& toCanvas, Vec2& size) const;
     /// The four corners in canvas root space: lower left, lower right, upper right, upper left.
     void GetCanvasCorners(Vec2 out[4]) const;
     /// Whether a canvas-space point lies inside the rectangle.
@@ -80,6 +82,9 @@ protected:
     void OnDestroy() override;
 
 private:
+    /// The parent element's transform, or nullptr (a canvas is a root; `self` its Canvas).
+    const RectTransform* ParentElement(const Canvas* self) const;
+
     friend class UISystem;
     friend class Graphic;
     friend class CanvasGroup;

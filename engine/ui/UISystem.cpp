@@ -130,7 +130,57 @@ const UIElement* UISystem::Raycast(Vec2 screenPoint) const {
 
 bool UISystem::ScreenCenter(SceneObject& object, Vec2& out) { return ScreenPoint(object, Vec2(0.5f), out); }
 
+UISystem::Placement UISystem::PlaceAlone(SceneObject& object, Affine2& toCanvas, Vec2& size) const {
+    if (!object.ActiveInHierarchy()) return Placement::NotPlaced;
+    // The branch from the object up to its root; the pass starts at the top-most canvas.
+    constexpr size_t kMaxDepth = 32;
+    std::array<RectTransform*, kMaxDepth> branch{};
+    size_t depth = 0, top = 0;
+    Canvas* canvas = nullptr;
+    for (Node* n = &object.GetNode(); n; n = n->Parent()) {
+        if (depth == kMaxDepth) return Placement::NeedsLayout;
+        branch[depth++] = n->Object().GetComponent<RectTransform>();
+        if (Canvas* c = n->Object().GetComponent<Canvas>()) {
+            canvas = c;
+            top = depth - 1;
+        }
+    }
+    if (!canvas || !canvas->IsActiveAndEnabled() || canvas->renderMode != CanvasRenderMode::ScreenSpace ||
+        std::find(_canvases.begin(), _canvases.end(), canvas) == _canvases.end())
+        return Placement::NotPlaced;
+    for (size_t i = 0; i <= top; ++i) {
+        RectTransform* rt = branch[i];
+        if (!rt) return Placement::NotPlaced;
+        // The pass updates sliders' fills before placing them: leave those to it.
+        if (rt->_slider && rt->_slider->Enabled()) return Placement::NeedsLayout;
+    }
+    const bool fillOnBranch = object.GetWorld().VisitComponents<Slider>(
+        [&](const Slider& slider) {
+            return slider.fillRect && std::find(branch.begin(), branch.begin() + top + 1, slider.fillRect) !=
+                                          branch.begin() + top + 1;
+        },
+        true);
+    if (fillOnBranch) return Placement::NeedsLayout;
+    toCanvas = branch[top]->ToCanvasSpace();
+    size = canvas->CanvasSize();
+    for (size_t i = top; i-- > 0;) {
+        const Vec2 parentSize = size;
+        toCanvas = toCanvas * branch[i]->LocalToParent(parentSize);
+        size = branch[i]->SizeIn(parentSize);
+    }
+    return Placement::Placed;
+}
+
 bool UISystem::ScreenPoint(SceneObject& object, Vec2 normalized, Vec2& out) {
+    if (_layoutDue) {
+        Affine2 toCanvas;
+        Vec2 size;
+        switch (PlaceAlone(object, toCanvas, size)) {
+            case Placement::Placed: out = toCanvas.Apply(size * normalized); return true;
+            case Placement::NotPlaced: return false;
+            case Placement::NeedsLayout: break;
+        }
+    }
     EnsureLayout();
     for (const UIElement& e : _elements)
         if (&e.rect->Object() == &object && e.canvas->renderMode == CanvasRenderMode::ScreenSpace) {

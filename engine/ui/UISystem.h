@@ -107,6 +107,11 @@ private:
         if (_layoutDue) const_cast<UISystem*>(this)->Layout();
     }
     void Visit(Node& node, Canvas* canvas, const Affine2& parentToCanvas, Vec2 parentSize, float alpha, bool blocks);
+    /// Where the next layout pass would place `object` on a screen canvas, found from its own
+    /// branch alone (the same arithmetic as Visit), so a reader of one element (the autopilot's
+    /// finger on the stick) needs no pass over every canvas.
+    enum class Placement { Placed, NotPlaced, NeedsLayout };
+    Placement PlaceAlone(SceneObject& object, Affine2& toCanvas, Vec2& size) const;
 
     std::vector<Canvas*> _canvases;
     std::vector<UIElement> _elements;

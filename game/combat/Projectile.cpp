@@ -35,6 +35,15 @@ void Projectile::Setup(ProjectilePooler* pooler) { _currentPooler = pooler; }
 
 void Projectile::OnCreate() { _lastPos = GetNode().Position(); }
 
+void Projectile::OnReuse() {
+    _lastPos = GetNode().Position();
+    _owner = nullptr;
+    _firedWeapon = nullptr;
+    _currentPooler = nullptr;
+    _lifeTimer = 0.0f;
+    _isActive = false;
+}
+
 void Projectile::OnDestroy() {
     if (_currentPooler) _currentPooler->Forget(this);
     _currentPooler = nullptr;

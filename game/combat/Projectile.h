@@ -60,6 +60,8 @@ public:
 
 protected:
     void OnCreate() override;
+    /// Taken again from the world's pool: as a new copy, not flying and with no owner.
+    void OnReuse() override;
     /// Leaves its pool's lists when destroyed by anything but the pool.
     void OnDestroy() override;
     /// Ages, moves and tests the stretch flown in this frame.

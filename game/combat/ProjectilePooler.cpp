@@ -18,11 +18,11 @@ void ProjectilePooler::Register(Engine::TypeRegistry& registry) {
 
 void ProjectilePooler::Setup(Engine::Template* projectile) {
     projectilePrefab = projectile;
+    // Back to the world's pool of their template, for this or another pool's next turn.
     for (Projectile* p : allBalls) {
-        // Destruction waits for the end of the frame: stop it flying now.
-        p->SetIsActive(false);
+        if (p->IsActive()) p->OnDeSpawn();
         p->Setup(nullptr);
-        GetWorld().Destroy(p->Object());
+        GetWorld().Release(p->Object());
     }
     allBalls.clear();
     _projectilesQueue.clear();
@@ -89,7 +89,7 @@ Projectile* ProjectilePooler::CreateProjectile(Engine::Vec3 pos, Engine::Quat ro
         _warnedBadTemplate = true;
         return nullptr;
     }
-    Engine::SceneObject* copy = GetWorld().Instantiate(*projectilePrefab, &GetNode());
+    Engine::SceneObject* copy = GetWorld().Take(*projectilePrefab, &GetNode());
     Projectile* projectile = copy ? copy->GetComponent<Projectile>() : nullptr;
     if (!projectile) {
         if (!_warnedBadTemplate)

@@ -1,7 +1,9 @@
 #pragma once
 // The pool of one weapon handler: it owns every projectile it creates (children of its own
 // object), hands them out first-in first-out and takes them back. Set up again for each
-// shooter weapon, it destroys its old projectiles and makes InitialCount new ones.
+// shooter weapon, it hands its old projectiles back to the world's pool of their template
+// (World::Release) and takes InitialCount of the new one (World::Take): once every weapon has
+// had a turn, a weapon change allocates nothing.
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -27,7 +29,7 @@ public:
 
     /// What the pool creates; set by Setup.
     Engine::Template* projectilePrefab = nullptr;
-    /// Every projectile this pool has created and not yet destroyed.
+    /// Every projectile this pool holds (taken from the world's pool and not handed back).
     std::vector<Projectile*> allBalls;
 
     /// Raised after a projectile is handed out.
@@ -35,8 +37,8 @@ public:
     /// Raised after a projectile is taken back.
     Engine::Event<Projectile*> OnDeSpawnProjectile;
 
-    /// (Re)builds the pool for a projectile template: the old projectiles are destroyed
-    /// (also those in flight) and InitialCount new ones wait, switched off.
+    /// (Re)builds the pool for a projectile template: the old projectiles (also those in
+    /// flight) are stopped and handed back, and InitialCount of the new one wait, switched off.
     void Setup(Engine::Template* projectile);
     /// A projectile placed at pos with rot, flying; a new one when none is ready.
     /// nullptr only when the template cannot make a projectile (logged).

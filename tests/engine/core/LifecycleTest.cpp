@@ -1,7 +1,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/SceneFile.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/TypeRegistry.h"
 #include "support/TestWorld.h"
 
 using namespace Engine;
@@ -37,6 +39,43 @@ protected:
     }
     std::vector<std::string> calls;
 };
+
+// A pooled copy taken again runs its hooks where a new copy's would: after every component
+// made since it was first made, from the frame after it was taken.
+TEST_F(LifecycleTest, ACopyTakenAgainRunsItsHooksAsANewCopyWould) {
+    static bool registered = false;
+    if (!registered) {
+        TypeRegistry::Global().Component<Recorder>("LifecycleRecorder").Field("id", &Recorder::id);
+        registered = true;
+    }
+    std::string error;
+    auto pooled = Template::FromText(R"({"name": "P", "components": [{"type": "LifecycleRecorder", "id": "p"}]})",
+                                     "P.json", error);
+    ASSERT_NE(pooled, nullptr) << error;
+    SceneObject* copy = world->Take(*pooled);
+    ASSERT_NE(copy, nullptr);
+    Make("B").AddComponent<Recorder>().id = "b";
+    Frame();
+    world->Release(*copy);
+    Frame();
+    calls.clear();
+    ASSERT_EQ(world->Take(*pooled), copy);
+    EXPECT_EQ(calls, (std::vector<std::string>{"p.enable"}));
+    calls.clear();
+    Frame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"p.start", "b.update", "p.update", "b.late", "p.late"}));
+    calls.clear();
+    Frame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"b.update", "p.update", "b.late", "p.late"}));
+    // And once more: the lists stay whole, each component once.
+    world->Release(*copy);
+    Frame();
+    ASSERT_EQ(world->Take(*pooled), copy);
+    Frame();
+    calls.clear();
+    world->Quit();
+    EXPECT_EQ(calls, (std::vector<std::string>{"b.quit", "p.quit"}));
+}
 
 TEST_F(LifecycleTest, HooksRunInOrderAcrossAFrame) {
     auto& o = Make("A");

@@ -271,6 +271,39 @@ TEST_F(NavigationTest, AgentsMoveToANewerMeshAndBackWhenItGoes) {
     EXPECT_FALSE(navigation->SamplePosition({-4, 0, -4}, 1.0f, &found));
 }
 
+// The bake of a geometry already seen is a copy of the first one, byte for byte what a fresh
+// bake gives; a geometry that differs in one box is baked anew.
+TEST_F(NavigationTest, ReloadedArenaReusesItsBakeAndChangedGeometryIsBakedAgain) {
+    const auto bake = [&](bool cached, std::vector<unsigned char>& out) {
+        const NavMeshGeometry geometry = NavMeshGeometry::FromColliders(*arena, data.settings);
+        std::string error;
+        ASSERT_TRUE(BakeNavMeshTile(data.settings, geometry, cached, out, error)) << error;
+    };
+    std::vector<unsigned char> fresh, cached, movedFresh, movedCached;
+    bake(false, fresh);
+    const uint64_t runs = NavMeshBakesRun();
+    bake(true, cached);
+    EXPECT_EQ(NavMeshBakesRun(), runs) << "the set-up's bake of this arena was kept";
+    EXPECT_EQ(cached, fresh);
+    // A second mesh from the kept bake answers as the first.
+    const NavMeshHandle again = navigation->AddData(data, *arena);
+    ASSERT_NE(again, 0);
+    EXPECT_EQ(navigation->PolygonCount(again), navigation->PolygonCount(mesh));
+    EXPECT_EQ(NavMeshBakesRun(), runs);
+
+    Box("Crate", {-6, 0.5f, -6}, {1, 1, 1}, kObstacleLayer);
+    bake(true, movedCached);
+    EXPECT_EQ(NavMeshBakesRun(), runs + 1);
+    bake(false, movedFresh);
+    EXPECT_EQ(movedCached, movedFresh);
+    EXPECT_NE(movedCached, fresh);
+    // The settings are part of the key too.
+    data.settings.agentRadius = 0.6f;
+    bake(true, cached);
+    EXPECT_EQ(NavMeshBakesRun(), runs + 2);
+    EXPECT_NE(cached, movedCached);
+}
+
 TEST_F(NavigationTest, NothingWalkableIsAClearError) {
     LogCapture log;
     SceneObject& empty = Make("Empty");

@@ -178,4 +178,69 @@ TEST_F(LayoutTest, InactiveElementsAreNotPlaced) {
     EXPECT_EQ(ui->Elements().size(), 1u);
 }
 
+// A point asked for before the pass (found from the element's own branch) is the one the pass
+// gives, to the bit, and what the pass would not place is not found either.
+TEST_F(LayoutTest, OneElementsScreenPointEqualsThePassBeforeItRuns) {
+    auto& o = Make("Scaled");
+    o.AddComponent<Engine::RectTransform>();
+    auto& scaler = o.AddComponent<Engine::Canvas>();
+    scaler.referenceResolution = {1080, 1920};
+    auto& panel = MakeBox("Panel", o, {300, 120}, {37.5f, -12.25f});
+    panel.GetNode().SetLocalScale({1.3f, 0.7f, 1});
+    panel.GetNode().SetLocalRotation(Engine::AngleAxis(17.0f, {0, 0, 1}));
+    auto& stretched = MakeBox("Stretched", panel, {-10, -6});
+    auto& srt = *stretched.GetComponent<Engine::RectTransform>();
+    srt.anchorMin = {0.1f, 0.2f};
+    srt.anchorMax = {0.9f, 0.7f};
+    srt.pivot = {0.3f, 0.6f};
+    auto& deep = MakeBox("Deep", stretched, {12, 9}, {3, -4});
+    auto& nested = MakeBox("Nested", panel, {80, 40});
+    nested.AddComponent<Engine::Canvas>();
+    auto& inNested = MakeBox("InNested", nested, {10, 10}, {5, 5});
+    auto& hidden = MakeBox("Hidden", panel, {10, 10});
+    auto& underHidden = MakeBox("UnderHidden", hidden, {5, 5});
+    hidden.SetActive(false);
+    auto& off = MakeCanvas();
+    auto& onOffCanvas = MakeBox("OnOff", off, {10, 10});
+    off.GetComponent<Engine::Canvas>()->SetEnabled(false);
+    auto& worldCanvas = MakeCanvas();
+    worldCanvas.GetComponent<Engine::Canvas>()->renderMode = Engine::CanvasRenderMode::WorldSpace;
+    auto& inWorld = MakeBox("InWorld", worldCanvas, {10, 10});
+    auto& bar = MakeBox("Bar", panel, {200, 20});
+    auto& fill = MakeBox("Fill", bar, {0, 0});
+    auto& fillRt = *fill.GetComponent<Engine::RectTransform>();
+    fillRt.anchorMin = {0, 0};
+    fillRt.anchorMax = {1, 1};
+    auto& slider = bar.AddComponent<Engine::Slider>();
+    slider.fillRect = &fillRt;
+    slider.SetMaxValue(4.0f);
+    auto& onFill = MakeBox("OnFill", fill, {4, 4});
+    auto& loose = Make("Loose");
+    loose.AddComponent<Engine::RectTransform>();
+    Engine::Canvas::SetScreenSize({1240, 2210});
+
+    const struct {
+        Engine::SceneObject* object;
+        bool placed;
+    } cases[] = {{&o, true},           {&panel, true},       {&stretched, true}, {&deep, true},
+                 {&nested, true},      {&inNested, true},    {&hidden, false},   {&underHidden, false},
+                 {&onOffCanvas, false}, {&inWorld, false},   {&bar, true},       {&fill, true},
+                 {&onFill, true},      {&loose, false}};
+    for (const auto& c : cases) {
+        // The fill's width as the slider's value field says, which only a pass applies.
+        slider.value = 1.0f + static_cast<float>(&c - cases);
+        ui->Tween(0.0f);
+        Vec2 before{-1.0f}, after{-2.0f};
+        const bool foundBefore = ui->ScreenPoint(*c.object, {0.25f, 0.8f}, before);
+        ui->Layout();
+        const bool foundAfter = ui->ScreenPoint(*c.object, {0.25f, 0.8f}, after);
+        EXPECT_EQ(foundAfter, c.placed) << c.object->Name();
+        EXPECT_EQ(foundBefore, foundAfter) << c.object->Name();
+        if (foundBefore && foundAfter) {
+            EXPECT_EQ(before.x, after.x) << c.object->Name();
+            EXPECT_EQ(before.y, after.y) << c.object->Name();
+        }
+    }
+}
+
 }  // namespace

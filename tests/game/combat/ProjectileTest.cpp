@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "tests/support/CombatWorld.h"
@@ -156,15 +157,39 @@ TEST_F(ProjectileTest, PoolGrowsWhenAllAreOutAndReusesInOrder) {
 TEST_F(ProjectileTest, SettingUpAgainReplacesEveryProjectileAlsoThoseInFlight) {
     MakePair(10.0f);
     ProjectilePooler& pool = Pool(player);
+    const std::vector<Projectile*> bullets = pool.allBalls;
     Projectile& flying = Shoot(player, {0.0f, 1.0f, 0.0f}, Engine::WorldUp);
     Engine::SceneObject* flyingObject = &flying.Object();
+    Engine::Template* bullet = pool.projectilePrefab;
     pool.Setup(axe.get());
-    EXPECT_TRUE(flyingObject->IsDestroyed());
+    // Handed back to the world's pool: stopped, switched off, no longer the pool's.
+    EXPECT_FALSE(flyingObject->IsDestroyed());
+    EXPECT_FALSE(flyingObject->ActiveSelf());
+    EXPECT_FALSE(flying.IsActive());
+    EXPECT_EQ(flying.CurrentPooler(), nullptr);
     ASSERT_EQ(pool.ReadyProjectiles().size(), 5u);
     EXPECT_TRUE(pool.SpawnedProjectiles().empty());
     for (Projectile* p : pool.allBalls) EXPECT_NE(dynamic_cast<Skirmora::Combat::Axe*>(p), nullptr);
     Frame();
     EXPECT_EQ(pool.GetNode().ChildCount(), 5u);
+
+    // The first template's turn again: its projectiles come back, placed at the pool, ready
+    // and switched off, and fly as new ones.
+    pool.Setup(bullet);
+    ASSERT_EQ(pool.allBalls.size(), 5u);
+    for (Projectile* p : pool.allBalls) {
+        EXPECT_NE(std::find(bullets.begin(), bullets.end(), p), bullets.end());
+        EXPECT_FALSE(p->Object().ActiveSelf());
+        EXPECT_FALSE(p->IsActive());
+        EXPECT_EQ(p->CurrentPooler(), &pool);
+        EXPECT_EQ(p->LifeTimer(), 0.0f);
+        EXPECT_EQ(&p->GetNode().Parent()->Object(), &pool.Object());
+    }
+    Frame();
+    EXPECT_EQ(pool.GetNode().ChildCount(), 5u);
+    Projectile& again = Shoot(player, {0.0f, 1.0f, 0.0f}, Engine::WorldUp);
+    EXPECT_TRUE(again.IsActive());
+    EXPECT_EQ(again.Owner(), player.character);
 }
 
 TEST_F(ProjectileTest, AnAxeSpinsAboutItsLineOfFlight) {
