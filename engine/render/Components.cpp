@@ -206,9 +206,12 @@ Effect* Effect::Spawn(const Template& source, Vec3 position, Vec3 forward) {
     return effect;
 }
 
-void Effect::OnStart() {
-    _systems.clear();
+void Effect::OnCreate() {
+    // Once per copy (a pooled copy starts again with the same systems).
     Object().GetComponentsInChildren(_systems);
+}
+
+void Effect::OnStart() {
     for (ParticleSystem* ps : _systems)
         if (!ps->IsEmitting()) ps->Play();
 }

@@ -22,8 +22,8 @@ HitEffects* HitEffects::Current() { return _current; }
 void HitEffects::OnCreate() {
     _current = this;
     // Ready before the fight: the first hits and kills allocate nothing.
-    if (fighterHit) GetWorld().Reserve(*fighterHit, 4);
-    if (kill) GetWorld().Reserve(*kill, 2);
+    if (fighterHit) GetWorld().Reserve(*fighterHit, 12);
+    if (kill) GetWorld().Reserve(*kill, 3);
 }
 
 void HitEffects::OnDestroy() {

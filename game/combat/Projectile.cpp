@@ -38,7 +38,7 @@ void Projectile::Setup(ProjectilePooler* pooler) { _currentPooler = pooler; }
 void Projectile::OnCreate() {
     _lastPos = GetNode().Position();
     // A few sparks ready for the walls this projectile may strike.
-    if (hitEffect) GetWorld().Reserve(*hitEffect, 4);
+    if (hitEffect) GetWorld().Reserve(*hitEffect, 8);
 }
 
 void Projectile::OnReuse() {

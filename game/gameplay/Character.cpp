@@ -1,5 +1,6 @@
 #include "game/gameplay/Character.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/audio/AudioClip.h"
@@ -230,17 +231,21 @@ void Character::OnIsInFireArea(bool inFireArea) {
 
 void Character::ReservePools() {
     // Any fighter may hold any of its weapons while the others hold the same type: room for
-    // all of them at once, and a spare each, so that a fight's shots and flashes allocate nothing.
+    // all of them at once, so that a fight's shots, flashes and damage numbers allocate nothing.
     const size_t fighters = GetWorld().FindComponents<Character>(true).size();
     bool shooter = false;
     for (const Combat::Weapon* w : allWeapons) {
         if (!w) continue;
         if (Engine::Template* p = w->Projectile(); p && w->WeaponFireType() == Combat::WeaponFireType::Shooter) {
             shooter = true;
-            GetWorld().Reserve(*p, fighters * (Combat::ProjectilePooler::InitialCount + 1));
+            // A magazine's worth in flight at once, each shot its BulletsAmount.
+            const int flying = std::max(Combat::ProjectilePooler::InitialCount,
+                                        std::max(1, w->MAXBullets()) * std::max(1, w->BulletsAmount()));
+            GetWorld().Reserve(*p, fighters * static_cast<size_t>(flying + 1));
         }
-        if (w->muzzleFlash) GetWorld().Reserve(*w->muzzleFlash, fighters * 2);
+        if (w->muzzleFlash) GetWorld().Reserve(*w->muzzleFlash, fighters * 3);
     }
+    if (useDamageNumber && damageNumber) GetWorld().Reserve(*damageNumber, fighters * 8);
     if (shooter && weaponHandler) weaponHandler->EnsurePooler();
 }
 
