@@ -31,7 +31,23 @@ void Camera::Register(TypeRegistry& registry) {
         .Field("fov", &Camera::fov)
         .Field("nearPlane", &Camera::nearPlane)
         .Field("farPlane", &Camera::farPlane)
-        .Field("backgroundColor", &Camera::backgroundColor);
+        .Field("backgroundColor", &Camera::backgroundColor)
+        .Field("viewTilt", &Camera::viewTilt);
+}
+
+void Camera::PrepareView() {
+    if (_preparing) return;  // a rig reading the view while it is being prepared
+    _preparing = true;
+    for (const auto& component : Object().Components())
+        if (auto* rig = dynamic_cast<ViewRig*>(component.get()); rig && component->IsActiveAndEnabled())
+            rig->PrepareView();
+    _preparing = false;
+}
+
+Quat Camera::ViewRotation() const {
+    const Quat node = GetNode().Rotation();
+    if (!std::isfinite(viewTilt) || viewTilt == 0.0f) return node;
+    return node * glm::angleAxis(glm::radians(viewTilt), WorldRight);
 }
 
 Camera* Camera::Main() {
@@ -51,8 +67,7 @@ glm::mat4 Camera::ViewMatrix() const {
     // lookAt puts our +x on screen-left, so mirror x back. The mirror flips triangle
     // winding on screen; the renderer culls with clockwise front faces to match.
     const Vec3 eye = GetNode().Position();
-    return glm::scale(glm::mat4(1.0f), Vec3(-1.0f, 1.0f, 1.0f)) *
-           glm::lookAt(eye, eye + GetNode().Forward(), GetNode().Up());
+    return glm::scale(glm::mat4(1.0f), Vec3(-1.0f, 1.0f, 1.0f)) * glm::lookAt(eye, eye + ViewForward(), ViewUp());
 }
 
 glm::mat4 Camera::ProjectionMatrix(float aspect) const {

@@ -720,6 +720,8 @@ void Renderer::DrawFrame() {
     g.triangles = 0;
     GLint screenFramebuffer = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &screenFramebuffer);
+    // The camera's rigs place it and fade what hides the fighters before anything is collected.
+    if (Camera* camera = Camera::Main()) camera->PrepareView();
     CollectMeshes();
     RenderShadowMap();
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screenFramebuffer));
@@ -787,8 +789,8 @@ void Renderer::DrawFrame() {
         }
     }
     const size_t discVertices = cv.size();
-    const Vec3 camRight = g.camera ? g.camera->GetNode().Right() : WorldRight;
-    const Vec3 camUp = g.camera ? g.camera->GetNode().Up() : WorldUp;
+    const Vec3 camRight = g.camera ? g.camera->ViewRight() : WorldRight;
+    const Vec3 camUp = g.camera ? g.camera->ViewUp() : WorldUp;
     const auto systems = _world->FindComponents<ParticleSystem>();
     auto pushParticles = [&](bool additive) {
         for (ParticleSystem* ps : systems) {

@@ -30,9 +30,9 @@ struct View {
     float tanV = 1.0f, tanH = 1.0f;
 };
 
-View ViewOf(const Engine::Node& node, float fov, Vec2 size) {
-    View v{node.Right(), node.Up(), node.Forward()};
-    v.tanV = std::tan(glm::radians(fov) * 0.5f);
+View ViewOf(const Engine::Camera& camera, Vec2 size) {
+    View v{camera.ViewRight(), camera.ViewUp(), camera.ViewForward()};
+    v.tanV = std::tan(glm::radians(camera.fov) * 0.5f);
     v.tanH = v.tanV * size.x / size.y;
     return v;
 }
@@ -158,31 +158,38 @@ void ArenaCamera::ApplyFov(Vec2 size) {
 
 bool ArenaCamera::WholeArenaEye(Vec2 size, Vec3& eye) const {
     if (!_camera || !(size.x > 0.0f) || !(size.y > 0.0f)) return false;
-    const View v = ViewOf(GetNode(), _camera->fov, size);
+    const View v = ViewOf(*_camera, size);
     return Fit(v, BoxCorners(boundsMin, boundsMax), Ndc(AreaFor(size)), eye);
 }
 
-bool ArenaCamera::FightEye(Vec2 size, Vec3& eye) const {
+bool ArenaCamera::FramingNow(Framing& out) const {
     const LevelManager* match = LevelManager::Instance;
-    if (!_camera || !match || !match->Player() || !match->Enemy() || !(size.x > 0.0f) || !(size.y > 0.0f)) return false;
+    if (!match || !match->Player() || !match->Enemy()) return false;
+    int i = 0;
+    for (GamePlay::Character* fighter : {match->Player(), match->Enemy()}) {
+        if (!FighterBox(fighter->Object(), out.lo[i], out.hi[i])) return false;
+        // Where the fighter is heading: the easing trails a moving target by its time
+        // constant, and the player's side is led a little further.
+        Vec3 ahead = fighter->CurrentVelocity() * (easeSeconds + (fighter == match->Player() ? leadSeconds : 0.0f));
+        ahead.y = 0.0f;
+        out.ahead[i] = std::isfinite(ahead.x + ahead.z) ? ahead : Vec3(0.0f);
+        ++i;
+    }
+    return true;
+}
+
+bool ArenaCamera::FitFraming(Vec2 size, const Framing& framing, Vec3& eye) const {
+    if (!_camera || !(size.x > 0.0f) || !(size.y > 0.0f)) return false;
     // Two fighters' boxes now and ahead, and the smallest frame: 40 corners at most.
     std::array<Vec3, 40> corners;
     size_t count = 0;
     const auto add = [&](const std::array<Vec3, 8>& box) {
         for (const Vec3& c : box) corners[count++] = c;
     };
-    for (GamePlay::Character* fighter : {match->Player(), match->Enemy()}) {
-        Vec3 lo, hi;
-        if (!FighterBox(fighter->Object(), lo, hi)) return false;
-        lo -= Vec3(margin);
-        hi += Vec3(margin);
+    for (int i = 0; i < 2; ++i) {
+        const Vec3 lo = framing.lo[i] - Vec3(margin), hi = framing.hi[i] + Vec3(margin);
         add(BoxCorners(lo, hi));
-        // Where the fighter is heading: the easing trails a moving target by its time
-        // constant, and the player's side is led a little further.
-        Vec3 ahead = fighter->CurrentVelocity() * (easeSeconds + (fighter == match->Player() ? leadSeconds : 0.0f));
-        ahead.y = 0.0f;
-        if (std::isfinite(ahead.x + ahead.z) && glm::length(ahead) > 1e-3f)
-            add(BoxCorners(lo + ahead, hi + ahead));
+        if (glm::length(framing.ahead[i]) > 1e-3f) add(BoxCorners(lo + framing.ahead[i], hi + framing.ahead[i]));
     }
     // Never closer than the smallest frame: a floor rectangle at least that big around them.
     const std::span<const Vec3> points(corners.data(), count);
@@ -197,28 +204,32 @@ bool ArenaCamera::FightEye(Vec2 size, Vec3& eye) const {
     add(BoxCorners({mid.x - halfX, 0.0f, mid.z - halfZ}, {mid.x + halfX, 0.0f, mid.z + halfZ}));
 
     const Vec4 area = Ndc(Portrait(size) ? portraitFightArea : landscapeFightArea);
-    const View v = ViewOf(GetNode(), _camera->fov, size);
+    const View v = ViewOf(*_camera, size);
     if (!Fit(v, std::span<const Vec3>(corners.data(), count), area, eye)) return false;
     KeepArenaOver(v, BoxCorners(boundsMin, boundsMax), area, eye);
     return std::isfinite(eye.x + eye.y + eye.z);
 }
 
-bool ArenaCamera::WantedEye(Vec2 size, Vec3& eye, bool& following) const {
+bool ArenaCamera::FightEye(Vec2 size, Vec3& eye) const {
+    Framing now;
+    return FramingNow(now) && FitFraming(size, now, eye);
+}
+
+bool ArenaCamera::WantsFight() const {
     const Lanthorn::Core::GameManager* game = Lanthorn::Core::GameManager::Instance;
     const LevelManager* match = LevelManager::Instance;
-    following = followFight && game && game->IsGameOn() && match && match->IntroSecondsLeft() <= pushInSeconds &&
-                FightEye(size, eye);
-    return following || WholeArenaEye(size, eye);
+    return followFight && game && game->IsGameOn() && match && match->IntroSecondsLeft() <= pushInSeconds;
 }
 
 void ArenaCamera::Snap() {
     const Vec2 size = Engine::Canvas::ScreenSize();
     ApplyFov(size);
-    Vec3 eye;
-    if (!WantedEye(size, eye, _following)) return;
-    GetNode().SetPosition(eye);
+    _framed = FramingNow(_framing);
+    _following = _framed && WantsFight();
+    _fightWeight = _following ? 1.0f : 0.0f;
     _placed = true;
     _placedFor = size;
+    Place();
 }
 
 void ArenaCamera::OnLateUpdate() {
@@ -229,28 +240,60 @@ void ArenaCamera::OnLateUpdate() {
         return;
     }
     ApplyFov(size);
-    Vec3 target;
-    if (!WantedEye(size, target, _following)) return;
-    Engine::Node& node = GetNode();
-    const Vec3 from = node.Position();
     const float dt = Engine::Time::DeltaTime();
-    float k = easeSeconds > 0.0f ? 1.0f - std::exp(-dt / easeSeconds) : 1.0f;
-    // Easing never lets a fighter slip off the screen: it catches up as far as needed.
-    if (_following && k < 1.0f && !FightersOnScreen(size, from + (target - from) * k)) {
-        float lo = k, hi = 1.0f;
+    const float k = easeSeconds > 0.0f ? 1.0f - std::exp(-dt / easeSeconds) : 1.0f;
+    Framing now;
+    const bool framed = FramingNow(now);
+    if (framed && !_framed) {
+        _framing = now;  // fighters that just came are framed where they stand
+    } else if (framed) {
+        for (int i = 0; i < 2; ++i) {
+            _framing.lo[i] += (now.lo[i] - _framing.lo[i]) * k;
+            _framing.hi[i] += (now.hi[i] - _framing.hi[i]) * k;
+            _framing.ahead[i] += (now.ahead[i] - _framing.ahead[i]) * k;
+        }
+    }
+    _framed = _framed || framed;  // fighters gone keep their last framing while the view eases out
+    _following = framed && WantsFight();
+    const float wanted = _following ? 1.0f : 0.0f;
+    _fightWeight += (wanted - _fightWeight) * k;
+    if (std::abs(wanted - _fightWeight) < 1e-4f) _fightWeight = wanted;
+    _stale = true;
+}
+
+void ArenaCamera::PrepareView() {
+    if (!_stale) return;
+    Place();
+}
+
+void ArenaCamera::Place() {
+    _stale = false;
+    const Vec2 size = Engine::Canvas::ScreenSize();
+    Vec3 eye;
+    if (_fightWeight < 1.0f && !WholeArenaEye(size, eye)) return;
+    if (_framed && _fightWeight > 0.0f) {
+        Vec3 fight;
+        if (FitFraming(size, _framing, fight)) eye = _fightWeight < 1.0f ? eye + (fight - eye) * _fightWeight : fight;
+        else if (_fightWeight >= 1.0f) return;
+    }
+    // Easing never lets a fighter slip off the screen: it catches up as far as needed
+    // towards the view of the fight as it stands.
+    Vec3 target;
+    if (_following && !FightersOnScreen(size, eye) && FightEye(size, target)) {
+        float lo = 0.0f, hi = 1.0f;
         for (int i = 0; i < 10; ++i) {
             const float mid = (lo + hi) * 0.5f;
-            (FightersOnScreen(size, from + (target - from) * mid) ? hi : lo) = mid;
+            (FightersOnScreen(size, eye + (target - eye) * mid) ? hi : lo) = mid;
         }
-        k = hi;
+        eye += (target - eye) * hi;
     }
-    node.SetPosition(from + (target - from) * k);
+    GetNode().SetPosition(eye);
 }
 
 bool ArenaCamera::FightersOnScreen(Vec2 size, Vec3 eye) const {
     const LevelManager* match = LevelManager::Instance;
     if (!_camera || !match) return true;
-    const View v = ViewOf(GetNode(), _camera->fov, size);
+    const View v = ViewOf(*_camera, size);
     for (GamePlay::Character* fighter : {match->Player(), match->Enemy()}) {
         Vec3 lo, hi;
         if (!fighter || !FighterBox(fighter->Object(), lo, hi)) continue;

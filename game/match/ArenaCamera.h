@@ -8,20 +8,24 @@
 //     least `minFightFrame` across) fitted into the fight part of the screen, then moved so
 //     that the arena covers that part wherever it can (no empty band beside a wall).
 // Put it beside the arena's Camera. It reads the match and changes nothing in it.
-#include <vector>
-
+//
+// The easing is of what is framed (each fighter's box and heading) and of the weight of the
+// fight placement over the whole arena: a few numbers kept every frame. The fit itself is
+// worked out only when a view is taken (PrepareView), from that state alone, so a frame
+// nobody draws costs next to nothing and a drawn frame shows the same view however many
+// frames went by undrawn.
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/render/Camera.h"
 
 namespace Engine {
-class Camera;
 class SceneObject;
 class TypeRegistry;
 }  // namespace Engine
 
 namespace Skirmora::Core {
 
-class ArenaCamera : public Engine::Component {
+class ArenaCamera : public Engine::Component, public Engine::ViewRig {
 public:
     static void Register(Engine::TypeRegistry& registry);
 
@@ -54,12 +58,15 @@ public:
 
     /// The placement for the whole arena on a screen of `size` pixels.
     bool WholeArenaEye(Engine::Vec2 size, Engine::Vec3& eye) const;
-    /// The placement for the fight on a screen of `size` pixels; false outside a match.
+    /// The placement for the fight as it stands now (no easing) on a screen of `size`
+    /// pixels; false outside a match.
     bool FightEye(Engine::Vec2 size, Engine::Vec3& eye) const;
     /// Whether the camera shows the fight now (rather than the whole arena).
     bool Following() const { return _following; }
     /// Moves to the wanted placement for the current screen at once (no easing).
     void Snap();
+    /// Places the camera for the eased state of the last frame.
+    void PrepareView() override;
     /// The whole-arena part of the screen for `size`.
     Engine::Vec4 AreaFor(Engine::Vec2 size) const;
 
@@ -72,16 +79,31 @@ protected:
     void OnLateUpdate() override;
 
 private:
-    /// Which placement the current state of the match asks for, and its eye.
-    bool WantedEye(Engine::Vec2 size, Engine::Vec3& eye, bool& following) const;
+    /// What a fight view frames: both fighters' boxes and where each is heading.
+    struct Framing {
+        Engine::Vec3 lo[2], hi[2], ahead[2];
+    };
+    /// The framing of the match as it stands; false outside a match.
+    bool FramingNow(Framing& out) const;
+    /// Whether the match asks for the fight view now.
+    bool WantsFight() const;
+    /// The eye that fits `framing` into the fight part of a screen of `size`.
+    bool FitFraming(Engine::Vec2 size, const Framing& framing, Engine::Vec3& eye) const;
     void ApplyFov(Engine::Vec2 size);
     /// Whether both fighters' boxes lie wholly on the screen seen from `eye`.
     bool FightersOnScreen(Engine::Vec2 size, Engine::Vec3 eye) const;
+    /// Places the node for the eased state.
+    void Place();
 
     Engine::Camera* _camera = nullptr;
     bool _placed = false;
     Engine::Vec2 _placedFor{0.0f};  // the screen size it was last placed for
     bool _following = false;
+    // The eased state: what is framed, and the fight placement's weight (0 the whole arena).
+    Framing _framing{};
+    bool _framed = false;
+    float _fightWeight = 0.0f;
+    bool _stale = true;  // the state moved since the node was last placed
 };
 
 }  // namespace Skirmora::Core

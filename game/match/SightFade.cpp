@@ -52,13 +52,21 @@ bool SightFade::Blocks(const Engine::MeshRenderer& mesh, Vec3 from, Vec3 to) {
     return std::isfinite(enter) && std::isfinite(leave);
 }
 
-void SightFade::OnLateUpdate() {
+void SightFade::OnStart() { _lastView = Engine::Time::UnscaledTime(); }
+
+void SightFade::PrepareView() {
+    // A frame drawn again (a screenshot) finds it done.
     const Vec3 eye = GetNode().Position();
+    if (Engine::Time::FrameCount() == _lastFrame && eye == _lastEye) return;
+    _lastFrame = Engine::Time::FrameCount();
+    _lastEye = eye;
+    const double now = Engine::Time::UnscaledTime();
+    const float dt = static_cast<float>(std::max(0.0, now - _lastView));
+    _lastView = now;
     _points.clear();
     if (const LevelManager* match = LevelManager::Instance)
         for (GamePlay::Character* fighter : {match->Player(), match->Enemy()})
             if (fighter) SightPoints(fighter->Object(), _points);
-    const float dt = Engine::Time::UnscaledDeltaTime();
     const float k = fadeSeconds > 0.0f ? 1.0f - std::exp(-dt / fadeSeconds) : 1.0f;
     GetWorld().FindComponents(_meshes);
     for (Engine::MeshRenderer* mesh : _meshes) {

@@ -1,12 +1,15 @@
 #pragma once
 // Keeps the fighters in sight: a wall or crate (a mesh on one of `layers`) that stands
 // between the camera and a fighter fades to `fadedAlpha` while it does, and comes back
-// when it no longer does. Put it on the arena's camera, after the ArenaCamera.
+// when it no longer does. Put it on the arena's camera, after the ArenaCamera. The work is
+// done when a view is taken (PrepareView): the fade eases over the time since the last one,
+// towards what is in the way then.
 #include <unordered_map>
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/render/Camera.h"
 
 namespace Engine {
 class MeshRenderer;
@@ -16,7 +19,7 @@ class TypeRegistry;
 
 namespace Skirmora::Core {
 
-class SightFade : public Engine::Component {
+class SightFade : public Engine::Component, public Engine::ViewRig {
 public:
     static void Register(Engine::TypeRegistry& registry);
 
@@ -32,10 +35,15 @@ public:
     /// Whether the mesh (a box of its node) lies across the segment from `from` to `to`.
     static bool Blocks(const Engine::MeshRenderer& mesh, Engine::Vec3 from, Engine::Vec3 to);
 
+    void PrepareView() override;
+
 protected:
-    void OnLateUpdate() override;
+    void OnStart() override;
 
 private:
+    double _lastView = 0.0;  // unscaled time of the last view prepared
+    uint64_t _lastFrame = ~uint64_t(0);
+    Engine::Vec3 _lastEye{0.0f};
     std::unordered_map<Engine::MeshRenderer*, float> _alpha;  // each faded mesh's own opacity
     std::vector<Engine::Vec3> _points;
     std::vector<Engine::MeshRenderer*> _meshes;  // kept: looked up every frame

@@ -53,6 +53,7 @@ void CoinFlight::Launch(Engine::Vec3 world) {
     auto* self = GetComponent<Engine::RectTransform>();
     Engine::Camera* camera = Engine::Camera::Main();
     if (!icon || !target || !self || !camera) return;
+    camera->PrepareView();
     Engine::Vec2 screen;
     if (!camera->WorldToScreen(world + Engine::Vec3(0.0f, 0.75f, 0.0f), Engine::Canvas::ScreenSize(), screen)) return;
     // From the icon's pool: a landed icon flies again, allocating nothing.

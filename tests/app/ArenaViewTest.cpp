@@ -43,6 +43,7 @@ TEST_F(ArenaViewTest, EveryArenaIsWhollyInViewAndTheStickCoversNoSpawnPoint) {
             Frame();
             Engine::Camera* camera = Engine::Camera::Main();
             ASSERT_NE(camera, nullptr);
+            camera->PrepareView();  // nothing is drawn here: take the view as a drawn frame would
             Engine::SceneObject* floor = nullptr;
             for (Engine::Node* n : world->Scenes().ActiveScene()->Roots())
                 if (Engine::Node* f = n->Find("Floor")) floor = &f->Object();
@@ -85,7 +86,8 @@ TEST_F(ArenaViewTest, EveryArenaIsWhollyInViewAndTheStickCoversNoSpawnPoint) {
 // Both fighters' boxes wholly on the screen; their smaller on-screen height in pixels.
 float SmallerFighterHeight(Vec2 screen) {
     const auto* match = Skirmora::Core::LevelManager::Instance;
-    const Engine::Camera* camera = Engine::Camera::Main();
+    Engine::Camera* camera = Engine::Camera::Main();
+    camera->PrepareView();
     float smallest = 1e9f;
     for (auto* fighter : {match->Player(), match->Enemy()}) {
         Vec3 lo, hi;
@@ -135,11 +137,57 @@ TEST_F(ArenaViewTest, TheFightIsFollowedCloserAndAWallInTheWayFades) {
     EXPECT_FLOAT_EQ(wall->color.a, 1.0f);
     const Vec3 away = match->Enemy()->GetNode().Position();
     match->Enemy()->GetNode().SetPosition({-4.0f, 0.0f, 4.0f});
-    for (int i = 0; i < 30; ++i) Frame();
+    Engine::Camera* view = Engine::Camera::Main();
+    for (int i = 0; i < 30; ++i) {
+        Frame();
+        view->PrepareView();
+    }
     EXPECT_LT(wall->color.a, 0.5f);
     match->Enemy()->GetNode().SetPosition(away);
-    for (int i = 0; i < 60; ++i) Frame();
+    // Views taken now and then (a headless run draws one every half second) fade it back too.
+    for (int i = 0; i < 60; ++i) {
+        Frame();
+        if (i % 30 == 29) view->PrepareView();
+    }
     EXPECT_FLOAT_EQ(wall->color.a, 1.0f);
+}
+
+// The camera's eased view at a drawn frame is the same whether every frame was drawn or
+// one in thirty: the rigs' per-frame state never depends on the views taken.
+TEST_F(ArenaViewTest, TheViewDoesNotDependOnHowOftenFramesAreDrawn) {
+    const Vec2 screens[] = {{1280.0f, 720.0f}, {1080.0f, 2400.0f}};
+    for (const Vec2 screen : screens) {
+        std::vector<Vec3> eyes[2];
+        for (int run = 0; run < 2; ++run) {
+            TearDown();
+            Start(7);
+            Engine::Canvas::SetScreenSize(screen);
+            std::string error;
+            ASSERT_TRUE(world->Scenes().LoadScene("Arena1", Engine::LoadSceneMode::Single, error)) << error;
+            for (int i = 0; i < 5; ++i) Frame();
+            Lanthorn::Core::GameManager::Instance->StartGame();
+            auto* camera = world->FindComponent<Skirmora::Core::ArenaCamera>();
+            ASSERT_NE(camera, nullptr);
+            Engine::Camera* view = Engine::Camera::Main();
+            bool followed = false;
+            // The introduction, the push-in and some seconds of the fight (the opponent moves).
+            for (int i = 0; i < 360; ++i) {
+                Frame();
+                followed = followed || camera->Following();
+                if (run == 0 || i % 30 == 29) view->PrepareView();
+                if (i % 30 == 29) eyes[run].push_back(view->GetNode().Position());
+            }
+            EXPECT_TRUE(followed);
+        }
+        ASSERT_EQ(eyes[0].size(), eyes[1].size());
+        for (size_t i = 0; i < eyes[0].size(); ++i) {
+            EXPECT_EQ(eyes[0][i].x, eyes[1][i].x) << "view " << i;
+            EXPECT_EQ(eyes[0][i].y, eyes[1][i].y) << "view " << i;
+            EXPECT_EQ(eyes[0][i].z, eyes[1][i].z) << "view " << i;
+        }
+        // It does move: the fight is followed.
+        EXPECT_GT(glm::length(eyes[0].front() - eyes[0].back()), 0.5f);
+    }
 }
 
 }  // namespace
