@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -130,8 +132,13 @@ public:
     void RemoveSystem(WorldSystem* system);
     template <class T>
     T* FindSystem() const {
-        for (WorldSystem* s : _systems)
-            if (auto* t = dynamic_cast<T*>(s)) return t;
+        for (WorldSystem* s : _systems) {
+            if constexpr (std::is_final_v<T>) {
+                if (typeid(*s) == typeid(T)) return static_cast<T*>(s);
+            } else if (auto* t = dynamic_cast<T*>(s)) {
+                return t;
+            }
+        }
         return nullptr;
     }
 
