@@ -287,7 +287,7 @@ bool Sweep(PhysicsWorld::Impl& impl, const Collider& collider, btCollisionObject
     SweepCallback cb(start.getOrigin(), end.getOrigin(), self, collider.collisionMask, controller);
     CastSweep cast(shape, start, end, cb);
     btVector3 aabbMin, aabbMax;
-    shape->calculateTemporalAabb(start, end.getOrigin() - start.getOrigin(), btVector3(0, 0, 0), 1.0f, aabbMin, aabbMax);
+    LinearSweptAabb(*shape, start, end.getOrigin() - start.getOrigin(), aabbMin, aabbMax);
     // The static boxes the broadphase would offer (its test of a leaf against the ray with the
     // swept bounds about it), then the broadphase's colliders.
     impl.statics.RayCandidates(start.getOrigin(), cast.m_rayDirectionInverse, cast.m_signs, cast.m_lambda_max,

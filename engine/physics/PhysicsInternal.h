@@ -237,6 +237,20 @@ CapsuleCast CastUprightCapsules(const btCapsuleShape& moving, const btTransform&
 /// that would find nothing is left out. True for every other shape.
 bool MayPenetrate(const btCapsuleShape& capsule, const btTransform& at, const btCollisionObject& other);
 
+/// The bounds of `shape` at `start` moved by `motion` without turning: Bullet's
+/// calculateTemporalAabb with no spin, to the bit, without its bounding-sphere work for a
+/// zero angular term.
+inline void LinearSweptAabb(const btCollisionShape& shape, const btTransform& start, const btVector3& motion,
+                            btVector3& lo, btVector3& hi) {
+    shape.getAabb(start, lo, hi);
+    for (int k = 0; k < 3; ++k) {
+        if (motion[k] > 0.0f) hi[k] += motion[k];
+        else lo[k] += motion[k];
+    }
+    // Its angular term is zero: adding it turns a -0 bound into +0, as there.
+    hi += btVector3(0, 0, 0);
+}
+
 /// Builds the Bullet shape of a collider for an object of world scale `scale`.
 std::unique_ptr<btCollisionShape> MakeShape(const Collider& collider, Vec3 scale);
 
