@@ -13,7 +13,7 @@ seconds="${1:-60}"
 jobs="${JOBS:-$(nproc)}"
 targets="scene template animator navigation prefs replay"
 
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKIRMORA_FUZZ=ON \
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G "$(build_generator build-fuzz)" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKIRMORA_FUZZ=ON \
     -DSKIRMORA_BENCH=OFF >/dev/null
 # shellcheck disable=SC2086
 cmake --build build-fuzz -j"$jobs" --target $(printf 'fuzz_%s ' $targets)
