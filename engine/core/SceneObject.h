@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -68,8 +69,16 @@ public:
     template <class T>
     T* GetComponent() const {
         for (const auto& c : _components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsComponentDestroyed(*c)) return t;
+            if (auto* t = As<T>(c.get()); t && !IsComponentDestroyed(*c)) return t;
         return nullptr;
+    }
+
+    /// `c` as a T, or nullptr: a type compare for a final T (nothing can derive from it),
+    /// which costs far less than dynamic_cast's walk of the class tree.
+    template <class T, class C>
+    static T* As(C* c) {
+        if constexpr (std::is_final_v<T>) return c && typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+        else return dynamic_cast<T*>(c);
     }
 
     template <class T>

@@ -96,7 +96,7 @@ bool NavigationAgent::Warp(Vec3 position) {
     dtPolyRef ref = 0;
     float nearest[3];
     if (!std::isfinite(position.x + position.y + position.z) ||
-        dtStatusFailed(m->query->findNearestPoly(&position.x, kPlaceExtents, &m->filter, &ref, nearest)) || !ref)
+        dtStatusFailed(m->NearestPlace(&position.x, &ref, nearest)) || !ref)
         return false;
     impl.Detach(*this);
     GetNode().SetPosition(FromDt(nearest));

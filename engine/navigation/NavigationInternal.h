@@ -40,6 +40,9 @@ struct NavMesh {
     dtCrowd* crowd = nullptr;
     dtQueryFilter filter;
     int polygonCount = 0;
+
+    /// findNearestPoly over kPlaceExtents, with the same answer, mostly from a far smaller box.
+    dtStatus NearestPlace(const float* point, dtPolyRef* ref, float* nearest) const;
 };
 
 struct NavigationSystem::Impl {

@@ -33,6 +33,42 @@ NavMesh::~NavMesh() {
     dtFreeNavMesh(mesh);
 }
 
+// The small box holds a subsequence, in the same order, of the polygons the place box holds
+// (both are looked up in the same tree; Detour keeps the first of equally near ones). Its
+// nearest is therefore the place box's whenever no polygon outside it can be nearer: one
+// outside lies beyond the small half size on some axis (squared distance above its square),
+// and one straight above or below beyond it vertically (Detour's over-polygon distance above
+// (half height - climb) squared). Kept well inside that bound.
+dtStatus NavMesh::NearestPlace(const float* point, dtPolyRef* ref, float* nearest) const {
+    constexpr float kNear[3] = {0.5f, 1.0f, 0.5f};
+    static_assert(kNear[0] <= kPlaceExtents[0] && kNear[1] <= kPlaceExtents[1] && kNear[2] <= kPlaceExtents[2]);
+    // Our bakes are one tile (dtNavMesh::init from one tile's data).
+    const dtNavMesh& navMesh = *mesh;
+    const dtMeshTile* tile = navMesh.getMaxTiles() == 1 ? navMesh.getTile(0) : nullptr;
+    if (tile && tile->header) {
+        const float climb = tile->header->walkableClimb;
+        const float over = kNear[1] > climb ? (kNear[1] - climb) * (kNear[1] - climb) : 0.0f;
+        const float bound = 0.95f * std::min({kNear[0] * kNear[0], kNear[1] * kNear[1], kNear[2] * kNear[2], over});
+        bool overPoly = false;
+        dtPolyRef found = 0;
+        float at[3];
+        if (dtStatusSucceed(query->findNearestPoly(point, kNear, &filter, &found, at, &overPoly)) && found) {
+            const float diff[3] = {point[0] - at[0], point[1] - at[1], point[2] - at[2]};
+            float d = diff[0] * diff[0] + diff[1] * diff[1] + diff[2] * diff[2];
+            if (overPoly) {
+                const float h = std::abs(diff[1]) - climb;
+                d = h > 0.0f ? h * h : 0.0f;
+            }
+            if (d < bound) {
+                *ref = found;
+                if (nearest) std::copy(at, at + 3, nearest);
+                return DT_SUCCESS;
+            }
+        }
+    }
+    return query->findNearestPoly(point, kPlaceExtents, &filter, ref, nearest);
+}
+
 // [SECTION] Meshes
 
 NavigationSystem::NavigationSystem() : _impl(std::make_unique<Impl>()) {}
@@ -131,8 +167,8 @@ NavMeshPathStatus NavigationSystem::FindPath(Vec3 from, Vec3 to, std::vector<Vec
     if (!m || !Finite(from) || !Finite(to)) return NavMeshPathStatus::Invalid;
     dtPolyRef start = 0, end = 0;
     float startPoint[3], endPoint[3];
-    if (dtStatusFailed(m->query->findNearestPoly(&from.x, kPlaceExtents, &m->filter, &start, startPoint)) || !start ||
-        dtStatusFailed(m->query->findNearestPoly(&to.x, kPlaceExtents, &m->filter, &end, endPoint)) || !end)
+    if (dtStatusFailed(m->NearestPlace(&from.x, &start, startPoint)) || !start ||
+        dtStatusFailed(m->NearestPlace(&to.x, &end, endPoint)) || !end)
         return NavMeshPathStatus::Invalid;
     dtPolyRef polys[kMaxPathPolys];
     int polyCount = 0;
@@ -187,7 +223,7 @@ bool NavigationSystem::Impl::Place(NavigationAgent& a) {
     const Vec3 at = a.GetNode().Position();
     dtPolyRef ref = 0;
     float nearest[3];
-    if (!Finite(at) || dtStatusFailed(m->query->findNearestPoly(&at.x, kPlaceExtents, &m->filter, &ref, nearest)) || !ref)
+    if (!Finite(at) || dtStatusFailed(m->NearestPlace(&at.x, &ref, nearest)) || !ref)
         return false;
     const dtCrowdAgentParams params = Params(a, a.isStopped);
     const int index = m->crowd->addAgent(nearest, &params);
@@ -213,7 +249,7 @@ void NavigationSystem::Impl::Request(NavigationAgent& a) {
     dtPolyRef ref = 0;
     float nearest[3];
     if (!Finite(a._destination) ||
-        dtStatusFailed(m->query->findNearestPoly(&a._destination.x, kPlaceExtents, &m->filter, &ref, nearest)) || !ref) {
+        dtStatusFailed(m->NearestPlace(&a._destination.x, &ref, nearest)) || !ref) {
         m->crowd->resetMoveTarget(a._crowdIndex);
         a._status = NavMeshPathStatus::Invalid;
         a._pending = false;

@@ -25,7 +25,7 @@ class NavigationAgent;
 /// A registered mesh; 0 is none.
 using NavMeshHandle = int;
 
-class NavigationSystem : public WorldSystem {
+class NavigationSystem final : public WorldSystem {
 public:
     NavigationSystem();
     ~NavigationSystem() override;

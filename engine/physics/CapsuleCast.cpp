@@ -132,6 +132,12 @@ CapsuleCast CastUprightCapsules(const btCapsuleShape& moving, const btTransform&
     const btVector3 d = to.getOrigin() - from.getOrigin();
     const auto nearest = [reach](const btVector3& p) { return btVector3(0, std::clamp(p.y(), -reach, reach), 0); };
     if ((o - nearest(o)).length2() <= radius * radius * 1.0001f) return CapsuleCast::Unsure;
+    // Seen from above, a move that passes wider than the radius (with room for rounding) meets
+    // neither the side nor the caps: most neighbours in a crowd.
+    const float dd = d.x() * d.x() + d.z() * d.z();
+    const float along = dd > 0.0f ? std::clamp(-(o.x() * d.x() + o.z() * d.z()) / dd, 0.0f, 1.0f) : 0.0f;
+    const float px = o.x() + d.x() * along, pz = o.z() + d.z() * along;
+    if (px * px + pz * pz > radius * radius * 1.001f + 1e-6f) return CapsuleCast::Miss;
     float s = 0.0f;
     if (!RayCapsule(o, d, btVector3(0, -reach, 0), btVector3(0, reach, 0), radius, s)) return CapsuleCast::Miss;
     const btVector3 centre = o + d * s;
@@ -145,6 +151,43 @@ CapsuleCast CastUprightCapsules(const btCapsuleShape& moving, const btTransform&
     const float y = std::clamp(centre.y(), -h, h);
     point = at.getOrigin() + btVector3(0, y, 0) + n * other.getRadius();
     return CapsuleCast::Hit;
+}
+
+bool MayPenetrate(const btCapsuleShape& capsule, const btTransform& at, const btCollisionObject& other) {
+    // Far wider than GJK's error; a resting capsule keeps a skin of 0.02 from what it stands on.
+    constexpr float kApart = 0.005f;
+    const btTransform& there = other.getWorldTransform();
+    if (capsule.getUpAxis() != 1 || std::abs(at.getBasis()[1][1]) < 1.0f - 1e-6f ||
+        std::abs(there.getBasis()[1][1]) < 1.0f - 1e-6f)
+        return true;
+    const btCollisionShape* shape = other.getCollisionShape();
+    // The distance between the capsule's core segment and the other's core (a box's extents
+    // without margin, a capsule's segment), against both margins.
+    btVector3 core;
+    float margins = capsule.getRadius();
+    switch (shape->getShapeType()) {
+        case BOX_SHAPE_PROXYTYPE: {
+            const auto* box = static_cast<const btBoxShape*>(shape);
+            core = box->getHalfExtentsWithoutMargin();
+            margins += box->getMargin();
+            break;
+        }
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            const auto* c = static_cast<const btCapsuleShape*>(shape);
+            if (c->getUpAxis() != 1) return true;
+            core = btVector3(0, c->getHalfHeight(), 0);
+            margins += c->getRadius();
+            break;
+        }
+        default:
+            return true;
+    }
+    const btVector3 o = there.getBasis().transpose() * (at.getOrigin() - there.getOrigin());
+    const float dx = std::max(std::abs(o.x()) - core.x(), 0.0f);
+    const float dy = std::max(std::abs(o.y()) - capsule.getHalfHeight() - core.y(), 0.0f);
+    const float dz = std::max(std::abs(o.z()) - core.z(), 0.0f);
+    const float reach = margins + kApart;
+    return dx * dx + dy * dy + dz * dz <= reach * reach;
 }
 
 }  // namespace Engine

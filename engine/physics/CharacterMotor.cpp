@@ -147,7 +147,7 @@ void CharacterMotor::SetPositionAndRotation(Vec3 position, Quat rotation) {
 void CharacterMotor::PlaceCollider(Vec3 position) {
     btCollisionObject* object = _collider->_body->object.get();
     object->setWorldTransform(_physics->Internal().ShapeTransform(*_collider, position, QuatIdentity));
-    _physics->Internal().world.updateSingleAabb(object);
+    _physics->Internal().UpdateAabb(*object);
 }
 
 void CharacterMotor::OnPhysicsStep(float dt) {
@@ -185,12 +185,23 @@ void CharacterMotor::Depenetrate(Vec3& position) {
         // broadphase's colliders.
         btVector3 lo, hi;
         self->getCollisionShape()->getAabb(self->getWorldTransform(), lo, hi);
+        // Pairs clearly apart are not tested: they could report no penetration.
+        const btTransform& at = self->getWorldTransform();
+        const auto* capsule = self->getCollisionShape()->getShapeType() == CAPSULE_SHAPE_PROXYTYPE
+                                  ? static_cast<const btCapsuleShape*>(self->getCollisionShape())
+                                  : nullptr;
         impl.statics.Overlapping(lo, hi, _collider->collisionMask, impl.flatCandidates);
         for (const int box : impl.flatCandidates) {
             btCollisionObject* other = impl.statics.Object(box);
-            if (Blocks(other, self, _collider->collisionMask, _controller)) impl.world.contactPairTest(self, other, overlap);
+            if (Blocks(other, self, _collider->collisionMask, _controller) && (!capsule || MayPenetrate(*capsule, at, *other)))
+                impl.world.contactPairTest(self, other, overlap);
         }
-        impl.world.contactTest(self, overlap);
+        // The broadphase's colliders, as btCollisionWorld::contactTest finds and tests them.
+        impl.Overlapping(lo, hi, [&](btCollisionObject* other) {
+            if (other != self && overlap.needsCollision(other->getBroadphaseHandle()) &&
+                (!capsule || MayPenetrate(*capsule, at, *other)))
+                impl.world.contactPairTest(self, other, overlap);
+        });
         if (!overlap.other) break;
         position += overlap.push * 1.01f + Normalize(overlap.push) * 0.001f;
         if (_controller) _controller->OnDiscreteCollisionDetected(overlap.other);
@@ -276,7 +287,7 @@ bool Sweep(PhysicsWorld::Impl& impl, const Collider& collider, btCollisionObject
     SweepCallback cb(start.getOrigin(), end.getOrigin(), self, collider.collisionMask, controller);
     CastSweep cast(shape, start, end, cb);
     btVector3 aabbMin, aabbMax;
-    shape->calculateTemporalAabb(start, end.getOrigin() - start.getOrigin(), btVector3(0, 0, 0), 1.0f, aabbMin, aabbMax);
+    LinearSweptAabb(*shape, start, end.getOrigin() - start.getOrigin(), aabbMin, aabbMax);
     // The static boxes the broadphase would offer (its test of a leaf against the ray with the
     // swept bounds about it), then the broadphase's colliders.
     impl.statics.RayCandidates(start.getOrigin(), cast.m_rayDirectionInverse, cast.m_signs, cast.m_lambda_max,
@@ -287,7 +298,8 @@ bool Sweep(PhysicsWorld::Impl& impl, const Collider& collider, btCollisionObject
         btCollisionObject* other = impl.statics.Object(box);
         if (Blocks(other, self, collider.collisionMask, controller)) cast.Consider(other);
     }
-    impl.broadphase.rayTest(start.getOrigin(), end.getOrigin(), cast, aabbMin - start.getOrigin(), aabbMax - start.getOrigin());
+    impl.RayTest(start.getOrigin(), end.getOrigin(), cast, aabbMin - start.getOrigin(), aabbMax - start.getOrigin(),
+                 collider.collisionMask);
     if (!cb.hasHit()) return false;
     hit.distance = cb.m_closestHitFraction * distance;
     hit.normal = Normalize(FromBt(cb.m_hitNormalWorld));

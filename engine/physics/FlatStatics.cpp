@@ -54,32 +54,6 @@ void RayDistances(size_t n, float ox, float oy, float oz, float dx, float dy, fl
     }
 }
 
-// Whether the ray meets each box's bounds, grown by the extent, before `lambdaMax`: btRayAabb2 on
-// the bounds btDbvt::rayTestInternal makes of a leaf, step by step. Per axis, the side met first
-// (`n…`, with its extent) and last (`f…`): the ray's sign picks them before the loop.
-void RayMeetsBounds(size_t n, float fx, float fy, float fz, float ix, float iy, float iz, float lambdaMax,
-                    float enX, float enY, float enZ, float efX, float efY, float efZ, uint32_t mask,
-                    const float* __restrict nX, const float* __restrict nY, const float* __restrict nZ,
-                    const float* __restrict fX, const float* __restrict fY, const float* __restrict fZ,
-                    const uint32_t* __restrict group, float* __restrict out) {
-    for (size_t i = 0; i < n; ++i) {
-        float tmin = ((nX[i] - enX) - fx) * ix;
-        float tmax = ((fX[i] - efX) - fx) * ix;
-        const float tymin = ((nY[i] - enY) - fy) * iy;
-        const float tymax = ((fY[i] - efY) - fy) * iy;
-        int meets = ((group[i] & mask) != 0u) & !(tmin > tymax) & !(tymin > tmax);
-        tmin = tymin > tmin ? tymin : tmin;
-        tmax = tymax < tmax ? tymax : tmax;
-        const float tzmin = ((nZ[i] - enZ) - fz) * iz;
-        const float tzmax = ((fZ[i] - efZ) - fz) * iz;
-        meets &= !(tmin > tzmax) & !(tzmin > tmax);
-        tmin = tzmin > tmin ? tzmin : tmin;
-        tmax = tzmax < tmax ? tzmax : tmax;
-        meets &= (tmin < lambdaMax) & (tmax > 0.0f);
-        out[i] = meets ? 1.0f : 0.0f;
-    }
-}
-
 void Overlaps(size_t n, float lx, float ly, float lz, float hx, float hy, float hz, uint32_t mask,
               const float* __restrict loX, const float* __restrict loY, const float* __restrict loZ,
               const float* __restrict hiX, const float* __restrict hiY, const float* __restrict hiZ,
@@ -88,6 +62,31 @@ void Overlaps(size_t n, float lx, float ly, float lz, float hx, float hy, float 
         const int overlap = ((group[i] & mask) != 0u) & (loX[i] <= hx) & (hiX[i] >= lx) & (loY[i] <= hy) &
                             (hiY[i] >= ly) & (loZ[i] <= hz) & (hiZ[i] >= lz);
         out[i] = overlap ? 1.0f : 0.0f;
+    }
+}
+// The boxes on `mask` whose bounds, grown by the extent, the ray meets before `lambdaMax`: first
+// those whose bounds meet the box the grown ray sweeps (one vector pass; a little wider than the
+// sweep, so that rounding loses none), then on those btRayAabb2 on the bounds
+// btDbvt::rayTestInternal makes of a leaf, as the broadphase tests it.
+void RayCandidatesIn(size_t count, size_t padded, const float* loX, const float* loY, const float* loZ,
+                     const float* hiX, const float* hiY, const float* hiZ, const uint32_t* group, float* scratch,
+                     const btVector3& from, const btVector3& inverse, const unsigned int signs[3], float lambdaMax,
+                     const btVector3& extentMin, const btVector3& extentMax, uint32_t mask, std::vector<int>& out) {
+    out.clear();
+    const float slack = 1e-3f + 1e-5f * lambdaMax;
+    float lo[3], hi[3];
+    for (int k = 0; k < 3; ++k) {
+        const float end = from[k] + lambdaMax / inverse[k];
+        lo[k] = std::min(from[k], end) + extentMin[k] - slack;
+        hi[k] = std::max(from[k], end) + extentMax[k] + slack;
+    }
+    Overlaps(padded, lo[0], lo[1], lo[2], hi[0], hi[1], hi[2], mask, loX, loY, loZ, hiX, hiY, hiZ, group, scratch);
+    for (size_t i = 0; i < count; ++i) {
+        if (scratch[i] == 0.0f) continue;
+        const btVector3 bounds[2] = {btVector3(loX[i], loY[i], loZ[i]) - extentMax,
+                                     btVector3(hiX[i], hiY[i], hiZ[i]) - extentMin};
+        btScalar tmin = 1.0f;
+        if (btRayAabb2(from, inverse, signs, bounds, tmin, 0.0f, lambdaMax)) out.push_back(static_cast<int>(i));
     }
 }
 }  // namespace
@@ -161,20 +160,9 @@ void FlatStatics::Remove(Collider& c) {
 void FlatStatics::RayCandidates(const btVector3& from, const btVector3& inverse, const unsigned int signs[3],
                                 float lambdaMax, const btVector3& extentMin, const btVector3& extentMax, uint32_t mask,
                                 std::vector<int>& out) const {
-    out.clear();
-    // bounds[0] is the minimum less the extent's maximum, bounds[1] the maximum less its minimum;
-    // a negative direction meets bounds[1] first.
-    const bool sx = signs[0] != 0, sy = signs[1] != 0, sz = signs[2] != 0;
-    RayMeetsBounds(_padded, from.x(), from.y(), from.z(), inverse.x(), inverse.y(), inverse.z(), lambdaMax,
-                   sx ? extentMin.x() : extentMax.x(), sy ? extentMin.y() : extentMax.y(),
-                   sz ? extentMin.z() : extentMax.z(), sx ? extentMax.x() : extentMin.x(),
-                   sy ? extentMax.y() : extentMin.y(), sz ? extentMax.z() : extentMin.z(), mask,
-                   (sx ? _hiX : _loX).data(), (sy ? _hiY : _loY).data(), (sz ? _hiZ : _loZ).data(),
-                   (sx ? _loX : _hiX).data(), (sy ? _loY : _hiY).data(), (sz ? _loZ : _hiZ).data(), _group.data(),
-                   _distance.data());
-    const float* meets = _distance.data();
-    for (size_t i = 0; i < _colliders.size(); ++i)
-        if (meets[i] != 0.0f) out.push_back(static_cast<int>(i));
+    RayCandidatesIn(_colliders.size(), _padded, _loX.data(), _loY.data(), _loZ.data(), _hiX.data(), _hiY.data(),
+                    _hiZ.data(), _group.data(), _distance.data(), from, inverse, signs, lambdaMax, extentMin, extentMax,
+                    mask, out);
 }
 
 int FlatStatics::Raycast(const btVector3& origin, const btVector3& dir, const std::vector<int>& candidates,
@@ -200,6 +188,38 @@ void FlatStatics::Overlapping(const btVector3& lo, const btVector3& hi, uint32_t
     const float* meets = _distance.data();
     for (size_t i = 0; i < _colliders.size(); ++i)
         if (meets[i] != 0.0f) out.push_back(static_cast<int>(i));
+}
+
+void FlatBounds::Resize(size_t count) {
+    _count = count;
+    _padded = (count + kLanes - 1) / kLanes * kLanes;
+    _group.assign(_padded, 0u);
+    _out.assign(_padded, 0.0f);
+    // Padding: on no layer, empty bounds.
+    for (std::vector<float>* a : {&_loX, &_loY, &_loZ}) a->assign(_padded, BT_LARGE_FLOAT);
+    for (std::vector<float>* a : {&_hiX, &_hiY, &_hiZ}) a->assign(_padded, -BT_LARGE_FLOAT);
+}
+
+void FlatBounds::Set(size_t i, const btVector3& lo, const btVector3& hi, uint32_t group) {
+    if (i >= _count) return;
+    _loX[i] = lo.x(), _loY[i] = lo.y(), _loZ[i] = lo.z();
+    _hiX[i] = hi.x(), _hiY[i] = hi.y(), _hiZ[i] = hi.z();
+    _group[i] = group;
+}
+
+void FlatBounds::RayCandidates(const btVector3& from, const btVector3& inverse, const unsigned int signs[3],
+                               float lambdaMax, const btVector3& extentMin, const btVector3& extentMax, uint32_t mask,
+                               std::vector<int>& out) const {
+    RayCandidatesIn(_count, _padded, _loX.data(), _loY.data(), _loZ.data(), _hiX.data(), _hiY.data(), _hiZ.data(),
+                    _group.data(), _out.data(), from, inverse, signs, lambdaMax, extentMin, extentMax, mask, out);
+}
+
+void FlatBounds::Overlapping(const btVector3& lo, const btVector3& hi, uint32_t mask, std::vector<int>& out) const {
+    out.clear();
+    Overlaps(_padded, lo.x(), lo.y(), lo.z(), hi.x(), hi.y(), hi.z(), mask, _loX.data(), _loY.data(), _loZ.data(),
+             _hiX.data(), _hiY.data(), _hiZ.data(), _group.data(), _out.data());
+    for (size_t i = 0; i < _count; ++i)
+        if (_out[i] != 0.0f) out.push_back(static_cast<int>(i));
 }
 
 }  // namespace Engine

@@ -84,6 +84,27 @@ private:
     mutable std::vector<float> _distance;
 };
 
+/// The bounds of the colliders in Bullet's broadphase (by their place in the world's array) as
+/// flat arrays, for queries that test them all in one vector pass rather than walk Bullet's
+/// tree: the broadphase's bounds of each (the tree's leaves are padded guesses around them),
+/// kept by the physics world as colliders move, come and go.
+class FlatBounds {
+public:
+    void Resize(size_t count);
+    void Set(size_t i, const btVector3& lo, const btVector3& hi, uint32_t group);
+    /// As FlatStatics::RayCandidates and FlatStatics::Overlapping, on these bounds.
+    void RayCandidates(const btVector3& from, const btVector3& inverse, const unsigned int signs[3], float lambdaMax,
+                       const btVector3& extentMin, const btVector3& extentMax, uint32_t mask,
+                       std::vector<int>& out) const;
+    void Overlapping(const btVector3& lo, const btVector3& hi, uint32_t mask, std::vector<int>& out) const;
+
+private:
+    size_t _count = 0, _padded = 0;
+    std::vector<uint32_t> _group;
+    std::vector<float> _loX, _loY, _loZ, _hiX, _hiY, _hiZ;
+    mutable std::vector<float> _out;
+};
+
 // Only trigger-versus-kinematic pairs reach the broadphase pair cache: they are the only
 // ones that make contact events (queries and sweeps do not use the cache).
 struct TriggerPairFilter : btOverlapFilterCallback {
@@ -129,6 +150,48 @@ struct PhysicsWorld::Impl {
     /// Adds or drops a collider's Bullet object where it belongs: the broadphase or `statics`.
     void Enter(Collider& collider);
     void Leave(Collider& collider);
+    /// Queries meet the broadphase's colliders in one pass over their bounds (a world holds a
+    /// few dozen) rather than by a walk of Bullet's tree, which stays for the trigger pairs.
+    /// Tests turn it off to compare with the tree walk.
+    bool flatQueries = true;
+    /// The broadphase's ray walk (btDbvtBroadphase::rayTest): `cb.process` for each collider
+    /// whose bounds, grown by the moving extent [extentMin, extentMax] about the ray's origin,
+    /// the ray meets before `cb.m_lambda_max`, of those on `mask` (the callback would refuse
+    /// the rest), in the world's order. The bounds are the broadphase's own, which its tree's
+    /// leaves hold: what the tree leaves out, so does this; what it offers beyond could not
+    /// be hit (the bounds of a moved collider are grown by more than a cast's tolerance).
+    void RayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& cb,
+                 const btVector3& extentMin, const btVector3& extentMax, uint32_t mask);
+    /// `visit(object)` for each collider in the broadphase whose bounds meet [lo, hi].
+    template <class Visit>
+    void Overlapping(const btVector3& lo, const btVector3& hi, Visit&& visit) {
+        if (!flatQueries) {
+            struct Tree : btBroadphaseAabbCallback {
+                explicit Tree(Visit& v) : visit(v) {}
+                bool process(const btBroadphaseProxy* proxy) override {
+                    visit(static_cast<btCollisionObject*>(proxy->m_clientObject));
+                    return true;
+                }
+                Visit& visit;
+            } tree(visit);
+            broadphase.aabbTest(lo, hi, tree);
+            return;
+        }
+        bounds.Overlapping(lo, hi, AllLayers, boundsCandidates);
+        const btCollisionObjectArray& objects = world.getCollisionObjectArray();
+        for (const int i : boundsCandidates) visit(objects[i]);
+    }
+    FlatBounds bounds;
+    std::vector<int> boundsCandidates;
+    /// The broadphase's bounds of the object into `bounds`; `UpdateAabb`
+    /// moves the object in the broadphase too; `RefreshBounds` takes all again (after objects
+    /// came or went, or Bullet updated them all).
+    void WriteBounds(const btCollisionObject& object);
+    void UpdateAabb(btCollisionObject& object) {
+        world.updateSingleAabb(&object);
+        WriteBounds(object);
+    }
+    void RefreshBounds();
     // Static boxes near a query: the motor's and the rays', kept so that queries allocate nothing.
     std::vector<int> flatCandidates;
     std::vector<int> rayCandidates;
@@ -167,6 +230,26 @@ CapsuleCast CastUprightCapsule(const btCapsuleShape& capsule, const btTransform&
 CapsuleCast CastUprightCapsules(const btCapsuleShape& moving, const btTransform& from, const btTransform& to,
                                 const btCapsuleShape& other, const btTransform& at, float& t, btVector3& normal,
                                 btVector3& point);
+
+/// Whether Bullet's contact test of an upright capsule at `at` and `other` could find them
+/// interpenetrating. False only when, in closed form, an upright box's or capsule's surface is
+/// clearly apart from the capsule's (by more than any error of GJK's distance): a contact test
+/// that would find nothing is left out. True for every other shape.
+bool MayPenetrate(const btCapsuleShape& capsule, const btTransform& at, const btCollisionObject& other);
+
+/// The bounds of `shape` at `start` moved by `motion` without turning: Bullet's
+/// calculateTemporalAabb with no spin, to the bit, without its bounding-sphere work for a
+/// zero angular term.
+inline void LinearSweptAabb(const btCollisionShape& shape, const btTransform& start, const btVector3& motion,
+                            btVector3& lo, btVector3& hi) {
+    shape.getAabb(start, lo, hi);
+    for (int k = 0; k < 3; ++k) {
+        if (motion[k] > 0.0f) hi[k] += motion[k];
+        else lo[k] += motion[k];
+    }
+    // Its angular term is zero: adding it turns a -0 bound into +0, as there.
+    hi += btVector3(0, 0, 0);
+}
 
 /// Builds the Bullet shape of a collider for an object of world scale `scale`.
 std::unique_ptr<btCollisionShape> MakeShape(const Collider& collider, Vec3 scale);

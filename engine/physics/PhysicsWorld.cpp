@@ -269,11 +269,15 @@ void PhysicsWorld::Impl::Enter(Collider& c) {
         return;
     }
     world.addCollisionObject(c._body->object.get(), LayerBit(c._body->layer), static_cast<int>(c._body->mask));
+    RefreshBounds();
 }
 
 void PhysicsWorld::Impl::Leave(Collider& c) {
     if (c._body->flat >= 0) statics.Remove(c);
-    else world.removeCollisionObject(c._body->object.get());
+    else {
+        world.removeCollisionObject(c._body->object.get());
+        RefreshBounds();
+    }
 }
 
 void PhysicsWorld::Impl::Place(Collider& c, bool force) {
@@ -298,7 +302,7 @@ void PhysicsWorld::Impl::Place(Collider& c, bool force) {
     }
     b.object->setWorldTransform(ShapeTransform(c, p.position, p.rotation));
     if (b.flat >= 0) statics.Update(c);
-    else world.updateSingleAabb(b.object.get());
+    else UpdateAabb(*b.object);
 }
 
 void PhysicsWorld::Impl::SendEnter(const Pair& pair) {
@@ -311,6 +315,35 @@ void PhysicsWorld::Impl::SendExit(const Pair& pair) {
     World& w = pair.trigger->GetWorld();
     w.SendContactExit(pair.trigger->Object(), Contact{pair.other, &pair.other->Object()});
     w.SendContactExit(pair.other->Object(), Contact{pair.trigger, &pair.trigger->Object()});
+}
+
+void PhysicsWorld::Impl::RayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& cb,
+                                 const btVector3& extentMin, const btVector3& extentMax, uint32_t mask) {
+    if (!flatQueries) {
+        broadphase.rayTest(from, to, cb, extentMin, extentMax);
+        return;
+    }
+    // btDbvt::rayTestInternal's test of a leaf, on the collider's bounds inside the leaf's.
+    bounds.RayCandidates(from, cb.m_rayDirectionInverse, cb.m_signs, cb.m_lambda_max, extentMin, extentMax, mask,
+                         boundsCandidates);
+    const btCollisionObjectArray& objects = world.getCollisionObjectArray();
+    for (const int i : boundsCandidates) cb.process(objects[i]->getBroadphaseHandle());
+}
+
+void PhysicsWorld::Impl::WriteBounds(const btCollisionObject& object) {
+    const int i = object.getWorldArrayIndex();
+    const btBroadphaseProxy* proxy = object.getBroadphaseHandle();
+    if (i < 0 || !proxy) return;
+    // The broadphase's own bounds of it: the shape's as placed when added, grown by the contact
+    // threshold once moved (btCollisionWorld::updateSingleAabb). The tree's leaf holds them.
+    bounds.Set(static_cast<size_t>(i), proxy->m_aabbMin, proxy->m_aabbMax,
+               static_cast<uint32_t>(proxy->m_collisionFilterGroup));
+}
+
+void PhysicsWorld::Impl::RefreshBounds() {
+    const btCollisionObjectArray& objects = world.getCollisionObjectArray();
+    bounds.Resize(static_cast<size_t>(objects.size()));
+    for (int i = 0; i < objects.size(); ++i) WriteBounds(*objects[i]);
 }
 
 // [SECTION] PhysicsWorld
@@ -388,6 +421,7 @@ void PhysicsWorld::PhysicsStep(float /*dt*/) {
     Impl& impl = *_impl;
     SyncTransforms();
     impl.world.computeOverlappingPairs();
+    impl.RefreshBounds();
 
     // The broadphase list is by bounding boxes only: confirm each candidate with a
     // narrowphase test, then diff against the last step.
@@ -466,7 +500,7 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint3
                 cb.Consider(*statics.Object(box), *statics.At(static_cast<size_t>(box)));
         }
     }
-    _impl->broadphase.rayTest(ToBt(origin), ToBt(origin + dir * length), cb);
+    impl.RayTest(ToBt(origin), ToBt(origin + dir * length), cb, btVector3(0, 0, 0), btVector3(0, 0, 0), layerMask);
     if (!cb.hit.collider) return false;
     if (hit) *hit = cb.hit;
     return true;

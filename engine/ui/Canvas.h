@@ -12,7 +12,7 @@ class TypeRegistry;
 enum class CanvasRenderMode { ScreenSpace = 0, WorldSpace = 1 };
 enum class CanvasScaleMode { ConstantPixelSize = 0, ScaleWithScreenSize = 1 };
 
-class Canvas : public Component {
+class Canvas final : public Component {
 public:
     static void Register(TypeRegistry& registry);
 

@@ -40,7 +40,7 @@ struct Affine2 {
     Affine2 Inverse() const;
 };
 
-class RectTransform : public Component {
+class RectTransform final : public Component {
 public:
     static void Register(TypeRegistry& registry);
 

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/SceneObject.h"
 #include "engine/navigation/NavigationAgent.h"
+#include "engine/navigation/NavigationInternal.h"
 #include "engine/navigation/NavigationSystem.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -302,6 +304,28 @@ TEST_F(NavigationTest, ReloadedArenaReusesItsBakeAndChangedGeometryIsBakedAgain)
     bake(true, cached);
     EXPECT_EQ(NavMeshBakesRun(), runs + 2);
     EXPECT_NE(cached, movedCached);
+}
+
+// The place lookup (a small box first) answers as Detour's query over the whole place box:
+// points on the floor, beside walls and pens, off the mesh, above and below it.
+TEST_F(NavigationTest, PlaceLookupEqualsTheFullBoxQuery) {
+    const NavMesh& m = *navigation->Internal().Active();
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> across(-14.0f, 14.0f), up(-4.5f, 5.0f);
+    int small = 0;
+    for (int i = 0; i < 4000; ++i) {
+        const float point[3] = {across(random), i % 4 == 0 ? up(random) : 0.1f * up(random), across(random)};
+        dtPolyRef expected = 0, got = 0;
+        float expectedAt[3] = {0, 0, 0}, gotAt[3] = {0, 0, 0};
+        const dtStatus a = m.query->findNearestPoly(point, kPlaceExtents, &m.filter, &expected, expectedAt);
+        const dtStatus b = m.NearestPlace(point, &got, gotAt);
+        ASSERT_EQ(a, b);
+        ASSERT_EQ(expected, got) << point[0] << " " << point[1] << " " << point[2];
+        if (!expected) continue;
+        for (int k = 0; k < 3; ++k) ASSERT_EQ(expectedAt[k], gotAt[k]);
+        small += std::abs(point[1]) < 0.5f && std::abs(point[0]) < 11.0f && std::abs(point[2]) < 11.0f;
+    }
+    EXPECT_GT(small, 1000);
 }
 
 TEST_F(NavigationTest, NothingWalkableIsAClearError) {

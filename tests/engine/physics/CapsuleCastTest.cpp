@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 
 #include <BulletCollision/NarrowPhaseCollision/btContinuousConvexCollision.h>
@@ -203,3 +204,32 @@ TEST(CapsuleCastTest, LyingCapsulesAndStartsInContactAreLeftToBullet) {
 }
 
 }  // namespace
+
+// The swept bounds a sweep asks the broadphase about are Bullet's calculateTemporalAabb without
+// spin, to the bit, for capsules and boxes, turned or not, moving any way (or not at all).
+TEST(CapsuleCastTest, LinearSweptBoundsAreBulletsTemporalBounds) {
+    std::mt19937 random(17);
+    std::uniform_real_distribution<float> at(-12.0f, 12.0f), move(-0.5f, 0.5f), angle(0.0f, 6.2831853f);
+    std::uniform_int_distribution<int> kind(0, 5);
+    btCapsuleShape capsule(0.4f, 1.0f);
+    btBoxShape box(btVector3(0.75f, 0.5f, 0.75f));
+    const auto same = [](const btVector3& a, const btVector3& b) {
+        return std::memcmp(&a[0], &b[0], 3 * sizeof(float)) == 0;
+    };
+    for (int i = 0; i < 2000; ++i) {
+        const btCollisionShape& shape = i % 2 ? static_cast<const btCollisionShape&>(capsule) : box;
+        btTransform start(btQuaternion(btVector3(0, 1, 0), kind(random) < 3 ? 0.0f : angle(random)),
+                          btVector3(at(random), at(random) * 0.1f, at(random)));
+        btVector3 motion(move(random), move(random), move(random));
+        switch (kind(random)) {
+            case 0: motion = btVector3(0, 0, 0); break;
+            case 1: motion.setY(0); break;
+            case 2: motion = btVector3(0, -0.1f, 0); break;
+            default: break;
+        }
+        btVector3 lo, hi, bulletLo, bulletHi;
+        Engine::LinearSweptAabb(shape, start, motion, lo, hi);
+        shape.calculateTemporalAabb(start, motion, btVector3(0, 0, 0), 1.0f, bulletLo, bulletHi);
+        ASSERT_TRUE(same(lo, bulletLo) && same(hi, bulletHi)) << "case " << i;
+    }
+}

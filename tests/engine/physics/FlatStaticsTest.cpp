@@ -1,6 +1,7 @@
-// The static boxes as flat arrays must answer exactly as Bullet's broadphase did: the same
-// arena is built twice, once with its static boxes flat and once with every collider in
-// Bullet's broadphase, and rays and a walking character's moves are compared to the bit.
+// The static boxes as flat arrays, and the one-pass test of the broadphase's bounds, must answer
+// exactly as Bullet's broadphase tree did: the same arena is built twice, once with its static
+// boxes flat and queries in one pass, once with every collider in Bullet's broadphase and
+// queries walking its tree, and rays and walking characters' moves are compared to the bit.
 // Rays are also checked against Bullet's own ray test on the same world.
 #include <gtest/gtest.h>
 
@@ -40,10 +41,12 @@ public:
 };
 
 // A walled arena with crates, a box turned about y, a tilted one, a static ball and a
-// standing capsule; `flat` puts the static boxes in the flat arrays.
+// standing capsule; `flat` puts the static boxes in the flat arrays and has queries test the
+// broadphase's bounds in one pass.
 struct Arena {
     explicit Arena(bool flat) {
         physics.Internal().flatStatics = flat;
+        physics.Internal().flatQueries = flat;
         world.AddSystem(&physics);
         Box("Floor", {0, -0.5f, 0}, {24, 1, 24}, 0);
         for (const float s : {1.0f, -1.0f}) {
@@ -283,6 +286,53 @@ TEST_F(FlatStaticsTest, AWalkerMovesAsWithTheBroadphase) {
         travelled += glm::length(a - before);
     }
     EXPECT_GT(travelled, 50.0f);
+}
+
+TEST_F(FlatStaticsTest, ACrowdOfWalkersMovesAsWithTheBroadphaseTree) {
+    // Capsules pressing on each other and on the post: each move sweeps against the others.
+    constexpr int kWalkers = 12;
+    Walker walkers[2][kWalkers];
+    CharacterMotor* motors[2][kWalkers];
+    Arena* arenas[2] = {flat.get(), broad.get()};
+    for (int k = 0; k < 2; ++k)
+        for (int w = 0; w < kWalkers; ++w) {
+            SceneObject& o = arenas[k]->world.CreateObject("Walker" + std::to_string(w));
+            o.SetLayer(9);
+            o.GetNode().SetPosition({-9.0f + 1.5f * static_cast<float>(w % 6), 0.5f, -9.0f + 2.0f * (w / 6.0f)});
+            motors[k][w] = &o.AddComponent<CharacterMotor>();
+            motors[k][w]->SetCharacterController(&walkers[k][w]);
+        }
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> jitter(-1.5f, 1.5f);
+    const float dt = Time::FixedDeltaTime();
+    const Vec3 goals[2] = {{7, 0, 7}, {-7, 0, 7}};
+    float pressed = 0.0f;
+    for (int step = 0; step < 900; ++step) {
+        const Vec3 goal = goals[(step / 300) % 2];
+        for (int w = 0; w < kWalkers; ++w) {
+            const Vec3 at = motors[0][w]->GetNode().Position();
+            const Vec3 to = Normalize(Vec3(goal.x - at.x + jitter(random), 0, goal.z - at.z + jitter(random)));
+            walkers[0][w].walk = walkers[1][w].walk = to * 5.0f;
+        }
+        for (int k = 0; k < 2; ++k) arenas[k]->world.Frame(dt);
+        for (int w = 0; w < kWalkers; ++w) {
+            const Vec3 a = motors[0][w]->GetNode().Position(), b = motors[1][w]->GetNode().Position();
+            ASSERT_TRUE(Same(a, b)) << "step " << step << ", walker " << w << ": (" << a.x << ", " << a.y << ", "
+                                    << a.z << ") and (" << b.x << ", " << b.y << ", " << b.z << ")";
+            ASSERT_EQ(motors[0][w]->IsGrounded(), motors[1][w]->IsGrounded()) << step;
+        }
+        // How close the crowd presses: the nearest two walkers' distance.
+        float nearest = 1e9f;
+        for (int w = 0; w < kWalkers; ++w)
+            for (int v = w + 1; v < kWalkers; ++v) {
+                const Vec3 a = motors[0][w]->GetNode().Position(), b = motors[0][v]->GetNode().Position();
+                nearest = std::min(nearest, std::hypot(a.x - b.x, a.z - b.z));
+            }
+        if (nearest < 1.1f) pressed += 1.0f;
+    }
+    EXPECT_GT(pressed, 300.0f);  // the capsules (radius 0.5) touched for much of the walk
+    // Bullet's tree holds the walkers, the ball, the post and (in the broadphase arena) the boxes.
+    EXPECT_EQ(flat->physics.Internal().world.getNumCollisionObjects(), 2 + kWalkers);
 }
 
 TEST_F(FlatStaticsTest, MovedAndRemovedBoxesAreFollowed) {
