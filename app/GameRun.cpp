@@ -52,7 +52,7 @@ constexpr double kStatsInterval = 0.5;
 volatile std::sig_atomic_t gStopSignal = 0;
 extern "C" void OnStopSignal(int) { gStopSignal = 1; }
 
-constexpr auto kScript = Engine::InputEvent::Source::Script;
+constexpr auto kScriptSource = Engine::InputEvent::Source::Script;
 
 int Fail(const std::string& reason) {
     Engine::Log::Error(reason);
@@ -254,10 +254,10 @@ int RunGame(const AppOptions& given, const std::function<void()>& afterFrame) {
             while (nextOperation < operations.size() && operations[nextOperation].atSeconds <= now + kTimeEpsilon)
                 RunOperation(operations[nextOperation++].name);
             // Keys pressed last frame go up now; this frame's go down.
-            for (Engine::Key k : keysDown) Engine::InputEvents::KeyEvent(k, false, kScript);
+            for (Engine::Key k : keysDown) Engine::InputEvents::KeyEvent(k, false, kScriptSource);
             keysDown.clear();
             while (nextKey < keys.size() && keys[nextKey].atSeconds <= now + kTimeEpsilon) {
-                Engine::InputEvents::KeyEvent(keys[nextKey].key, true, kScript);
+                Engine::InputEvents::KeyEvent(keys[nextKey].key, true, kScriptSource);
                 keysDown.push_back(keys[nextKey++].key);
             }
             if (options.seconds >= 0.0 && now + kTimeEpsilon >= options.seconds) break;

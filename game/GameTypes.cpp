@@ -1,6 +1,6 @@
 #include "game/GameTypes.h"
 
-#include "engine/core/TypeRegistry.h"
+#include "engine/core/TypeInfo.h"
 #include "game/combat/FOVIndicator.h"
 #include "game/combat/HitEffects.h"
 #include "game/combat/Projectile.h"

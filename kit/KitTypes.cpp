@@ -1,6 +1,6 @@
 #include "kit/KitTypes.h"
 
-#include "engine/core/TypeRegistry.h"
+#include "engine/core/TypeInfo.h"
 #include "kit/core/AppInfo.h"
 #include "kit/core/BaseWallet.h"
 #include "kit/core/CoinsWallet.h"

@@ -1,8 +1,10 @@
 // Whole headless matches as the shipped game plays them, with an idle player (StartGame at
 // 1 s, nothing else) or the autopilot (--autoplay):
 //  - × real time and matches per second of a match played in this process;
-//  - heap allocations per frame: steady (frames after the first 10 s) and over the whole
-//    match, its scene loads included;
+//  - heap allocations per frame: steady (frames after the first 10 s), steady fight frames
+//    (the same until the match is decided: its end, result panels and store writes left out;
+//    tests/app/AllocationTest.cpp holds them under a ceiling) and over the whole match, its
+//    scene loads included;
 //  - cold start to quit (`skirmora --headless --seconds 0`, a fresh process each time);
 //  - peak memory of a whole match in a fresh process.
 //
@@ -29,6 +31,7 @@
 #include "bench/support/AllocationCounter.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "game/match/LevelManager.h"
 
 extern char** environ;
 
@@ -58,6 +61,8 @@ struct InProcess {
     long long frameAllocations = 0;
     long long steadyAllocations = 0;
     uint64_t steadyFrames = 0;
+    long long fightAllocations = 0;
+    uint64_t fightFrames = 0;
 };
 
 InProcess Play(const AppOptions& options, bool trace = false) {
@@ -71,9 +76,17 @@ InProcess Play(const AppOptions& options, bool trace = false) {
     // The first frame's count starts where RunGame's setup ends: the first frame's own
     // allocations (the scene load) count with the match.
     bool first = true;
+    bool inFight = false;
     const long long beforeRun = AllocationCount();
     RunGame(options, [&] {
         const long long now = AllocationCount();
+        const Skirmora::Core::LevelManager* level = Skirmora::Core::LevelManager::Instance;
+        const bool decided = level && level->MatchDecided();
+        if (inFight && !decided) {
+            r.fightAllocations += now - atFrameEnd;
+            ++r.fightFrames;
+        }
+        inFight = level && !decided && Engine::Time::UnscaledTime() >= kSteadyAfter;
         if (first) {
             first = false;
             r.frameAllocations += now - beforeRun;
@@ -173,6 +186,9 @@ int main(int argc, char** argv) {
     const double steady = match.steadyFrames ? static_cast<double>(match.steadyAllocations) /
                                                    static_cast<double>(match.steadyFrames)
                                              : 0.0;
+    const double fight = match.fightFrames ? static_cast<double>(match.fightAllocations) /
+                                                 static_cast<double>(match.fightFrames)
+                                           : 0.0;
     const double whole = static_cast<double>(match.frameAllocations) / static_cast<double>(match.frames);
 
     // Cold starts on a fresh store (the first start: the store is made, with its disk syncs)
@@ -197,8 +213,10 @@ int main(int argc, char** argv) {
     std::printf("match: %.1f game s in %.3f s: %.0fx real time, %.2f matches/s, %.2f us per frame (%llu frames)\n",
                 match.gameSeconds, wall, match.gameSeconds / wall, 1.0 / wall, frameMicros,
                 static_cast<unsigned long long>(match.frames));
-    std::printf("allocations per frame: %.3f steady (after 10 s), %.3f over the match (%lld in %llu frames)\n",
-                steady, whole, match.frameAllocations, static_cast<unsigned long long>(match.frames));
+    std::printf("allocations per frame: %.3f steady (after 10 s), %.3f in steady fight frames (%lld in %llu), "
+                "%.3f over the match (%lld in %llu frames)\n",
+                steady, fight, match.fightAllocations, static_cast<unsigned long long>(match.fightFrames), whole,
+                match.frameAllocations, static_cast<unsigned long long>(match.frames));
     std::printf("cold start to quit: %.1f ms wall, %.1f ms processor on a fresh store; %.1f ms wall, %.1f ms "
                 "processor on an existing one (medians of %zu processes)\n",
                 Median(colds) * 1e3, Median(coldCpu) * 1e3, Median(warms) * 1e3, Median(warmCpu) * 1e3, colds.size());

@@ -36,6 +36,11 @@ void ParticleSystem::Register(TypeRegistry& registry) {
 }
 
 void ParticleSystem::OnEnable() {
+    // Room for a burst and what the rate keeps alive, twice over: emitting allocates nothing
+    // (done once per system; a pooled effect keeps it).
+    const float alive = std::max(0.0f, rate) * std::max(0.0f, lifetime);
+    const size_t room = 2 * (static_cast<size_t>(std::max(0, burst)) + static_cast<size_t>(std::min(alive, 4096.0f))) + 16;
+    if (_particles.capacity() < room) _particles.reserve(room);
     if (playOnAwake) Play();
 }
 

@@ -5,7 +5,7 @@
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneFile.h"
-#include "engine/core/TypeRegistry.h"
+#include "engine/core/FieldValue.h"
 #include "engine/core/World.h"
 
 namespace Engine {

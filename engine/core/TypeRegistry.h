@@ -12,204 +12,28 @@
 // degrees), registered enums (by name or number), registered records, std::vector of any
 // of these, SceneObject*, Node*, component pointers ({"ref": "Path"}), asset pointers
 // (by asset name).
+//
+// This is the header for registering. The registry alone (finding types, calling methods by
+// name) is engine/core/TypeInfo.h; the value being read and the load under way, for readers
+// of their own, engine/core/FieldValue.h.
 #include <climits>
 #include <functional>
 #include <initializer_list>
 #include <limits>
-#include <memory>
-#include <stdexcept>
 #include <string>
-#include <string_view>
 #include <type_traits>
 #include <typeindex>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "engine/core/Assets.h"
 #include "engine/core/Component.h"
+#include "engine/core/FieldValue.h"
 #include "engine/core/Math.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/TypeInfo.h"
 
 namespace Engine {
-
-class JsonDocument;
-class LoadContext;
-
-/// Largest magnitude of a number that a file may give a float or double: far beyond any
-/// size, speed or time the game uses, and far below where a float turns infinite.
-inline constexpr double kMaxFileNumber = 1e9;
-inline bool IsSaneNumber(double v) { return v >= -kMaxFileNumber && v <= kMaxFileNumber; }
-
-/// A scene-file load failure: "file:line: object/path: reason".
-class SceneLoadError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-/// Read-only view of one value of a scene file, with its line.
-class FieldValue {
-public:
-    FieldValue(const void* node, const JsonDocument* document, int fallbackLine);
-    bool IsNull() const;
-    bool IsBool() const;
-    bool IsNumber() const;
-    bool IsInteger() const;
-    bool IsString() const;
-    bool IsArray() const;
-    bool IsObject() const;
-    bool AsBool() const;
-    double AsNumber() const;
-    /// The whole number, saturated at the ends of long long.
-    long long AsInteger() const;
-    /// Whether the value is a whole number within [low, high]; if so it is in `out`.
-    bool IntegerIn(long long low, long long high, long long& out) const;
-    std::string AsString() const;
-    size_t Size() const;
-    FieldValue At(size_t index) const;
-    bool Has(std::string_view key) const;
-    FieldValue Get(std::string_view key) const;
-    /// Keys of an object in file order.
-    std::vector<std::string> Keys() const;
-    int Line() const { return _line; }
-    /// "a number", "a string", ... for error lines.
-    std::string Kind() const;
-
-private:
-    const void* _node;
-    const JsonDocument* _document;
-    int _line;
-};
-
-struct FieldInfo {
-    std::string name;
-    std::function<void(void* target, const FieldValue& value, LoadContext& context)> read;
-};
-
-struct MethodInfo {
-    std::string name;
-    std::function<void(Component&)> call;
-};
-
-struct TypeInfo {
-    std::string name;
-    std::type_index type = std::type_index(typeid(void));
-    const TypeInfo* base = nullptr;
-    std::vector<FieldInfo> fields;
-    std::vector<MethodInfo> methods;
-    /// Keys a record of this type must have (its bases' included through `base`).
-    std::vector<std::string> required;
-    /// Files written by hand name their keys as keys: "missing \"k\"", "unknown key 'k'"
-    /// (followed by " in <keyPlace>" when that is set), not as fields of the type.
-    bool keysCalledKeys = false;
-    std::string keyPlace;
-    /// Adds a new instance to an object; empty for abstract types and records.
-    std::function<Component*(SceneObject&)> create;
-    /// Whether a component is of this type (or derived from it); empty for records.
-    std::function<bool(const Component&)> isInstance;
-    bool isComponent = false;
-
-    const FieldInfo* FindField(std::string_view field) const;
-    const MethodInfo* FindMethod(std::string_view method) const;
-};
-
-struct EnumInfo {
-    std::string name;
-    std::vector<std::pair<std::string, long long>> values;
-};
-
-template <class T>
-class TypeBuilder;
-
-class TypeRegistry {
-public:
-    static TypeRegistry& Global();
-
-    /// Registers (or extends) a component type. Abstract types cannot be made by scenes.
-    template <class T>
-    TypeBuilder<T> Component(std::string name);
-    /// Registers a plain record read from a JSON object of its fields.
-    template <class T>
-    TypeBuilder<T> Record(std::string name);
-    template <class E>
-    void Enum(std::string name, std::initializer_list<std::pair<const char*, E>> values) {
-        EnumInfo info{std::move(name), {}};
-        for (const auto& [n, v] : values) info.values.emplace_back(n, static_cast<long long>(v));
-        _enums[std::type_index(typeid(E))] = std::move(info);
-    }
-
-    const TypeInfo* Find(std::string_view name) const;
-    const TypeInfo* Find(std::type_index type) const;
-    const EnumInfo* FindEnum(std::type_index type) const;
-    /// The value of the registered enum E called `name`; false when there is none.
-    template <class E>
-    bool EnumByName(std::string_view name, E& out) const {
-        const EnumInfo* info = FindEnum(std::type_index(typeid(E)));
-        if (!info) return false;
-        for (const auto& [n, v] : info->values)
-            if (n == name) {
-                out = static_cast<E>(v);
-                return true;
-            }
-        return false;
-    }
-    /// Registered types that `component` is an instance of, most derived last is not
-    /// guaranteed; used for methods by name.
-    std::vector<const TypeInfo*> TypesOf(const Engine::Component& component) const;
-    /// Calls the registered method `method` on every component of `object` offering it;
-    /// false when none does.
-    bool CallMethod(SceneObject& object, std::string_view method) const;
-
-    TypeInfo& Define(std::string name, std::type_index type);
-    /// Registration changed (a type, base or method added): resolved methods are dropped.
-    void Changed() { _methodsByType.clear(); }
-
-private:
-    // The method each component type answers a name with (nullptr: none), resolved on first
-    // call so that an event costs no type search.
-    const MethodInfo* ResolveMethod(const Engine::Component& component, std::string_view method) const;
-    mutable std::unordered_map<std::type_index, std::vector<std::pair<std::string, const MethodInfo*>>>
-        _methodsByType;
-    std::vector<std::unique_ptr<TypeInfo>> _types;
-    std::unordered_map<std::string, TypeInfo*> _byName;
-    std::unordered_map<std::type_index, TypeInfo*> _byType;
-    std::unordered_map<std::type_index, EnumInfo> _enums;
-};
-
-/// Collects what a scene file refers to while it is read; references are resolved once
-/// every object of the file exists.
-class LoadContext {
-public:
-    using Resolve = std::function<std::string(SceneObject& target)>;
-
-    LoadContext(const JsonDocument& document, SceneObject* scopeRoot, Scene* scope);
-    [[noreturn]] void Fail(int line, const std::string& message) const;
-    [[noreturn]] void Fail(const FieldValue& at, const std::string& message) const { Fail(at.Line(), message); }
-
-    /// Reads {"ref": "Path"}; `resolve` returns an error message or "".
-    void DeferReference(const FieldValue& value, Resolve resolve);
-    /// The "component" key of the reference being read, or "".
-    static std::string ComponentName(const FieldValue& value);
-    void ResolveAll();
-
-    SceneObject* currentObject = nullptr;
-    std::string currentPath;
-    const JsonDocument& document;
-    /// Roots that absolute paths start from: a scene's roots or a template's root.
-    SceneObject* scopeRoot;
-    Scene* scope;
-
-private:
-    struct Pending {
-        std::string path;
-        int line;
-        SceneObject* from;
-        std::string fromPath;
-        Resolve resolve;
-    };
-    SceneObject* Lookup(const std::string& path, SceneObject* from) const;
-    std::vector<Pending> _pending;
-};
 
 template <class T>
 void ReadField(T& out, const FieldValue& value, LoadContext& context);
@@ -230,13 +54,6 @@ long long ReadEnum(std::type_index type, const FieldValue& value, LoadContext& c
 std::string OutOfRange(double value, double low, double high);
 const TypeInfo* RegisteredComponent(std::type_index type);
 }  // namespace detail
-
-/// Registration out of order (a base named before it is registered): a programming error
-/// reported at start.
-class RegistrationError : public std::logic_error {
-public:
-    using std::logic_error::logic_error;
-};
 
 template <class T>
 class TypeBuilder {

@@ -107,8 +107,13 @@ SceneObject* World::Take(const Template& source, Node* parent) {
         o->SetActive(true);
         return o;
     }
+    return NewCopy(source, parent);
+}
+
+SceneObject* World::NewCopy(const Template& source, Node* parent) {
     SceneObject* o = Instantiate(source, parent);
     if (o) {
+        ++PoolOf(source).made;  // looked up again: the copy's hooks may have made other pools
         o->_pooledFrom = &source;
         o->_pooledPosition = o->_node.LocalPosition();
         o->_pooledRotation = o->_node.LocalRotation();
@@ -134,6 +139,14 @@ void World::DropHoles() {
     _hasHoles = false;
     for (std::vector<Component*>* list : {&_components, &_updates, &_lateUpdates, &_physicsSteps})
         list->erase(std::remove(list->begin(), list->end(), nullptr), list->end());
+}
+
+void World::Reserve(const Template& source, size_t count) {
+    while (PoolOf(source).made < count) {
+        SceneObject* copy = NewCopy(source, nullptr);
+        if (!copy) return;
+        Release(*copy);
+    }
 }
 
 void World::Release(SceneObject& copy) {

@@ -65,6 +65,9 @@ public:
     /// runs once per copy; the copy keeps its object id). Short-lived copies (damage numbers, effects) made
     /// this way cost no allocation once the pool is warm.
     SceneObject* Take(const Template& source, Node* parent = nullptr);
+    /// Makes copies of `source` for its pool, idle, until it has made at least `count`, so
+    /// that the takes of a fight find them ready (done as a scene starts).
+    void Reserve(const Template& source, size_t count);
     /// Hands a copy from Take back to its pool: it goes inactive at once and waits, kept
     /// across scene loads. Anything else (or a copy already destroyed) is destroyed as Destroy.
     void Release(SceneObject& copy);
@@ -225,9 +228,12 @@ private:
     // Idle copies by their template, and the template of each copy taken (by object id).
     struct Pool {
         std::vector<SceneObject*> idle;
+        size_t made = 0;  // copies made for the pool (idle, out or since destroyed)
     };
     std::vector<std::pair<const Template*, Pool>> _pools;
     Pool& PoolOf(const Template& source);
+    /// A new copy for the pool of `source`.
+    SceneObject* NewCopy(const Template& source, Node* parent);
     std::vector<std::unique_ptr<std::vector<SceneObject*>>> _walkLists;
     size_t _walkDepth = 0;
     SequenceScheduler _sequences;

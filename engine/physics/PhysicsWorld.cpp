@@ -7,7 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/SceneObject.h"
-#include "engine/core/TypeRegistry.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/physics/CharacterMotor.h"
 #include "engine/physics/PhysicsInternal.h"
 

@@ -137,7 +137,10 @@ void Trail::Register(TypeRegistry& registry) {
         .Field("color", &Trail::color);
 }
 
-void Trail::OnEnable() { _points.clear(); }
+void Trail::OnEnable() {
+    _points.clear();
+    _points.reserve(kMaxPoints);  // once per trail: it never grows in flight
+}
 
 void Trail::OnLateUpdate() {
     const float dt = Time::DeltaTime();
@@ -145,7 +148,7 @@ void Trail::OnLateUpdate() {
     while (!_points.empty() && _points.front().age > seconds) _points.erase(_points.begin());
     const Vec3 here = GetNode().Position();
     if (_points.empty() || glm::length(here - _points.back().position) > 1e-4f) {
-        if (_points.size() >= 32) _points.erase(_points.begin());
+        if (_points.size() >= kMaxPoints) _points.erase(_points.begin());
         _points.push_back({here, 0.0f});
     }
 }
@@ -218,9 +221,12 @@ Effect* Effect::Spawn(const Template& source, Vec3 position, Vec3 forward) {
     return effect;
 }
 
-void Effect::OnStart() {
-    _systems.clear();
+void Effect::OnCreate() {
+    // Once per copy (a pooled copy starts again with the same systems).
     Object().GetComponentsInChildren(_systems);
+}
+
+void Effect::OnStart() {
     for (ParticleSystem* ps : _systems)
         if (!ps->IsEmitting()) ps->Play();
 }

@@ -26,6 +26,7 @@ public:
     static Effect* Spawn(const Template& source, Vec3 position, Vec3 forward = Vec3(0.0f));
 
 protected:
+    void OnCreate() override;
     void OnStart() override;
     void OnUpdate() override;
     void OnReuse() override;

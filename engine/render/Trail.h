@@ -32,6 +32,7 @@ protected:
     void OnLateUpdate() override;
 
 private:
+    static constexpr size_t kMaxPoints = 32;
     std::vector<Point> _points;
 };
 

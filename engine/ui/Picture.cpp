@@ -3,7 +3,7 @@
 #include <map>
 
 #include "engine/core/SceneFile.h"
-#include "engine/core/TypeRegistry.h"
+#include "engine/core/FieldValue.h"
 
 namespace Engine {
 

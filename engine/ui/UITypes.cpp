@@ -1,6 +1,6 @@
 #include "engine/ui/UITypes.h"
 
-#include "engine/core/TypeRegistry.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CallbackList.h"
 #include "engine/ui/Canvas.h"

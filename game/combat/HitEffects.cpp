@@ -2,6 +2,7 @@
 
 #include "engine/core/SceneFile.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/core/World.h"
 #include "engine/render/CameraShake.h"
 #include "engine/render/Effect.h"
 
@@ -18,7 +19,12 @@ void HitEffects::Register(Engine::TypeRegistry& registry) {
 
 HitEffects* HitEffects::Current() { return _current; }
 
-void HitEffects::OnCreate() { _current = this; }
+void HitEffects::OnCreate() {
+    _current = this;
+    // Ready before the fight: the first hits and kills allocate nothing.
+    if (fighterHit) GetWorld().Reserve(*fighterHit, 12);
+    if (kill) GetWorld().Reserve(*kill, 3);
+}
 
 void HitEffects::OnDestroy() {
     if (_current == this) _current = nullptr;

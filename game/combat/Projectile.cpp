@@ -1,5 +1,7 @@
 #include "game/combat/Projectile.h"
 
+#include "engine/core/World.h"
+
 #include "engine/core/Node.h"
 #include "engine/core/ParticleSystem.h"
 #include "engine/core/SceneFile.h"
@@ -33,7 +35,11 @@ void Projectile::SetOwner(Fighter* owner, Weapon* weapon) {
 
 void Projectile::Setup(ProjectilePooler* pooler) { _currentPooler = pooler; }
 
-void Projectile::OnCreate() { _lastPos = GetNode().Position(); }
+void Projectile::OnCreate() {
+    _lastPos = GetNode().Position();
+    // A few sparks ready for the walls this projectile may strike.
+    if (hitEffect) GetWorld().Reserve(*hitEffect, 8);
+}
 
 void Projectile::OnReuse() {
     _lastPos = GetNode().Position();

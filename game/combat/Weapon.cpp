@@ -1,5 +1,8 @@
 #include "game/combat/Weapon.h"
 
+#include <algorithm>
+#include <string_view>
+
 #if __has_include("engine/audio/AudioClip.h")
 #include "engine/audio/AudioClip.h"
 #define SKIRMORA_HAS_AUDIO 1
@@ -70,9 +73,29 @@ std::string Weapon::LevelKey() const { return std::string(WeaponTypeName(weaponT
 
 std::string Weapon::ExperienceKey() const { return std::string(WeaponTypeName(weaponType)) + "Experience"; }
 
-int Weapon::WeaponLevel() const { return Engine::Prefs::GetInt(LevelKey(), 1); }
+namespace {
+// A weapon's store key ("<type>Level", "<type>Experience") on the stack: read and written
+// during a fight, and longer than a short string's inline storage.
+class StoreKey {
+public:
+    StoreKey(WeaponType type, std::string_view suffix) {
+        const std::string_view name = WeaponTypeName(type);
+        _size = std::min(name.size(), sizeof _text - suffix.size());
+        std::copy_n(name.data(), _size, _text);
+        std::copy_n(suffix.data(), suffix.size(), _text + _size);
+        _size += suffix.size();
+    }
+    operator std::string_view() const { return {_text, _size}; }
 
-int Weapon::WeaponExperience() const { return Engine::Prefs::GetInt(ExperienceKey(), 0); }
+private:
+    char _text[64];
+    size_t _size = 0;
+};
+}  // namespace
+
+int Weapon::WeaponLevel() const { return Engine::Prefs::GetInt(StoreKey(weaponType, "Level"), 1); }
+
+int Weapon::WeaponExperience() const { return Engine::Prefs::GetInt(StoreKey(weaponType, "Experience"), 0); }
 
 void Weapon::OnEquip(WeaponHandler* /*weaponHandler*/) { Object().SetActive(true); }
 
@@ -92,10 +115,10 @@ void Weapon::AddExperience(int amount) {
         UpgradeLevel();
         total -= ExperiencePerLevel;
     }
-    Engine::Prefs::SetInt(ExperienceKey(), total);
+    Engine::Prefs::SetInt(StoreKey(weaponType, "Experience"), total);
 }
 
-void Weapon::UpgradeLevel() { Engine::Prefs::SetInt(LevelKey(), WeaponLevel() + 1); }
+void Weapon::UpgradeLevel() { Engine::Prefs::SetInt(StoreKey(weaponType, "Level"), WeaponLevel() + 1); }
 
 // Each throw runs its own copy; every copy shows the body when it ends.
 Engine::Sequence Weapon::ShowAndHide() {

@@ -94,6 +94,25 @@ void WeaponHandler::ForgetPooler(ProjectilePooler* pooler) {
     if (_currentProjectilePooler == pooler) _currentProjectilePooler = nullptr;
 }
 
+ProjectilePooler* WeaponHandler::EnsurePooler() {
+    if (!_currentProjectilePooler) {
+        // Without a template (or with one that lacks the component) a plain pool serves.
+        Engine::SceneObject* poolObject = projectilePoolerPrefab
+                                              ? GetWorld().Instantiate(*projectilePoolerPrefab, nullptr)
+                                              : &GetWorld().CreateObject("ProjectilePooler");
+        if (!poolObject) poolObject = &GetWorld().CreateObject("ProjectilePooler");
+        _currentProjectilePooler = poolObject->GetComponent<ProjectilePooler>();
+        if (!_currentProjectilePooler) {
+            if (projectilePoolerPrefab)
+                Engine::Log::Warning("WeaponHandler " + Object().Path() + ": pool template " +
+                                     projectilePoolerPrefab->Name() + " has no ProjectilePooler; one is added");
+            _currentProjectilePooler = &poolObject->AddComponent<ProjectilePooler>();
+        }
+        if (_currentProjectilePooler) _currentProjectilePooler->SetHandler(this);
+    }
+    return _currentProjectilePooler;
+}
+
 void WeaponHandler::ChangeWeapon(Weapon* newWeapon) {
     if (!newWeapon) {
         Engine::Log::Warning("WeaponHandler " + Object().Path() + ": no weapon to change to");
@@ -104,21 +123,7 @@ void WeaponHandler::ChangeWeapon(Weapon* newWeapon) {
     _currentWeapon->OnEquip(this);
 
     if (_currentWeapon->WeaponFireType() == WeaponFireType::Shooter) {
-        if (!_currentProjectilePooler) {
-            // Without a template (or with one that lacks the component) a plain pool serves.
-            Engine::SceneObject* poolObject = projectilePoolerPrefab
-                                                  ? GetWorld().Instantiate(*projectilePoolerPrefab, nullptr)
-                                                  : &GetWorld().CreateObject("ProjectilePooler");
-            if (!poolObject) poolObject = &GetWorld().CreateObject("ProjectilePooler");
-            _currentProjectilePooler = poolObject->GetComponent<ProjectilePooler>();
-            if (!_currentProjectilePooler) {
-                if (projectilePoolerPrefab)
-                    Engine::Log::Warning("WeaponHandler " + Object().Path() + ": pool template " +
-                                         projectilePoolerPrefab->Name() + " has no ProjectilePooler; one is added");
-                _currentProjectilePooler = &poolObject->AddComponent<ProjectilePooler>();
-            }
-            if (_currentProjectilePooler) _currentProjectilePooler->SetHandler(this);
-        }
+        EnsurePooler();
         if (_currentProjectilePooler) _currentProjectilePooler->Setup(_currentWeapon->Projectile());
     }
 

@@ -85,6 +85,8 @@ public:
     int RemainingBullets() const;
     bool HasLessBulletsThanMax() const { return RemainingBullets() < MaxBullets(); }
     /// This handler's pool; created on the first shooter weapon.
+    /// The handler's projectile pool, made now if there is none (it lives as long as the handler).
+    ProjectilePooler* EnsurePooler();
     ProjectilePooler* CurrentProjectilePooler() const { return _currentProjectilePooler; }
     bool IsInFireArea() const { return _isInFireArea; }
     bool CanSeeTarget() const { return _canSeeTarget; }

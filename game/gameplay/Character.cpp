@@ -1,5 +1,6 @@
 #include "game/gameplay/Character.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/audio/AudioClip.h"
@@ -10,11 +11,13 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/core/World.h"
 #include "engine/platform/Haptics.h"
 #include "engine/render/FloatingNumber.h"
 #include "game/combat/FOVIndicator.h"
 #include "game/combat/HitEffects.h"
 #include "game/combat/Match.h"
+#include "game/combat/ProjectilePooler.h"
 #include "game/combat/Weapon.h"
 #include "game/combat/WeaponHandler.h"
 #include "game/core/GameConstant.h"
@@ -226,8 +229,29 @@ void Character::OnIsInFireArea(bool inFireArea) {
     if (IsAlive() && animator) animator->SetBool(GameConstant::AIsInAttackArea, inFireArea);
 }
 
+void Character::ReservePools() {
+    // Any fighter may hold any of its weapons while the others hold the same type: room for
+    // all of them at once, so that a fight's shots, flashes and damage numbers allocate nothing.
+    const size_t fighters = GetWorld().FindComponents<Character>(true).size();
+    bool shooter = false;
+    for (const Combat::Weapon* w : allWeapons) {
+        if (!w) continue;
+        if (Engine::Template* p = w->Projectile(); p && w->WeaponFireType() == Combat::WeaponFireType::Shooter) {
+            shooter = true;
+            // A magazine's worth in flight at once, each shot its BulletsAmount.
+            const int flying = std::max(Combat::ProjectilePooler::InitialCount,
+                                        std::max(1, w->MAXBullets()) * std::max(1, w->BulletsAmount()));
+            GetWorld().Reserve(*p, fighters * static_cast<size_t>(flying + 1));
+        }
+        if (w->muzzleFlash) GetWorld().Reserve(*w->muzzleFlash, fighters * 3);
+    }
+    if (useDamageNumber && damageNumber) GetWorld().Reserve(*damageNumber, fighters * 8);
+    if (shooter && weaponHandler) weaponHandler->EnsurePooler();
+}
+
 void Character::OnStart() {
     SetNewSpeed(moveSpeed);
+    ReservePools();
     if (Combat::Match* match = Combat::Match::Current()) ChangeWeapon(match->CurrentRoundWeaponType());
     _soundManager = Lanthorn::Core::GameManager::Instance ? Lanthorn::Core::GameManager::Instance->SoundManager()
                                                           : nullptr;

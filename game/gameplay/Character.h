@@ -117,6 +117,8 @@ protected:
     void OnCreate() override;
     /// SetNewSpeed(moveSpeed), the round's weapon, the game manager's sound manager.
     void OnStart() override;
+    /// Fills the template pools this fighter's weapons take from in a fight (its start).
+    void ReservePools();
     // Frame and lifecycle hooks.
     /// While alive: regeneration, then the distance to MainEnemy.
     void OnUpdate() override;

@@ -23,6 +23,8 @@ void CoinFlight::Register(Engine::TypeRegistry& registry) {
 }
 
 void CoinFlight::OnEnable() {
+    _flights.reserve(16);  // more than ever fly at once: launches allocate nothing
+    if (icon) GetWorld().Reserve(*icon, 8);
     // Dropped on disable: no flights start while the HUD is hidden.
     _subscription = Core::PickupCounter::OnPickedUpAt().Connect([this](Core::PickupKind kind, Engine::Vec3 where) {
         if (kind == Core::PickupKind::Coin) Launch(where);
@@ -54,7 +56,8 @@ void CoinFlight::Launch(Engine::Vec3 world) {
     camera->PrepareView();
     Engine::Vec2 screen;
     if (!camera->WorldToScreen(world + Engine::Vec3(0.0f, 0.75f, 0.0f), Engine::Canvas::ScreenSize(), screen)) return;
-    Engine::SceneObject* object = GetWorld().Instantiate(*icon, &GetNode());
+    // From the icon's pool: a landed icon flies again, allocating nothing.
+    Engine::SceneObject* object = GetWorld().Take(*icon, &GetNode());
     if (!object) return;
     auto* rect = object->GetComponent<Engine::RectTransform>();
     if (!rect) {
@@ -92,7 +95,7 @@ void CoinFlight::OnUpdate() {
             ++it;
             continue;
         }
-        GetWorld().Destroy(*it->object);
+        GetWorld().Release(*it->object);
         it = _flights.erase(it);
         ++_landed;
         _pop = 0.2f;

@@ -26,6 +26,16 @@ void WeaponBulletsBar::Register(Engine::TypeRegistry& registry) {
 
 void WeaponBulletsBar::OnCreate() {
     if (line) line->Object().SetActive(false);
+    // Lines for the shipped weapons' magazines made now, hidden: weapon changes in a fight
+    // show and hide them without allocating (a larger magazine adds its own).
+    if (line && linesContainer) {
+        _lines.reserve(kPreparedLines);
+        _madeLines.reserve(kPreparedLines);
+        while (_madeLines.size() < kPreparedLines) {
+            _madeLines.push_back(CopyLine(0.0f));
+            _madeLines.back()->Object().SetActive(false);
+        }
+    }
     weaponHandler = Object().GetComponentInParent<Combat::WeaponHandler>(true);
     if (!weaponHandler) return;
     _useBullets = weaponHandler->UseBullets();
@@ -90,12 +100,19 @@ void WeaponBulletsBar::OnIsAlive(bool alive) { StartSequence(SetHealthBar(alive)
 Engine::Sequence WeaponBulletsBar::SetHealthBar(bool value) { return FadeBar(canvasGroup, value); }
 
 void WeaponBulletsBar::RebuildLines(int count) {
-    for (Engine::RectTransform* old : _lines) GetWorld().Destroy(old->Object());
+    // Lines made for an earlier weapon are shown again or hidden: a weapon change allocates
+    // nothing once the bar has held its largest magazine.
     _lines.clear();
-    if (!line || !linesContainer || count <= 0) return;
+    const size_t shown = line && linesContainer && count > 0 ? static_cast<size_t>(count) : 0;
     const float width = sliderRectTransform ? sliderRectTransform->Size().x : 0.0f;
-    for (int i = 0; i < count; ++i)
-        _lines.push_back(CopyLine(width * static_cast<float>(i) / static_cast<float>(count)));
+    while (_madeLines.size() < shown) _madeLines.push_back(CopyLine(0.0f));
+    for (size_t i = 0; i < _madeLines.size(); ++i) {
+        Engine::RectTransform* rect = _madeLines[i];
+        rect->Object().SetActive(i < shown);
+        if (i >= shown) continue;
+        rect->anchoredPosition = {width * static_cast<float>(i) / static_cast<float>(count), 0.0f};
+        _lines.push_back(rect);
+    }
 }
 
 Engine::RectTransform* WeaponBulletsBar::CopyLine(float offset) {

@@ -71,6 +71,8 @@ private:
     Engine::RectTransform* CopyLine(float offset);
 
     std::vector<Engine::RectTransform*> _lines;
+    static constexpr size_t kPreparedLines = 16;
+    std::vector<Engine::RectTransform*> _madeLines;  // every line made; the first _lines.size() shown
     float _reloadAmount = 0.0f;
     bool _useBullets = false;
     Combat::Weapon* _currentWeapon = nullptr;

@@ -1,6 +1,6 @@
 #include "kit/ui/KitUITypes.h"
 
-#include "engine/core/TypeRegistry.h"
+#include "engine/core/TypeInfo.h"
 #include "kit/ui/AlertPopup.h"
 #include "kit/ui/AnimationItem.h"
 #include "kit/ui/AskPopup.h"

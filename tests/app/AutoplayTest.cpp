@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "engine/core/SceneFile.h"
-#include "engine/core/TypeRegistry.h"
+#include "engine/core/FieldValue.h"
 
 #include "app/GameRun.h"
 #include "engine/core/Node.h"

@@ -15,7 +15,7 @@
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/SceneFile.h"
 #include "engine/core/SceneManager.h"
-#include "engine/core/TypeRegistry.h"
+#include "engine/core/FieldValue.h"
 #include "engine/core/World.h"
 #include "engine/navigation/NavMeshData.h"
 #include "engine/navigation/NavigationSystem.h"

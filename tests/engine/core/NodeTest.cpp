@@ -9,7 +9,7 @@ namespace {
 
 class NodeTest : public TestSupport::TestWorld {};
 
-float Distance(Vec3 a, Vec3 b) { return glm::distance(a, b); }
+float Gap(Vec3 a, Vec3 b) { return glm::distance(a, b); }
 float Turn(Quat a, Quat b) { return Angle(a * WorldForward, b * WorldForward) + Angle(a * WorldUp, b * WorldUp); }
 
 TEST_F(NodeTest, NestedTransformsCompose) {
@@ -25,17 +25,17 @@ TEST_F(NodeTest, NestedTransformsCompose) {
     c.GetNode().SetLocalPosition({1, 0, 0});
 
     // A faces +x with scale 2: B, one ahead, sits 2 along +x.
-    EXPECT_LT(Distance(b.GetNode().Position(), {3, 0, 0}), 1e-5f);
-    EXPECT_LT(Distance(b.GetNode().Forward(), {0, 0, -1}), 1e-5f);
-    EXPECT_LT(Distance(b.GetNode().LossyScale(), {6, 2, 2}), 1e-5f);
+    EXPECT_LT(Gap(b.GetNode().Position(), {3, 0, 0}), 1e-5f);
+    EXPECT_LT(Gap(b.GetNode().Forward(), {0, 0, -1}), 1e-5f);
+    EXPECT_LT(Gap(b.GetNode().LossyScale(), {6, 2, 2}), 1e-5f);
     // C: one along B's x (scaled 3, then 2), B's right is -x in the world.
-    EXPECT_LT(Distance(c.GetNode().Position(), {-3, 0, 0}), 1e-4f);
+    EXPECT_LT(Gap(c.GetNode().Position(), {-3, 0, 0}), 1e-4f);
     EXPECT_LT(Turn(c.GetNode().Rotation(), AngleAxis(180, WorldUp)), 1e-2f);
 
     const Vec3 p{0.5f, 2.0f, -1.0f};
-    EXPECT_LT(Distance(c.GetNode().InverseTransformPoint(c.GetNode().TransformPoint(p)), p), 1e-4f);
-    EXPECT_LT(Distance(b.GetNode().TransformDirection(WorldForward), b.GetNode().Forward()), 1e-5f);
-    EXPECT_LT(Distance(b.GetNode().InverseTransformDirection(b.GetNode().Right()), WorldRight), 1e-5f);
+    EXPECT_LT(Gap(c.GetNode().InverseTransformPoint(c.GetNode().TransformPoint(p)), p), 1e-4f);
+    EXPECT_LT(Gap(b.GetNode().TransformDirection(WorldForward), b.GetNode().Forward()), 1e-5f);
+    EXPECT_LT(Gap(b.GetNode().InverseTransformDirection(b.GetNode().Right()), WorldRight), 1e-5f);
 }
 
 TEST_F(NodeTest, SettingWorldPlaceUnderAParentStoresTheLocalOne) {
@@ -44,10 +44,10 @@ TEST_F(NodeTest, SettingWorldPlaceUnderAParentStoresTheLocalOne) {
     a.GetNode().SetPosition({0, 1, 0});
     a.GetNode().SetRotation(AngleAxis(-90, WorldUp));
     b.GetNode().SetPositionAndRotation({0, 1, 5}, QuatIdentity);
-    EXPECT_LT(Distance(b.GetNode().Position(), {0, 1, 5}), 1e-5f);
+    EXPECT_LT(Gap(b.GetNode().Position(), {0, 1, 5}), 1e-5f);
     EXPECT_LT(Turn(b.GetNode().Rotation(), QuatIdentity), 1e-2f);
     // Parent faces -x, so world +z is the parent's right.
-    EXPECT_LT(Distance(b.GetNode().LocalPosition(), {5, 0, 0}), 1e-5f);
+    EXPECT_LT(Gap(b.GetNode().LocalPosition(), {5, 0, 0}), 1e-5f);
     EXPECT_LT(Turn(b.GetNode().LocalRotation(), AngleAxis(90, WorldUp)), 1e-2f);
 }
 
@@ -66,8 +66,8 @@ TEST_F(NodeTest, SetParentKeepsWorldPlaceOnlyWhenAsked) {
         child.GetNode().SetPosition({0, 0, 4});
         child.GetNode().SetParent(&parent.GetNode(), c.keepWorld);
         EXPECT_EQ(child.GetNode().Parent(), &parent.GetNode());
-        EXPECT_LT(Distance(child.GetNode().Position(), c.position), 1e-4f) << c.keepWorld;
-        EXPECT_LT(Distance(child.GetNode().LossyScale(), c.scale), 1e-5f) << c.keepWorld;
+        EXPECT_LT(Gap(child.GetNode().Position(), c.position), 1e-4f) << c.keepWorld;
+        EXPECT_LT(Gap(child.GetNode().LossyScale(), c.scale), 1e-5f) << c.keepWorld;
         Engine::WorldTestAccess::DestroyNow(*world, parent);
     }
 }

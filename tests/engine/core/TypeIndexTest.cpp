@@ -12,15 +12,15 @@ using namespace Engine;
 
 namespace {
 
-class Shape : public Component {};
-class Round : public Shape {};
-class Square : public Shape {};
+class Piece : public Component {};
+class Disc : public Piece {};
+class Tile : public Piece {};
 // An interface a component may carry besides Component (a cross cast).
 class Tagged {
 public:
     virtual ~Tagged() = default;
 };
-class TaggedRound : public Round, public Tagged {};
+class TaggedDisc : public Disc, public Tagged {};
 
 template <class T>
 std::vector<T*> Scan(const World& world, bool includeInactive) {
@@ -48,9 +48,9 @@ protected:
     }
     void ExpectAll(const std::string& when) {
         ExpectSameAsScan<Component>(when);
-        ExpectSameAsScan<Shape>(when);
-        ExpectSameAsScan<Round>(when);
-        ExpectSameAsScan<Square>(when);
+        ExpectSameAsScan<Piece>(when);
+        ExpectSameAsScan<Disc>(when);
+        ExpectSameAsScan<Tile>(when);
         ExpectSameAsScan<Tagged>(when);
     }
 };
@@ -58,21 +58,21 @@ protected:
 TEST_F(TypeIndexTest, OrderIsObjectsThenTheirComponentsWhateverTheOrderOfAdding) {
     auto& a = Make("A");
     auto& b = Make("B");
-    b.AddComponent<Square>();
-    EXPECT_EQ(world->FindComponent<Shape>(), b.GetComponent<Shape>());  // the index is built now
-    auto& early = a.AddComponent<Round>();  // an older object's component goes before B's
-    auto& late = b.AddComponent<TaggedRound>();
-    EXPECT_EQ(world->FindComponent<Shape>(), &early);
-    EXPECT_EQ(world->FindComponents<Round>(), (std::vector<Round*>{&early, &late}));
+    b.AddComponent<Tile>();
+    EXPECT_EQ(world->FindComponent<Piece>(), b.GetComponent<Piece>());  // the index is built now
+    auto& early = a.AddComponent<Disc>();  // an older object's component goes before B's
+    auto& late = b.AddComponent<TaggedDisc>();
+    EXPECT_EQ(world->FindComponent<Piece>(), &early);
+    EXPECT_EQ(world->FindComponents<Disc>(), (std::vector<Disc*>{&early, &late}));
     EXPECT_EQ(world->FindComponent<Tagged>(), static_cast<Tagged*>(&late));
     world->Destroy(early);
-    EXPECT_EQ(world->FindComponent<Round>(), &early) << "a component's destroy waits for the frame's end";
+    EXPECT_EQ(world->FindComponent<Disc>(), &early) << "a component's destroy waits for the frame's end";
     Frame();
-    EXPECT_EQ(world->FindComponents<Round>(), (std::vector<Round*>{&late}));
+    EXPECT_EQ(world->FindComponents<Disc>(), (std::vector<Disc*>{&late}));
     a.SetActive(false);
     b.SetActive(false);
-    EXPECT_EQ(world->FindComponent<Shape>(), nullptr);
-    EXPECT_NE(world->FindComponent<Shape>(true), nullptr);
+    EXPECT_EQ(world->FindComponent<Piece>(), nullptr);
+    EXPECT_NE(world->FindComponent<Piece>(true), nullptr);
     ExpectAll("after deactivation");
 }
 
@@ -93,9 +93,9 @@ TEST_F(TypeIndexTest, RandomWorkEqualsAScan) {
             Make("O" + std::to_string(step), parent ? &parent->GetNode() : nullptr);
         } else if (what <= 5) {
             switch (what) {
-                case 3: o->AddComponent<Round>(); break;
-                case 4: o->AddComponent<Square>(); break;
-                default: o->AddComponent<TaggedRound>(); break;
+                case 3: o->AddComponent<Disc>(); break;
+                case 4: o->AddComponent<Tile>(); break;
+                default: o->AddComponent<TaggedDisc>(); break;
             }
         } else if (what == 6) {
             if (!o->Components().empty()) world->Destroy(*o->Components().front());
@@ -112,11 +112,11 @@ TEST_F(TypeIndexTest, RandomWorkEqualsAScan) {
 }
 
 TEST_F(TypeIndexTest, AWorldShutDownFindsNothing) {
-    Make("A").AddComponent<Round>();
-    EXPECT_NE(world->FindComponent<Round>(), nullptr);
+    Make("A").AddComponent<Disc>();
+    EXPECT_NE(world->FindComponent<Disc>(), nullptr);
     world->Shutdown();
-    EXPECT_EQ(world->FindComponent<Round>(true), nullptr);
-    EXPECT_TRUE(world->FindComponents<Shape>(true).empty());
+    EXPECT_EQ(world->FindComponent<Disc>(true), nullptr);
+    EXPECT_TRUE(world->FindComponents<Piece>(true).empty());
 }
 
 }  // namespace

@@ -86,12 +86,15 @@ TEST_F(BarTest, OneMarkerPerBulletAcrossTheBarRebuiltOnEveryWeaponChange) {
     Engine::SceneObject& holder = Make("Pistol", &player.character->GetNode());
     auto& pistol = holder.AddComponent<Skirmora::Combat::Weapon>();
     pistol.maxBullets = 3;
+    const size_t children = ammoBar->linesContainer->GetNode().ChildCount();
     player.handler->ChangeWeapon(&pistol);
     EXPECT_EQ(ammoBar->Lines().size(), 3u);
     EXPECT_EQ(ammoBar->slider->MaxValue(), 3.0f);
     Frame();
     EXPECT_EQ(ShownMarkers(), 3);
-    EXPECT_EQ(ammoBar->linesContainer->GetNode().ChildCount(), 4u);  // the template and three copies
+    // The lines made ready are shown and hidden again: none made, none destroyed.
+    EXPECT_EQ(ammoBar->linesContainer->GetNode().ChildCount(), children);
+    EXPECT_GE(children, 6u);
 }
 
 TEST_F(BarTest, BulletsLeftPlusTheNextBulletsReloadFraction) {
