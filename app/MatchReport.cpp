@@ -1,5 +1,6 @@
 #include "app/MatchReport.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -147,6 +148,8 @@ void MatchReport::OnGameAction(GameAction action) {
         LevelManager* level = LevelManager::Instance;
         if (level && level->Object().GetScene()) _current.arena = level->Object().GetScene()->Name();
         _current.coinsBefore = Coins(_gameManager);
+        // Room for the match's rounds now: a round's end allocates nothing.
+        if (level) _current.rounds.reserve(static_cast<size_t>(std::clamp(level->maxRounds, 1, 64)));
         _roundOpen = false;
         return;
     }

@@ -94,14 +94,17 @@ void ScreenStats::Sample(uint64_t drawCalls, uint64_t triangles, Vec2 size) {
         if (!inView) continue;
         points.clear();
         Skirmora::Core::SightFade::SightPoints(fighters[i]->Object(), points);
-        Sight best = Sight::Hidden;
+        // Shown when any of its sight points is seen; through a faded wall when any is seen
+        // through one (the rule the fade itself follows: any point in the way fades a wall).
+        bool seen = false, throughFaded = false;
         for (const Vec3& p : points) {
             const Sight s = LineOfSight(meshes, fighters[0]->Object(), fighters[1]->Object(), eye, p);
-            if (s == Sight::Clear || (s == Sight::Faded && best == Sight::Hidden)) best = s;
+            seen = seen || s != Sight::Hidden;
+            throughFaded = throughFaded || s == Sight::Faded;
         }
-        if (best == Sight::Hidden) continue;
+        if (!seen) continue;
         ++out.shown;
-        if (best == Sight::Faded) ++out.throughFaded;
+        if (throughFaded) ++out.throughFaded;
     }
 }
 

@@ -25,7 +25,7 @@ public:
     struct Fighter {
         std::vector<float> heights;  // on-screen height in pixels, one per fight frame
         uint64_t shown = 0;          // in view and in plain sight or behind a faded wall
-        uint64_t throughFaded = 0;   // of those, seen only through a faded wall
+        uint64_t throughFaded = 0;   // of those, seen through a faded wall (any of its sight points)
     };
     const Fighter& Player() const { return _fighters[0]; }
     const Fighter& Opponent() const { return _fighters[1]; }

@@ -142,6 +142,7 @@ void World::DropHoles() {
 }
 
 void World::Reserve(const Template& source, size_t count) {
+    if (PoolOf(source).idle.capacity() < count) PoolOf(source).idle.reserve(count);
     while (PoolOf(source).made < count) {
         SceneObject* copy = NewCopy(source, nullptr);
         if (!copy) return;

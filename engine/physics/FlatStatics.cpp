@@ -1,6 +1,7 @@
-// The static boxes as flat arrays. Each loop below runs over every box without branches, so
-// that the compiler turns it into vector code (SSE2 on x86-64, NEON on aarch64); the
-// arithmetic per box is the ray query's own (PhysicsWorld.cpp), in the same order.
+// The static boxes (and the broadphase's bounds) as flat arrays. The vector loops below run over
+// every box without branches, so that the compiler turns them into vector code (SSE2 on x86-64,
+// NEON on aarch64); the arithmetic per box is the ray query's own (PhysicsWorld.cpp), in the
+// same order.
 #include <algorithm>
 #include <cmath>
 
@@ -65,11 +66,11 @@ void Overlaps(size_t n, float lx, float ly, float lz, float hx, float hy, float 
     }
 }
 // The boxes on `mask` whose bounds, grown by the extent, the ray meets before `lambdaMax`: first
-// those whose bounds meet the box the grown ray sweeps (one vector pass; a little wider than the
-// sweep, so that rounding loses none), then on those btRayAabb2 on the bounds
+// those whose bounds meet the box the grown ray sweeps (a little wider than the sweep, so that
+// rounding loses none), then on those btRayAabb2 on the bounds
 // btDbvt::rayTestInternal makes of a leaf, as the broadphase tests it.
-void RayCandidatesIn(size_t count, size_t padded, const float* loX, const float* loY, const float* loZ,
-                     const float* hiX, const float* hiY, const float* hiZ, const uint32_t* group, float* scratch,
+void RayCandidatesIn(size_t count, const float* loX, const float* loY, const float* loZ, const float* hiX,
+                     const float* hiY, const float* hiZ, const uint32_t* group,
                      const btVector3& from, const btVector3& inverse, const unsigned int signs[3], float lambdaMax,
                      const btVector3& extentMin, const btVector3& extentMax, uint32_t mask, std::vector<int>& out) {
     out.clear();
@@ -80,9 +81,11 @@ void RayCandidatesIn(size_t count, size_t padded, const float* loX, const float*
         lo[k] = std::min(from[k], end) + extentMin[k] - slack;
         hi[k] = std::max(from[k], end) + extentMax[k] + slack;
     }
-    Overlaps(padded, lo[0], lo[1], lo[2], hi[0], hi[1], hi[2], mask, loX, loY, loZ, hiX, hiY, hiZ, group, scratch);
+    // Scalar, with the sides across the floor first: most boxes fail the first test, and a
+    // vector pass over all of them and a scan of its answers cost more.
     for (size_t i = 0; i < count; ++i) {
-        if (scratch[i] == 0.0f) continue;
+        if (loX[i] > hi[0] || hiX[i] < lo[0] || loZ[i] > hi[2] || hiZ[i] < lo[2]) continue;
+        if (loY[i] > hi[1] || hiY[i] < lo[1] || (group[i] & mask) == 0u) continue;
         const btVector3 bounds[2] = {btVector3(loX[i], loY[i], loZ[i]) - extentMax,
                                      btVector3(hiX[i], hiY[i], hiZ[i]) - extentMin};
         btScalar tmin = 1.0f;
@@ -160,8 +163,8 @@ void FlatStatics::Remove(Collider& c) {
 void FlatStatics::RayCandidates(const btVector3& from, const btVector3& inverse, const unsigned int signs[3],
                                 float lambdaMax, const btVector3& extentMin, const btVector3& extentMax, uint32_t mask,
                                 std::vector<int>& out) const {
-    RayCandidatesIn(_colliders.size(), _padded, _loX.data(), _loY.data(), _loZ.data(), _hiX.data(), _hiY.data(),
-                    _hiZ.data(), _group.data(), _distance.data(), from, inverse, signs, lambdaMax, extentMin, extentMax,
+    RayCandidatesIn(_colliders.size(), _loX.data(), _loY.data(), _loZ.data(), _hiX.data(), _hiY.data(),
+                    _hiZ.data(), _group.data(), from, inverse, signs, lambdaMax, extentMin, extentMax,
                     mask, out);
 }
 
@@ -210,8 +213,8 @@ void FlatBounds::Set(size_t i, const btVector3& lo, const btVector3& hi, uint32_
 void FlatBounds::RayCandidates(const btVector3& from, const btVector3& inverse, const unsigned int signs[3],
                                float lambdaMax, const btVector3& extentMin, const btVector3& extentMax, uint32_t mask,
                                std::vector<int>& out) const {
-    RayCandidatesIn(_count, _padded, _loX.data(), _loY.data(), _loZ.data(), _hiX.data(), _hiY.data(), _hiZ.data(),
-                    _group.data(), _out.data(), from, inverse, signs, lambdaMax, extentMin, extentMax, mask, out);
+    RayCandidatesIn(_count, _loX.data(), _loY.data(), _loZ.data(), _hiX.data(), _hiY.data(), _hiZ.data(),
+                    _group.data(), from, inverse, signs, lambdaMax, extentMin, extentMax, mask, out);
 }
 
 void FlatBounds::Overlapping(const btVector3& lo, const btVector3& hi, uint32_t mask, std::vector<int>& out) const {

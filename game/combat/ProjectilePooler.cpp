@@ -16,6 +16,13 @@ void ProjectilePooler::Register(Engine::TypeRegistry& registry) {
     registry.Component<ProjectilePooler>("ProjectilePooler").Field("projectilePrefab", &ProjectilePooler::projectilePrefab);
 }
 
+void ProjectilePooler::OnCreate() {
+    // Room for a magazine's worth in flight: handing out and taking back allocate nothing.
+    allBalls.reserve(kRoom);
+    _projectilesQueue.reserve(kRoom);
+    _spawnedProjectiles.reserve(kRoom);
+}
+
 void ProjectilePooler::Setup(Engine::Template* projectile) {
     projectilePrefab = projectile;
     // Back to the world's pool of their template, for this or another pool's next turn.

@@ -58,6 +58,7 @@ public:
     void SetHandler(WeaponHandler* handler) { _handler = handler; }
 
 protected:
+    void OnCreate() override;
     void OnDestroy() override;
 
 private:
@@ -66,6 +67,7 @@ private:
 
     /// First in, first out. A vector: the queue is short, and once it has grown to the
     /// pool's size, reuse allocates nothing (a deque would allocate as it walks).
+    static constexpr size_t kRoom = 64;
     std::vector<Projectile*> _projectilesQueue;
     std::vector<Projectile*> _spawnedProjectiles;
     WeaponHandler* _handler = nullptr;

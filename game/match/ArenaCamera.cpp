@@ -40,9 +40,11 @@ View ViewOf(const Engine::Camera& camera, Vec2 size) {
 // A screen part (left, bottom, right, top in 0..1) in normalised device coordinates.
 Vec4 Ndc(Vec4 area) { return area * 2.0f - Vec4(1.0f); }
 
-// The points' extent in device coordinates seen from `eye`, and their mean depth.
+// The points' extent in device coordinates seen from `eye`, the depths of the points at
+// each edge, and their mean depth.
 struct Extent {
     float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f, depth = 0.0f;
+    float depthMinX = 0.0f, depthMaxX = 0.0f, depthMinY = 0.0f, depthMaxY = 0.0f;
 };
 
 Extent Project(const View& v, Vec3 eye, std::span<const Vec3> points) {
@@ -51,10 +53,10 @@ Extent Project(const View& v, Vec3 eye, std::span<const Vec3> points) {
         const Vec3 r = p - eye;
         const float z = std::max(glm::dot(r, v.forward), 0.01f);
         const float x = glm::dot(r, v.right) / (z * v.tanH), y = glm::dot(r, v.up) / (z * v.tanV);
-        e.minX = std::min(e.minX, x);
-        e.maxX = std::max(e.maxX, x);
-        e.minY = std::min(e.minY, y);
-        e.maxY = std::max(e.maxY, y);
+        if (x < e.minX) e.minX = x, e.depthMinX = z;
+        if (x > e.maxX) e.maxX = x, e.depthMaxX = z;
+        if (y < e.minY) e.minY = y, e.depthMinY = z;
+        if (y > e.maxY) e.maxY = y, e.depthMaxY = z;
         e.depth += z / static_cast<float>(points.size());
     }
     return e;
@@ -86,12 +88,14 @@ bool Fit(const View& v, std::span<const Vec3> points, Vec4 ndc, Vec3& eye) {
     return true;
 }
 
-// How far (in device units) the view must slide along one axis so that the arena's span
-// [lo, hi] covers the screen part [a, b], or is centred on it when it is the smaller.
-float Slide(float lo, float hi, float a, float b) {
-    if (hi - lo < b - a) return (lo + hi - a - b) * 0.5f;
-    if (lo > a) return lo - a;
-    if (hi < b) return hi - b;
+// How far (in world units, times the half angle's tangent) the view must slide along one
+// axis so that the arena's span [lo, hi] (its edge points at depths zLo, zHi) covers the
+// screen part [a, b], or is centred on it when it is the smaller. An edge moves on the screen
+// by the slide over its own depth: sliding by the edge's depth lands it on the part's edge.
+float Slide(float lo, float hi, float zLo, float zHi, float a, float b) {
+    if (hi - lo < b - a) return (lo + hi - a - b) * 0.25f * (zLo + zHi);
+    if (lo > a) return (lo - a) * zLo;
+    if (hi < b) return (hi - b) * zHi;
     return 0.0f;
 }
 
@@ -100,8 +104,9 @@ float Slide(float lo, float hi, float a, float b) {
 void KeepArenaOver(const View& v, std::span<const Vec3> arena, Vec4 ndc, Vec3& eye) {
     for (int round = 0; round < 8; ++round) {
         const Extent e = Project(v, eye, arena);
-        const float dx = Slide(e.minX, e.maxX, ndc.x, ndc.z), dy = Slide(e.minY, e.maxY, ndc.y, ndc.w);
-        eye += v.right * (dx * e.depth * v.tanH) + v.up * (dy * e.depth * v.tanV);
+        const float dx = Slide(e.minX, e.maxX, e.depthMinX, e.depthMaxX, ndc.x, ndc.z);
+        const float dy = Slide(e.minY, e.maxY, e.depthMinY, e.depthMaxY, ndc.y, ndc.w);
+        eye += v.right * (dx * v.tanH) + v.up * (dy * v.tanV);
     }
 }
 
@@ -132,7 +137,9 @@ void ArenaCamera::Register(Engine::TypeRegistry& registry) {
         .Field("easeSeconds", &ArenaCamera::easeSeconds)
         .Field("pushInSeconds", &ArenaCamera::pushInSeconds)
         .Field("landscapeFov", &ArenaCamera::landscapeFov)
-        .Field("portraitFov", &ArenaCamera::portraitFov);
+        .Field("portraitFov", &ArenaCamera::portraitFov)
+        .Field("landscapeTilt", &ArenaCamera::landscapeTilt)
+        .Field("portraitTilt", &ArenaCamera::portraitTilt);
 }
 
 void ArenaCamera::OnCreate() { _camera = GetComponent<Engine::Camera>(); }
@@ -151,9 +158,12 @@ bool ArenaCamera::FighterBox(const Engine::SceneObject& fighter, Vec3& min, Vec3
     return std::isfinite(min.x + min.y + min.z + max.x + max.y + max.z);
 }
 
-void ArenaCamera::ApplyFov(Vec2 size) {
+void ArenaCamera::ApplyView(Vec2 size) {
+    if (!_camera) return;
     const float fov = Portrait(size) ? portraitFov : landscapeFov;
-    if (_camera && fov > 0.0f && fov < 170.0f) _camera->fov = fov;
+    if (fov > 0.0f && fov < 170.0f) _camera->fov = fov;
+    const float tilt = Portrait(size) ? portraitTilt : landscapeTilt;
+    _camera->viewTilt = std::isfinite(tilt) ? std::clamp(tilt, -45.0f, 45.0f) : 0.0f;
 }
 
 bool ArenaCamera::WholeArenaEye(Vec2 size, Vec3& eye) const {
@@ -186,22 +196,32 @@ bool ArenaCamera::FitFraming(Vec2 size, const Framing& framing, Vec3& eye) const
     const auto add = [&](const std::array<Vec3, 8>& box) {
         for (const Vec3& c : box) corners[count++] = c;
     };
+    Vec3 lo[2], hi[2];
     for (int i = 0; i < 2; ++i) {
-        const Vec3 lo = framing.lo[i] - Vec3(margin), hi = framing.hi[i] + Vec3(margin);
-        add(BoxCorners(lo, hi));
-        if (glm::length(framing.ahead[i]) > 1e-3f) add(BoxCorners(lo + framing.ahead[i], hi + framing.ahead[i]));
+        lo[i] = framing.lo[i] - Vec3(margin);
+        hi[i] = framing.hi[i] + Vec3(margin);
+        add(BoxCorners(lo[i], hi[i]));
     }
-    // Never closer than the smallest frame: a floor rectangle at least that big around them.
-    const std::span<const Vec3> points(corners.data(), count);
-    Vec3 lo(1e9f), hi(-1e9f);
-    for (const Vec3& p : points) {
-        lo = glm::min(lo, p);
-        hi = glm::max(hi, p);
-    }
+    // The view spans at least the smallest frame across the floor, and no more than the
+    // fighters need when they stand wider apart: leading moves it within that span, never
+    // further out, so fighters across the arena are as big as they can be.
     const Vec2 frame = Portrait(size) ? minFightFramePortrait : minFightFrameLandscape;
-    const Vec3 mid = (lo + hi) * 0.5f;
-    const float halfX = std::max(hi.x - lo.x, frame.x) * 0.5f, halfZ = std::max(hi.z - lo.z, frame.y) * 0.5f;
-    add(BoxCorners({mid.x - halfX, 0.0f, mid.z - halfZ}, {mid.x + halfX, 0.0f, mid.z + halfZ}));
+    Vec3 unionLo = glm::min(lo[0], lo[1]), unionHi = glm::max(hi[0], hi[1]);
+    const Vec2 span(std::max(unionHi.x - unionLo.x, frame.x), std::max(unionHi.z - unionLo.z, frame.y));
+    for (int i = 0; i < 2; ++i) {
+        Vec3 ahead = framing.ahead[i];
+        ahead.x = std::clamp(ahead.x, std::min(0.0f, unionHi.x - span.x - lo[i].x), std::max(0.0f, unionLo.x + span.x - hi[i].x));
+        ahead.z = std::clamp(ahead.z, std::min(0.0f, unionHi.z - span.y - lo[i].z), std::max(0.0f, unionLo.z + span.y - hi[i].z));
+        // Nobody walks through the walls: the lead stops at the arena's edge.
+        ahead.x = std::clamp(ahead.x, std::min(0.0f, boundsMin.x - lo[i].x), std::max(0.0f, boundsMax.x - hi[i].x));
+        ahead.z = std::clamp(ahead.z, std::min(0.0f, boundsMin.z - lo[i].z), std::max(0.0f, boundsMax.z - hi[i].z));
+        if (!(glm::length(ahead) > 1e-3f)) continue;
+        add(BoxCorners(lo[i] + ahead, hi[i] + ahead));
+        unionLo = glm::min(unionLo, lo[i] + ahead);
+        unionHi = glm::max(unionHi, hi[i] + ahead);
+    }
+    const Vec3 mid = (unionLo + unionHi) * 0.5f;
+    add(BoxCorners({mid.x - frame.x * 0.5f, 0.0f, mid.z - frame.y * 0.5f}, {mid.x + frame.x * 0.5f, 0.0f, mid.z + frame.y * 0.5f}));
 
     const Vec4 area = Ndc(Portrait(size) ? portraitFightArea : landscapeFightArea);
     const View v = ViewOf(*_camera, size);
@@ -223,7 +243,7 @@ bool ArenaCamera::WantsFight() const {
 
 void ArenaCamera::Snap() {
     const Vec2 size = Engine::Canvas::ScreenSize();
-    ApplyFov(size);
+    ApplyView(size);
     _framed = FramingNow(_framing);
     _following = _framed && WantsFight();
     _fightWeight = _following ? 1.0f : 0.0f;
@@ -239,7 +259,7 @@ void ArenaCamera::OnLateUpdate() {
         Snap();
         return;
     }
-    ApplyFov(size);
+    ApplyView(size);
     const float dt = Engine::Time::DeltaTime();
     const float k = easeSeconds > 0.0f ? 1.0f - std::exp(-dt / easeSeconds) : 1.0f;
     Framing now;
@@ -298,7 +318,9 @@ bool ArenaCamera::FightersOnScreen(Vec2 size, Vec3 eye) const {
         Vec3 lo, hi;
         if (!fighter || !FighterBox(fighter->Object(), lo, hi)) continue;
         const Extent e = Project(v, eye, BoxCorners(lo, hi));
-        if (e.minX < -1.0f || e.maxX > 1.0f || e.minY < -1.0f || e.maxY > 1.0f) return false;
+        // A hair inside the edges: the catch-up stops where this first holds.
+        constexpr float kEdge = 0.995f;
+        if (e.minX < -kEdge || e.maxX > kEdge || e.minY < -kEdge || e.maxY > kEdge) return false;
     }
     return true;
 }

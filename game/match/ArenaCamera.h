@@ -55,6 +55,11 @@ public:
     /// Vertical field of view per screen shape, degrees (0 keeps the Camera's own).
     float landscapeFov = 0.0f;
     float portraitFov = 0.0f;
+    /// Degrees the view is pitched beyond the node's own per screen shape (negative: nearer
+    /// the horizon, fighters side by side look taller). Render only: the stick keeps the
+    /// node's axes, so play is the same on every screen.
+    float landscapeTilt = 0.0f;
+    float portraitTilt = 0.0f;
 
     /// The placement for the whole arena on a screen of `size` pixels.
     bool WholeArenaEye(Engine::Vec2 size, Engine::Vec3& eye) const;
@@ -89,7 +94,8 @@ private:
     bool WantsFight() const;
     /// The eye that fits `framing` into the fight part of a screen of `size`.
     bool FitFraming(Engine::Vec2 size, const Framing& framing, Engine::Vec3& eye) const;
-    void ApplyFov(Engine::Vec2 size);
+    /// The field of view and the view's tilt for the screen's shape.
+    void ApplyView(Engine::Vec2 size);
     /// Whether both fighters' boxes lie wholly on the screen seen from `eye`.
     bool FightersOnScreen(Engine::Vec2 size, Engine::Vec3 eye) const;
     /// Places the node for the eased state.

@@ -63,6 +63,11 @@ void LevelManager::OnCreate() {
                                  std::string(Combat::WeaponTypeName(weapon->WeaponType())) + " is ignored");
     }
     _currentRoundWeaponType = GetNextWeaponType();
+    // The match's round records made now: a round start allocates nothing.
+    const size_t rounds = static_cast<size_t>(std::clamp(maxRounds, 1, 64));
+    _roundsList.reserve(rounds);
+    _spareRounds.reserve(rounds);
+    while (_spareRounds.size() < rounds) _spareRounds.push_back(std::make_unique<GameRound>());
 }
 
 void LevelManager::OnStart() {
@@ -123,7 +128,13 @@ Combat::Weapon* LevelManager::GetRoundWeapon() const {
 Combat::Weapon* LevelManager::LastWeapon() const { return FindWeapon(_lastWeaponType); }
 
 GameRound& LevelManager::AddGameRound() {
-    auto round = std::make_unique<GameRound>();
+    std::unique_ptr<GameRound> round;
+    if (_spareRounds.empty()) {
+        round = std::make_unique<GameRound>();
+    } else {
+        round = std::move(_spareRounds.back());
+        _spareRounds.pop_back();
+    }
     round->RoundTime = static_cast<float>(playDuration);
     _currentGameRound = round.get();
     _roundsList.push_back(std::move(round));

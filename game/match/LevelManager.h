@@ -186,6 +186,7 @@ private:
     bool _matchDecided = false;
     int _weaponIndex = 0;
     std::vector<std::unique_ptr<GameRound>> _roundsList;
+    std::vector<std::unique_ptr<GameRound>> _spareRounds;  // made as the arena starts, fresh
     std::vector<Combat::WeaponType> _toUseWeapons;
 };
 

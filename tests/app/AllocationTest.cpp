@@ -5,7 +5,7 @@
 // round ends and round starts with their weapon changes count; the match's end (result
 // panels, wallet and store writes, menus) does not. The goal is none; the ceiling below is
 // what is left (pickups entering and leaving the physics world, first plays of synthesised
-// sounds, round records, particle bursts beyond their room) and may only come down.
+// sounds, new store keys, particle bursts beyond their room) and may only come down.
 // To see who allocates: SKIRMORA_TRACE_ALLOCATIONS=1 prints each one's call stack
 // (addresses; resolve with `addr2line -Cfpie app_allocation_tests`).
 #include <gtest/gtest.h>
@@ -28,8 +28,8 @@ namespace fs = std::filesystem;
 using Skirmora::Core::LevelManager;
 
 constexpr double kSteadyAfter = 10.0;
-// Allocations per steady fight frame allowed (measured 0.045-0.060 on seeds 1-3).
-constexpr double kCeilingPerFrame = 0.08;
+// Allocations per steady fight frame allowed (measured 0.029-0.039 on seeds 1-3).
+constexpr double kCeilingPerFrame = 0.05;
 
 struct Counted {
     int status = -1;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ScreenStats.h"
 #include "engine/core/Node.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Camera.h"
@@ -143,6 +144,14 @@ TEST_F(ArenaViewTest, TheFightIsFollowedCloserAndAWallInTheWayFades) {
         view->PrepareView();
     }
     EXPECT_LT(wall->color.a, 0.5f);
+    // --stats counts the opponent shown, through the faded wall, and the player in plain view.
+    ScreenStats stats;
+    stats.Sample(0, 0, screen);
+    ASSERT_EQ(stats.FightFrames(), 1u);
+    EXPECT_EQ(stats.Opponent().shown, 1u);
+    EXPECT_EQ(stats.Opponent().throughFaded, 1u);
+    EXPECT_EQ(stats.Player().shown, 1u);
+    EXPECT_EQ(stats.Player().throughFaded, 0u);
     match->Enemy()->GetNode().SetPosition(away);
     // Views taken now and then (a headless run draws one every half second) fade it back too.
     for (int i = 0; i < 60; ++i) {

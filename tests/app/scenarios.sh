@@ -152,10 +152,19 @@ check "stats run exits 0" [ $? -eq 0 ]
 check "stats keys in order" [ "$(jq -r 'keys_unsorted | join(",")' "$S")" = "frames,drawCalls,triangles,fightFrames,fighters,mix" ]
 check "a frame drawn every half second" [ "$(jq '.frames' "$S")" -gt 60 ] && [ "$(jq '.drawCalls.max' "$S")" -gt 10 ]
 check "both fighters shown in every fight frame" [ "$(jq '[.fighters[] | select(.shown != 1)] | length' "$S")" -eq 0 ]
-check "fighters stand 85 px or taller, the median 120 px or taller" \
-    [ "$(jq '[.fighters[] | select(.heightPx.min < 85 or .heightPx.median < 120)] | length' "$S")" -eq 0 ]
+check "fighters stand 110 px or taller, the median 140 px or taller" \
+    [ "$(jq '[.fighters[] | select(.heightPx.min < 110 or .heightPx.median < 140)] | length' "$S")" -eq 0 ]
+check "a fighter is seen through a faded wall now and then" \
+    [ "$(jq '[.fighters[] | select(.throughFadedWall > 0)] | length' "$S")" -gt 0 ]
 check "the mix was metered, never clipped" [ "$(jq '.mix.samples' "$S")" -gt 0 ] && [ "$(jq '.mix.clipped' "$S")" -eq 0 ] && \
     [ "$(jq '.mix.peakDbfs < 0' "$S")" = true ]
+# The same landscape: 60 px or taller, shown in every frame.
+SL="$work/stats-landscape.json"
+SDL_VIDEODRIVER=offscreen "${game[@]}" --headless --autoplay --matches 1 --seed 1 --prefs "$work/stats-landscape.db" \
+    --stats "$SL" >/dev/null 2>&1
+check "landscape stats run exits 0" [ $? -eq 0 ]
+check "landscape: both fighters shown in every fight frame, 60 px or taller" \
+    [ "$(jq '[.fighters[] | select(.shown != 1 or .heightPx.min < 60)] | length' "$SL")" -eq 0 ]
 check "the matches ended by themselves" [ "$(grep -c -x -e "ACTION (Win Game)" -e "ACTION (Lose Game)" "$work/auto.log")" -eq 20 ]
 check "the report names the default skill" [ "$(jq -r .skill "$R")" = median ]
 
