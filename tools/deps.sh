@@ -1,5 +1,5 @@
 # Debian 12 packages the game, its tests, fuzz targets and benchmarks build against. Sourced by play.sh and test.sh.
-SKIRMORA_PACKAGES="g++ cmake make ninja-build pkg-config libglm-dev libsdl2-dev libopenal-dev libbullet-dev librecast-dev \
+SKIRMORA_PACKAGES="g++ cmake make ninja-build lld pkg-config libglm-dev libsdl2-dev libopenal-dev libbullet-dev librecast-dev \
 libtweeny-dev nlohmann-json3-dev libstb-dev libtinygltf-dev libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev \
 libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri xvfb xauth sqlite3 jq util-linux clang libclang-rt-dev \
 python3-matplotlib"
