@@ -1,8 +1,16 @@
 # Debian 12 packages the game, its tests, fuzz targets and benchmarks build against. Sourced by play.sh and test.sh.
-SKIRMORA_PACKAGES="g++ cmake make pkg-config libglm-dev libsdl2-dev libopenal-dev libbullet-dev librecast-dev \
+SKIRMORA_PACKAGES="g++ cmake make ninja-build lld pkg-config libglm-dev libsdl2-dev libopenal-dev libbullet-dev librecast-dev \
 libtweeny-dev nlohmann-json3-dev libstb-dev libtinygltf-dev libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev \
 libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri xvfb xauth sqlite3 jq util-linux clang libclang-rt-dev \
 python3-matplotlib"
+
+# The CMake generator for build folder $1: Ninja for a new folder (it compiles a library's
+# sources while the libraries it links are still being made; Make waits for them), else the
+# one the folder was made with.
+build_generator() {
+    local cache="$1/CMakeCache.txt"
+    if [ -f "$cache" ]; then sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' "$cache"; else echo Ninja; fi
+}
 
 install_deps() {
     local sudo=""

@@ -13,8 +13,11 @@ seconds="${1:-60}"
 jobs="${JOBS:-$(nproc)}"
 targets="scene template animator navigation prefs replay"
 
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKIRMORA_FUZZ=ON \
-    -DSKIRMORA_BENCH=OFF >/dev/null
+# Line tables are all a crash report needs (file and line of each frame), and much cheaper to
+# build than full debug information.
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G "$(build_generator build-fuzz)" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKIRMORA_FUZZ=ON \
+    -DSKIRMORA_BENCH=OFF "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG" \
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG" >/dev/null
 # shellcheck disable=SC2086
 cmake --build build-fuzz -j"$jobs" --target $(printf 'fuzz_%s ' $targets)
 

@@ -8,10 +8,18 @@ install_deps
 # The Android package's tools; without them its test is skipped and says why.
 install_android_deps || echo "== the Android tools could not be installed: the android_package test will be skipped"
 jobs="$(nproc)"
+# Each phase says when it starts, in seconds since the script did.
+phase() { echo "== $* (at ${SECONDS} s)"; }
+# Tests write their files under a temporary folder of this run's own, so that two runs on one
+# machine (two builds, two checkouts) do not meet in /tmp.
+SKIRMORA_TEST_TMP="$(mktemp -d)"
+trap 'rm -rf "$SKIRMORA_TEST_TMP"' EXIT
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKIRMORA_BENCH=ON
+phase "plain build"
+cmake -S . -B build -G "$(build_generator build)" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKIRMORA_BENCH=ON
 cmake --build build -j"$jobs"
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSKIRMORA_SANITIZE=ON -DSKIRMORA_BENCH=OFF
+phase "sanitizer build"
+cmake -S . -B build-sanitize -G "$(build_generator build-sanitize)" -DCMAKE_BUILD_TYPE=Debug -DSKIRMORA_SANITIZE=ON -DSKIRMORA_BENCH=OFF
 cmake --build build-sanitize -j"$jobs"
 
 # Drawing tests use an offscreen GL context; no X server is needed.
@@ -19,14 +27,30 @@ export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
 # Leaks are reported, except those of the graphics and audio drivers.
 export ASAN_OPTIONS="detect_leaks=1:${ASAN_OPTIONS:-}"
 export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0:${LSAN_OPTIONS:-}"
-echo "== tests (plain build)"
-ctest --test-dir build --output-on-failure -j"$jobs"
-echo "== tests (sanitizer build)"
+phase "tests (plain build)"
+mkdir -p "$SKIRMORA_TEST_TMP/plain"
+TMPDIR="$SKIRMORA_TEST_TMP/plain" TEST_TMPDIR="$SKIRMORA_TEST_TMP/plain" ctest --test-dir build --output-on-failure -j"$jobs"
+phase "tests (sanitizer build)"
+# The plain run's durations order this one: the longest tests start first rather than last.
+mkdir -p build-sanitize/Testing/Temporary "$SKIRMORA_TEST_TMP/sanitize"
+if [ -f build/Testing/Temporary/CTestCostData.txt ]; then
+    sed '/^---$/,$d' build/Testing/Temporary/CTestCostData.txt >build-sanitize/Testing/Temporary/CTestCostData.txt
+fi
 # LeakSanitizer's exit-time check now and then crashes while Mesa's rasteriser threads wind
 # down ("Tracer caught signal 11" after a passed test). Only the tests that open a GL context
-# meet it: a failure of one of those is tried once more; every other test has one go.
+# meet it: when those are all that failed, they are tried once more; every other test has one go.
 gl_tests='^((gles\.)?(RenderTest|ShadowTest)\.|DeviceControlsTest\.|app_screenshot_|app_gles_screenshot_matches_gl$|app_scenarios$|app_installed$)'
-ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -E "$gl_tests"
-ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -R "$gl_tests" --repeat until-pass:2
-echo "== fuzzing (${SKIRMORA_FUZZ_SECONDS:-30} s per target)"
+export TMPDIR="$SKIRMORA_TEST_TMP/sanitize" TEST_TMPDIR="$SKIRMORA_TEST_TMP/sanitize"
+if ! ctest --test-dir build-sanitize --output-on-failure -j"$jobs"; then
+    failed="$(cut -d: -f2- build-sanitize/Testing/Temporary/LastTestsFailed.log)"
+    if grep -qvE "$gl_tests" <<<"$failed"; then
+        echo "== failed in the sanitizer build:" $failed >&2
+        exit 1
+    fi
+    echo "== trying once more the GL tests that failed:" $failed
+    ctest --test-dir build-sanitize --output-on-failure -j"$jobs" --rerun-failed
+fi
+unset TMPDIR TEST_TMPDIR
+phase "fuzzing (${SKIRMORA_FUZZ_SECONDS:-30} s per target)"
 bash tools/fuzz.sh "${SKIRMORA_FUZZ_SECONDS:-30}"
+phase "done"
