@@ -208,8 +208,8 @@ TEST_F(ArenaViewTest, TheStickIsThumbSizedWhereTheDensityIsKnownAndBoundedWhereI
     std::string error;
     ASSERT_TRUE(world->Scenes().LoadScene("Arena1", Engine::LoadSceneMode::Single, error)) << error;
     for (int i = 0; i < 5; ++i) Frame();
-    Lanthorn::Core::GameManager::Instance->StartGame();
-    auto* match = Skirmora::Core::LevelManager::Instance;
+    Lanthorn::Core::GameManager::Instance()->StartGame();
+    auto* match = Skirmora::Core::LevelManager::Instance();
     ASSERT_TRUE(FramesUntil([&] { return match->Player()->IsActive(); }, 3.0));
     auto* stick = world->FindComponent<Engine::OnScreenJoystick>();
     ASSERT_NE(stick, nullptr);
