@@ -112,7 +112,7 @@ TEST_F(CharacterBehaviourTest, ASurvivedHitReactsInFull) {
     EXPECT_EQ(player.CurrentCharacterRotateType(), RotateType::FaceEnemy);
 }
 
-TEST_F(CharacterBehaviourTest, AKillingHitAndAHitOnTheDead) {
+TEST_F(CharacterBehaviourTest, AKillingHitDropsTheFighterWithOneStrongBuzzAndHitsOnTheFallenStillShowAndPush) {
     PlayerController& player = ArmedPlayer();
     player.SetActive(true);
     Frame();
