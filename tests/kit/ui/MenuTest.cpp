@@ -292,7 +292,7 @@ TEST_F(NavigationsButtonTest, EachActionReachesTheGameManager) {
     }
 }
 
-TEST_F(NavigationsButtonTest, ContinueAndTestActions) {
+TEST_F(NavigationsButtonTest, ContinueResumesThePauseAndTheTestButtonsOpenTheAskPausedThenTheAlert) {
     auto& gm = MakeGameWithMenu();
     gm.StartGame();
     gm.Pause();
