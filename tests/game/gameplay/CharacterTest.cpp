@@ -128,7 +128,7 @@ TEST_F(CharacterTest, TheRoundsWeaponTypeIsLookedUpAtStart) {
     (void)unarmed;
 }
 
-TEST_F(CharacterTest, DirectionsToTheOpponent) {
+TEST_F(CharacterTest, DirectionsToTheOpponentAreUnitOrZeroNeverNaNFlattenedWhenAsked) {
     struct Case {
         const char* name;
         Engine::Vec3 enemyOffset;
