@@ -161,7 +161,9 @@ void Character::Die() {
         animator->SetTrigger(GameConstant::ADie);
         animator->SetBool(GameConstant::AIsAlive, false);
     }
-    if (Combat::Match* match = Combat::Match::Current()) match->OnCharacterDie(*this);
+    // The death notice: raised synchronously here, so the match records the round between
+    // the death animation and the hit effects and vibration below.
+    ONDied.Raise(*this);
     if (auto* effects = Combat::HitEffects::Current()) effects->FighterKilled(MainPoint());
     Engine::Haptics::MediumImpact();
 }

@@ -119,9 +119,9 @@ TEST_F(RoundFlowTest, PanelsAndFightersFollowTheRoundTimes) {
     EXPECT_TRUE(roundBegin->IsActive());
     EXPECT_FALSE(nextRound->IsActive());
     EXPECT_TRUE(player->profileCamera->ActiveSelf() && enemy->profileCamera->ActiveSelf());
-    EXPECT_EQ(level->timerText->text, "ROUND 1");
-    EXPECT_EQ(level->roundText->text, "1");
-    EXPECT_EQ(level->scoreTextRoundBeginPanel->text, "0-0");
+    EXPECT_EQ(hud->timerText->text, "ROUND 1");
+    EXPECT_EQ(hud->roundText->text, "1");
+    EXPECT_EQ(hud->scoreTextRoundBeginPanel->text, "0-0");
     EXPECT_EQ(calls, (std::vector<std::string>{"Player ProfileCamera on", "Enemy ProfileCamera on"}));
     Tick(kPanel - 0.1);
     EXPECT_TRUE(roundBegin->IsActive());
@@ -142,8 +142,8 @@ TEST_F(RoundFlowTest, PanelsAndFightersFollowTheRoundTimes) {
     EXPECT_TRUE(result->winItem->ActiveSelf());
     EXPECT_FALSE(result->loseItem->ActiveSelf());
     EXPECT_EQ(result->card->CardWeapon(), WeaponOf(WeaponType::Knife));
-    EXPECT_EQ(level->playerScoreText->text, "1");
-    EXPECT_EQ(level->enemyScoreText->text, "0");
+    EXPECT_EQ(hud->playerScoreText->text, "1");
+    EXPECT_EQ(hud->enemyScoreText->text, "0");
     Tick(kPanel - 0.1);
     EXPECT_TRUE(result->IsActive());
     EXPECT_FALSE(nextRound->IsActive());
@@ -154,8 +154,8 @@ TEST_F(RoundFlowTest, PanelsAndFightersFollowTheRoundTimes) {
     EXPECT_TRUE(nextRound->IsActive());
     EXPECT_FALSE(nextRound->lastRound->ActiveSelf());
     EXPECT_EQ(nextRound->weaponCard->CardWeapon(), WeaponOf(WeaponType::Shotgun));
-    EXPECT_EQ(level->timerText->text, "ROUND 2");
-    EXPECT_EQ(level->scoreTextRoundBeginPanel->text, "1-0");
+    EXPECT_EQ(hud->timerText->text, "ROUND 2");
+    EXPECT_EQ(hud->scoreTextRoundBeginPanel->text, "1-0");
     EXPECT_EQ(Count("Player ProfileCamera on"), 0);  // round 1's introduction only
     Tick(kPanel);
     EXPECT_FALSE(nextRound->IsActive());
@@ -170,7 +170,7 @@ TEST_F(RoundFlowTest, PanelsAndFightersFollowTheRoundTimes) {
     EXPECT_TRUE(nextRound->IsActive());
     EXPECT_TRUE(nextRound->lastRound->ActiveSelf());
     EXPECT_TRUE(level->IsLastRound());
-    EXPECT_EQ(level->scoreTextRoundBeginPanel->text, "1-1");
+    EXPECT_EQ(hud->scoreTextRoundBeginPanel->text, "1-1");
     EXPECT_EQ(nextRound->weaponCard->CardWeapon(), WeaponOf(WeaponType::HandGun));
     Tick(kPanel);
 
