@@ -28,6 +28,7 @@ void LevelManager::Register(Engine::TypeRegistry& registry) {
     registry.Enum<Core::RoundResult>("RoundResult",
                                      {{"Win", RoundResult::Win}, {"Lose", RoundResult::Lose}, {"Equal", RoundResult::Equal}});
     registry.Component<LevelManager>("LevelManager")
+        .Required({"player", "enemy"})
         .Field("player", &LevelManager::player)
         .Field("enemy", &LevelManager::enemy)
         .Field("playDuration", &LevelManager::playDuration)

@@ -248,6 +248,19 @@ TEST_P(ArenaScenesTest, BothFightersHoldEachTypeWithTheTemplatesStatistics) {
     }
 }
 
+TEST_P(ArenaScenesTest, ThePlayersStrikesPayGemsThatTheHudShows) {
+    ClickOn("Start/StartButton");
+    Frame();
+    WaitForFight();
+    ASSERT_NE(texts->gemText, nullptr);
+    const int before = manager->GemCount();
+    manager->enemy->ONShotHit.Raise(*manager->player, 5);
+    EXPECT_EQ(manager->GemCount(), before);
+    manager->player->ONShotHit.Raise(*manager->enemy, 7);
+    EXPECT_EQ(manager->GemCount(), before + 7);
+    EXPECT_EQ(texts->gemText->GetText(), "Gems " + std::to_string(before + 7));
+}
+
 TEST_P(ArenaScenesTest, AMatchShowsItsPanelsAndCardsAndTheWinPanel) {
     // The HUD's card of the round's weapon: empty until the first round begins.
     auto* hud = ArenaObject("ArenaUI/RoundWeapon").GetComponent<Skirmora::UI::RoundWeaponCard>();

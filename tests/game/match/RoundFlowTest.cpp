@@ -110,6 +110,28 @@ INSTANTIATE_TEST_SUITE_P(Matches, MatchOutcomeTest,
                                            MatchCase{"EvenCountsLose", 2, {true, false}, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(RoundFlowTest, TheHudWritesWhatTheMatchRaisesWhileEnabled) {
+    MakeLevelManager();
+    Frame();
+    level->AddGem(20);
+    level->AddGem(20);
+    EXPECT_EQ(level->GemCount(), 40);
+    EXPECT_EQ(hud->gemText->text, "Gems 40");
+    EXPECT_EQ(hud->playerScoreText->text, "0");
+    // The player's strikes pay, the opponent's do not; each pays also on a dead target.
+    enemy->Kill();
+    player->ONShotHit.Raise(*enemy, 7);
+    enemy->ONShotHit.Raise(*player, 9);
+    EXPECT_EQ(level->GemCount(), 47);
+    EXPECT_EQ(hud->gemText->text, "Gems 47");
+    EXPECT_EQ(hud->playerScoreText->text, "1");
+    // Disabled, the HUD no longer follows; the match still counts.
+    hud->SetEnabled(false);
+    level->AddGem(1);
+    EXPECT_EQ(level->GemCount(), 48);
+    EXPECT_EQ(hud->gemText->text, "Gems 47");
+}
+
 TEST_F(RoundFlowTest, PanelsAndFightersFollowTheRoundTimes) {
     MakeLevelManager();
     Frame();
