@@ -99,6 +99,12 @@ std::vector<std::pair<std::string, std::string>> ReplayRecorder::Header() const 
     h.emplace_back("width", std::to_string(static_cast<int>(screen.x)));
     h.emplace_back("height", std::to_string(static_cast<int>(screen.y)));
     h.emplace_back("portrait", _options.portrait ? "1" : "0");
+    // The screen's density sizes the touch stick, and so where the recorded fingers land;
+    // a phone's (a headless run's) goes without saying.
+    if (!Engine::Canvas::ScreenDpiKnown())
+        h.emplace_back("dpi", "guessed");
+    else if (Engine::Canvas::ScreenDpi() != Engine::Canvas::kUnknownDpi)
+        h.emplace_back("dpi", std::to_string(static_cast<int>(std::lround(Engine::Canvas::ScreenDpi()))));
     h.emplace_back("autoplay", _options.autoplay ? "1" : "0");
     h.emplace_back("skill", _options.autoplaySkill);
     if (_options.matches > 0) h.emplace_back("matches", std::to_string(_options.matches));
@@ -249,6 +255,10 @@ bool ReplayPlayer::Load(const std::string& path, AppOptions& options, std::strin
     _fixedFrames = frames == "fixed";
     int width = 0, height = 0;
     if (!ScreenSize(width, height)) return bad("has no screen size");
+    if (const std::string dpi = _data.Value("dpi"); !dpi.empty() && dpi != "guessed") {
+        int value = 0;
+        if (!ParseI32(dpi, value) || value < 50 || value > 2000) return bad("has a screen density that is no number of dots per inch: '" + dpi + "'");
+    }
     for (const auto& [key, value] : _data.header) {
         int v = 0;
         if (key.rfind("store.", 0) == 0 && !ParseI32(value, v)) return bad("has a store value that is not a number: " + key);
@@ -291,6 +301,11 @@ bool ReplayPlayer::ScreenSize(int& width, int& height) const {
 
 void ReplayPlayer::Begin(bool headless) {
     _headless = headless;
+    // Without a window, the screen takes the recorded density (a guessed one is guessed again).
+    if (const std::string dpi = _data.Value("dpi"); headless && !dpi.empty()) {
+        int value = 0;  // checked by Load
+        Engine::Canvas::SetScreenDpi(dpi != "guessed" && ParseI32(dpi, value) ? static_cast<float>(value) : 0.0f);
+    }
     // Nothing from the devices reaches play; a window's viewer sets its own filter.
     Engine::InputEvents::SetDeviceFilter([](const Engine::InputEvent&) {});
     Engine::InputEvents::SetPumpSource([this] { Feed(Engine::InputEvent::Source::Device); });

@@ -132,11 +132,12 @@ std::unique_ptr<Window> Window::Create(const WindowDesc& desc, World& world, std
     std::unique_ptr<Window> w(new Window());
     w->_world = &world;
     w->_headless = desc.headless;
+    w->_offscreen = desc.offscreen;
     w->_sdl = std::make_unique<Sdl>();
     if (desc.headless) {
         w->_size = Vec2(static_cast<float>(desc.width), static_cast<float>(desc.height));
         Canvas::SetScreenSize(w->_size);
-        Canvas::SetScreenDpi(0.0f);  // unknown: a phone's
+        Canvas::SetScreenDpi(Canvas::kUnknownDpi);  // a phone's, as a headless run stands in for one
         return w;
     }
     // The back button comes as a key instead of ending the activity.
@@ -253,7 +254,8 @@ void Window::UpdateSize() {
     float dpi = 0.0f;
     const int display = SDL_GetWindowDisplayIndex(_sdl->window);
     if (display < 0 || SDL_GetDisplayDPI(display, &dpi, nullptr, nullptr) != 0) dpi = 0.0f;
-    Canvas::SetScreenDpi(dpi > 0.0f ? dpi * _windowToPixels.x : 0.0f);
+    // A hidden surface drawing for a headless run leaves that run's density as it is.
+    if (!_offscreen) Canvas::SetScreenDpi(dpi > 0.0f ? dpi * _windowToPixels.x : 0.0f);
     InputEvent size = Lifecycle(InputEvent::Kind::ScreenSize, false);
     size.x = _size.x;
     size.y = _size.y;

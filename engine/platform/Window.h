@@ -88,6 +88,7 @@ private:
     Vec2 _size{0.0f};
     Vec2 _windowToPixels{1.0f};
     bool _headless = true;
+    bool _offscreen = false;  // a hidden surface a headless run draws on
     bool _quit = false;
     bool _gles = false;
     bool _background = false;

@@ -17,11 +17,14 @@ Vec2 Canvas::ScreenSize() { return g_screenSize; }
 
 namespace {
 float g_screenDpi = Canvas::kUnknownDpi;
+bool g_screenDpiKnown = true;
 }
 void Canvas::SetScreenDpi(float dotsPerInch) {
-    g_screenDpi = std::isfinite(dotsPerInch) && dotsPerInch >= 50.0f && dotsPerInch <= 2000.0f ? dotsPerInch : kUnknownDpi;
+    g_screenDpiKnown = std::isfinite(dotsPerInch) && dotsPerInch >= 50.0f && dotsPerInch <= 2000.0f;
+    g_screenDpi = g_screenDpiKnown ? dotsPerInch : kUnknownDpi;
 }
 float Canvas::ScreenDpi() { return g_screenDpi; }
+bool Canvas::ScreenDpiKnown() { return g_screenDpiKnown; }
 float Canvas::PixelsPerMillimetre() { return g_screenDpi / 25.4f; }
 
 void Canvas::Register(TypeRegistry& registry) {

@@ -34,10 +34,14 @@ public:
     static void SetScreenSize(Vec2 pixels);
     static Vec2 ScreenSize();
     /// The screen's physical density in pixels per inch, set by the platform from the
-    /// display; kUnknownDpi (a phone's) where the display does not tell, or tells nonsense.
+    /// display; kUnknownDpi (a phone's) where the display does not tell, or tells nonsense:
+    /// then the density is only guessed. A headless run stands in for a phone: it sets
+    /// kUnknownDpi as given.
     static constexpr float kUnknownDpi = 400.0f;
     static void SetScreenDpi(float dotsPerInch);
     static float ScreenDpi();
+    /// Whether the density was given rather than guessed.
+    static bool ScreenDpiKnown();
     static float PixelsPerMillimetre();
 
 protected:

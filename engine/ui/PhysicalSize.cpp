@@ -13,7 +13,8 @@ namespace Engine {
 void PhysicalSize::Register(TypeRegistry& registry) {
     registry.Component<PhysicalSize>("PhysicalSize")
         .Field("minimum", &PhysicalSize::minimum)
-        .Field("diameter", &PhysicalSize::diameter);
+        .Field("diameter", &PhysicalSize::diameter)
+        .Field("guessedShare", &PhysicalSize::guessedShare);
 }
 
 void PhysicalSize::OnStart() {
@@ -38,7 +39,12 @@ void PhysicalSize::Apply() {
         const float width = rectSize.x * pixelsPerUnit;
         const Vec3 scale = node.LocalScale();
         if (width > 1e-3f && std::isfinite(width) && scale.x > 1e-6f) {
-            const float wanted = scale.x * diameter * perMm / width;
+            float pixels = diameter * perMm;
+            if (!Canvas::ScreenDpiKnown() && guessedShare > 0.0f) {
+                const Vec2 screen = Canvas::ScreenSize();
+                pixels = std::min(pixels, guessedShare * std::min(screen.x, screen.y));
+            }
+            const float wanted = scale.x * pixels / width;
             if (std::isfinite(wanted) && std::abs(wanted - scale.x) > 1e-4f * scale.x) {
                 node.SetLocalScale({wanted, wanted, scale.z});
                 toScreen = _rect->ToCanvasSpace();

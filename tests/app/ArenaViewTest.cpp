@@ -200,3 +200,43 @@ TEST_F(ArenaViewTest, TheViewDoesNotDependOnHowOftenFramesAreDrawn) {
 }
 
 }  // namespace
+
+// The stick is 22 mm across at a density the display tells; where it is only guessed (a
+// phone's 400 dpi) it takes at most a third of the screen's short side, so a small desktop
+// window keeps its fight clear of it.
+TEST_F(ArenaViewTest, TheStickIsThumbSizedWhereTheDensityIsKnownAndBoundedWhereItIsGuessed) {
+    std::string error;
+    ASSERT_TRUE(world->Scenes().LoadScene("Arena1", Engine::LoadSceneMode::Single, error)) << error;
+    for (int i = 0; i < 5; ++i) Frame();
+    Lanthorn::Core::GameManager::Instance->StartGame();
+    auto* match = Skirmora::Core::LevelManager::Instance;
+    ASSERT_TRUE(FramesUntil([&] { return match->Player()->IsActive(); }, 3.0));
+    auto* stick = world->FindComponent<Engine::OnScreenJoystick>();
+    ASSERT_NE(stick, nullptr);
+    struct Case {
+        Vec2 screen;
+        float dpi;  // 0: the display does not tell
+        float widthPx;
+    };
+    const Case cases[] = {
+        {{1280.0f, 720.0f}, 0.0f, 0.33f * 720.0f},            // guessed: bounded (22 mm would be 346 px)
+        {{1280.0f, 720.0f}, 160.0f, 22.0f * 160.0f / 25.4f},  // told: 22 mm
+        {{1080.0f, 2400.0f}, 0.0f, 22.0f * 400.0f / 25.4f},   // a phone's guess on a phone: 22 mm, under the bound
+        {{2400.0f, 1080.0f}, 420.0f, 22.0f * 420.0f / 25.4f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.screen.x)) + "x" + std::to_string(int(c.screen.y)) + " at " + std::to_string(int(c.dpi)));
+        Engine::Canvas::SetScreenSize(c.screen);
+        Engine::Canvas::SetScreenDpi(c.dpi);
+        EXPECT_EQ(Engine::Canvas::ScreenDpiKnown(), c.dpi > 0.0f);
+        Frame();
+        Frame();
+        Engine::UISystem& ui = platform->UI();
+        ui.Layout();
+        Vec2 lo, hi;
+        ASSERT_TRUE(ui.ScreenPoint(stick->Object(), {0.0f, 0.0f}, lo));
+        ASSERT_TRUE(ui.ScreenPoint(stick->Object(), {1.0f, 1.0f}, hi));
+        EXPECT_NEAR(hi.x - lo.x, c.widthPx, 1.0f);
+    }
+    Engine::Canvas::SetScreenDpi(Engine::Canvas::kUnknownDpi);
+}

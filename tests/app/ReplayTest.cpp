@@ -101,6 +101,49 @@ TEST_F(ReplayTest, ADigestThatDiffersStopsTheReplayAtItsSecondNamingTheFieldAndB
     }
 }
 
+// The header's screen density (a window's, which sizes the touch stick) is taken by a headless
+// replay; one that is no density stops the replay before it starts, in one line.
+TEST_F(ReplayTest, AHeaderDensityIsTakenOrRefusedInOneLine) {
+    AppOptions record;
+    record.headless = true;
+    record.autoplay = true;
+    record.seed = 7;
+    record.seconds = 3;
+    record.recordPath = Path("r.rep");
+    ASSERT_EQ(RunGame(record), 0);
+    ReplayData data;
+    std::string error;
+    ASSERT_TRUE(ReadReplay(record.recordPath, data, error)) << error;
+    EXPECT_TRUE(data.Value("dpi").empty()) << "a headless run's phone density goes without saying";
+    struct Case {
+        const char* dpi;
+        bool plays;
+        bool known;
+    };
+    const Case cases[] = {{"guessed", true, false}, {"160", true, true}, {"abc", false, true}, {"9999", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        ReplayData edited = data;
+        edited.header.emplace_back("dpi", c.dpi);
+        Rewrite(edited, Path("dpi.rep"));
+        Engine::Canvas::SetScreenDpi(Engine::Canvas::kUnknownDpi);
+        Engine::LogCapture log;
+        AppOptions replay;
+        replay.headless = true;
+        replay.replayPath = Path("dpi.rep");
+        EXPECT_EQ(RunGame(replay) == 0, c.plays);
+        int errors = 0;
+        for (const std::string& l : log.Lines()) errors += l.rfind("error: ", 0) == 0;
+        EXPECT_EQ(errors, c.plays ? 0 : 1);
+        if (!c.plays) continue;
+        EXPECT_EQ(Engine::Canvas::ScreenDpiKnown(), c.known);
+        if (c.known) {
+            EXPECT_FLOAT_EQ(Engine::Canvas::ScreenDpi(), 160.0f);
+        }
+    }
+    Engine::Canvas::SetScreenDpi(Engine::Canvas::kUnknownDpi);
+}
+
 TEST(ReplayDigestTest, NamesTheFirstFieldThatDiffersWithBothValues) {
     ReplayDigest a;
     a.second = 4;

@@ -90,6 +90,8 @@ check "window run exits 0" [ $? -eq 0 ]
 check "window run replays headless" [ $? -eq 0 ]
 check "window run's replay gives the same report" cmp -s wa.json wb.json
 check "window run's replay: no error" [ "$(errors wb.err)" -eq 0 ]
+dump="$(python3 "$(dirname "$0")/../../tools/replay_dump.py" w.rep)"
+check "window run's replay names its guessed density" grep -q -x "header dpi=guessed" <<< "$dump"
 # Every window run keeps itself and the one before beside its store.
 window --seconds 1 --prefs w/p.db 2>/dev/null
 window --seconds 2 --prefs w/p.db --keys Enter@1 2>/dev/null
