@@ -69,6 +69,7 @@ void LevelManager::OnStart() {
     if (_gameManager) _gameActionSubscription = _gameManager->ONGameAction.Connect(this, &LevelManager::OnGameAction);
     // The fighters raise these synchronously where combat decides them, so the match's
     // bookkeeping runs at the same point of the hit or the death as a direct call would.
+    // Subscribed in the start hook only and dropped on disable, as the game action is.
     _playerShotSubscription =
         player->ONShotHit.Connect([this](Core::Health&, int amount) { OnShotHit(*player, amount); });
     _enemyShotSubscription = enemy->ONShotHit.Connect([this](Core::Health&, int amount) { OnShotHit(*enemy, amount); });

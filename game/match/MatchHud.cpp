@@ -20,6 +20,8 @@ void MatchHud::Register(Engine::TypeRegistry& registry) {
         .Field("gemText", &MatchHud::gemText);
 }
 
+// Subscribed in the start hook only (the scene's references are set by then) and dropped on
+// disable: a disabled HUD leaves its texts as they are.
 void MatchHud::OnStart() {
     _scoreSubscription = levelManager->ONScoreChanged.Connect(this, &MatchHud::ShowScore);
     _roundBegunSubscription = levelManager->ONRoundBegun.Connect(this, &MatchHud::ShowRoundBegun);
