@@ -2,8 +2,8 @@
 // The match record of an arena and the round flow that runs the match: the two fighters,
 // each round's weapon type, the rounds played, the win counts and the gems collected. It
 // follows the fighters' combat events (a player's shot that strikes pays gems, a death ends
-// the round) and raises its own for the HUD (MatchHud) to show. One per
-// arena scene (LevelManager::Instance). The first round starts on the game manager's
+// the round) and raises its own for the HUD (MatchHud) to show. One per arena scene, the
+// world's Match service. The first round starts on the game manager's
 // GameAction::Start; each round is a 2 s introduction, the fight until a death, and 2 s of
 // result, all on game time. After the last round the gems go into the coins wallet and the
 // game manager wins or loses the game.
@@ -22,6 +22,7 @@
 namespace Engine {
 class AudioClip;
 class TypeRegistry;
+class World;
 }  // namespace Engine
 
 namespace Lanthorn::Core {
@@ -48,8 +49,10 @@ class LevelManager : public Engine::Component, public Combat::Match {
 public:
     static void Register(Engine::TypeRegistry& registry);
 
-    /// The level manager of the loaded arena; set at creation.
-    static LevelManager* Instance;
+    /// The level manager of the current world's arena (its Match service); nullptr outside one.
+    static LevelManager* Instance();
+    /// The same in `world`.
+    static LevelManager* In(const Engine::World& world);
 
     // Scene data.
     /// The player's character (a PlayerController) and the opponent (an Enemy); required.

@@ -52,10 +52,10 @@ protected:
     void SetUp() override {
         KitUIWorld::SetUp();
         ASSERT_TRUE(LoadScene(GetParam()));
-        for (int i = 0; i < 10 && !Lanthorn::UI::UIManager::Instance; ++i) Frame();
-        ASSERT_NE(Lanthorn::UI::UIManager::Instance, nullptr) << "the arena's game manager loads the Menu scene";
+        for (int i = 0; i < 10 && !Lanthorn::UI::UIManager::Instance(); ++i) Frame();
+        ASSERT_NE(Lanthorn::UI::UIManager::Instance(), nullptr) << "the arena's game manager loads the Menu scene";
         Frame();
-        manager = LevelManager::Instance;
+        manager = LevelManager::Instance();
         texts = manager ? manager->Object().GetComponent<Skirmora::Core::MatchHud>() : nullptr;
         ASSERT_NE(manager, nullptr);
         ASSERT_NE(manager->player, nullptr);
