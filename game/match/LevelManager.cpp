@@ -37,20 +37,19 @@ void LevelManager::Register(Engine::TypeRegistry& registry) {
     registry.Enum<Core::RoundResult>("RoundResult",
                                      {{"Win", RoundResult::Win}, {"Lose", RoundResult::Lose}, {"Equal", RoundResult::Equal}});
     registry.Component<LevelManager>("LevelManager")
-        .Required({"player", "enemy"})
-        .Field("player", &LevelManager::player)
-        .Field("enemy", &LevelManager::enemy)
+        .RequiredField("player", &LevelManager::player)
+        .RequiredField("enemy", &LevelManager::enemy)
         .Field("playDuration", &LevelManager::playDuration)
-        .Field("levelSpawnPointSystem", &LevelManager::levelSpawnPointSystem)
+        .RequiredField("levelSpawnPointSystem", &LevelManager::levelSpawnPointSystem)
         .Field("maxRounds", &LevelManager::maxRounds)
-        .Field("roundBeginPanel", &LevelManager::roundBeginPanel)
-        .Field("nextRoundPanel", &LevelManager::nextRoundPanel)
-        .Field("roundResultPanel", &LevelManager::roundResultPanel)
+        .RequiredField("roundBeginPanel", &LevelManager::roundBeginPanel)
+        .RequiredField("nextRoundPanel", &LevelManager::nextRoundPanel)
+        .RequiredField("roundResultPanel", &LevelManager::roundResultPanel)
         .Field("roundStartClip", &LevelManager::roundStartClip)
         .Field("roundWinClip", &LevelManager::roundWinClip)
         .Field("roundLoseClip", &LevelManager::roundLoseClip)
         .Field("firstWeapon", &LevelManager::firstWeapon)
-        .Field("weapons", &LevelManager::weapons)
+        .RequiredField("weapons", &LevelManager::weapons)
         .Field("allWeapons", &LevelManager::allWeapons)
         .Field("inOrder", &LevelManager::inOrder);
 }

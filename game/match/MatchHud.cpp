@@ -10,8 +10,7 @@ namespace Skirmora::Core {
 
 void MatchHud::Register(Engine::TypeRegistry& registry) {
     registry.Component<MatchHud>("MatchHud")
-        .Required({"levelManager"})
-        .Field("levelManager", &MatchHud::levelManager)
+        .RequiredField("levelManager", &MatchHud::levelManager)
         .Field("timerText", &MatchHud::timerText)
         .Field("roundText", &MatchHud::roundText)
         .Field("playerScoreText", &MatchHud::playerScoreText)

@@ -19,7 +19,7 @@ public:
     static void Register(Engine::TypeRegistry& registry);
 
     // Scene data.
-    /// The match shown; required (marked so in the registry).
+    /// The match shown; required.
     LevelManager* levelManager = nullptr;
     /// "ROUND " + RoundCount.
     Engine::Text* timerText = nullptr;
