@@ -32,6 +32,7 @@ struct AppOptions {
     bool autoplay = false;
     /// --autoplay-skill: the autopilot's skill by name (AutopilotSkill).
     std::string autoplaySkill = "median";
+    bool autoplaySkillGiven = false;  // --autoplay-skill was on the command line
     /// Stop after this many finished matches (-1: no limit).
     int matches = -1;
     bool portrait = false;

@@ -156,6 +156,7 @@ const std::vector<Flag>& Flags() {
                  return false;
              }
              o.autoplaySkill = v;
+             o.autoplaySkillGiven = true;
              return true;
          }},
         {"--matches", "N", "with --autoplay: stop after N finished matches (1 to 1000000)",
@@ -193,6 +194,10 @@ const Flag* FindFlag(const std::string& arg) {
 bool CheckCombinations(const AppOptions& options, std::string& error) {
     if (options.matches > 0 && !options.autoplay) {
         error = "--matches counts the autopilot's matches: it needs --autoplay";
+        return false;
+    }
+    if (options.autoplaySkillGiven && !options.autoplay) {
+        error = "--autoplay-skill sets how the autopilot plays: it needs --autoplay";
         return false;
     }
     if (!options.replayPath.empty()) {

@@ -37,7 +37,8 @@ extern char** environ;
 
 namespace {
 
-const std::string kPrefs = "/tmp/skirmora-match-bench.db";
+// A store of this process alone, so two benches run at once do not share one.
+const std::string kPrefs = "/tmp/skirmora-match-bench-" + std::to_string(getpid()) + ".db";
 
 AppOptions Match(double seconds, bool autoplay) {
     AppOptions options;
@@ -221,5 +222,6 @@ int main(int argc, char** argv) {
                 "processor on an existing one (medians of %zu processes)\n",
                 Median(colds) * 1e3, Median(coldCpu) * 1e3, Median(warms) * 1e3, Median(warmCpu) * 1e3, colds.size());
     std::printf("peak memory of a match: %.1f MB\n", static_cast<double>(peak) / 1024.0);
+    std::remove(kPrefs.c_str());
     return 0;
 }

@@ -191,7 +191,7 @@ for args in "--bogus" "--seconds" "--seconds abc" "--do Jump@1" "--do StartGame"
     "--seconds 1e300" "--seconds 604801" "--seconds -1" "--seconds nan" "--do StartGame@1e300" "--matches 1e300" \
     "--seed 4294967296" "--keys Foo@1" "--keys Tab" "--keys Tab@nan" "--seconds 0x1" "--seconds 1e1" "--seconds +1" \
     "--seed 0x10" "--seed +1" "--matches 2" "--keys F99999999999@0" "--keys F4294967297@0" "--keys F25@0" \
-    "--keys F0@0" "--keys F01@0" "--do StartGame@0x1" "--autoplay-skill" "--autoplay-skill pro"; do
+    "--keys F0@0" "--keys F01@0" "--do StartGame@0x1" "--autoplay-skill" "--autoplay-skill pro" "--autoplay-skill expert --seconds 1"; do
     # shellcheck disable=SC2086
     "${game[@]}" --headless $args >"$work/bad-args.txt" 2>&1; status=$?
     check "'$args' exits non-zero" [ $status -ne 0 ]
