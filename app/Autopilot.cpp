@@ -43,6 +43,36 @@ constexpr float kRollPush = 1.1f;
 // Seconds between two checks that the player is getting anywhere, and the least distance.
 constexpr double kStuckCheck = 0.75;
 constexpr float kStuckDistance = 0.3f;
+// A stuck player's detour: this long, turned from the opponent by kDetourTurn plus up to
+// kDetourTurnSpread more degrees.
+constexpr double kDetourSeconds = 0.6;
+constexpr float kDetourTurn = 90.0f;
+constexpr float kDetourTurnSpread = 180.0f;
+// A misjudged way turns kMisjudgeTurn plus up to kMisjudgeTurnSpread degrees to either side.
+constexpr float kMisjudgeTurn = 60.0f;
+constexpr float kMisjudgeTurnSpread = 120.0f;
+// Degrees a roll turns from straight away from the opponent: after a hit, after a shot seen
+// coming (across its line).
+constexpr float kRollTurnHit = 60.0f;
+constexpr float kRollTurnShot = 90.0f;
+// How far ahead the floor must be walkable for a roll, and for a step to the side.
+constexpr float kRollFloorAhead = 2.0f;
+constexpr float kStepFloorAhead = 1.5f;
+// Reach and closest distance assumed while no weapon is held.
+constexpr float kUnarmedReach = 8.0f;
+constexpr float kUnarmedClosest = 1.5f;
+// Circling keeps one side for kCircleSeconds plus up to kCircleSecondsSpread more.
+constexpr double kCircleSeconds = 1.5;
+constexpr double kCircleSecondsSpread = 2.0;
+// The distance kept stays kKeepMargin clear of the closest distance and of the reach.
+constexpr float kKeepMargin = 1.0f;
+// The path is followed while it is kPathSlack longer than the distance to keep. Nearer than
+// the closest distance plus kTooCloseMargin, or than the distance to keep less
+// kTooCloseSlack, the player backs off, half a step sideways (kBackOffSideways).
+constexpr float kPathSlack = 0.75f;
+constexpr float kTooCloseMargin = 0.75f;
+constexpr float kTooCloseSlack = 1.5f;
+constexpr float kBackOffSideways = 0.5f;
 
 // The skills, weakest first. A novice reacts late, drifts out of range or too close, rolls
 // seldom, chases coins and misses heals, and misjudges the way now and then; an expert
@@ -304,10 +334,10 @@ void Autopilot::Fight(Character& player, Character& opponent, Engine::OnScreenJo
     if (!_rollPending && now >= _nextRollAt) {
         if (hit && Chance() < _skill.rollChance) {
             _rollPending = true;
-            _rollTurn = 60.0f;
+            _rollTurn = kRollTurnHit;
         } else if (foeFired && Chance() < _skill.dodgeChance) {
             _rollPending = true;
-            _rollTurn = 90.0f;
+            _rollTurn = kRollTurnShot;
         }
         _rollAt = now + _skill.reactionSeconds;
     }
@@ -316,8 +346,8 @@ void Autopilot::Fight(Character& player, Character& opponent, Engine::OnScreenJo
         // Away from the opponent or across its line, to one side where there is floor.
         const float side = Chance() < 0.5f ? 1.0f : -1.0f;
         _rollDirection = Turned(-toFoe, _rollTurn * side);
-        if (!Walkable(me + _rollDirection * 2.0f)) _rollDirection = Turned(-toFoe, -_rollTurn * side);
-        if (Walkable(me + _rollDirection * 2.0f)) {
+        if (!Walkable(me + _rollDirection * kRollFloorAhead)) _rollDirection = Turned(-toFoe, -_rollTurn * side);
+        if (Walkable(me + _rollDirection * kRollFloorAhead)) {
             Hold(stick, StickFor(_rollDirection) * kRollPush);
             _rollStep = 1;
             _nextRollAt = now + _skill.rollPause;
@@ -328,8 +358,8 @@ void Autopilot::Fight(Character& player, Character& opponent, Engine::OnScreenJo
     // Getting nowhere (a wall, a corner): a short detour in a random direction.
     if (now >= _placeCheckAt) {
         if (_fingerDown && glm::length(Flat(me - _lastPlace)) < kStuckDistance && now >= _detourUntil) {
-            _detour = Turned(toFoe, 90.0f + 180.0f * Chance());
-            _detourUntil = now + 0.6;
+            _detour = Turned(toFoe, kDetourTurn + kDetourTurnSpread * Chance());
+            _detourUntil = now + kDetourSeconds;
         }
         _lastPlace = me;
         _placeCheckAt = now + kStuckCheck;
@@ -337,35 +367,36 @@ void Autopilot::Fight(Character& player, Character& opponent, Engine::OnScreenJo
     // A misjudged way: off at an angle for a moment.
     if (now >= _detourUntil && _skill.misjudgePerSecond > 0.0f &&
         Chance() < _skill.misjudgePerSecond * Engine::Time::DeltaTime()) {
-        _detour = Turned(toFoe, (Chance() < 0.5f ? 1.0f : -1.0f) * (60.0f + 120.0f * Chance()));
+        _detour = Turned(toFoe, (Chance() < 0.5f ? 1.0f : -1.0f) * (kMisjudgeTurn + kMisjudgeTurnSpread * Chance()));
         _detourUntil = now + _skill.misjudgeSeconds;
     }
 
     const Skirmora::Combat::Weapon* weapon = player.CurrentWeapon();
-    const float reach = weapon ? weapon->AttackRadius() : 8.0f;
-    const float closest = weapon ? weapon->MINAttackRadius() : 1.5f;
+    const float reach = weapon ? weapon->AttackRadius() : kUnarmedReach;
+    const float closest = weapon ? weapon->MINAttackRadius() : kUnarmedClosest;
 
     if (now >= _circleUntil) {
         _circle = Chance() < 0.5f ? 1.0f : -1.0f;
-        _circleUntil = now + 1.5 + 2.0 * Chance();
+        _circleUntil = now + kCircleSeconds + kCircleSecondsSpread * Chance();
         _keepReach = _skill.keepReach + _skill.keepWander * (2.0f * Chance() - 1.0f);
     }
-    const float keep = std::clamp(reach * _keepReach, closest + 1.0f, std::max(closest + 1.0f, reach - 1.0f));
+    const float keep = std::clamp(reach * _keepReach, closest + kKeepMargin, std::max(closest + kKeepMargin, reach - kKeepMargin));
     Vec3 around = Turned(toFoe, 90.0f * _circle);
-    if (!Walkable(me + around * 1.5f)) {
+    if (!Walkable(me + around * kStepFloorAhead)) {
         _circle = -_circle;
         around = -around;
     }
 
     float pathLength = 0.0f;
     const Vec3 along = PathDirection(me, foe, pathLength);
-    const bool inView = _corners.size() <= 2;
+    // No corner between start and end (or no path at all): nothing to walk round.
+    const bool pathIsStraight = _corners.size() <= 2;
     Vec3 direction;
     if (now < _detourUntil) direction = _detour;
-    else if (!inView || pathLength > keep + 0.75f) direction = along;
-    else if (distance < std::max(closest + 0.75f, keep - 1.5f)) {
-        direction = FlatDirection(-toFoe + around * 0.5f);
-        if (!Walkable(me + direction * 1.5f)) direction = around;
+    else if (!pathIsStraight || pathLength > keep + kPathSlack) direction = along;
+    else if (distance < std::max(closest + kTooCloseMargin, keep - kTooCloseSlack)) {
+        direction = FlatDirection(-toFoe + around * kBackOffSideways);
+        if (!Walkable(me + direction * kStepFloorAhead)) direction = around;
     } else direction = around;
     // A pickup close by on the way: a coin always, a heal while hurt.
     Vec3 pickupAt;

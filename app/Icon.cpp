@@ -114,6 +114,10 @@ int main(int argc, char** argv) {
         const Engine::Node& body = player->GetNode();
         const Engine::Vec3 chest = body.Position() + Engine::Vec3(0.0f, 0.7f, 0.0f);
         const Engine::Vec3 eye = chest + body.Forward() * 3.2f + body.Right() * 2.4f + Engine::Vec3(0.0f, 3.4f, 0.0f);
+        // The arena's rigs would place the camera for the fight again when the icon is drawn.
+        for (const auto& component : camera->Object().Components())
+            if (dynamic_cast<Engine::ViewRig*>(component.get())) component->SetEnabled(false);
+        camera->viewTilt = 0.0f;
         camera->GetNode().SetPositionAndRotation(eye, Engine::LookRotation(chest - eye));
         camera->fov = 25.0f;
         for (const Density& d : kDensities)

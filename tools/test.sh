@@ -15,8 +15,15 @@ phase() { echo "== $* (at ${SECONDS} s)"; }
 SKIRMORA_TEST_TMP="$(mktemp -d)"
 trap 'rm -rf "$SKIRMORA_TEST_TMP"' EXIT
 
+# SKIRMORA_PLAIN_DEBUG_INFO=0 (the CI's choice) leaves the plain build's debug information out,
+# which takes about a third off that build; the sanitizer build keeps it for its reports.
+plain_flags=()
+if [ "${SKIRMORA_PLAIN_DEBUG_INFO:-1}" = 0 ]; then
+    plain_flags=("-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG")
+fi
+
 phase "plain build"
-cmake -S . -B build -G "$(build_generator build)" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKIRMORA_BENCH=ON
+cmake -S . -B build -G "$(build_generator build)" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKIRMORA_BENCH=ON "${plain_flags[@]}"
 cmake --build build -j"$jobs"
 phase "sanitizer build"
 cmake -S . -B build-sanitize -G "$(build_generator build-sanitize)" -DCMAKE_BUILD_TYPE=Debug -DSKIRMORA_SANITIZE=ON -DSKIRMORA_BENCH=OFF

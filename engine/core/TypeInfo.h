@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/EnumTable.h"
+
 namespace Engine {
 
 class Component;
@@ -74,6 +76,14 @@ public:
     void Enum(std::string name, std::initializer_list<std::pair<const char*, E>> values) {
         EnumInfo info{std::move(name), {}};
         for (const auto& [n, v] : values) info.values.emplace_back(n, static_cast<long long>(v));
+        _enums[std::type_index(typeid(E))] = std::move(info);
+    }
+    /// Registers an enum from its one table of names (engine/core/EnumTable.h).
+    template <class E, std::size_t N>
+    void Enum(std::string name, const std::array<EnumName<E>, N>& table) {
+        EnumInfo info{std::move(name), {}};
+        for (const EnumName<E>& entry : table)
+            info.values.emplace_back(std::string(entry.name), static_cast<long long>(entry.value));
         _enums[std::type_index(typeid(E))] = std::move(info);
     }
 

@@ -118,7 +118,6 @@ struct PhysicsWorld::Impl {
     struct Pair {
         Collider* trigger = nullptr;
         Collider* other = nullptr;
-        bool announced = false;  // its enter was sent
     };
     using PairKey = std::pair<uint64_t, uint64_t>;  // (trigger serial, other serial)
 
@@ -133,8 +132,7 @@ struct PhysicsWorld::Impl {
     const btConvexShape* ConvexShape(const Collider& c) const {
         return static_cast<const btConvexShape*>(c._body->shape.get());
     }
-    void SendExit(const Pair& pair);
-    void SendEnter(const Pair& pair);
+    void Send(const ContactEvent& event);
 
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher;
@@ -196,13 +194,15 @@ struct PhysicsWorld::Impl {
     std::vector<int> flatCandidates;
     std::vector<int> rayCandidates;
     std::vector<Collider*> triggers;
-    // Trigger pairs sorted by key (the order their events go out in), and the lists a step
-    // fills again, kept so that a step allocates nothing.
+    // Trigger pairs in contact, sorted by key (the order their events go out in), and the list
+    // a step fills again, kept so that a step allocates nothing.
     using PairEntry = std::pair<PairKey, Pair>;
     std::vector<PairEntry> pairs;
     std::vector<PairEntry> currentPairs;
-    std::vector<PairKey> enters;
-    std::vector<Pair> pendingExits;
+    // The steps' events; those before `nextEvent` are sent (or being sent). Emptied once all are.
+    std::vector<ContactEvent> events;
+    size_t nextEvent = 0;
+    std::vector<Pair> endedScratch;  // Remove's, kept so that it allocates nothing
     std::vector<PairEntry>::iterator FindPair(std::vector<PairEntry>& list, const PairKey& key) {
         auto it = std::lower_bound(list.begin(), list.end(), key,
                                    [](const PairEntry& e, const PairKey& k) { return e.first < k; });

@@ -305,16 +305,17 @@ void PhysicsWorld::Impl::Place(Collider& c, bool force) {
     else UpdateAabb(*b.object);
 }
 
-void PhysicsWorld::Impl::SendEnter(const Pair& pair) {
-    World& w = pair.trigger->GetWorld();
-    w.SendContactEnter(pair.trigger->Object(), Contact{pair.other, &pair.other->Object()});
-    w.SendContactEnter(pair.other->Object(), Contact{pair.trigger, &pair.trigger->Object()});
-}
-
-void PhysicsWorld::Impl::SendExit(const Pair& pair) {
-    World& w = pair.trigger->GetWorld();
-    w.SendContactExit(pair.trigger->Object(), Contact{pair.other, &pair.other->Object()});
-    w.SendContactExit(pair.other->Object(), Contact{pair.trigger, &pair.trigger->Object()});
+void PhysicsWorld::Impl::Send(const ContactEvent& e) {
+    World& w = e.trigger->GetWorld();
+    const Contact toTrigger{e.other, &e.other->Object()};
+    const Contact toOther{e.trigger, &e.trigger->Object()};
+    if (e.begins) {
+        w.SendContactEnter(e.trigger->Object(), toTrigger);
+        w.SendContactEnter(e.other->Object(), toOther);
+    } else {
+        w.SendContactExit(e.trigger->Object(), toTrigger);
+        w.SendContactExit(e.other->Object(), toOther);
+    }
 }
 
 void PhysicsWorld::Impl::RayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& cb,
@@ -389,26 +390,41 @@ void PhysicsWorld::Remove(Collider& c, bool notify) {
     impl.colliders.erase(std::remove(impl.colliders.begin(), impl.colliders.end(), &c), impl.colliders.end());
     impl.triggers.erase(std::remove(impl.triggers.begin(), impl.triggers.end(), &c), impl.triggers.end());
 
-    // Its overlaps end now: the exits that were announced or are waiting to be sent.
-    std::vector<Impl::Pair> exits;
-    for (auto it = impl.pendingExits.begin(); it != impl.pendingExits.end();) {
-        if (it->trigger == &c || it->other == &c) {
-            exits.push_back(*it);
-            it = impl.pendingExits.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    // Events not yet sent (a dispatch is under way, or a step's events wait for one): a
+    // contact of c that was yet to begin never does; ends already listed stay in their place,
+    // unless c is being freed.
+    auto& events = impl.events;
+    const auto pending = events.begin() + static_cast<std::ptrdiff_t>(impl.nextEvent);
+    const auto involves = [&c](const auto& e) { return e.trigger == &c || e.other == &c; };
+    const auto unsent = [&](const ContactEvent& e) { return involves(e) && (e.begins || !notify); };
+    const bool dispatching = pending != events.end();
+
+    // Its contacts end now. Kept out of `pairs` before any handler runs.
+    std::vector<Impl::Pair> ended;
+    ended.swap(impl.endedScratch);  // a handler below may Remove again: it gets its own list
     for (auto it = impl.pairs.begin(); it != impl.pairs.end();) {
-        if (it->second.trigger == &c || it->second.other == &c) {
-            if (it->second.announced) exits.push_back(it->second);
-            it = impl.pairs.erase(it);
-        } else {
+        if (!involves(it->second)) {
             ++it;
+            continue;
+        }
+        const Impl::Pair p = it->second;
+        const bool begun = std::none_of(pending, events.end(), [&](const ContactEvent& e) {
+            return e.begins && e.trigger == p.trigger && e.other == p.other;
+        });
+        if (begun) ended.push_back(p);
+        it = impl.pairs.erase(it);
+    }
+    events.erase(std::remove_if(pending, events.end(), unsent), events.end());
+    if (notify) {
+        for (const Impl::Pair& p : ended) {
+            const ContactEvent exit{false, p.trigger, p.other};
+            // During a dispatch the exit waits its turn, after the listed events.
+            if (dispatching) events.push_back(exit);
+            else impl.Send(exit);
         }
     }
-    if (notify)
-        for (const Impl::Pair& p : exits) impl.SendExit(p);
+    ended.clear();
+    if (impl.endedScratch.capacity() < ended.capacity()) impl.endedScratch.swap(ended);
 }
 
 size_t PhysicsWorld::ColliderCount() const { return _impl->colliders.size(); }
@@ -418,6 +434,11 @@ void PhysicsWorld::SyncTransforms() {
 }
 
 void PhysicsWorld::PhysicsStep(float /*dt*/) {
+    Step();
+    DispatchEvents();
+}
+
+void PhysicsWorld::Step() {
     Impl& impl = *_impl;
     SyncTransforms();
     impl.world.computeOverlappingPairs();
@@ -436,38 +457,36 @@ void PhysicsWorld::PhysicsStep(float /*dt*/) {
             TouchCallback touch;
             impl.world.contactPairTest(ghost, other, touch);
             if (!touch.touching) continue;
-            const Impl::PairKey key{t->_serial, o->_serial};
-            auto old = impl.FindPair(impl.pairs, key);
-            current.emplace_back(key, Impl::Pair{t, o, old != impl.pairs.end() && old->second.announced});
+            current.emplace_back(Impl::PairKey{t->_serial, o->_serial}, Impl::Pair{t, o});
         }
     }
     // Sorted by key. Keys are unique: each trigger is listed once and a ghost lists each
     // object it overlaps once.
     std::sort(current.begin(), current.end(),
               [](const Impl::PairEntry& a, const Impl::PairEntry& b) { return a.first < b.first; });
+    auto& events = impl.events;
     for (const auto& [key, pair] : impl.pairs)
-        if (pair.announced && impl.FindPair(current, key) == current.end()) impl.pendingExits.push_back(pair);
+        if (impl.FindPair(current, key) == current.end()) events.push_back({false, pair.trigger, pair.other});
+    for (const auto& [key, pair] : current)
+        if (impl.FindPair(impl.pairs, key) == impl.pairs.end()) events.push_back({true, pair.trigger, pair.other});
     impl.pairs.swap(current);
+}
 
-    // Handlers may enable, disable or destroy colliders: Remove keeps both lists honest.
-    while (!impl.pendingExits.empty()) {
-        const Impl::Pair p = impl.pendingExits.front();
-        impl.pendingExits.erase(impl.pendingExits.begin());
-        impl.SendExit(p);
+std::span<const ContactEvent> PhysicsWorld::PendingEvents() const {
+    return std::span<const ContactEvent>(_impl->events).subspan(_impl->nextEvent);
+}
+
+void PhysicsWorld::DispatchEvents() {
+    Impl& impl = *_impl;
+    auto& events = impl.events;
+    // Handlers may enable, disable or destroy colliders: Remove changes only the events after
+    // the one being sent, so walk by index, on a copy of each.
+    while (impl.nextEvent < events.size()) {
+        const ContactEvent e = events[impl.nextEvent++];
+        impl.Send(e);
     }
-    auto& enters = impl.enters;
-    enters.clear();
-    for (const auto& [key, pair] : impl.pairs)
-        if (!pair.announced) enters.push_back(key);
-    // Handlers may add or remove pairs: walk a copy of the keys by index.
-    for (size_t i = 0; i < enters.size(); ++i) {
-        const Impl::PairKey key = enters[i];
-        auto it = impl.FindPair(impl.pairs, key);
-        if (it == impl.pairs.end() || it->second.announced) continue;
-        it->second.announced = true;
-        const Impl::Pair p = it->second;
-        impl.SendEnter(p);
-    }
+    events.clear();
+    impl.nextEvent = 0;
 }
 
 void PhysicsWorld::ObjectDestroyed(SceneObject& object) {

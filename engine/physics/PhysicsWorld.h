@@ -6,10 +6,12 @@
 //   world.AddSystem(&physics);
 //
 // Each fixed step (50 Hz; none while the time scale is 0) it moves the colliders to their
-// objects' transforms, finds trigger overlaps and then calls the contact hooks of both
-// objects, enter and exit once each. Queries see the colliders as of the last step.
+// objects' transforms and finds the trigger overlaps, calling no hook: the step lists the
+// contacts that began and ended. Then it calls the contact hooks of both objects for each,
+// in the listed order, enter and exit once each. Queries see the colliders as of the last step.
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "engine/core/Math.h"
 #include "engine/core/World.h"
@@ -28,6 +30,13 @@ struct RaycastHit {
     float distance = 0.0f;
     Collider* collider = nullptr;
     SceneObject* object = nullptr;
+};
+
+/// A trigger's contact with a kinematic collider that began or ended in a step.
+struct ContactEvent {
+    bool begins = true;
+    Collider* trigger = nullptr;
+    Collider* other = nullptr;
 };
 
 class PhysicsWorld : public WorldSystem {
@@ -50,7 +59,19 @@ public:
     /// Enabled colliders in the world.
     size_t ColliderCount() const;
 
+    /// Step, then DispatchEvents.
     void PhysicsStep(float dt) override;
+    /// Moves the colliders and lists the contacts that ended since the last step, then those
+    /// that began, each in the pairs' order (trigger, then other, by when they were enabled).
+    /// Calls no hook.
+    void Step();
+    /// The listed events not yet dispatched.
+    std::span<const ContactEvent> PendingEvents() const;
+    /// OnContactExit / OnContactEnter on both objects for each listed event, in order (the
+    /// trigger's object first). Handlers may enable, disable or destroy colliders: a collider
+    /// that leaves the world meanwhile drops its contacts that were yet to begin, and those it
+    /// had begun end after the listed events, so every enter gets one exit.
+    void DispatchEvents();
     void ObjectDestroyed(SceneObject& object) override;
 
     struct Impl;
@@ -61,7 +82,8 @@ private:
     void Add(Collider& collider);
     /// Rebuilds an enabled collider's shape and kind; its pairs stay.
     void Reinsert(Collider& collider);
-    /// With `notify`, overlapping pairs get their exit now (not from destructors).
+    /// With `notify`, its begun contacts end: now, or after the events being dispatched. Without
+    /// (destructors), they end silently and its pending events go.
     void Remove(Collider& collider, bool notify = true);
 
     std::unique_ptr<Impl> _impl;

@@ -21,15 +21,7 @@
 namespace Skirmora::Combat {
 
 void Weapon::Register(Engine::TypeRegistry& registry) {
-    registry.Enum<Combat::WeaponType>("WeaponType", {{"AR", WeaponType::AR},
-                                                     {"Bazooka", WeaponType::Bazooka},
-                                                     {"Shotgun", WeaponType::Shotgun},
-                                                     {"HandGun", WeaponType::HandGun},
-                                                     {"Smg", WeaponType::Smg},
-                                                     {"Sniper", WeaponType::Sniper},
-                                                     {"Knife", WeaponType::Knife},
-                                                     {"Axe", WeaponType::Axe},
-                                                     {"CrossBow", WeaponType::CrossBow}});
+    registry.Enum("WeaponType", WeaponTypeNames);
     registry.Enum<Combat::WeaponFireType>("WeaponFireType",
                                           {{"Shooter", WeaponFireType::Shooter}, {"Melee", WeaponFireType::Melee}});
     registry.Component<Weapon>("Weapon")

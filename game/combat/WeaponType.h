@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/core/EnumTable.h"
+
 namespace Skirmora::Combat {
 
 enum class WeaponType : int32_t {
@@ -21,28 +23,27 @@ enum class WeaponType : int32_t {
 
 inline constexpr int WeaponTypeCount = 9;
 
+/// Every type with its name, in value order. The name is the one scene files give and the
+/// one that forms the type's stored keys.
+inline constexpr std::array<Engine::EnumName<WeaponType>, WeaponTypeCount> WeaponTypeNames{{
+    {WeaponType::AR, "AR"},
+    {WeaponType::Bazooka, "Bazooka"},
+    {WeaponType::Shotgun, "Shotgun"},
+    {WeaponType::HandGun, "HandGun"},
+    {WeaponType::Smg, "Smg"},
+    {WeaponType::Sniper, "Sniper"},
+    {WeaponType::Knife, "Knife"},
+    {WeaponType::Axe, "Axe"},
+    {WeaponType::CrossBow, "CrossBow"},
+}};
+
 /// Every type in value order.
-inline constexpr std::array<WeaponType, WeaponTypeCount> AllWeaponTypes{
-    WeaponType::AR,    WeaponType::Bazooka, WeaponType::Shotgun, WeaponType::HandGun, WeaponType::Smg,
-    WeaponType::Sniper, WeaponType::Knife,  WeaponType::Axe,     WeaponType::CrossBow};
+inline constexpr std::array<WeaponType, WeaponTypeCount> AllWeaponTypes = Engine::ValuesOf(WeaponTypeNames);
 
 /// Shooter attacks spawn projectiles; Melee attacks damage the opponent within reach.
 enum class WeaponFireType : int32_t { Shooter = 0, Melee = 1 };
 
 /// The type's name exactly as in its stored keys ("" for a value outside the enumeration).
-constexpr std::string_view WeaponTypeName(WeaponType type) {
-    switch (type) {
-        case WeaponType::AR: return "AR";
-        case WeaponType::Bazooka: return "Bazooka";
-        case WeaponType::Shotgun: return "Shotgun";
-        case WeaponType::HandGun: return "HandGun";
-        case WeaponType::Smg: return "Smg";
-        case WeaponType::Sniper: return "Sniper";
-        case WeaponType::Knife: return "Knife";
-        case WeaponType::Axe: return "Axe";
-        case WeaponType::CrossBow: return "CrossBow";
-    }
-    return "";
-}
+constexpr std::string_view WeaponTypeName(WeaponType type) { return Engine::NameIn(WeaponTypeNames, type); }
 
 }  // namespace Skirmora::Combat

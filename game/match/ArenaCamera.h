@@ -4,9 +4,11 @@
 //   - the whole arena: the area's box (floor to wall tops) fitted into a part of the screen
 //     clear of the touch stick and the match HUD; shown outside a fight and for the round's
 //     introduction, until `pushInSeconds` before the fighters are let go;
-//   - the fight: both fighters' boxes (with a margin, the player's led along its motion, at
-//     least `minFightFrame` across) fitted into the fight part of the screen, then moved so
-//     that the arena covers that part wherever it can (no empty band beside a wall).
+//   - the fight: both fighters' boxes (with a margin, each led along its motion within the
+//     arena, the view at least `minFightFrame` across and, when they stand wider apart, no
+//     wider than they are) fitted into the fight part of the screen, then moved so that the
+//     arena covers that part wherever it can (no empty band beside a wall).
+// The field of view and a render-only tilt are set per screen shape (portrait looks flatter).
 // Put it beside the arena's Camera. It reads the match and changes nothing in it.
 //
 // The easing is of what is framed (each fighter's box and heading) and of the weight of the

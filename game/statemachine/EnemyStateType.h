@@ -1,7 +1,10 @@
 #pragma once
 // Keys of the opponent's behaviour states.
+#include <array>
 #include <cstdint>
 #include <string_view>
+
+#include "engine/core/EnumTable.h"
 
 namespace Skirmora::StateMachine {
 
@@ -13,17 +16,17 @@ enum class EnemyStateType : int32_t {
     Flee = 4,
 };
 
+/// Every state type with its name, in value order.
+inline constexpr std::array<Engine::EnumName<EnemyStateType>, 5> EnemyStateTypeNames{{
+    {EnemyStateType::Idle, "Idle"},
+    {EnemyStateType::ChasePlayer, "ChasePlayer"},
+    {EnemyStateType::LastSeen, "LastSeen"},
+    {EnemyStateType::Die, "Die"},
+    {EnemyStateType::Flee, "Flee"},
+}};
+
 /// The enumerator's name ("" for a value outside the enumeration).
-constexpr std::string_view EnemyStateTypeName(EnemyStateType type) {
-    switch (type) {
-        case EnemyStateType::Idle: return "Idle";
-        case EnemyStateType::ChasePlayer: return "ChasePlayer";
-        case EnemyStateType::LastSeen: return "LastSeen";
-        case EnemyStateType::Die: return "Die";
-        case EnemyStateType::Flee: return "Flee";
-    }
-    return "";
-}
+constexpr std::string_view EnemyStateTypeName(EnemyStateType type) { return Engine::NameIn(EnemyStateTypeNames, type); }
 
 /// The enumeration's qualified name, for the state machine's log lines.
 constexpr std::string_view StateTypeName(EnemyStateType) { return "Skirmora::StateMachine::EnemyStateType"; }

@@ -5,17 +5,6 @@
 
 namespace Lanthorn::Core {
 
-const char* SettingsValueTypeName(SettingsValueType type) {
-    switch (type) {
-        case SettingsValueType::SoundSfx: return "SoundSfx";
-        case SettingsValueType::SoundAmbient: return "SoundAmbient";
-        case SettingsValueType::Haptic: return "Haptic";
-        case SettingsValueType::Hardness: return "Hardness";
-        case SettingsValueType::Blood: return "Blood";
-    }
-    return "";
-}
-
 SettingsBoolValue::SettingsBoolValue(Lanthorn::Core::SettingsValueType type, bool startValue)
     : StartValue(startValue), _settingsValueType(type) {
     _currentValue = Engine::Prefs::GetInt(StorageKey(), startValue ? On : Off) == On;
@@ -47,11 +36,7 @@ void SettingsIntValue::SetValue(int value) {
 
 void SettingsManager::Register(Engine::TypeRegistry& registry) {
     registry.Component<SettingsManager>("SettingsManager");
-    registry.Enum<SettingsValueType>("SettingsValueType", {{"SoundSfx", SettingsValueType::SoundSfx},
-                                                           {"SoundAmbient", SettingsValueType::SoundAmbient},
-                                                           {"Haptic", SettingsValueType::Haptic},
-                                                           {"Hardness", SettingsValueType::Hardness},
-                                                           {"Blood", SettingsValueType::Blood}});
+    registry.Enum("SettingsValueType", SettingsValueTypeNames);
 }
 
 void SettingsManager::OnCreate() {

@@ -1,12 +1,14 @@
 #pragma once
 // The player's settings, each stored under "SettingsValue" + its type's name, and announced
 // on every change. Booleans are stored as 1 (on) or 0 (off); anything but 1 reads as off.
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/EnumTable.h"
 #include "engine/core/Event.h"
 
 namespace Engine {
@@ -17,7 +19,19 @@ namespace Lanthorn::Core {
 
 enum class SettingsValueType : int32_t { SoundSfx = 0, SoundAmbient = 1, Haptic = 2, Hardness = 3, Blood = 4 };
 
-const char* SettingsValueTypeName(SettingsValueType type);
+/// Every setting with its name, in value order.
+inline constexpr std::array<Engine::EnumName<SettingsValueType>, 5> SettingsValueTypeNames{{
+    {SettingsValueType::SoundSfx, "SoundSfx"},
+    {SettingsValueType::SoundAmbient, "SoundAmbient"},
+    {SettingsValueType::Haptic, "Haptic"},
+    {SettingsValueType::Hardness, "Hardness"},
+    {SettingsValueType::Blood, "Blood"},
+}};
+
+/// The enumerator's name ("" for a value outside the enumeration).
+inline const char* SettingsValueTypeName(SettingsValueType type) {
+    return Engine::NameIn(SettingsValueTypeNames, type).data();
+}
 
 class SettingsBoolValue {
 public:

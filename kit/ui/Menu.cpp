@@ -5,30 +5,8 @@
 
 namespace Lanthorn::UI {
 
-const char* MenuNameText(Lanthorn::UI::MenuName name) {
-    switch (name) {
-        case MenuName::None: return "None";
-        case MenuName::Start: return "Start";
-        case MenuName::Game: return "Game";
-        case MenuName::Win: return "Win";
-        case MenuName::Lose: return "Lose";
-        case MenuName::Pause: return "Pause";
-        case MenuName::Settings: return "Settings";
-        case MenuName::Shops: return "Shops";
-    }
-    return "";
-}
-
 void Menu::Register(Engine::TypeRegistry& registry) {
-    using N = Lanthorn::UI::MenuName;
-    registry.Enum<N>("MenuName", {{"None", N::None},
-                                  {"Start", N::Start},
-                                  {"Game", N::Game},
-                                  {"Win", N::Win},
-                                  {"Lose", N::Lose},
-                                  {"Pause", N::Pause},
-                                  {"Settings", N::Settings},
-                                  {"Shops", N::Shops}});
+    registry.Enum("MenuName", MenuNames);
     registry.Component<Menu>("Menu")
         .Field("menuName", &Menu::menuName)
         .Field("animator", &Menu::animator)

@@ -1,4 +1,7 @@
+#include <functional>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Node.h"
@@ -22,6 +25,45 @@ protected:
     void OnContactExit(const Contact& c) override { calls.push_back("exit " + c.otherObject->Name()); }
 };
 
+/// Writes every contact hook call into a log shared by several objects, as
+/// "Bush: enter Walker", then runs `then` (a handler that acts on the contact).
+class SharedRecorder : public Component {
+public:
+    std::vector<std::string>* log = nullptr;
+    std::function<void(const Contact&)> then;
+
+protected:
+    void OnContactEnter(const Contact& c) override { Write("enter", c); }
+    void OnContactExit(const Contact& c) override { Write("exit", c); }
+
+private:
+    void Write(const char* what, const Contact& c) {
+        log->push_back(Object().Name() + ": " + what + " " + c.otherObject->Name());
+        if (then) {
+            const auto act = std::move(then);  // once
+            then = nullptr;
+            act(c);
+        }
+    }
+};
+
+/// Whether each object heard its contacts in order, enter then exit: none twice, no exit
+/// without its enter. `open` gets the contacts still entered.
+bool Alternates(const std::vector<std::string>& log, std::vector<std::string>* open = nullptr) {
+    std::map<std::string, bool> in;
+    for (const std::string& line : log) {
+        const size_t space = line.find(' ', line.find(": ") + 2);
+        const bool enter = line.compare(line.find(": ") + 2, 5, "enter") == 0;
+        const std::string who = line.substr(0, line.find(": ")) + " /" + line.substr(space);
+        if (in[who] == enter) return false;
+        in[who] = enter;
+    }
+    if (open)
+        for (const auto& [who, entered] : in)
+            if (entered) open->push_back(who);
+    return true;
+}
+
 class PhysicsWorldTest : public TestSupport::PhysicsFixture {
 protected:
     /// A character-sized kinematic capsule standing at `position`.
@@ -31,6 +73,13 @@ protected:
         c.Rebuild();
         return c;
     }
+    /// Hooks of `c`'s object into `log` (kept by the fixture: the world's end still calls them).
+    SharedRecorder& Record(Collider& c) {
+        auto& r = c.Object().AddComponent<SharedRecorder>();
+        r.log = &log;
+        return r;
+    }
+    std::vector<std::string> log;
 };
 
 TEST_F(PhysicsWorldTest, RayStopsAtAWallAndReportsWhereItHit) {
@@ -214,6 +263,163 @@ TEST_F(PhysicsWorldTest, TriggerMaskChoosesTheLayersItReports) {
     Walker({0, 0, 0});  // layer 9
     Tick(0.2);
     EXPECT_TRUE(log.calls.empty());
+}
+
+TEST_F(PhysicsWorldTest, AStepListsItsContactsAndCallsNoHookUntilTheyAreDispatched) {
+    Collider& bush = Box("Bush", {0, 1, 0}, {2, 2, 2}, 10, ColliderType::Trigger);
+    Collider& walker = Walker({0, 0, 0});
+    Record(bush);
+    Record(walker);
+    physics->Step();
+    ASSERT_EQ(physics->PendingEvents().size(), 1u);
+    const ContactEvent e = physics->PendingEvents()[0];
+    EXPECT_TRUE(e.begins);
+    EXPECT_EQ(e.trigger, &bush);
+    EXPECT_EQ(e.other, &walker);
+    EXPECT_TRUE(log.empty());
+    physics->DispatchEvents();
+    EXPECT_TRUE(physics->PendingEvents().empty());
+    EXPECT_EQ(log, (std::vector<std::string>{"Bush: enter Walker", "Walker: enter Bush"}));
+    physics->DispatchEvents();  // nothing twice
+    EXPECT_EQ(log.size(), 2u);
+}
+
+TEST_F(PhysicsWorldTest, AStepsEventsGoOutEndsFirstThenBeginningsEachInPairOrder) {
+    // Enabled in this order: the pairs' order is (trigger, other) by it, not by name or place.
+    Collider& late = Walker({20, 0, 0});
+    Collider& bushA = Box("BushA", {0, 1, 0}, {2, 2, 2}, 10, ColliderType::Trigger);
+    Collider& bushB = Box("BushB", {10, 1, 0}, {2, 2, 2}, 10, ColliderType::Trigger);
+    Collider& early = Walker({0, 0, 0});
+    late.Object().SetName("Late");
+    early.Object().SetName("Early");
+    for (Collider* c : {&late, &bushA, &bushB, &early}) Record(*c);
+    late.GetNode().SetPosition({10, 0, 0});  // Late in BushB, Early in BushA
+    Step();
+    log.clear();
+    // Both swap bushes in one step: two contacts end, two begin.
+    late.GetNode().SetPosition({0, 0, 0});
+    early.GetNode().SetPosition({10, 0, 0});
+    physics->Step();
+    const auto events = physics->PendingEvents();
+    ASSERT_EQ(events.size(), 4u);
+    const struct {
+        bool begins;
+        Collider* trigger;
+        Collider* other;
+    } expected[] = {{false, &bushA, &early}, {false, &bushB, &late}, {true, &bushA, &late}, {true, &bushB, &early}};
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(events[i].begins, expected[i].begins);
+        EXPECT_EQ(events[i].trigger, expected[i].trigger);
+        EXPECT_EQ(events[i].other, expected[i].other);
+    }
+    physics->DispatchEvents();
+    EXPECT_EQ(log, (std::vector<std::string>{"BushA: exit Early", "Early: exit BushA", "BushB: exit Late",
+                                             "Late: exit BushB", "BushA: enter Late", "Late: enter BushA",
+                                             "BushB: enter Early", "Early: enter BushB"}));
+}
+
+TEST_F(PhysicsWorldTest, AHandlerMayDisableOrDestroyEitherColliderWhileContactsAreSent) {
+    enum class Act { DisableCollider, DestroyCollider, DeactivateObject, DestroyObject };
+    const struct Case {
+        const char* what;
+        bool triggerActs;  // the bush's handler acts, or the first walker's
+        bool ownCollider;  // on its own collider, or the one it touches
+        Act act;
+    } cases[] = {
+        {"bush disables itself", true, true, Act::DisableCollider},
+        {"bush disables the walker", true, false, Act::DisableCollider},
+        {"walker disables the bush (a pickup)", false, false, Act::DisableCollider},
+        {"walker disables itself", false, true, Act::DisableCollider},
+        {"bush destroys its collider", true, true, Act::DestroyCollider},
+        {"walker destroys the bush's collider", false, false, Act::DestroyCollider},
+        {"bush deactivates the walker", true, false, Act::DeactivateObject},
+        {"walker deactivates itself", false, true, Act::DeactivateObject},
+        {"bush destroys itself", true, true, Act::DestroyObject},
+        {"walker destroys the bush", false, false, Act::DestroyObject},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.clear();
+        Collider& bush = Box("Bush", {0, 1, 0}, {2, 2, 2}, 10, ColliderType::Trigger);
+        Collider& first = Walker({0, 0, 0});
+        Collider& second = Walker({0.2f, 0, 0});
+        first.Object().SetName("First");
+        second.Object().SetName("Second");
+        SharedRecorder& bushLog = Record(bush);
+        SharedRecorder& firstLog = Record(first);
+        Record(second);
+        SceneObject* const objects[] = {&bush.Object(), &first.Object(), &second.Object()};
+        SharedRecorder& actor = c.triggerActs ? bushLog : firstLog;
+        Collider& own = c.triggerActs ? bush : first;
+        actor.then = [&, act = c.act, ownCollider = c.ownCollider](const Contact& contact) {
+            Collider& target = ownCollider ? own : *contact.other;
+            switch (act) {
+                case Act::DisableCollider: target.SetEnabled(false); break;
+                case Act::DestroyCollider: world->Destroy(target); break;
+                case Act::DeactivateObject: target.Object().SetActive(false); break;
+                case Act::DestroyObject: world->Destroy(target.Object()); break;
+            }
+        };
+        // The target: the own collider, or the one the first enter is with.
+        const SceneObject& left = c.ownCollider ? own.Object() : (c.triggerActs ? first.Object() : bush.Object());
+        const std::string leftName = left.Name();
+        // Its object stops hearing when deactivated or destroyed (its components are disabled).
+        const bool deaf = c.act == Act::DeactivateObject || c.act == Act::DestroyObject;
+        const auto hearer = [](const std::string& contact) { return contact.substr(0, contact.find(" /")); };
+        const auto with = [](const std::string& contact) { return contact.substr(contact.find(" / ") + 3); };
+        Step();
+        Step();
+        Step();
+        std::vector<std::string> open;
+        EXPECT_TRUE(Alternates(log, &open)) << ::testing::PrintToString(log);
+        // The contacts still entered are the ones still touching, and those the deaf object
+        // heard begin.
+        for (const std::string& contact : open)
+            EXPECT_TRUE((deaf && hearer(contact) == leftName) || (hearer(contact) != leftName && with(contact) != leftName))
+                << contact;
+        // The action came at the first enter the actor heard: the first walker's with the
+        // bush, heard by both (the bush's object first).
+        ASSERT_GE(log.size(), 2u);
+        EXPECT_EQ(log[0], "Bush: enter First");
+        if (!(deaf && leftName == "First")) {
+            EXPECT_EQ(log[1], "First: enter Bush");
+        }
+        for (SceneObject* o : objects)
+            if (o != &left || c.act != Act::DestroyObject) world->Destroy(*o);
+        Step();
+        EXPECT_EQ(physics->ColliderCount(), 0u);
+        // Once all are gone, every enter got its exit but on the deaf object.
+        open.clear();
+        EXPECT_TRUE(Alternates(log, &open)) << ::testing::PrintToString(log);
+        for (const std::string& contact : open) EXPECT_TRUE(deaf && hearer(contact) == leftName) << contact;
+    }
+}
+
+TEST_F(PhysicsWorldTest, AContactYetToBeginWhenItsColliderLeavesNeverBegins) {
+    Collider& bush = Box("Bush", {0, 1, 0}, {2, 2, 2}, 10, ColliderType::Trigger);
+    Collider& walker = Walker({0, 0, 0});
+    Collider& other = Walker({0.2f, 0, 0});
+    other.Object().SetName("Other");
+    Record(bush);
+    Record(walker);
+    Record(other);
+    physics->Step();
+    ASSERT_EQ(physics->PendingEvents().size(), 2u);
+    walker.SetEnabled(false);  // between the step and its dispatch
+    ASSERT_EQ(physics->PendingEvents().size(), 1u);
+    EXPECT_EQ(physics->PendingEvents()[0].other, &other);
+    physics->DispatchEvents();
+    EXPECT_EQ(log, (std::vector<std::string>{"Bush: enter Other", "Other: enter Bush"}));
+    // Back in: a new contact, begun and then ended by the trigger's leaving, mid-contact.
+    walker.SetEnabled(true);
+    Step();
+    bush.SetEnabled(false);
+    EXPECT_EQ(log, (std::vector<std::string>{"Bush: enter Other", "Other: enter Bush", "Bush: enter Walker",
+                                             "Walker: enter Bush", "Bush: exit Other", "Other: exit Bush",
+                                             "Bush: exit Walker", "Walker: exit Bush"}));
+    Step();
+    EXPECT_EQ(log.size(), 8u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "engine/core/Animator.h"
 #include "engine/core/ParticleSystem.h"
 #include "engine/core/PreferenceStore.h"
+#include "engine/core/TypeRegistry.h"
 #include "game/combat/Weapon.h"
 #include "support/TestWorld.h"
 
@@ -12,6 +13,9 @@ namespace {
 using Skirmora::Combat::AllWeaponTypes;
 using Skirmora::Combat::Weapon;
 using Skirmora::Combat::WeaponType;
+using Skirmora::Combat::WeaponTypeCount;
+using Skirmora::Combat::WeaponTypeName;
+using Skirmora::Combat::WeaponTypeNames;
 
 class WeaponTest : public TestSupport::TestWorld {
 protected:
@@ -30,15 +34,29 @@ protected:
 };
 
 TEST_F(WeaponTest, EveryTypeStartsAtLevelOneWithNoExperienceUnderItsOwnKeys) {
-    const std::vector<std::string> names = {"AR",    "Bazooka", "Shotgun", "HandGun", "Smg",
-                                            "Sniper", "Knife",  "Axe",     "CrossBow"};
-    for (size_t i = 0; i < AllWeaponTypes.size(); ++i) {
-        Weapon& weapon = MakeWeapon(AllWeaponTypes[i]);
-        EXPECT_EQ(weapon.LevelKey(), names[i] + "Level");
-        EXPECT_EQ(weapon.ExperienceKey(), names[i] + "Experience");
+    for (const auto& [type, name] : WeaponTypeNames) {
+        Weapon& weapon = MakeWeapon(type);
+        EXPECT_EQ(weapon.LevelKey(), std::string(name) + "Level");
+        EXPECT_EQ(weapon.ExperienceKey(), std::string(name) + "Experience");
         EXPECT_EQ(weapon.WeaponLevel(), 1);
         EXPECT_EQ(weapon.WeaponExperience(), 0);
     }
+}
+
+TEST(WeaponTypeTest, NamesAreThoseOfStoredKeysAndTheRegistryReadsThem) {
+    // Stored progress is keyed by these names: renaming one loses a player's levels.
+    const std::vector<std::string> stored = {"AR", "Bazooka", "Shotgun", "HandGun", "Smg",
+                                             "Sniper", "Knife", "Axe", "CrossBow"};
+    ASSERT_EQ(WeaponTypeNames.size(), stored.size());
+    Engine::TypeRegistry& registry = Engine::TypeRegistry::Global();
+    for (size_t i = 0; i < stored.size(); ++i) {
+        EXPECT_EQ(AllWeaponTypes[i], static_cast<WeaponType>(i));
+        EXPECT_EQ(WeaponTypeName(AllWeaponTypes[i]), stored[i]);
+        WeaponType read = WeaponType::AR;
+        EXPECT_TRUE(registry.EnumByName(stored[i], read)) << stored[i];
+        EXPECT_EQ(read, AllWeaponTypes[i]);
+    }
+    EXPECT_EQ(WeaponTypeName(static_cast<WeaponType>(WeaponTypeCount)), "");
 }
 
 TEST_F(WeaponTest, ExperienceRaisesAtMostOneLevelPerCall) {

@@ -47,12 +47,7 @@ TEST_F(WeaponCardTest, ShowsItsSceneWeaponAtCreation) {
 
 TEST_F(WeaponCardTest, NamesAreTheEnumeratorNamesAndNumbersTheirShortestForm) {
     WeaponCard& card = MakeCard(nullptr);
-    const std::vector<std::pair<WeaponType, const char*>> names = {
-        {WeaponType::AR, "AR"},         {WeaponType::Bazooka, "Bazooka"}, {WeaponType::Shotgun, "Shotgun"},
-        {WeaponType::HandGun, "HandGun"}, {WeaponType::Smg, "Smg"},       {WeaponType::Sniper, "Sniper"},
-        {WeaponType::Knife, "Knife"},   {WeaponType::Axe, "Axe"},         {WeaponType::CrossBow, "CrossBow"},
-    };
-    for (const auto& [type, name] : names) {
+    for (const auto& [type, name] : Skirmora::Combat::WeaponTypeNames) {
         card.SetWeapon(&MakeWeapon(type));
         EXPECT_EQ(card.weaponNameText->GetText(), name);
     }
