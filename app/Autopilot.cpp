@@ -131,9 +131,9 @@ void Autopilot::ObjectDestroyed(Engine::SceneObject& object) {
 float Autopilot::Chance() { return static_cast<float>(_random() >> 8) / static_cast<float>(1u << 24); }
 
 void Autopilot::BeforeFrame() {
-    GameManager* manager = GameManager::Instance;
+    GameManager* manager = GameManager::Instance();
     if (!manager) return;
-    Skirmora::Core::LevelManager* level = Skirmora::Core::LevelManager::Instance;
+    Skirmora::Core::LevelManager* level = Skirmora::Core::LevelManager::Instance();
     auto* player = level ? dynamic_cast<Skirmora::GamePlay::PlayerController*>(level->Player()) : nullptr;
     Character* opponent = level ? level->Enemy() : nullptr;
     if (manager->CurrentGameState() == GameState::InGame && player && opponent && player->joystick) {
@@ -152,7 +152,7 @@ void Autopilot::PlayMenus() {
     // under the win screen's state.
     std::array<NavigationsButtonAction, 2> wanted{};
     size_t count = 1;
-    switch (GameManager::Instance->CurrentGameState()) {
+    switch (GameManager::Instance()->CurrentGameState()) {
         case GameState::Win: wanted = {NavigationsButtonAction::OpenNextLevel, NavigationsButtonAction::StartGame}; count = 2; break;
         case GameState::Lose: wanted = {NavigationsButtonAction::RestartGame, NavigationsButtonAction::StartGame}; count = 2; break;
         case GameState::Pause: wanted = {NavigationsButtonAction::ContinuePause}; break;

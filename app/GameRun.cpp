@@ -62,7 +62,7 @@ int Fail(const std::string& reason) {
 // Calls one scripted operation on the live game manager.
 void RunOperation(const std::string& name) {
     using Lanthorn::Core::GameManager;
-    GameManager* gm = GameManager::Instance;
+    GameManager* gm = GameManager::Instance();
     if (!gm) {
         Engine::Log::Warning("--do " + name + ": there is no game manager yet");
         return;

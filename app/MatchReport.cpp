@@ -91,8 +91,8 @@ void MatchReport::ObjectDestroyed(Engine::SceneObject& object) {
 }
 
 void MatchReport::AfterFrame() {
-    Follow(GameManager::Instance);
-    LevelManager* level = LevelManager::Instance;
+    Follow(GameManager::Instance());
+    LevelManager* level = LevelManager::Instance();
     if (level != _levelManager) {
         _levelManager = level;
         _roundOpen = false;
@@ -145,7 +145,7 @@ void MatchReport::OnGameAction(GameAction action) {
     if (action == GameAction::Start) {
         _inMatch = true;
         _current = MatchFigures{};
-        LevelManager* level = LevelManager::Instance;
+        LevelManager* level = LevelManager::Instance();
         if (level && level->Object().GetScene()) _current.arena = level->Object().GetScene()->Name();
         _current.coinsBefore = Coins(_gameManager);
         // Room for the match's rounds now: a round's end allocates nothing.
@@ -158,7 +158,7 @@ void MatchReport::OnGameAction(GameAction action) {
     TrackRounds();
     _current.won = action == GameAction::Win;
     _current.coinsAfter = Coins(_gameManager);
-    _current.gems = LevelManager::Instance ? LevelManager::Instance->GemCount() : 0;
+    _current.gems = LevelManager::Instance() ? LevelManager::Instance()->GemCount() : 0;
     _finished.push_back(_current);
     _inMatch = false;
     _roundOpen = false;

@@ -72,13 +72,13 @@ ReplayDigest TakeDigest(uint32_t second) {
     ReplayDigest d;
     d.second = second;
     d.frame = FrameNow();
-    if (const auto* level = Skirmora::Core::LevelManager::Instance) {
+    if (const auto* level = Skirmora::Core::LevelManager::Instance()) {
         d.round = level->RoundCount();
         d.gems = level->GemCount();
         d.player = FighterOf(level->Player());
         d.opponent = FighterOf(level->Enemy());
     }
-    if (const auto* manager = Lanthorn::Core::GameManager::Instance; manager && manager->CoinsWallet())
+    if (const auto* manager = Lanthorn::Core::GameManager::Instance(); manager && manager->CoinsWallet())
         d.wallet = manager->CoinsWallet()->CurrentValue();
     return d;
 }

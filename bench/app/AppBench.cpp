@@ -79,7 +79,7 @@ void BM_PlaySfx(benchmark::State& state) {
         return;
     }
     world.Frame(1.0f / 60.0f);
-    Lanthorn::Core::SoundManager* sound = Lanthorn::Core::GameManager::Instance->SoundManager();
+    Lanthorn::Core::SoundManager* sound = Lanthorn::Core::GameManager::Instance()->SoundManager();
     for (int i = 0; i < 20; ++i) sound->PlaySfx(Lanthorn::Core::SfxType::Coin);  // warm every voice
     long long allocations = 0;
     long long plays = 0;

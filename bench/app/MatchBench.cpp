@@ -81,7 +81,7 @@ InProcess Play(const AppOptions& options, bool trace = false) {
     const long long beforeRun = AllocationCount();
     RunGame(options, [&] {
         const long long now = AllocationCount();
-        const Skirmora::Core::LevelManager* level = Skirmora::Core::LevelManager::Instance;
+        const Skirmora::Core::LevelManager* level = Skirmora::Core::LevelManager::Instance();
         const bool decided = level && level->MatchDecided();
         if (inFight && !decided) {
             r.fightAllocations += now - atFrameEnd;

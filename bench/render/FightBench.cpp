@@ -72,13 +72,14 @@ void BM_FightFrame(benchmark::State& state) {
         auto frame = [&] { world.Frame(1.0f / 60.0f); };
         bool ok = world.Scenes().LoadBuildList("scenes/build.json", error) &&
                   world.Scenes().LoadScene(0, Engine::LoadSceneMode::Single, error);
-        for (int i = 0; ok && i < 600 && !(LevelManager::Instance && Lanthorn::Core::GameManager::Instance); ++i) frame();
-        if (!ok || !LevelManager::Instance) {
+        for (int i = 0; ok && i < 600 && !(LevelManager::Instance() && Lanthorn::Core::GameManager::Instance()); ++i)
+            frame();
+        if (!ok || !LevelManager::Instance()) {
             state.SkipWithError(ok ? "the arena never came" : error.c_str());
         } else {
-            LevelManager::Instance->firstWeapon = Skirmora::Combat::WeaponType::Smg;
+            LevelManager::Instance()->firstWeapon = Skirmora::Combat::WeaponType::Smg;
             for (int i = 0; i < 60; ++i) frame();
-            Lanthorn::Core::GameManager::Instance->StartGame();
+            Lanthorn::Core::GameManager::Instance()->StartGame();
             for (int i = 0; i < 60 * 4; ++i) frame();  // past the round's introduction, into the fire
             uint64_t calls = 0, particles = 0, frames = 0;
             for (auto _ : state) {

@@ -142,6 +142,29 @@ public:
         return nullptr;
     }
 
+    // [SECTION] Services
+    // One object per type that the others find through the world holding it: the game
+    // manager, the match, the sound manager, the popups. Not owned: the owner adds itself
+    // when it is created and removes itself when it dies. The last one added is found.
+    template <class T>
+    void AddService(T& service) {
+        const size_t slot = ServiceSlot<T>();
+        if (slot >= _services.size()) _services.resize(slot + 1, nullptr);
+        _services[slot] = &service;
+    }
+    /// Drops `service` if it is the one found for T (a newer one stays).
+    template <class T>
+    void RemoveService(const T& service) {
+        const size_t slot = ServiceSlot<T>();
+        if (slot < _services.size() && _services[slot] == &service) _services[slot] = nullptr;
+    }
+    /// The service of type T, or nullptr.
+    template <class T>
+    T* Service() const {
+        const size_t slot = ServiceSlot<T>();
+        return slot < _services.size() ? static_cast<T*>(_services[slot]) : nullptr;
+    }
+
     /// Calls the contact hooks of the active components of `object`.
     void SendContactEnter(SceneObject& object, const Contact& contact);
     void SendContactExit(SceneObject& object, const Contact& contact);
@@ -204,6 +227,13 @@ private:
         return BuildIndex(slot, [](Component* c) -> void* { return dynamic_cast<T*>(c); });
     }
     const TypeIndex& BuildIndex(size_t slot, void* (*cast)(Component*)) const;
+    static size_t NextServiceSlot();
+    template <class T>
+    static size_t ServiceSlot() {
+        static const size_t slot = NextServiceSlot();
+        return slot;
+    }
+    std::vector<void*> _services;  // by ServiceSlot
     static bool Visible(const Component& c, bool includeInactive);
     void IndexAdd(Component& c);
 

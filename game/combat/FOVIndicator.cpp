@@ -3,6 +3,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/core/World.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "game/combat/Fighter.h"
 #include "game/combat/Weapon.h"
@@ -23,7 +24,7 @@ void FOVIndicator::OnCreate() {
 }
 
 void FOVIndicator::OnStart() {
-    _gameManager = Lanthorn::Core::GameManager::Instance;
+    _gameManager = GetWorld().Service<Lanthorn::Core::GameManager>();
     if (_gameManager) _gameOnSubscription = _gameManager->ONGameOn.Connect(this, &FOVIndicator::OnGameOn);
 }
 

@@ -17,18 +17,14 @@ void HitEffects::Register(Engine::TypeRegistry& registry) {
         .Field("killShake", &HitEffects::killShake);
 }
 
-HitEffects* HitEffects::Current() { return _current; }
-
 void HitEffects::OnCreate() {
-    _current = this;
+    GetWorld().AddService<HitEffects>(*this);
     // Ready before the fight: the first hits and kills allocate nothing.
     if (fighterHit) GetWorld().Reserve(*fighterHit, 12);
     if (kill) GetWorld().Reserve(*kill, 3);
 }
 
-void HitEffects::OnDestroy() {
-    if (_current == this) _current = nullptr;
-}
+void HitEffects::OnDestroy() { GetWorld().RemoveService<HitEffects>(*this); }
 
 void HitEffects::FighterHit(Engine::Vec3 point, Engine::Vec3 direction, int amount, bool killed) {
     if (fighterHit) Engine::Effect::Spawn(*fighterHit, point, direction);

@@ -2,7 +2,7 @@
 // What a fighter's hit and death look like beyond the fighter itself: a burst of particles
 // flying on in the hit's direction, a short flash of light at a fallen body, and a small
 // shake of the picture on heavy hits and kills. One per arena scene (scene data); the
-// fighters find it through Current(). Looks only: nothing here changes play.
+// fighters find it through the world (World::Service<HitEffects>()). Looks only: nothing here changes play.
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
@@ -26,9 +26,6 @@ public:
     float hitShake = 0.6f;
     float killShake = 1.0f;
 
-    /// The arena's, or nullptr.
-    static HitEffects* Current();
-
     /// A fighter took `amount` at `point` from a hit travelling along `direction`.
     void FighterHit(Engine::Vec3 point, Engine::Vec3 direction, int amount, bool killed);
     /// A fighter fell; `centre` is its middle.
@@ -37,9 +34,6 @@ public:
 protected:
     void OnCreate() override;
     void OnDestroy() override;
-
-private:
-    static inline HitEffects* _current = nullptr;
 };
 
 }  // namespace Skirmora::Combat

@@ -1,7 +1,7 @@
 #pragma once
 // The running match as the fighters, shots and pickups reach it. The level manager of the
-// loaded arena (in the match folder, above these) is its one implementation and makes
-// itself the current match when it is created.
+// loaded arena (in the match folder, above these) is its one implementation and is the
+// world's Match service from its creation on (World::Service<Match>()).
 #include "game/combat/WeaponType.h"
 
 namespace Skirmora::Combat {
@@ -10,9 +10,6 @@ class Fighter;
 
 class Match {
 public:
-    /// The match of the loaded arena; nullptr outside one.
-    static Match* Current() { return _current; }
-
     /// The player's and the opponent's fighters (scene data), or nullptr.
     virtual Fighter* PlayerFighter() const = 0;
     virtual Fighter* EnemyFighter() const = 0;
@@ -25,10 +22,6 @@ public:
 
 protected:
     ~Match() = default;
-    static void SetCurrent(Match* match) { _current = match; }
-
-private:
-    static inline Match* _current = nullptr;
 };
 
 }  // namespace Skirmora::Combat

@@ -80,7 +80,8 @@ void Projectile::OnUpdate() {
                                       false);
                 if (health->Damage(data) && _owner) _owner->OnKillEnemy();
             }
-            if (_owner && _owner->IsPlayer() && Match::Current()) Match::Current()->AddGem(amount);
+            Match* match = GetWorld().Service<Match>();
+            if (_owner && _owner->IsPlayer() && match) match->AddGem(amount);
         } else if (hitEffect) {
             Engine::Effect::Spawn(*hitEffect, hit.point, hit.normal);
         }

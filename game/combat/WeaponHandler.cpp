@@ -71,10 +71,7 @@ void WeaponHandler::OnCreate() {
     if (areaDisc) _areaDiscOuterColor = areaDisc->outerColor;
 }
 
-void WeaponHandler::OnStart() {
-    _soundManager = Lanthorn::Core::GameManager::Instance ? Lanthorn::Core::GameManager::Instance->SoundManager()
-                                                          : nullptr;
-}
+void WeaponHandler::OnStart() { _soundManager = GetWorld().Service<Lanthorn::Core::SoundManager>(); }
 
 void WeaponHandler::OnDisable() {
     _fireAreaSubscription.Reset();

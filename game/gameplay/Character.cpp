@@ -131,11 +131,12 @@ bool Character::Damage(Core::DamageData data) {
             Engine::Log::Warning("Character " + Object().Path() + " shows damage numbers but has no damageNumber");
     }
     if (!data.DamagedFrom) {
-        if (auto* effects = Combat::HitEffects::Current()) effects->FighterHit(data.DamagePoint, Engine::Vec3(0.0f), data.DamageAmount, dead);
+        if (auto* effects = GetWorld().Service<Combat::HitEffects>())
+            effects->FighterHit(data.DamagePoint, Engine::Vec3(0.0f), data.DamageAmount, dead);
         return dead;
     }
     const Engine::Vec3 from = data.DamagedFrom->Position();
-    if (auto* effects = Combat::HitEffects::Current()) {
+    if (auto* effects = GetWorld().Service<Combat::HitEffects>()) {
         Engine::Vec3 along = data.DamagePoint - from;
         along.y = 0.0f;
         effects->FighterHit(data.DamagePoint, along, data.DamageAmount, dead);
@@ -161,8 +162,8 @@ void Character::Die() {
         animator->SetTrigger(GameConstant::ADie);
         animator->SetBool(GameConstant::AIsAlive, false);
     }
-    if (Combat::Match* match = Combat::Match::Current()) match->OnCharacterDie(*this);
-    if (auto* effects = Combat::HitEffects::Current()) effects->FighterKilled(MainPoint());
+    if (Combat::Match* match = GetWorld().Service<Combat::Match>()) match->OnCharacterDie(*this);
+    if (auto* effects = GetWorld().Service<Combat::HitEffects>()) effects->FighterKilled(MainPoint());
     Engine::Haptics::MediumImpact();
 }
 
@@ -252,9 +253,8 @@ void Character::ReservePools() {
 void Character::OnStart() {
     SetNewSpeed(moveSpeed);
     ReservePools();
-    if (Combat::Match* match = Combat::Match::Current()) ChangeWeapon(match->CurrentRoundWeaponType());
-    _soundManager = Lanthorn::Core::GameManager::Instance ? Lanthorn::Core::GameManager::Instance->SoundManager()
-                                                          : nullptr;
+    if (Combat::Match* match = GetWorld().Service<Combat::Match>()) ChangeWeapon(match->CurrentRoundWeaponType());
+    _soundManager = GetWorld().Service<Lanthorn::Core::SoundManager>();
 }
 
 void Character::OnUpdate() {
@@ -298,7 +298,7 @@ void Character::RoundEnd() {
 void Character::StartNextRound() {
     if (animator) animator->SetTrigger(GameConstant::ARevive);
     Revive(true);
-    if (Combat::Match* match = Combat::Match::Current()) ChangeWeapon(match->CurrentRoundWeaponType());
+    if (Combat::Match* match = GetWorld().Service<Combat::Match>()) ChangeWeapon(match->CurrentRoundWeaponType());
     SetRotateType(CharacterRotateType::FaceVelocity);
 }
 

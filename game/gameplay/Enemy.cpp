@@ -8,6 +8,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/core/World.h"
 #include "game/combat/Match.h"
 #include "game/core/GameConstant.h"
 #include "game/core/LevelSpawnPoint.h"
@@ -112,7 +113,8 @@ void Enemy::OnIsInFireArea(bool inFireArea) {
 
 void Enemy::OnStart() {
     Character::OnStart();
-    if (Combat::Match* match = Combat::Match::Current()) SetMainEnemy(dynamic_cast<Character*>(match->PlayerFighter()));
+    if (Combat::Match* match = GetWorld().Service<Combat::Match>())
+        SetMainEnemy(dynamic_cast<Character*>(match->PlayerFighter()));
     ActivateProfileCamera(false);
 }
 

@@ -87,7 +87,8 @@ void PlayerController::OnIsInFireArea(bool inFireArea) { Character::OnIsInFireAr
 
 void PlayerController::OnStart() {
     Character::OnStart();
-    if (Combat::Match* match = Combat::Match::Current()) SetMainEnemy(dynamic_cast<Character*>(match->EnemyFighter()));
+    if (Combat::Match* match = GetWorld().Service<Combat::Match>())
+        SetMainEnemy(dynamic_cast<Character*>(match->EnemyFighter()));
     // Subscribed only at start and dropped on disable: re-enabled, the roll button is not followed.
     if (playerJoyStick) _rollSubscription = playerJoyStick->OnRollButtonPressed.Connect([this] { OnRollButtonPressed(); });
     ActivateProfileCamera(true);
@@ -109,7 +110,7 @@ float PlayerController::UpgradeFactor(int amount, int startAmount, int maxAmount
 void PlayerController::ApplyShopChoices() {
     if (_baseMoveSpeed < 0.0f) _baseMoveSpeed = moveSpeed;
     if (_baseMaxHealth < 0) _baseMaxHealth = maxHealth;
-    Lanthorn::Core::GameManager* gm = Lanthorn::Core::GameManager::Instance;
+    Lanthorn::Core::GameManager* gm = GetWorld().Service<Lanthorn::Core::GameManager>();
     if (!gm) return;
     if (Lanthorn::UpgradeSystem::UpgradeSystem* upgrades = gm->UpgradeSystem()) {
         using Lanthorn::UpgradeSystem::UpgradeItemType;

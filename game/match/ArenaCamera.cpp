@@ -9,6 +9,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
@@ -173,7 +174,7 @@ bool ArenaCamera::WholeArenaEye(Vec2 size, Vec3& eye) const {
 }
 
 bool ArenaCamera::FramingNow(Framing& out) const {
-    const LevelManager* match = LevelManager::Instance;
+    const LevelManager* match = LevelManager::In(GetWorld());
     if (!match || !match->Player() || !match->Enemy()) return false;
     int i = 0;
     for (GamePlay::Character* fighter : {match->Player(), match->Enemy()}) {
@@ -236,8 +237,8 @@ bool ArenaCamera::FightEye(Vec2 size, Vec3& eye) const {
 }
 
 bool ArenaCamera::WantsFight() const {
-    const Lanthorn::Core::GameManager* game = Lanthorn::Core::GameManager::Instance;
-    const LevelManager* match = LevelManager::Instance;
+    const Lanthorn::Core::GameManager* game = GetWorld().Service<Lanthorn::Core::GameManager>();
+    const LevelManager* match = LevelManager::In(GetWorld());
     return followFight && game && game->IsGameOn() && match && match->IntroSecondsLeft() <= pushInSeconds;
 }
 
@@ -311,7 +312,7 @@ void ArenaCamera::Place() {
 }
 
 bool ArenaCamera::FightersOnScreen(Vec2 size, Vec3 eye) const {
-    const LevelManager* match = LevelManager::Instance;
+    const LevelManager* match = LevelManager::In(GetWorld());
     if (!_camera || !match) return true;
     const View v = ViewOf(*_camera, size);
     for (GamePlay::Character* fighter : {match->Player(), match->Enemy()}) {

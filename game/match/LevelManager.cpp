@@ -9,6 +9,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/core/World.h"
 #include "engine/ui/Text.h"
 #include "game/combat/Weapon.h"
 #include "game/core/LevelSpawnPoint.h"
@@ -23,7 +24,15 @@
 
 namespace Skirmora::Core {
 
-LevelManager* LevelManager::Instance = nullptr;
+LevelManager* LevelManager::Instance() {
+    const Engine::World* world = Engine::World::CurrentOrNull();
+    return world ? In(*world) : nullptr;
+}
+
+// The match's one implementation is this manager.
+LevelManager* LevelManager::In(const Engine::World& world) {
+    return static_cast<LevelManager*>(world.Service<Combat::Match>());
+}
 
 void LevelManager::Register(Engine::TypeRegistry& registry) {
     registry.Enum<Core::RoundResult>("RoundResult",
@@ -53,8 +62,7 @@ void LevelManager::Register(Engine::TypeRegistry& registry) {
 }
 
 void LevelManager::OnCreate() {
-    Instance = this;
-    SetCurrent(this);
+    GetWorld().AddService<Combat::Match>(*this);
     FillToUseWeapons();
     for (Combat::Weapon* weapon : weapons) {
         if (!weapon) continue;
@@ -71,7 +79,7 @@ void LevelManager::OnCreate() {
 }
 
 void LevelManager::OnStart() {
-    _gameManager = Lanthorn::Core::GameManager::Instance;
+    _gameManager = GetWorld().Service<Lanthorn::Core::GameManager>();
     if (_gameManager) _gameActionSubscription = _gameManager->ONGameAction.Connect(this, &LevelManager::OnGameAction);
 }
 
@@ -80,10 +88,7 @@ void LevelManager::OnDisable() {
     _gameManager = nullptr;
 }
 
-void LevelManager::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
-    if (Current() == this) SetCurrent(nullptr);
-}
+void LevelManager::OnDestroy() { GetWorld().RemoveService<Combat::Match>(*this); }
 
 Combat::Fighter* LevelManager::PlayerFighter() const { return player; }
 Combat::Fighter* LevelManager::EnemyFighter() const { return enemy; }
@@ -218,7 +223,7 @@ Engine::Sequence LevelManager::StartNewRound() {
 }
 
 void LevelManager::PlaySound(Engine::AudioClip* clip) {
-    if (Lanthorn::Core::SoundManager* sound = Lanthorn::Core::SoundManager::Current()) sound->PlaySfx(clip);
+    if (Lanthorn::Core::SoundManager* sound = GetWorld().Service<Lanthorn::Core::SoundManager>()) sound->PlaySfx(clip);
 }
 
 void LevelManager::OnCharacterDie(Combat::Fighter& fighter) {
@@ -264,7 +269,7 @@ Engine::Sequence LevelManager::StartNextRound() {
 
 Engine::Sequence LevelManager::EndGame() {
     co_await EndCurrentRound();
-    Lanthorn::Core::GameManager* gameManager = Lanthorn::Core::GameManager::Instance;
+    Lanthorn::Core::GameManager* gameManager = GetWorld().Service<Lanthorn::Core::GameManager>();
     if (gameManager && gameManager->CoinsWallet()) gameManager->CoinsWallet()->Add(_gemCount);
     GamePlay::Character* winner = enemy;
     GamePlay::Character* loser = player;

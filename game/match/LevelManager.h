@@ -1,7 +1,7 @@
 #pragma once
 // The match record of an arena and the round flow that runs the match: the two fighters,
 // each round's weapon type, the rounds played, the win counts and the gems collected. One per
-// arena scene (LevelManager::Instance). The first round starts on the game manager's
+// arena scene, the world's Match service. The first round starts on the game manager's
 // GameAction::Start; each round is a 2 s introduction, the fight until a death, and 2 s of
 // result, all on game time. After the last round the gems go into the coins wallet and the
 // game manager wins or loses the game.
@@ -21,6 +21,7 @@ namespace Engine {
 class AudioClip;
 class Text;
 class TypeRegistry;
+class World;
 }  // namespace Engine
 
 namespace Lanthorn::Core {
@@ -47,8 +48,10 @@ class LevelManager : public Engine::Component, public Combat::Match {
 public:
     static void Register(Engine::TypeRegistry& registry);
 
-    /// The level manager of the loaded arena; set at creation.
-    static LevelManager* Instance;
+    /// The level manager of the current world's arena (its Match service); nullptr outside one.
+    static LevelManager* Instance();
+    /// The same in `world`.
+    static LevelManager* In(const Engine::World& world);
 
     // Scene data.
     /// The player's character (a PlayerController) and the opponent (an Enemy).

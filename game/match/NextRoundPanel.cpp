@@ -2,6 +2,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/core/World.h"
 #include "game/match/LevelManager.h"
 #include "game/ui/WeaponCard.h"
 
@@ -17,7 +18,8 @@ void NextRoundPanel::Register(Engine::TypeRegistry& registry) {
 void NextRoundPanel::Activate(bool value, bool isLast) {
     Activate(value);
     if (lastRound) lastRound->SetActive(isLast);
-    if (weaponCard && Core::LevelManager::Instance) weaponCard->SetWeapon(Core::LevelManager::Instance->GetRoundWeapon());
+    const Core::LevelManager* level = Core::LevelManager::In(GetWorld());
+    if (weaponCard && level) weaponCard->SetWeapon(level->GetRoundWeapon());
 }
 
 }  // namespace Skirmora::UI

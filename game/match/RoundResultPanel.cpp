@@ -2,6 +2,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/core/World.h"
 #include "engine/ui/Text.h"
 #include "game/gameplay/Character.h"
 #include "game/match/GameRound.h"
@@ -20,7 +21,7 @@ void RoundResultPanel::Register(Engine::TypeRegistry& registry) {
 }
 
 bool RoundResultPanel::PlayerWonRound() const {
-    const Core::LevelManager* manager = Core::LevelManager::Instance;
+    const Core::LevelManager* manager = Core::LevelManager::In(GetWorld());
     const Core::GameRound* round = manager ? manager->CurrentGameRound() : nullptr;
     return round && round->WinCharacter && round->WinCharacter->IsPlayer();
 }
@@ -28,8 +29,8 @@ bool RoundResultPanel::PlayerWonRound() const {
 void RoundResultPanel::Activate(bool value) {
     GameUIPanel::Activate(value);
     const bool won = PlayerWonRound();
-    if (value && card && Core::LevelManager::Instance) {
-        card->SetWeapon(Core::LevelManager::Instance->LastWeapon());
+    if (value && card && Core::LevelManager::In(GetWorld())) {
+        card->SetWeapon(Core::LevelManager::In(GetWorld())->LastWeapon());
         card->AddExperience(won ? WinExperience : LoseExperience);
     }
     if (text) text->SetText(won ? "WIN ROUND" : "LOSE ROUND");

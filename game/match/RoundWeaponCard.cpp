@@ -2,6 +2,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/core/World.h"
 #include "game/match/LevelManager.h"
 #include "game/ui/WeaponCard.h"
 
@@ -20,7 +21,7 @@ void RoundWeaponCard::OnUpdate() { Show(); }
 
 void RoundWeaponCard::Show() {
     if (!card) return;
-    const Core::LevelManager* level = Core::LevelManager::Instance;
+    const Core::LevelManager* level = Core::LevelManager::In(GetWorld());
     const int round = level ? level->RoundCount() : 0;
     if (round == _shownRound) return;
     _shownRound = round;

@@ -64,7 +64,7 @@ void SightFade::PrepareView() {
     const float dt = static_cast<float>(std::max(0.0, now - _lastView));
     _lastView = now;
     _points.clear();
-    if (const LevelManager* match = LevelManager::Instance)
+    if (const LevelManager* match = LevelManager::In(GetWorld()))
         for (GamePlay::Character* fighter : {match->Player(), match->Enemy()})
             if (fighter) SightPoints(fighter->Object(), _points);
     const float k = fadeSeconds > 0.0f ? 1.0f - std::exp(-dt / fadeSeconds) : 1.0f;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/TypeRegistry.h"
+#include "engine/core/World.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/match/LevelManager.h"
@@ -18,7 +19,7 @@ void WinGamePanel::Register(Engine::TypeRegistry& registry) {
 }
 
 void WinGamePanel::OnEnable() {
-    const Core::LevelManager* manager = Core::LevelManager::Instance;
+    const Core::LevelManager* manager = Core::LevelManager::In(GetWorld());
     if (!manager) return;
     if (text) text->SetText(std::to_string(manager->GemCount()));
     const int won = manager->PlayerWinCount();

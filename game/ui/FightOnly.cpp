@@ -1,6 +1,7 @@
 #include "game/ui/FightOnly.h"
 
 #include "engine/core/TypeRegistry.h"
+#include "engine/core/World.h"
 #include "engine/ui/CanvasGroup.h"
 #include "kit/core/GameManager.h"
 
@@ -11,7 +12,7 @@ void FightOnly::Register(Engine::TypeRegistry& registry) {
 }
 
 void FightOnly::OnStart() {
-    Lanthorn::Core::GameManager* game = Lanthorn::Core::GameManager::Instance;
+    Lanthorn::Core::GameManager* game = GetWorld().Service<Lanthorn::Core::GameManager>();
     Show(game && game->IsGameOn());
     if (game) _gameOn = game->ONGameOn.Connect([this](bool on) { Show(on); });
 }

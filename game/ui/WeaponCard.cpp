@@ -9,6 +9,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/core/World.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -48,7 +49,7 @@ void WeaponCard::ShowLevelUp() {
     _levelUpTimer = levelUpSeconds;
     if (levelUp) levelUp->SetActive(true);
     PlaceLevelUp();
-    if (auto* sound = Lanthorn::Core::SoundManager::Current()) sound->PlaySfx(levelUpClip);
+    if (auto* sound = GetWorld().Service<Lanthorn::Core::SoundManager>()) sound->PlaySfx(levelUpClip);
 }
 
 // The sign pops in over a fifth of a second (from 1.8 times its size, overshooting a little)

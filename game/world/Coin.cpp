@@ -3,6 +3,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/Random.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/core/World.h"
 #include "game/combat/Fighter.h"
 #include "game/combat/Match.h"
 #include "game/core/PickupCounter.h"
@@ -18,7 +19,8 @@ void Coin::Pick(Combat::Fighter& character) {
     if (!IsAvailable()) return;
     Pickup::Pick(character);
     if (!character.IsPlayer()) return;
-    if (Combat::Match* match = Combat::Match::Current()) match->AddGem(Engine::Random::Range(amount.x, amount.y));
+    if (Combat::Match* match = GetWorld().Service<Combat::Match>())
+        match->AddGem(Engine::Random::Range(amount.x, amount.y));
     Core::PickupCounter::Count(Core::PickupKind::Coin, GetNode().Position());
 }
 

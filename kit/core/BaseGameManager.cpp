@@ -55,6 +55,9 @@ void BaseGameManager::Log(const char* line) const {
 }
 
 void BaseGameManager::OnCreate() {
+    // The score and the wallet play their effects on this manager's sound manager.
+    scoreManager->SetSoundManager(soundManager);
+    coinsWallet->SetSoundManager(soundManager);
     Reset();
     _gameStateMachine = std::make_unique<SM::SimpleStateMachine<GameState>>(GameState::InMenu);
     _stateSubscription = _gameStateMachine->ONStateChanged.Connect(this, &BaseGameManager::OnGameStateChanged);
@@ -206,7 +209,7 @@ void BaseGameManager::OpenNextLevel() { sceneLoader->OpenLevel(levelSystem->Curr
 
 void BaseGameManager::Ask(const std::string& q, const std::string& yes, const std::string& no,
                           std::function<void(bool)> callback) {
-    Popups* popups = Popups::Current();
+    Popups* popups = GetWorld().Service<Popups>();
     if (!popups || !popups->ShowAsk(q, yes, no, std::move(callback)))
         Engine::Log::Warning("Ask \"" + q + "\": there is no ask popup");
 }
@@ -220,7 +223,7 @@ void BaseGameManager::AskForExtraMoney(int amount, std::function<void(bool)> ans
 }
 
 void BaseGameManager::Alert(const std::string& text) {
-    Popups* popups = Popups::Current();
+    Popups* popups = GetWorld().Service<Popups>();
     if (!popups || !popups->ShowAlert(text)) Engine::Log::Warning("Alert \"" + text + "\": there is no alert popup");
 }
 

@@ -1,17 +1,12 @@
 #include "kit/core/CoinsWallet.h"
 
 #include "engine/core/TypeRegistry.h"
-#include "kit/core/GameManager.h"
 #include "kit/core/SoundManager.h"
 
 namespace Lanthorn::Core {
 
 void CoinsWallet::Register(Engine::TypeRegistry& registry) {
     registry.Component<CoinsWallet>("CoinsWallet").Base<BaseWallet>().Field("useSound", &CoinsWallet::useSound);
-}
-
-void CoinsWallet::OnStart() {
-    if (useSound && GameManager::Instance) _soundManager = GameManager::Instance->SoundManager();
 }
 
 void CoinsWallet::Add(int amount) {

@@ -14,9 +14,8 @@ public:
 
     void Add(int amount) override;
     WalletType GetWalletType() const override { return WalletType::Coins; }
-
-protected:
-    void OnStart() override;
+    /// Where the Coin effect plays (given by the game manager as it is created); none: silent.
+    void SetSoundManager(SoundManager* sound) { _soundManager = sound; }
 
 private:
     SoundManager* _soundManager = nullptr;

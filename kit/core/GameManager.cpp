@@ -10,7 +10,10 @@
 
 namespace Lanthorn::Core {
 
-GameManager* GameManager::Instance = nullptr;
+GameManager* GameManager::Instance() {
+    const Engine::World* world = Engine::World::CurrentOrNull();
+    return world ? world->Service<GameManager>() : nullptr;
+}
 
 void GameManager::Register(Engine::TypeRegistry& registry) {
     registry.Component<GameManager>("GameManager").Base<BaseGameManager>().Field("mapsName", &GameManager::mapsName);
@@ -18,16 +21,23 @@ void GameManager::Register(Engine::TypeRegistry& registry) {
 
 void GameManager::OnCreate() {
     BaseGameManager::OnCreate();
-    if (Instance && Instance != this && !Instance->IsDestroyed()) {
-        GetWorld().Destroy(Object());
+    Engine::World& world = GetWorld();
+    // The first one stays for the whole run; a later scene's copy goes.
+    if (const GameManager* first = world.Service<GameManager>(); first && first != this && !first->IsDestroyed()) {
+        world.Destroy(Object());
         return;
     }
-    Instance = this;
-    GetWorld().KeepAlive(Object());
+    world.AddService<GameManager>(*this);
+    // The world's sound manager is this game manager's.
+    if (soundManager) world.AddService<Core::SoundManager>(*soundManager);
+    world.KeepAlive(Object());
 }
 
 void GameManager::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
+    Engine::World& world = GetWorld();
+    if (world.Service<GameManager>() != this) return;
+    world.RemoveService<GameManager>(*this);
+    if (soundManager) world.RemoveService<Core::SoundManager>(*soundManager);
 }
 
 int GameManager::CurrentMapIndex() const {

@@ -12,8 +12,8 @@ class GameManager : public BaseGameManager {
 public:
     static void Register(Engine::TypeRegistry& registry);
 
-    /// The one live game manager.
-    static GameManager* Instance;
+    /// The game manager of the current world (its service); nullptr without one.
+    static GameManager* Instance();
 
     /// Scene names of the arenas, in the order they are played.
     std::vector<std::string> mapsName;

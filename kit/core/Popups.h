@@ -1,6 +1,6 @@
 #pragma once
 // Where the game manager's questions and alerts are shown. The user-interface manager,
-// which holds the popups, makes itself the current one; the game manager only knows this.
+// which holds the popups, is the world's Popups service; the game manager only knows this.
 #include <functional>
 #include <string>
 
@@ -8,9 +8,6 @@ namespace Lanthorn::Core {
 
 class Popups {
 public:
-    /// The popups of the last user-interface manager created; nullptr when there is none.
-    static Popups* Current() { return _current; }
-
     /// Puts up the question; false (the callback dropped) when there is no ask popup.
     virtual bool ShowAsk(const std::string& q, const std::string& yes, const std::string& no,
                          std::function<void(bool)> callback) = 0;
@@ -19,10 +16,6 @@ public:
 
 protected:
     ~Popups() = default;
-    static void SetCurrent(Popups* popups) { _current = popups; }
-
-private:
-    static inline Popups* _current = nullptr;
 };
 
 }  // namespace Lanthorn::Core

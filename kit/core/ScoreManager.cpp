@@ -4,7 +4,6 @@
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/TypeRegistry.h"
 #include "kit/core/GameConstants.h"
-#include "kit/core/GameManager.h"
 #include "kit/core/SoundManager.h"
 
 namespace Lanthorn::Core {
@@ -14,11 +13,6 @@ void ScoreManager::Register(Engine::TypeRegistry& registry) {
 }
 
 void ScoreManager::OnCreate() { Reset(); }
-
-void ScoreManager::OnStart() {
-    if (!useSound) return;
-    if (auto* manager = GetComponent<BaseGameManager>()) _soundManager = manager->SoundManager();
-}
 
 void ScoreManager::Reset() {
     _hasBestScore = false;

@@ -29,10 +29,11 @@ public:
     void Save();
     void AddScore(int amount);
     void RemoveScore(int amount);
+    /// Where the Score effect plays (given by the game manager as it is created); none: silent.
+    void SetSoundManager(SoundManager* sound) { _soundManager = sound; }
 
 protected:
     void OnCreate() override;
-    void OnStart() override;
 
 private:
     SoundManager* _soundManager = nullptr;

@@ -4,6 +4,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Random.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/core/World.h"
 #include "kit/core/GameManager.h"
 #include "kit/core/Settings.h"
 
@@ -34,11 +35,6 @@ void SoundManager::Register(Engine::TypeRegistry& registry) {
         .Field("sfxSounds", &SoundManager::sfxSounds);
 }
 
-SoundManager* SoundManager::Current() {
-    const GameManager* gm = GameManager::Instance;
-    return gm ? gm->SoundManager() : nullptr;
-}
-
 void SoundManager::OnCreate() {
     for (const SfxSound& s : sfxSounds) _sfxSoundsDictionary.emplace(s.type, s);
     if (ambientAudioSource) {
@@ -48,7 +44,8 @@ void SoundManager::OnCreate() {
 }
 
 void SoundManager::OnStart() {
-    SettingsManager* settings = GameManager::Instance ? GameManager::Instance->SettingsManager() : nullptr;
+    const GameManager* game = GetWorld().Service<GameManager>();
+    SettingsManager* settings = game ? game->SettingsManager() : nullptr;
     if (!settings) return;
     _soundSfxSettingsBoolValue = settings->GetSettingsBoolValue(SettingsValueType::SoundSfx);
     if (_soundSfxSettingsBoolValue) {
@@ -65,6 +62,7 @@ void SoundManager::OnStart() {
 }
 
 void SoundManager::OnDestroy() {
+    GetWorld().RemoveService<SoundManager>(*this);
     _sfxSubscription.Reset();
     _ambientSubscription.Reset();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Sound effects (one-shots on one source, looked up by SfxType) and the looping ambient
-// music, both following the two sound settings.
+// music, both following the two sound settings. The game manager's one is the world's
+// SoundManager service: everything else finds it there.
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -38,8 +39,6 @@ struct SfxSound {
 class SoundManager : public Engine::Component {
 public:
     static void Register(Engine::TypeRegistry& registry);
-    /// The game manager's sound manager; nullptr without either.
-    static SoundManager* Current();
 
     Engine::AudioSource* sfxAudioSource = nullptr;
     Engine::AudioSource* ambientAudioSource = nullptr;

@@ -2,6 +2,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/core/World.h"
 #include "kit/core/GameManager.h"
 #include "kit/core/SceneLoader.h"
 
@@ -15,7 +16,7 @@ void SplashScreen::Register(Engine::TypeRegistry& registry) {
 
 void SplashScreen::OnStart() {
     Engine::Time::SetTargetFrameRate(frameRate);
-    Core::GameManager* manager = Core::GameManager::Instance;
+    Core::GameManager* manager = GetWorld().Service<Core::GameManager>();
     if (!manager) return;
     if (openCurrentLevel) {
         manager->OpenNextLevel();

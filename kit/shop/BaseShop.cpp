@@ -17,7 +17,7 @@ namespace {
 constexpr int kExtraMoney = 20;
 
 Core::BaseWallet* WalletOf(Core::WalletType walletType) {
-    Core::GameManager* gameManager = Core::GameManager::Instance;
+    Core::GameManager* gameManager = Core::GameManager::Instance();
     return gameManager ? gameManager->GetWallet(walletType) : nullptr;
 }
 
@@ -61,12 +61,12 @@ bool BaseShop::SelectItem(BaseShopItem* itemToSelect) {
 }
 
 void BaseShop::AskForExtraMoney(Core::WalletType walletType) {
-    Core::GameManager* gameManager = Core::GameManager::Instance;
+    Core::GameManager* gameManager = Core::GameManager::Instance();
     const std::string question =
         "Do you want to have extra " + std::to_string(kExtraMoney) + "? " + Core::WalletTypeName(walletType);
     gameManager->Ask(question, "YES", "NO.", [walletType](bool answer) {
         // The game manager may have changed by the time of the answer: look it up again.
-        Core::GameManager* answeredTo = Core::GameManager::Instance;
+        Core::GameManager* answeredTo = Core::GameManager::Instance();
         if (!answeredTo) return;
         if (!answer) {
             answeredTo->Alert("No Money");

@@ -26,7 +26,7 @@ void ShopUI::Register(Engine::TypeRegistry& registry) {
 }
 
 void ShopUI::OnStart() {
-    Core::GameManager* gameManager = Core::GameManager::Instance;
+    Core::GameManager* gameManager = GetWorld().Service<Core::GameManager>();
     ShopsManager* shops = gameManager ? gameManager->ShopsManager() : nullptr;
     _shop = shops ? shops->GetShop(shopType) : nullptr;
     if (!_shop) {

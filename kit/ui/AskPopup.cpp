@@ -2,6 +2,7 @@
 
 #include "engine/core/Animator.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/core/World.h"
 #include "engine/ui/Text.h"
 #include "kit/core/GameManager.h"
 
@@ -20,7 +21,7 @@ void AskPopup::Register(Engine::TypeRegistry& registry) {
 void AskPopup::OnCreate() { _animator = GetComponent<Engine::Animator>(); }
 
 void AskPopup::Ask(AskPopupQuestion askPopupQuestion) {
-    if (auto* gm = Core::GameManager::Instance) gm->FreezeTime();
+    if (auto* gm = GetWorld().Service<Core::GameManager>()) gm->FreezeTime();
     _askPopupQuestion = std::move(askPopupQuestion);
     _asking = true;
     if (conformText) conformText->SetText(_askPopupQuestion.ConformText());
@@ -30,7 +31,7 @@ void AskPopup::Ask(AskPopupQuestion askPopupQuestion) {
 }
 
 void AskPopup::Answer(bool value) {
-    if (auto* gm = Core::GameManager::Instance) gm->ResetTimeScale();
+    if (auto* gm = GetWorld().Service<Core::GameManager>()) gm->ResetTimeScale();
     // The callback may ask again at once: answer from a copy so the new question survives.
     const AskPopupQuestion answered = _askPopupQuestion;
     _askPopupQuestion = AskPopupQuestion();

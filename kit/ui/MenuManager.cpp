@@ -6,6 +6,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/core/World.h"
 #include "engine/platform/Input.h"
 #include "kit/core/GameManager.h"
 #include "kit/ui/AskPopup.h"
@@ -70,7 +71,7 @@ void MenuManager::OnStart() {
 
 Engine::Sequence MenuManager::PlayAgainSoon() {
     co_await Engine::WaitRealSeconds(0.05);
-    if (Core::GameManager* gm = Core::GameManager::Instance) gm->StartGame();
+    if (Core::GameManager* gm = GetWorld().Service<Core::GameManager>()) gm->StartGame();
 }
 
 void MenuManager::OnUpdate() {
@@ -80,7 +81,7 @@ void MenuManager::OnUpdate() {
 
 void MenuManager::GoBack() {
     // A question up answers no.
-    UIManager* ui = UIManager::Instance;
+    UIManager* ui = UIManager::In(GetWorld());
     if (AskPopup* ask = ui ? ui->AskPopup() : nullptr; ask && ask->IsAsking()) {
         ask->AnswerNo();
         return;
@@ -88,7 +89,7 @@ void MenuManager::GoBack() {
     Menu* top = nullptr;
     for (Menu* m : _allOpenedMenus)
         if (m->IsMenuOpen()) top = m;
-    Core::GameManager* gm = Core::GameManager::Instance;
+    Core::GameManager* gm = GetWorld().Service<Core::GameManager>();
     if (!top) return;
     switch (top->MenuName()) {
         case MenuName::Start:
@@ -114,7 +115,7 @@ void MenuManager::GoBack() {
 }
 
 void MenuManager::TogglePause() {
-    Core::GameManager* gm = Core::GameManager::Instance;
+    Core::GameManager* gm = GetWorld().Service<Core::GameManager>();
     if (!gm || !gm->IsGameOn()) return;
     if (gm->IsPaused()) gm->ContinuePause();
     else gm->Pause();

@@ -1,6 +1,7 @@
 #include "kit/ui/NavigationsButton.h"
 
 #include "engine/core/TypeRegistry.h"
+#include "engine/core/World.h"
 #include "kit/core/AppInfo.h"
 #include "kit/core/CoinsWallet.h"
 #include "kit/core/GameManager.h"
@@ -54,7 +55,7 @@ Engine::Sequence NavigationsButton::ActivateLater() {
     _isActive = true;
 }
 
-void NavigationsButton::OnStart() { _uiManager = UIManager::Instance; }
+void NavigationsButton::OnStart() { _uiManager = UIManager::In(GetWorld()); }
 
 void NavigationsButton::OnPointerClick(const Engine::PointerEventData&) {
     if (click && _isActive) PerformAction();
@@ -67,15 +68,15 @@ void NavigationsButton::OnPointerDown(const Engine::PointerEventData&) {
 Core::GameManager* NavigationsButton::UIGameManager() {
     // Input runs before start hooks: a button shown this frame can be pressed before its own
     // start hook, or the user-interface manager's, has run.
-    if (!_uiManager) _uiManager = UIManager::Instance;
+    if (!_uiManager) _uiManager = UIManager::In(GetWorld());
     Core::GameManager* gm = _uiManager ? _uiManager->GameManager() : nullptr;
-    return gm ? gm : Core::GameManager::Instance;
+    return gm ? gm : GetWorld().Service<Core::GameManager>();
 }
 
 void NavigationsButton::PerformAction() {
     using A = NavigationsButtonAction;
-    Core::GameManager* gm = Core::GameManager::Instance;
-    if (gm && gm->SoundManager()) gm->SoundManager()->PlaySfx(Core::SfxType::Click);
+    Core::GameManager* gm = GetWorld().Service<Core::GameManager>();
+    if (Core::SoundManager* sound = GetWorld().Service<Core::SoundManager>()) sound->PlaySfx(Core::SfxType::Click);
     if (action == A::Custom) {
         if (!_menuManager) return;
         if (openMenuName != MenuName::None) _menuManager->OpenMenu(openMenuName);

@@ -1,6 +1,7 @@
 #include "kit/ui/SimpleButton.h"
 
 #include "engine/core/TypeRegistry.h"
+#include "engine/core/World.h"
 #include "kit/core/SoundManager.h"
 
 namespace Lanthorn::UI {
@@ -13,7 +14,7 @@ void SimpleButton::Register(Engine::TypeRegistry& registry) {
 }
 
 void SimpleButton::OnPointerClick(const Engine::PointerEventData&) {
-    if (Core::SoundManager* sound = Core::SoundManager::Current()) sound->PlaySfx(Core::SfxType::Click);
+    if (Core::SoundManager* sound = GetWorld().Service<Core::SoundManager>()) sound->PlaySfx(Core::SfxType::Click);
     if (onClick.isActive) onClick.action.Invoke();
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/core/World.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "kit/core/GameManager.h"
@@ -19,7 +20,7 @@ void Switcher::Register(Engine::TypeRegistry& registry) {
 }
 
 bool Switcher::Bind() {
-    _gameManager = Core::GameManager::Instance;
+    _gameManager = GetWorld().Service<Core::GameManager>();
     if (!_gameManager || !_gameManager->SettingsManager()) return false;
     _settingsBoolValue = _gameManager->SettingsManager()->GetSettingsBoolValue(type);
     if (!_settingsBoolValue) return false;

@@ -1,6 +1,7 @@
 #include "kit/ui/TextDisplay.h"
 
 #include "engine/core/TypeRegistry.h"
+#include "engine/core/World.h"
 #include "engine/ui/Text.h"
 #include "kit/core/BaseWallet.h"
 #include "kit/core/GameManager.h"
@@ -31,7 +32,7 @@ void TextDisplay::OnCreate() {
 }
 
 void TextDisplay::OnEnable() {
-    _gameManager = Core::GameManager::Instance;
+    _gameManager = GetWorld().Service<Core::GameManager>();
     _wallet = nullptr;
     if (!_gameManager) return;
     switch (textType) {

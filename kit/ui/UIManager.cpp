@@ -1,6 +1,7 @@
 #include "kit/ui/UIManager.h"
 
 #include "engine/core/TypeRegistry.h"
+#include "engine/core/World.h"
 #include "kit/core/GameManager.h"
 #include "kit/ui/AlertPopup.h"
 #include "kit/ui/AskPopup.h"
@@ -8,7 +9,13 @@
 
 namespace Lanthorn::UI {
 
-UIManager* UIManager::Instance = nullptr;
+UIManager* UIManager::Instance() {
+    const Engine::World* world = Engine::World::CurrentOrNull();
+    return world ? In(*world) : nullptr;
+}
+
+// The popups' one implementation is this manager.
+UIManager* UIManager::In(const Engine::World& world) { return static_cast<UIManager*>(world.Service<Core::Popups>()); }
 
 void UIManager::Register(Engine::TypeRegistry& registry) {
     registry.Component<UIManager>("UIManager")
@@ -21,13 +28,12 @@ void UIManager::Register(Engine::TypeRegistry& registry) {
 }
 
 void UIManager::OnCreate() {
-    Instance = this;
-    SetCurrent(this);
+    GetWorld().AddService<Core::Popups>(*this);
     _menuManager = GetComponent<Lanthorn::UI::MenuManager>();
 }
 
 void UIManager::OnStart() {
-    _gameManager = Core::GameManager::Instance;
+    _gameManager = GetWorld().Service<Core::GameManager>();
     // Subscribed only at start and dropped on disable: shown again, menus no longer follow game actions.
     if (_gameManager) _gameActionSubscription = _gameManager->ONGameAction.Connect(this, &UIManager::OnGameAction);
 }
@@ -36,10 +42,7 @@ void UIManager::OnDisable() {
     _gameActionSubscription.Reset();
 }
 
-void UIManager::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
-    if (Current() == this) SetCurrent(nullptr);
-}
+void UIManager::OnDestroy() { GetWorld().RemoveService<Core::Popups>(*this); }
 
 bool UIManager::ShowAsk(const std::string& q, const std::string& yes, const std::string& no,
                         std::function<void(bool)> callback) {

@@ -1,6 +1,6 @@
 #pragma once
 // Opens and closes menus as the game manager announces game actions, and holds the two
-// popups. The last one created is the instance.
+// popups. The last one created is the world's Popups service.
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "kit/core/GameState.h"
@@ -8,7 +8,8 @@
 
 namespace Engine {
 class TypeRegistry;
-}
+class World;
+}  // namespace Engine
 namespace Lanthorn::Core {
 class GameManager;
 }
@@ -23,7 +24,10 @@ class UIManager : public Engine::Component, public Core::Popups {
 public:
     static void Register(Engine::TypeRegistry& registry);
 
-    static UIManager* Instance;
+    /// The user-interface manager of the current world (its Popups service); nullptr without one.
+    static UIManager* Instance();
+    /// The same in `world`.
+    static UIManager* In(const Engine::World& world);
 
     Lanthorn::UI::AskPopup* askPopup = nullptr;
     Lanthorn::UI::AlertPopup* alertPopup = nullptr;

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/core/World.h"
 #include "engine/ui/Text.h"
 #include "kit/core/CoinsWallet.h"
 #include "kit/core/GameManager.h"
@@ -20,7 +21,7 @@ void UpgradeUI::Register(Engine::TypeRegistry& registry) {
 }
 
 void UpgradeUI::OnStart() {
-    Core::GameManager* gameManager = Core::GameManager::Instance;
+    Core::GameManager* gameManager = GetWorld().Service<Core::GameManager>();
     UpgradeSystem* system = gameManager ? gameManager->UpgradeSystem() : nullptr;
     _upgradeItem = system ? system->GetUpgradeItem(upgradeItemType) : nullptr;
     if (!_upgradeItem)
@@ -56,7 +57,7 @@ void UpgradeUI::OnPointerClick(const Engine::PointerEventData&) {
     if (!_upgradeItem || !_coinsWallet) return;
     if (_upgradeItem->CurrentAmount() >= _upgradeItem->MAXAmount()) return;
     if (!_coinsWallet->HasValue(_upgradeItem->NextCost())) {
-        if (Core::GameManager* gameManager = Core::GameManager::Instance) gameManager->Alert("No Money ");
+        if (Core::GameManager* gameManager = GetWorld().Service<Core::GameManager>()) gameManager->Alert("No Money ");
         return;
     }
     _coinsWallet->Remove(_upgradeItem->NextCost());

@@ -54,7 +54,7 @@ Counted PlayMatch(uint32_t seed, const fs::path& folder) {
     counted.status = RunGame(options, [&] {
         const long long now = AllocationCount();
         // The frame just played counts if the fight was steady when it began and still is.
-        const LevelManager* level = LevelManager::Instance;
+        const LevelManager* level = LevelManager::Instance();
         const bool decided = level && level->MatchDecided();
         counted.decided = counted.decided || decided;
         if (inFight && !decided) {

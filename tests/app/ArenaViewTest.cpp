@@ -86,7 +86,7 @@ TEST_F(ArenaViewTest, EveryArenaIsWhollyInViewAndTheStickCoversNoSpawnPoint) {
 
 // Both fighters' boxes wholly on the screen; their smaller on-screen height in pixels.
 float SmallerFighterHeight(Vec2 screen) {
-    const auto* match = Skirmora::Core::LevelManager::Instance;
+    const auto* match = Skirmora::Core::LevelManager::Instance();
     Engine::Camera* camera = Engine::Camera::Main();
     camera->PrepareView();
     float smallest = 1e9f;
@@ -111,8 +111,8 @@ TEST_F(ArenaViewTest, TheFightIsFollowedCloserAndAWallInTheWayFades) {
     std::string error;
     ASSERT_TRUE(world->Scenes().LoadScene("Arena1", Engine::LoadSceneMode::Single, error)) << error;
     for (int i = 0; i < 5; ++i) Frame();
-    auto* game = Lanthorn::Core::GameManager::Instance;
-    auto* match = Skirmora::Core::LevelManager::Instance;
+    auto* game = Lanthorn::Core::GameManager::Instance();
+    auto* match = Skirmora::Core::LevelManager::Instance();
     auto* camera = world->FindComponent<Skirmora::Core::ArenaCamera>();
     ASSERT_TRUE(game && match && camera);
     const Vec2 screen = Engine::Canvas::ScreenSize();
@@ -174,7 +174,7 @@ TEST_F(ArenaViewTest, TheViewDoesNotDependOnHowOftenFramesAreDrawn) {
             std::string error;
             ASSERT_TRUE(world->Scenes().LoadScene("Arena1", Engine::LoadSceneMode::Single, error)) << error;
             for (int i = 0; i < 5; ++i) Frame();
-            Lanthorn::Core::GameManager::Instance->StartGame();
+            Lanthorn::Core::GameManager::Instance()->StartGame();
             auto* camera = world->FindComponent<Skirmora::Core::ArenaCamera>();
             ASSERT_NE(camera, nullptr);
             Engine::Camera* view = Engine::Camera::Main();
@@ -208,8 +208,8 @@ TEST_F(ArenaViewTest, TheStickIsThumbSizedWhereTheDensityIsKnownAndBoundedWhereI
     std::string error;
     ASSERT_TRUE(world->Scenes().LoadScene("Arena1", Engine::LoadSceneMode::Single, error)) << error;
     for (int i = 0; i < 5; ++i) Frame();
-    Lanthorn::Core::GameManager::Instance->StartGame();
-    auto* match = Skirmora::Core::LevelManager::Instance;
+    Lanthorn::Core::GameManager::Instance()->StartGame();
+    auto* match = Skirmora::Core::LevelManager::Instance();
     ASSERT_TRUE(FramesUntil([&] { return match->Player()->IsActive(); }, 3.0));
     auto* stick = world->FindComponent<Engine::OnScreenJoystick>();
     ASSERT_NE(stick, nullptr);

@@ -151,7 +151,7 @@ protected:
         bool shown[3] = {false, false, false};
         bool rolling = false;
         run.status = RunGame(options, [&] {
-            const LevelManager* level = LevelManager::Instance;
+            const LevelManager* level = LevelManager::Instance();
             if (level != watched) {
                 watched = level;
                 std::fill(std::begin(shown), std::end(shown), false);

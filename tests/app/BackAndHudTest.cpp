@@ -32,7 +32,7 @@ protected:
         Engine::Application::ClearQuitRequest();
         GameSession::TearDown();
     }
-    Lanthorn::UI::AskPopup* Ask() { return Lanthorn::UI::UIManager::Instance->AskPopup(); }
+    Lanthorn::UI::AskPopup* Ask() { return Lanthorn::UI::UIManager::Instance()->AskPopup(); }
     // Every group the fight's HUD hides, and whether all show (1) or all hide (0).
     bool HudShown(bool shown) {
         auto* hud = world->FindComponent<Skirmora::UI::FightOnly>();
@@ -71,7 +71,7 @@ TEST_F(BackAndHudTest, BackOnTheStartMenuAsksQuitNoStaysYesQuits) {
 
 TEST_F(BackAndHudTest, TheHudShowsOnlyInAGameAndBackFromTheLoseMenuGoesHome) {
     EXPECT_TRUE(HudShown(false)) << "the start menu shows no fight HUD";
-    auto* game = Lanthorn::Core::GameManager::Instance;
+    auto* game = Lanthorn::Core::GameManager::Instance();
     game->StartGame();
     Frame();
     EXPECT_TRUE(HudShown(true));

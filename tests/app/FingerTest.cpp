@@ -95,9 +95,9 @@ TEST_F(FingerTest, AFingerStartsSteersAndRollsASecondCannotTakeTheStick) {
     Frame();
     Finger(SDL_FINGERUP, 7, Centre(*start));
     Frame();
-    auto* game = Lanthorn::Core::GameManager::Instance;
+    auto* game = Lanthorn::Core::GameManager::Instance();
     ASSERT_TRUE(game && game->IsGameOn()) << "the tap on START started the game";
-    auto* match = Skirmora::Core::LevelManager::Instance;
+    auto* match = Skirmora::Core::LevelManager::Instance();
     ASSERT_NE(match, nullptr);
     auto* player = dynamic_cast<Skirmora::GamePlay::PlayerController*>(match->Player());
     ASSERT_NE(player, nullptr);

@@ -48,7 +48,7 @@ using Lanthorn::Core::GameState;
 
 class KeyboardMatchTest : public GameSession {
 protected:
-    GameState State() { return GameManager::Instance->GameStateMachine().CurrentState(); }
+    GameState State() { return GameManager::Instance()->GameStateMachine().CurrentState(); }
 
     /// Holds exactly the keys in `keys` from the next frame on.
     void Hold(const std::set<Key>& keys) {
@@ -104,7 +104,7 @@ TEST_F(KeyboardMatchTest, AMatchIsWonWithTheKeyboardAlone) {
 
 void KeyboardMatchTest::PlayOneMatch() {
     using Lanthorn::UI::MenuName;
-    ASSERT_TRUE(FramesUntil([&] { return GameManager::Instance && MenuOpen(MenuName::Start); }, 15.0))
+    ASSERT_TRUE(FramesUntil([&] { return GameManager::Instance() && MenuOpen(MenuName::Start); }, 15.0))
         << "the start menu opens";
     Engine::UISystem& ui = platform->UI();
     ASSERT_TRUE(FramesUntil([&] { return ui.Focused() != nullptr; }, 5.0)) << "the loading cover fades out";
@@ -129,10 +129,10 @@ void KeyboardMatchTest::PlayOneMatch() {
     Tap(Key::Enter);
     ASSERT_TRUE(FramesUntil([&] { return State() == GameState::InGame; }, 5.0)) << "Enter pressed START";
 
-    ASSERT_TRUE(FramesUntil([&] { return Skirmora::Core::LevelManager::Instance != nullptr; }, 10.0));
+    ASSERT_TRUE(FramesUntil([&] { return Skirmora::Core::LevelManager::Instance() != nullptr; }, 10.0));
     // Before the first round revives it.
-    ASSERT_NE(Skirmora::Core::LevelManager::Instance->Enemy(), nullptr);
-    OpponentStrength::Set(*Skirmora::Core::LevelManager::Instance->Enemy(), 100);
+    ASSERT_NE(Skirmora::Core::LevelManager::Instance()->Enemy(), nullptr);
+    OpponentStrength::Set(*Skirmora::Core::LevelManager::Instance()->Enemy(), 100);
     // Escape pauses, and again continues.
     for (int i = 0; i < 120; ++i) Frame();
     Tap(Key::Escape);
@@ -148,7 +148,7 @@ void KeyboardMatchTest::PlayOneMatch() {
             if (watch) watch();
             const GameState s = State();
             if (s == GameState::Win || s == GameState::Lose) return true;
-            auto* level = Skirmora::Core::LevelManager::Instance;
+            auto* level = Skirmora::Core::LevelManager::Instance();
             auto* player = level ? level->Player() : nullptr;
             auto* enemy = level ? level->Enemy() : nullptr;
             if (!player || !enemy) {
@@ -209,12 +209,12 @@ TEST_F(KeyboardMatchTest, EachSoundIsInTheMixWhenItsEventHappens) {
 
     recordMix = true;
     // The ambience alone while the menu shows; then off, so each effect stands out.
-    ASSERT_TRUE(FramesUntil([&] { return GameManager::Instance && MenuOpen(Lanthorn::UI::MenuName::Start); }, 15.0));
+    ASSERT_TRUE(FramesUntil([&] { return GameManager::Instance() && MenuOpen(Lanthorn::UI::MenuName::Start); }, 15.0));
     for (int i = 0; i < 60; ++i) Frame();
     float ambientPeak = 0.0f;
     for (size_t i = mix.size() - 60 * kFrame; i < mix.size(); ++i) ambientPeak = std::max(ambientPeak, std::fabs(mix[i]));
     EXPECT_GT(ambientPeak, 0.01f) << "the ambient loop plays under the menu";
-    auto* settings = GameManager::Instance->SettingsManager();
+    auto* settings = GameManager::Instance()->SettingsManager();
     settings->GetSettingsBoolValue(SettingsValueType::SoundAmbient)->SetValue(false);
     for (int i = 0; i < 30; ++i) Frame();
 
@@ -225,7 +225,7 @@ TEST_F(KeyboardMatchTest, EachSoundIsInTheMixWhenItsEventHappens) {
     int wins[2] = {0, 0}, health[2] = {-1, -1}, fired = 0;
     std::map<std::string, int> fireHeard, hitHeard;
     watch = [&] {
-        auto* level = Skirmora::Core::LevelManager::Instance;
+        auto* level = Skirmora::Core::LevelManager::Instance();
         if (!level || !level->Player() || !level->Enemy()) return;
         Skirmora::GamePlay::Character* fighters[2] = {level->Player(), level->Enemy()};
         auto* player = static_cast<Skirmora::GamePlay::PlayerController*>(fighters[0]);
@@ -268,7 +268,7 @@ TEST_F(KeyboardMatchTest, EachSoundIsInTheMixWhenItsEventHappens) {
         if (State() == GameState::Win && !won) {
             note("Win", 6 * kFrame);
             // The coins paid just before leave their random pitch on the effects' source.
-            winPitch = GameManager::Instance->SoundManager()->sfxAudioSource->Pitch();
+            winPitch = GameManager::Instance()->SoundManager()->sfxAudioSource->Pitch();
         }
         won = won || State() == GameState::Win;
     };
@@ -276,14 +276,14 @@ TEST_F(KeyboardMatchTest, EachSoundIsInTheMixWhenItsEventHappens) {
     ASSERT_FALSE(HasFatalFailure());
     watch = nullptr;
     // A lost match, the next one, sounds its loss.
-    GameManager::Instance->RestartGame();
+    GameManager::Instance()->RestartGame();
     ASSERT_TRUE(FramesUntil([&] { return MenuOpen(Lanthorn::UI::MenuName::Start); }, 10.0));
     for (int i = 0; i < 60; ++i) Frame();
-    GameManager::Instance->StartGame();
+    GameManager::Instance()->StartGame();
     for (int i = 0; i < 30; ++i) Frame();
     note("Lose", 6 * kFrame);
-    losePitch = GameManager::Instance->SoundManager()->sfxAudioSource->Pitch();
-    GameManager::Instance->LoseGame();
+    losePitch = GameManager::Instance()->SoundManager()->sfxAudioSource->Pitch();
+    GameManager::Instance()->LoseGame();
     for (int i = 0; i < 60; ++i) Frame();
 
     // Each kind of event has its sound in the mix within its window (at least once: shots,

@@ -41,7 +41,7 @@ protected:
         ASSERT_TRUE(platform) << error;
         ASSERT_TRUE(world->Scenes().LoadScene(0, Engine::LoadSceneMode::Single, error)) << error;
         Tick(2.0);
-        ASSERT_NE(GameManager::Instance, nullptr);
+        ASSERT_NE(GameManager::Instance(), nullptr);
     }
     void TearDown() override {
         world->Shutdown();
@@ -89,7 +89,7 @@ TEST_F(AppLifecycleTest, GoingToTheBackgroundPausesAPlayedGameAndFlushesTheStore
         bool pausedInBackground;
     };
     for (const Case& c : {Case{true, true}, Case{false, false}}) {
-        GameManager& gm = *GameManager::Instance;
+        GameManager& gm = *GameManager::Instance();
         if (c.playing) gm.StartGame();
         Tick(1.0);
         Engine::Prefs::SetInt("LifecycleProbe", c.playing ? 7 : 8);

@@ -47,8 +47,8 @@ protected:
 };
 
 TEST_F(ShopChoicesTest, ASkinAndUpgradesBoughtFromTheKeyboardShowOnThePlayer) {
-    ASSERT_TRUE(FramesUntil([&] { return GameManager::Instance && platform->UI().Focused(); }, 15.0));
-    Lanthorn::UpgradeSystem::UpgradeSystem* upgrades = GameManager::Instance->UpgradeSystem();
+    ASSERT_TRUE(FramesUntil([&] { return GameManager::Instance() && platform->UI().Focused(); }, 15.0));
+    Lanthorn::UpgradeSystem::UpgradeSystem* upgrades = GameManager::Instance()->UpgradeSystem();
     ASSERT_NE(upgrades, nullptr);
     const Lanthorn::UpgradeSystem::UpgradeItem& speedItem = *upgrades->GetUpgradeItem(Lanthorn::UpgradeSystem::UpgradeItemType::Speed);
     const Lanthorn::UpgradeSystem::UpgradeItem& healthItem = *upgrades->GetUpgradeItem(Lanthorn::UpgradeSystem::UpgradeItemType::Health);
@@ -74,7 +74,7 @@ TEST_F(ShopChoicesTest, ASkinAndUpgradesBoughtFromTheKeyboardShowOnThePlayer) {
         if (item.AssetName() == "Purple") purple = slot;
     }
     ASSERT_NE(purple, nullptr);
-    GameManager::Instance->CoinsWallet()->Add(purple->ShopItem()->Cost() + twoSteps);
+    GameManager::Instance()->CoinsWallet()->Add(purple->ShopItem()->Cost() + twoSteps);
     TabToAndPress([&](Engine::SceneObject& o) { return &o == &purple->Object(); });
     EXPECT_EQ(TextOf(purple->Object(), "Price"), "owned");
     EXPECT_TRUE(purple->selectIndicator && purple->selectIndicator->ActiveSelf());
@@ -88,18 +88,21 @@ TEST_F(ShopChoicesTest, ASkinAndUpgradesBoughtFromTheKeyboardShowOnThePlayer) {
         EXPECT_EQ(button->amountText->text, speed ? "40 / 100" : "20 / 100");
         EXPECT_EQ(button->text->text, "UPGRADE " + std::to_string((speed ? speedItem : healthItem).NextCost()));
     }
-    EXPECT_EQ(GameManager::Instance->CoinsWallet()->CurrentValue(), 20);
+    EXPECT_EQ(GameManager::Instance()->CoinsWallet()->CurrentValue(), 20);
     EXPECT_EQ(speedItem.NextCost(), speedItem.CostPerUpgrade() + 2 * speedItem.CostRisePerUpgrade());
 
     // Escape closes the shop; START begins a match with the choices on the player.
     Tap(Key::Escape);
     EXPECT_FALSE(MenuOpen(MenuName::Shops));
     TabToAndPress(named("StartButton"));
-    ASSERT_TRUE(FramesUntil([&] {
-        auto* level = Skirmora::Core::LevelManager::Instance;
-        return level && level->Player() && level->Player()->IsActive();
-    }, 10.0));
-    auto* player = static_cast<Skirmora::GamePlay::PlayerController*>(Skirmora::Core::LevelManager::Instance->Player());
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            auto* level = Skirmora::Core::LevelManager::Instance();
+            return level && level->Player() && level->Player()->IsActive();
+        },
+        10.0));
+    auto* player =
+        static_cast<Skirmora::GamePlay::PlayerController*>(Skirmora::Core::LevelManager::Instance()->Player());
     ASSERT_NE(player->skinRenderer, nullptr);
     const auto* skin = dynamic_cast<const Lanthorn::Shop::PlayerSkinShopItem*>(purple->ShopItem());
     ASSERT_NE(skin, nullptr);

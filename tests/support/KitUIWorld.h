@@ -24,13 +24,13 @@ protected:
     /// The game manager template in the first arena's scene; it loads the Menu scene beside it.
     Lanthorn::Core::GameManager& MakeGameWithMenu() {
         auto& gm = MakeGameManager(2);
-        for (int i = 0; i < 10 && !Lanthorn::UI::UIManager::Instance; ++i) Frame();
-        EXPECT_NE(Lanthorn::UI::UIManager::Instance, nullptr) << "the Menu scene did not load";
+        for (int i = 0; i < 10 && !Lanthorn::UI::UIManager::Instance(); ++i) Frame();
+        EXPECT_NE(Lanthorn::UI::UIManager::Instance(), nullptr) << "the Menu scene did not load";
         Frame();
         return gm;
     }
 
-    Lanthorn::UI::UIManager& UIManager() { return *Lanthorn::UI::UIManager::Instance; }
+    Lanthorn::UI::UIManager& UIManager() { return *Lanthorn::UI::UIManager::Instance(); }
     Lanthorn::UI::MenuManager& Menus() { return *UIManager().MenuManager(); }
     Lanthorn::UI::Menu& MenuOf(Lanthorn::UI::MenuName name) { return *Menus().GetMenuByName(name); }
     bool Visible(Lanthorn::UI::MenuName name) { return MenuOf(name).Object().ActiveInHierarchy(); }

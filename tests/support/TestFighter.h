@@ -111,7 +111,7 @@ protected:
         }
         // The character's own death may already tell the level manager; tell it here only
         // when it did not, so that every death is reported once.
-        Skirmora::Core::LevelManager* manager = Skirmora::Core::LevelManager::Instance;
+        Skirmora::Core::LevelManager* manager = Skirmora::Core::LevelManager::Instance();
         const int before = manager ? manager->PlayerWinCount() + manager->EnemyWinCount() : 0;
         Character::Die();
         if (manager && manager->PlayerWinCount() + manager->EnemyWinCount() == before) manager->OnCharacterDie(*this);

@@ -111,7 +111,7 @@ TEST_F(AnimatorTest, TriggerIsConsumedByTheTransitionThatUsesIt) {
     EXPECT_EQ(a.CurrentStateName(), "Run");
 }
 
-TEST_F(AnimatorTest, BoolAndFloatConditions) {
+TEST_F(AnimatorTest, ATransitionWaitsForAllItsConditionsAndItsThresholdsAreStrict) {
     Animator& a = Make(R"({
   "parameters": [{"name": "Alive", "type": "bool", "default": true}, {"name": "Speed", "type": "float"}],
   "states": [

@@ -41,7 +41,7 @@ TEST(EventTest, SubscribersAreCalledInSubscriptionOrder) {
     EXPECT_EQ(p.event.Count(), 3u);
 }
 
-TEST(EventTest, MemberFunctionSubscription) {
+TEST(EventTest, AMemberFunctionHearsEachRaiseUntilUnsubscribed) {
     Counter counter;
     Event<int> e;
     const SubscriptionId id = e.Subscribe(&counter, &Counter::Add);

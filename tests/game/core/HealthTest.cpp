@@ -101,7 +101,7 @@ struct Scenario {
     Events expected;
 };
 
-TEST_F(HealthTest, EventOrders) {
+TEST_F(HealthTest, HitsHealsAndRevivalsAnnounceTheHealthFirstAndADeathOncePerLife) {
     const std::vector<Scenario> scenarios = {
         {"a hit that leaves the object alive", 100, 100, false, [](TestHealth& h) { EXPECT_FALSE(h.Damage(Hit(30))); },
          {"health 70"}},

@@ -53,7 +53,7 @@ protected:
     std::unique_ptr<NavigationSystem> navigation;
 };
 
-TEST_F(LevelLayoutTest, NearestPatrolPointRules) {
+TEST_F(LevelLayoutTest, ThePatrolPointNearestOutsideTheExceptListIsChosenTiesToTheEarlier) {
     LevelPath& path = Make("Path").AddComponent<LevelPath>();
     // P0 and P2 lie 2 units from the origin, P1 at 3, P3 at 5.
     path.levelPoints = Points<LevelPoint>({{2, 0, 0}, {0, 0, 3}, {-2, 0, 0}, {5, 0, 0}});
@@ -78,7 +78,7 @@ TEST_F(LevelLayoutTest, NearestPatrolPointRules) {
     EXPECT_EQ(path.GetNearestPointTo({0, 0, 0}), nullptr);
 }
 
-TEST_F(LevelLayoutTest, FarthestSpawnPointRules) {
+TEST_F(LevelLayoutTest, TheSpawnPointFarthestFromTheQueryIsChosenTiesToTheEarlier) {
     LevelSpawnPointSystem& spawns = Make("Spawns").AddComponent<LevelSpawnPointSystem>();
     spawns.spawnPoints = Points<LevelSpawnPoint>({{0, 0, 0}, {4, 0, 0}, {-4, 0, 0}, {0, 0, 1}});
     const auto& s = spawns.spawnPoints;

@@ -112,7 +112,7 @@ TEST_F(CharacterBehaviourTest, ASurvivedHitReactsInFull) {
     EXPECT_EQ(player.CurrentCharacterRotateType(), RotateType::FaceEnemy);
 }
 
-TEST_F(CharacterBehaviourTest, AKillingHitAndAHitOnTheDead) {
+TEST_F(CharacterBehaviourTest, AKillingHitDropsTheFighterWithOneStrongBuzzAndHitsOnTheFallenStillShowAndPush) {
     PlayerController& player = ArmedPlayer();
     player.SetActive(true);
     Frame();
@@ -193,10 +193,11 @@ TEST_F(CharacterBehaviourTest, RecoilPushesStraightBack) {
     EXPECT_LT(glm::distance(player.NockBackVelocity(), Vec3(-2, 0, 0)), 1e-5f);  // the rifle's recoil
 }
 
-TEST_F(CharacterBehaviourTest, RoundAndMatchHooks) {
+TEST_F(CharacterBehaviourTest, ANewRoundRevivesTheFallenAtFullHealthFacingWhereItMoves) {
     PlayerController& player = ArmedPlayer();
     Engine::Animator& animator = *player.Animator();
     player.Damage(HitFrom(enemy->GetNode(), 150));
+    ASSERT_FALSE(player.IsAlive());
     player.SetRotateType(RotateType::FaceEnemy);
 
     player.StartNextRound();
@@ -204,16 +205,26 @@ TEST_F(CharacterBehaviourTest, RoundAndMatchHooks) {
     EXPECT_EQ(player.CurrentHealth(), 100);
     EXPECT_TRUE(animator.GetTrigger("Revive"));
     EXPECT_EQ(player.CurrentCharacterRotateType(), RotateType::FaceVelocity);
-
+    // Called into the fight it shows the revival again (a fighter who did not fall too).
     animator.ResetTrigger("Revive");
     player.SetActive(true);
     EXPECT_TRUE(animator.GetTrigger("Revive"));
+}
+
+TEST_F(CharacterBehaviourTest, ARoundsEndCutsARollShortAndTakesTheFighterOutOfTheFight) {
+    PlayerController& player = ArmedPlayer();
+    Engine::Animator& animator = *player.Animator();
+    player.SetActive(true);
     player.Roll();
     player.RoundEnd();
     EXPECT_FALSE(player.IsRolling());
     EXPECT_FALSE(animator.GetTrigger("Dash"));
     EXPECT_FALSE(player.IsActive());
+}
 
+TEST_F(CharacterBehaviourTest, ARoundsWinShowsTheRoundsClipAndALostMatchWithdrawsIt) {
+    PlayerController& player = ArmedPlayer();
+    Engine::Animator& animator = *player.Animator();
     player.SetRotateType(RotateType::FaceEnemy);
     player.WinRound();
     EXPECT_TRUE(animator.GetTrigger("Win"));
@@ -221,7 +232,11 @@ TEST_F(CharacterBehaviourTest, RoundAndMatchHooks) {
     EXPECT_EQ(player.CurrentCharacterRotateType(), RotateType::FaceVelocity);
     player.LoseGame();
     EXPECT_FALSE(animator.GetTrigger("Win"));
+}
 
+TEST_F(CharacterBehaviourTest, AMatchsWinShowsItsOwnClipWithoutTheBarsAndItsEndTheWinCamera) {
+    PlayerController& player = ArmedPlayer();
+    Engine::Animator& animator = *player.Animator();
     player.SetActive(true);
     animator.SetBool("IsInAttackArea", true);
     player.WinGame();

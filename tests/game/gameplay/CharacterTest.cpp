@@ -209,25 +209,42 @@ TEST_F(CharacterTest, FrameHookRegeneratesAndMeasuresOnlyWhileAlive) {
     EXPECT_FLOAT_EQ(self.GetDistanceToMainEnemy(), 2.0f);
 }
 
-TEST_F(CharacterTest, SmallOperations) {
+TEST_F(CharacterTest, AKillIsAnnouncedOnceToEachListener) {
+    TestFighter& fighter = MakeFighter("Fighter", {0, 0, 0});
+    fighter.OnKillEnemy();  // nobody listens: nothing happens
+    int first = 0, second = 0;
+    fighter.OnKilledEnemy.Subscribe([&first] { ++first; });
+    fighter.OnKilledEnemy.Subscribe([&second] { ++second; });
+    fighter.OnKillEnemy();
+    fighter.OnKillEnemy();
+    EXPECT_EQ(first, 2);
+    EXPECT_EQ(second, 2);
+}
+
+TEST_F(CharacterTest, ARollTriggersTheDashAndItsEndWithdrawsIt) {
     TestFighter& fighter = MakeFighter("Fighter", {0, 0, 0});
     Engine::Animator& animator = *fighter.Animator();
-
-    fighter.OnKillEnemy();  // nobody listens: nothing happens
-    int kills = 0;
-    fighter.OnKilledEnemy.Subscribe([&kills] { ++kills; });
-    fighter.OnKillEnemy();
-    EXPECT_EQ(kills, 1);
-
     fighter.Roll();
     EXPECT_TRUE(animator.GetTrigger("Dash"));
     fighter.EndRoll();
     EXPECT_FALSE(animator.GetTrigger("Dash"));
+    fighter.EndRoll();  // an end without a roll changes nothing
+    EXPECT_FALSE(animator.GetTrigger("Dash"));
+}
 
-    EXPECT_FALSE(fighter.IsActive());
+TEST_F(CharacterTest, ASentAwayFighterStandsStillAndOneCalledBackRevivesItsAnimation) {
+    TestFighter& fighter = MakeFighter("Fighter", {0, 0, 0});
+    Engine::Animator& animator = *fighter.Animator();
+    EXPECT_FALSE(fighter.IsActive());  // until the round calls it in
     fighter.SetActive(true);
     EXPECT_TRUE(fighter.IsActive());
-
+    EXPECT_TRUE(animator.GetTrigger("Revive"));
+    // Sent away mid-run: the motion parameters drop to rest so the body stops walking.
+    for (const char* p : {"Speed", "X", "Z"}) animator.SetFloat(p, 0.7f);
+    ASSERT_EQ(animator.GetFloat("Speed"), 0.7f);
+    fighter.SetActive(false);
+    EXPECT_FALSE(fighter.IsActive());
+    for (const char* p : {"Speed", "X", "Z"}) EXPECT_EQ(animator.GetFloat(p), 0.0f) << p;
     fighter.PlaySound(nullptr);  // no game manager: plays nothing
 }
 

@@ -51,10 +51,10 @@ protected:
     void SetUp() override {
         KitUIWorld::SetUp();
         ASSERT_TRUE(LoadScene(GetParam()));
-        for (int i = 0; i < 10 && !Lanthorn::UI::UIManager::Instance; ++i) Frame();
-        ASSERT_NE(Lanthorn::UI::UIManager::Instance, nullptr) << "the arena's game manager loads the Menu scene";
+        for (int i = 0; i < 10 && !Lanthorn::UI::UIManager::Instance(); ++i) Frame();
+        ASSERT_NE(Lanthorn::UI::UIManager::Instance(), nullptr) << "the arena's game manager loads the Menu scene";
         Frame();
-        manager = LevelManager::Instance;
+        manager = LevelManager::Instance();
         ASSERT_NE(manager, nullptr);
         ASSERT_NE(manager->player, nullptr);
         ASSERT_NE(manager->enemy, nullptr);

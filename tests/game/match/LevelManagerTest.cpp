@@ -114,7 +114,7 @@ TEST_F(LevelManagerTest, RoundWeaponIsTheWeaponObjectOfTheRoundsType) {
     Weapon* shotgun = weaponOf(Shotgun);
     Weapon* rifle = weaponOf(AR);
     LevelManager& manager = MakeManager(kNineTypes, true, {rifle, knife, shotgun});
-    EXPECT_EQ(LevelManager::Instance, &manager);
+    EXPECT_EQ(LevelManager::Instance(), &manager);
     EXPECT_EQ(manager.GetRoundWeapon(), knife);
     EXPECT_EQ(manager.LastWeapon(), rifle) << "no round has ended: the default last type, AR";
 
@@ -134,10 +134,10 @@ TEST_F(LevelManagerTest, GemsAddUp) {
 
 TEST_F(LevelManagerTest, InstanceIsClearedWhenItsManagerGoes) {
     LevelManager& manager = MakeManager(kNineTypes, true);
-    ASSERT_EQ(LevelManager::Instance, &manager);
+    ASSERT_EQ(LevelManager::Instance(), &manager);
     world->Destroy(manager.Object());
     Frame();
-    EXPECT_EQ(LevelManager::Instance, nullptr);
+    EXPECT_EQ(LevelManager::Instance(), nullptr);
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ TEST_F(LooksTest, ThePlayerHasABlueRingAndOutlineAndNoSkinTakesTheOpponentsColou
     Opponent().Object().GetComponentsInChildren(opponentDiscs, true);
     for (const Engine::Disc* d : opponentDiscs) EXPECT_FALSE(BlueFamily(d->color)) << d->Object().Path();
 
-    auto* shop = GameManager::Instance->ShopsManager()->GetShop(Lanthorn::Shop::ShopType::PlayerSkin);
+    auto* shop = GameManager::Instance()->ShopsManager()->GetShop(Lanthorn::Shop::ShopType::PlayerSkin);
     ASSERT_NE(shop, nullptr);
     ASSERT_FALSE(shop->Items().empty());
     for (const auto* item : shop->Items()) {
@@ -135,7 +135,7 @@ TEST_F(LooksTest, AWeaponCardCountingOverALevelPopsLevelUpWithItsSound) {
     ASSERT_TRUE(Boot());
     prefs->SetInt("KnifeExperience", 50);
     Tick(1.0);
-    GameManager::Instance->StartGame();
+    GameManager::Instance()->StartGame();
     Skirmora::UI::WeaponCard* card = nullptr;
     std::vector<float> mix;
     size_t popAt = 0;

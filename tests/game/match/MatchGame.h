@@ -21,20 +21,20 @@ protected:
     bool Boot() {
         std::string error;
         EXPECT_TRUE(world->Scenes().LoadScene(0, Engine::LoadSceneMode::Single, error)) << error;
-        return RunUntil([] { return LevelManager::Instance && GameManager::Instance; }, 10.0);
+        return RunUntil([] { return LevelManager::Instance() && GameManager::Instance(); }, 10.0);
     }
 
     /// Boots and starts a match; false when the arena is not there.
     bool StartMatch() {
         if (!Boot()) return false;
         Tick(1.0);
-        GameManager::Instance->StartGame();
+        GameManager::Instance()->StartGame();
         return true;
     }
 
-    static LevelManager& Level() { return *LevelManager::Instance; }
-    static Skirmora::GamePlay::Character& Player() { return *LevelManager::Instance->Player(); }
-    static Skirmora::GamePlay::Character& Opponent() { return *LevelManager::Instance->Enemy(); }
+    static LevelManager& Level() { return *LevelManager::Instance(); }
+    static Skirmora::GamePlay::Character& Player() { return *LevelManager::Instance()->Player(); }
+    static Skirmora::GamePlay::Character& Opponent() { return *LevelManager::Instance()->Enemy(); }
 };
 
 }  // namespace MatchTests

@@ -31,7 +31,7 @@ TEST_P(MatchTest, AnIdlePlayersMatchEndsByItself) {
     Engine::Random::Seed(GetParam().seed);
     Engine::PreferenceStore::Current().SetInt("CurrentMapNameKey", GetParam().arena);
     ASSERT_TRUE(StartMatch());
-    GameManager& game = *GameManager::Instance;
+    GameManager& game = *GameManager::Instance();
 
     constexpr double kLimit = 900.0;
     constexpr double kLongestStandStill = 20.0;
@@ -95,12 +95,12 @@ protected:
         Run run;
         EXPECT_TRUE(Boot());
         Tick(1.0);
-        if (startGame) GameManager::Instance->StartGame();
+        if (startGame) GameManager::Instance()->StartGame();
         const long frames = std::lround(seconds / TestSupport::kFrame);
         for (long i = 0; i < frames; ++i) {
             run.frameStarts.push_back(run.mix.size());
             Frame();
-            if (const LevelManager* level = LevelManager::Instance) {
+            if (const LevelManager* level = LevelManager::Instance()) {
                 const std::string type(Skirmora::Combat::WeaponTypeName(level->CurrentRoundWeaponType()));
                 if (run.weapons.empty() || run.weapons.back() != type) run.weapons.push_back(type);
             }

@@ -100,7 +100,7 @@ TEST_P(RealArena, HasPickupsTrapsBushesAndCoverAndACollectedCoinComesBackOnTheMe
 
     // A coin moved onto the player is collected through the contact hook; it comes back
     // after resetAfter somewhere else on the mesh.
-    auto* levelManager = Skirmora::Core::LevelManager::Instance;
+    auto* levelManager = Skirmora::Core::LevelManager::Instance();
     ASSERT_NE(levelManager, nullptr);
     Coin* coin = coins.front();
     const int gems = levelManager->GemCount();

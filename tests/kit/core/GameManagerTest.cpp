@@ -184,12 +184,12 @@ TEST_F(GameManagerTest, StateMachineRaisesAgainForTheSameState) {
 TEST_F(GameManagerTest, FirstManagerLivesOnAndLaterOnesDestroyThemselves) {
     auto& first = MakeGameManager(0);
     Frame();
-    EXPECT_EQ(GameManager::Instance, &first);
+    EXPECT_EQ(GameManager::Instance(), &first);
     EXPECT_EQ(world->Scenes().LoadedScenes().size(), 1u);  // no menu in scene 0
 
     ASSERT_TRUE(LoadScene("Arena1"));  // an arena brings its own game manager
     for (int i = 0; i < 5; ++i) Frame();
-    EXPECT_EQ(GameManager::Instance, &first);
+    EXPECT_EQ(GameManager::Instance(), &first);
     EXPECT_EQ(world->FindComponents<GameManager>(true).size(), 1u);
     EXPECT_NE(world->Scenes().FindScene("Menu"), nullptr);  // loaded additively by the arena's manager
     EXPECT_EQ(world->Scenes().ActiveScene()->Name(), "Arena1");

@@ -43,7 +43,7 @@ TEST_F(SceneLoaderTest, TransitionLoadsTheNamedSceneAndEndsAfterTheLoad) {
     EXPECT_FLOAT_EQ(cover->alpha, 0.0f);
     EXPECT_FALSE(cover->blocksRaycasts);
     EXPECT_GE(loaded, 2);                      // the arena, then the menu it loads beside it
-    EXPECT_EQ(GameManager::Instance, &gm);
+    EXPECT_EQ(GameManager::Instance(), &gm);
 }
 
 TEST_F(SceneLoaderTest, RestartReloadsTheActiveSceneByIndexNotByName) {

@@ -173,9 +173,9 @@ TEST_F(MenuTest, ThePlayerPausesLosesAndRestartsByClicks) {
     // The arena reloads behind the transition, with a fresh Menu scene beside it.
     Lanthorn::UI::UIManager* before = &UIManager();
     Tick(3.0);
-    ASSERT_NE(Lanthorn::UI::UIManager::Instance, nullptr);
+    ASSERT_NE(Lanthorn::UI::UIManager::Instance(), nullptr);
     EXPECT_NE(&UIManager(), before);
-    EXPECT_EQ(GameManager::Instance, &gm);
+    EXPECT_EQ(GameManager::Instance(), &gm);
     EXPECT_TRUE(Visible(MenuName::Start));
     ClickOn("Start/StartButton");
     EXPECT_EQ(gm.CurrentGameState(), GameState::InGame);
@@ -215,7 +215,7 @@ TEST_F(MenuTest, AfterAWinTheNextArenaButtonOpensTheNextArena) {
     Tick(3.0);
     ASSERT_NE(world->Scenes().ActiveScene(), nullptr);
     EXPECT_EQ(world->Scenes().ActiveScene()->Name(), "Arena2");
-    ASSERT_NE(Lanthorn::UI::UIManager::Instance, nullptr);
+    ASSERT_NE(Lanthorn::UI::UIManager::Instance(), nullptr);
     EXPECT_TRUE(Visible(MenuName::Start));
     EXPECT_FALSE(Visible(MenuName::Win));
 }
@@ -292,7 +292,7 @@ TEST_F(NavigationsButtonTest, EachActionReachesTheGameManager) {
     }
 }
 
-TEST_F(NavigationsButtonTest, ContinueAndTestActions) {
+TEST_F(NavigationsButtonTest, ContinueResumesThePauseAndTheTestButtonsOpenTheAskPausedThenTheAlert) {
     auto& gm = MakeGameWithMenu();
     gm.StartGame();
     gm.Pause();
