@@ -39,12 +39,15 @@ cases=(
     "engine/physics/Collider.cpp|#include <btBulletCollisionCommon.h>|pass"
     "engine/platform/Input.cpp|#include <SDL.h>|pass"
 )
+# One copy of the sources; each case plants its line and takes it out again.
+mkdir -p "$work/tree"
+cp -r "$root/engine" "$root/kit" "$root/game" "$root/app" "$root/tests" "$root/bench" "$work/tree/"
 for entry in "${cases[@]}"; do
     IFS='|' read -r file line expected <<<"$entry"
-    rm -rf "$work/tree" && mkdir -p "$work/tree"
-    cp -r "$root/engine" "$root/kit" "$root/game" "$root/app" "$root/tests" "$root/bench" "$work/tree/"
+    cp "$work/tree/$file" "$work/kept"
     printf '%s\n' "$line" >>"$work/tree/$file"
     if check "$work/tree"; then status=pass; else status=fail; fi
+    cp "$work/kept" "$work/tree/$file"
     if [[ $expected == pass ]]; then
         [[ $status == pass ]] || { echo "FAIL: $file with '$line' was refused:"; cat "$work/out"; failures=$((failures + 1)); }
     elif [[ $status == pass ]]; then
