@@ -196,7 +196,7 @@ Vec2 Autopilot::StickFor(Vec3 d) const {
     if (d == Vec3(0.0f)) return Vec2(0.0f);
     // The player walks along forward.xz × vertical + right.xz × horizontal of the camera.
     Vec2 stick(d.x, d.z);
-    if (const Engine::Camera* camera = Engine::Camera::Main()) {
+    if (const Engine::Camera* camera = Engine::Camera::Main(_world)) {
         const Vec3 f = camera->GetNode().Forward(), r = camera->GetNode().Right();
         const float det = r.x * f.z - f.x * r.z;
         if (std::abs(det) > 1e-4f) stick = Vec2((d.x * f.z - f.x * d.z) / det, (r.x * d.z - d.x * r.z) / det);
@@ -265,14 +265,14 @@ bool Autopilot::NearPickup(const Character& player, Vec3 me, Vec3& at) const {
 }
 
 bool Autopilot::Walkable(Vec3 point) const {
-    const Engine::NavigationSystem* navigation = Engine::NavigationSystem::Current();
+    const Engine::NavigationSystem* navigation = Engine::NavigationSystem::In(_world);
     Vec3 onMesh;
     return navigation && navigation->SamplePosition(point, 0.6f, &onMesh) &&
            glm::length(Flat(onMesh - point)) < 0.3f;
 }
 
 Vec3 Autopilot::PathDirection(Vec3 from, Vec3 target, float& pathLength) {
-    const Engine::NavigationSystem* navigation = Engine::NavigationSystem::Current();
+    const Engine::NavigationSystem* navigation = Engine::NavigationSystem::In(_world);
     pathLength = glm::length(Flat(target - from));
     if (!navigation || navigation->FindPath(from, target, _corners) == Engine::NavMeshPathStatus::Invalid) {
         _corners.clear();

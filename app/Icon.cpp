@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
         done = true;
         Engine::World& world = Engine::World::Current();
         Engine::SceneObject* player = FindPlayer(world);
-        Engine::Camera* camera = Engine::Camera::Main();
+        Engine::Camera* camera = Engine::Camera::Main(world);
         if (!player || !camera) {
             error = player ? "no camera in the arena" : "no player fighter in the arena";
             return;

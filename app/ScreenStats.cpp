@@ -63,7 +63,7 @@ void ScreenStats::Sample(uint64_t drawCalls, uint64_t triangles, Vec2 size) {
     // The fighters count in frames of a fight: both let go and standing.
     const Lanthorn::Core::GameManager* game = Lanthorn::Core::GameManager::Instance();
     const Skirmora::Core::LevelManager* match = Skirmora::Core::LevelManager::Instance();
-    Engine::Camera* camera = Engine::Camera::Main();
+    Engine::Camera* camera = match ? Engine::Camera::Main(match->GetWorld()) : nullptr;
     if (!game || !game->IsGameOn() || !match || !camera || !(size.x > 0.0f) || !(size.y > 0.0f)) return;
     camera->PrepareView();  // done by the drawing already; the sample reads the view it drew
     Skirmora::GamePlay::Character* fighters[2] = {match->Player(), match->Enemy()};

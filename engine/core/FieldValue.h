@@ -11,9 +11,11 @@
 
 namespace Engine {
 
+class Component;
 class JsonDocument;
 class Scene;
 class SceneObject;
+struct TypeInfo;
 
 /// Largest magnitude of a number that a file may give a float or double: far beyond any
 /// size, speed or time the game uses, and far below where a float turns infinite.
@@ -75,6 +77,18 @@ public:
     /// The "component" key of the reference being read, or "".
     static std::string ComponentName(const FieldValue& value);
     void ResolveAll();
+
+    /// A component made by this load, with where it was given ("Arena1.json:5: Player.json:9:
+    /// Player"), so that its required references can be checked once all are resolved.
+    struct Made {
+        Component* component;
+        const TypeInfo* info;
+        std::string where;
+    };
+    std::vector<Made> made;
+    /// Refuses the load (SceneLoadError) naming the first component of `made` that leaves
+    /// a required reference unset.
+    static void CheckRequired(const std::vector<Made>& made);
 
     SceneObject* currentObject = nullptr;
     std::string currentPath;

@@ -316,6 +316,14 @@ SceneObject* LoadContext::Lookup(const std::string& path, SceneObject* from) con
     return n ? &n->Object() : nullptr;
 }
 
+void LoadContext::CheckRequired(const std::vector<Made>& made) {
+    for (const Made& m : made)
+        for (const TypeInfo* t = m.info; t; t = t->base)
+            for (const TypeInfo::RequiredReference& r : t->requiredReferences)
+                if (const std::string problem = r.problem(*m.component); !problem.empty())
+                    throw SceneLoadError(m.where + ": " + m.info->name + " " + problem);
+}
+
 void LoadContext::ResolveAll() {
     for (Pending& p : _pending) {
         currentPath = p.fromPath;
@@ -405,7 +413,9 @@ void ReadComponents(SceneObject& o, const FieldValue& list, LoadContext& ctx) {
         const TypeInfo* info = TypeRegistry::Global().Find(typeName);
         if (!info || !info->isComponent) ctx.Fail(c.Get("type"), "unknown component type '" + typeName + "'");
         if (!info->create) ctx.Fail(c.Get("type"), "component type '" + typeName + "' is abstract");
-        ReadComponentFields(*info->create(o), *info, c, ctx, true);
+        Component& component = *info->create(o);
+        ctx.made.push_back({&component, info, ctx.document.File() + ":" + std::to_string(c.Line()) + ": " + ctx.currentPath});
+        ReadComponentFields(component, *info, c, ctx, true);
     }
 }
 
@@ -476,7 +486,11 @@ SceneObject& BuildObject(World& world, const FieldValue& v, Scene* scene, Node* 
         std::string error;
         const Template* t = Assets::Load<Template>(templateName, error);
         if (!t) ctx.Fail(v.Get("template"), error);
-        object = &t->Build(world, scene, parent);
+        std::vector<LoadContext::Made> made;
+        object = &t->Build(world, scene, parent, &made);
+        // The copy's components are named where this file places the copy, then in the template.
+        const std::string here = ctx.document.File() + ":" + std::to_string(v.Get("template").Line()) + ": ";
+        for (LoadContext::Made& m : made) ctx.made.push_back({m.component, m.info, here + m.where});
         if (!name.empty()) object->SetName(name);
     } else {
         object = &SceneBuilding::NewObject(world, name, scene, parent);
@@ -530,6 +544,7 @@ std::vector<SceneObject*> BuildSceneObjects(World& world, Scene& scene, const Js
         for (size_t i = 0; i < objects.Size(); ++i)
             roots.push_back(&BuildObject(world, objects.At(i), &scene, nullptr, ctx, ""));
         ctx.ResolveAll();
+        LoadContext::CheckRequired(ctx.made);
     } catch (...) {
         for (SceneObject* r : roots) SceneBuilding::DestroyNow(world, *r);
         for (Node* r : std::vector<Node*>(scene.Roots())) SceneBuilding::DestroyNow(world, r->Object());
@@ -544,10 +559,12 @@ Template::~Template() = default;
 
 namespace {
 // Builds a template once, without hooks, so that a broken one fails where it is loaded.
-bool CheckTemplate(const Template& t, std::string& error) {
+bool CheckTemplate(const Template& t, std::string& error, std::vector<std::type_index>& rootTypes) {
     try {
         World scratch;
-        t.Build(scratch, nullptr, nullptr);
+        const SceneObject& root = t.Build(scratch, nullptr, nullptr);
+        for (const auto& c : root.Components())
+            for (const TypeInfo* info : TypeRegistry::Global().TypesOf(*c)) rootTypes.push_back(info->type);
     } catch (const SceneLoadError& e) {
         error = e.what();
         return false;
@@ -560,7 +577,7 @@ std::unique_ptr<Template> Template::FromDocument(std::unique_ptr<JsonDocument> d
     if (!document) return nullptr;
     std::unique_ptr<Template> t(new Template());
     t->_document = std::move(document);
-    if (!CheckTemplate(*t, error)) return nullptr;
+    if (!CheckTemplate(*t, error, t->_rootTypes)) return nullptr;
     return t;
 }
 
@@ -573,7 +590,7 @@ std::unique_ptr<Template> Template::FromText(const std::string& text, const std:
     return FromDocument(JsonDocument::ParseText(text, fileName, error), error);
 }
 
-SceneObject& Template::Build(World& world, Scene* scene, Node* parent) const {
+SceneObject& Template::Build(World& world, Scene* scene, Node* parent, std::vector<LoadContext::Made>* made) const {
     LoadContext ctx(*_document, nullptr, nullptr);
     if (gTemplateDepth >= kMaxTemplateDepth) ctx.Fail(1, "templates nest too deep (a template names itself?)");
     ++gTemplateDepth;
@@ -584,6 +601,7 @@ SceneObject& Template::Build(World& world, Scene* scene, Node* parent) const {
         built = &o;
         ctx.scopeRoot = &o;
         ctx.ResolveAll();
+        if (made) *made = std::move(ctx.made);
     } catch (...) {
         --gTemplateDepth;
         if (built) world.DestroyNow(*built);
@@ -595,7 +613,15 @@ SceneObject& Template::Build(World& world, Scene* scene, Node* parent) const {
 
 SceneObject* Template::Instantiate(World& world, Node* parent) const {
     try {
-        SceneObject& o = Build(world, nullptr, parent);
+        // A copy made while playing is complete as it stands: nothing sets its references later.
+        std::vector<LoadContext::Made> made;
+        SceneObject& o = Build(world, nullptr, parent, &made);
+        try {
+            LoadContext::CheckRequired(made);
+        } catch (const SceneLoadError&) {
+            world.DestroyNow(o);
+            throw;
+        }
         world.ActivateBuilt(o);
         return &o;
     } catch (const SceneLoadError& e) {

@@ -2,10 +2,12 @@
 // Reading scene files and templates (the format is described in assets/README.md).
 #include <memory>
 #include <string>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/core/Assets.h"
+#include "engine/core/FieldValue.h"
 
 namespace Engine {
 
@@ -55,13 +57,24 @@ public:
 
     /// A copy under `parent` (or a root of the active scene) with its hooks run.
     SceneObject* Instantiate(World& world, Node* parent) const;
-    /// A copy without hooks (scene building); throws SceneLoadError.
-    SceneObject& Build(World& world, Scene* scene, Node* parent) const;
+    /// A copy without hooks (scene building); throws SceneLoadError. The components it
+    /// makes go to `made`, for the caller to check once the copy's fields are all set.
+    SceneObject& Build(World& world, Scene* scene, Node* parent,
+                       std::vector<LoadContext::Made>* made = nullptr) const;
     const JsonDocument& Document() const { return *_document; }
+    /// Whether a copy's own object carries a component of the registered type C (or derived
+    /// from it).
+    template <class C>
+    bool RootHas() const {
+        for (const std::type_index& t : _rootTypes)
+            if (t == std::type_index(typeid(C))) return true;
+        return false;
+    }
 
 private:
     static std::unique_ptr<Template> FromDocument(std::unique_ptr<JsonDocument> document, std::string& error);
     std::unique_ptr<JsonDocument> _document;
+    std::vector<std::type_index> _rootTypes;  // registered types of the root's components
 };
 
 /// Registers the template and animator loaders and the engine's own component types.

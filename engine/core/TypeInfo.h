@@ -40,6 +40,14 @@ struct TypeInfo {
     std::vector<MethodInfo> methods;
     /// Keys a record of this type must have (its bases' included through `base`).
     std::vector<std::string> required;
+    /// References a component of this type cannot work without: a load that leaves one unset
+    /// is refused (its bases' included through `base`).
+    struct RequiredReference {
+        std::string field;
+        /// What is wrong with the reference in `component` ("" when it is set and sound).
+        std::function<std::string(const Component& component)> problem;
+    };
+    std::vector<RequiredReference> requiredReferences;
     /// Files written by hand name their keys as keys: "missing \"k\"", "unknown key 'k'"
     /// (followed by " in <keyPlace>" when that is set), not as fields of the type.
     bool keysCalledKeys = false;

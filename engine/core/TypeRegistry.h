@@ -114,6 +114,35 @@ public:
         return Add(std::move(field));
     }
 
+    /// A reference field (an object, node, component or asset pointer, or a list of them)
+    /// that every loaded copy must have set: a scene or template copy that leaves it unset,
+    /// or a list of them empty or with a gap, is refused once its references are resolved,
+    /// as is one that `check` finds a problem with (it returns the reason, or ""). The
+    /// component's code relies on the reference without testing it.
+    template <class M, class C>
+    TypeBuilder& RequiredField(std::string name, M C::*member,
+                               std::type_identity_t<std::function<std::string(const M&)>> check = nullptr) {
+        static_assert(std::is_base_of_v<C, T> && std::is_base_of_v<Engine::Component, T>);
+        static_assert(std::is_pointer_v<M> || detail::IsVector<M>::value, "only references can be required");
+        Field(name, member);
+        const std::string field = name;
+        _info.requiredReferences.push_back(
+            {std::move(name), [member, check, field](const Engine::Component& c) -> std::string {
+                 const M& value = static_cast<const T&>(c).*member;
+                 bool set = true;
+                 if constexpr (std::is_pointer_v<M>) {
+                     set = value != nullptr;
+                 } else {
+                     static_assert(std::is_pointer_v<typename M::value_type>, "only lists of references");
+                     set = !value.empty();
+                     for (const auto* p : value) set = set && p != nullptr;
+                 }
+                 if (!set) return "needs its reference '" + field + "'";
+                 return check ? check(value) : std::string();
+             }});
+        return *this;
+    }
+
     template <class C>
     TypeBuilder& Method(std::string name, void (C::*method)()) {
         static_assert(std::is_base_of_v<C, T>);

@@ -186,10 +186,7 @@ NavMeshPathStatus NavigationSystem::FindPath(Vec3 from, Vec3 to, std::vector<Vec
     return partial ? NavMeshPathStatus::Partial : NavMeshPathStatus::Complete;
 }
 
-NavigationSystem* NavigationSystem::Current() {
-    World* world = World::CurrentOrNull();
-    return world ? world->FindSystem<NavigationSystem>() : nullptr;
-}
+NavigationSystem* NavigationSystem::In(const World& world) { return world.FindSystem<NavigationSystem>(); }
 
 // [SECTION] Agents
 
@@ -355,8 +352,8 @@ void NavigationSystem::Animate(float dt) {
 // [SECTION] Static access and registration
 
 namespace Navigation {
-bool SamplePosition(Vec3 point, float maxDistance, Vec3* position) {
-    NavigationSystem* navigation = NavigationSystem::Current();
+bool SamplePosition(const World& world, Vec3 point, float maxDistance, Vec3* position) {
+    NavigationSystem* navigation = NavigationSystem::In(world);
     if (!navigation) {
         if (position) *position = point;
         Log::WarningOnce("navigation.query.no-system",

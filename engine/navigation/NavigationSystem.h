@@ -53,8 +53,8 @@ public:
     /// the mesh. Allocates nothing once `corners` has grown to the path's size.
     NavMeshPathStatus FindPath(Vec3 from, Vec3 to, std::vector<Vec3>& corners) const;
 
-    /// The system of the current World, or nullptr.
-    static NavigationSystem* Current();
+    /// The system of `world`, or nullptr.
+    static NavigationSystem* In(const World& world);
 
     void Animate(float dt) override;
 
@@ -70,8 +70,8 @@ private:
 };
 
 namespace Navigation {
-/// NavigationSystem::SamplePosition on the current World's system (false without one).
-bool SamplePosition(Vec3 point, float maxDistance, Vec3* position);
+/// NavigationSystem::SamplePosition on `world`'s system (false without one).
+bool SamplePosition(const World& world, Vec3 point, float maxDistance, Vec3* position);
 }  // namespace Navigation
 
 /// Registers NavigationAgent, its enumerations and the navigation data asset loader.

@@ -36,7 +36,8 @@ public:
     /// Render only: whatever steers by the node's axes keeps them.
     float viewTilt = 0.0f;
 
-    static Camera* Main();
+    /// The enabled camera tagged MainCamera in `world`, else its first enabled camera; nullptr without one.
+    static Camera* Main(const World& world);
 
     /// Runs the view rigs beside this camera (in their order on its object): the renderer
     /// calls it before drawing, and so must anyone who reads where the camera stands.

@@ -3,7 +3,7 @@
 // Offset() screen pixels. Only the drawing moves; the camera's node, and so the game, stays
 // where it is, whatever else places the camera.
 //
-//   Engine::CameraShake::Kick(1.0f);  // on the main camera, if it has one
+//   Engine::CameraShake::Kick(GetWorld(), 1.0f);  // on the world's main camera, if it has one
 #include <cstdint>
 
 #include "engine/core/Component.h"
@@ -27,7 +27,7 @@ public:
     /// Starts a shake of `strength` (1 is a full one); a stronger kick replaces a weaker one.
     void Shake(float strength);
     /// Shakes the main camera's CameraShake, if there is one.
-    static void Kick(float strength);
+    static void Kick(const World& world, float strength);
     /// The current offset in pixels (zero when still).
     Vec2 Offset() const { return _offset; }
     bool IsShaking() const { return _left > 0.0f; }

@@ -50,11 +50,9 @@ Quat Camera::ViewRotation() const {
     return node * glm::angleAxis(glm::radians(viewTilt), WorldRight);
 }
 
-Camera* Camera::Main() {
-    World* world = World::CurrentOrNull();
-    if (!world) return nullptr;
+Camera* Camera::Main(const World& world) {
     Camera* first = nullptr;
-    Camera* tagged = world->VisitComponents<Camera>([&first](Camera& c) {
+    Camera* tagged = world.VisitComponents<Camera>([&first](Camera& c) {
         if (!c.Enabled()) return false;
         if (!first) first = &c;
         return c.Object().CompareTag("MainCamera");
@@ -168,8 +166,8 @@ void CameraShake::Shake(float strength) {
     _left = seconds;
 }
 
-void CameraShake::Kick(float strength) {
-    Camera* camera = Camera::Main();
+void CameraShake::Kick(const World& world, float strength) {
+    Camera* camera = Camera::Main(world);
     if (auto* shake = camera ? camera->GetComponent<CameraShake>() : nullptr) shake->Shake(strength);
 }
 

@@ -179,14 +179,14 @@ void Renderer::DrawFrame() {
     GLint screenFramebuffer = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &screenFramebuffer);
     // The camera's rigs place it and fade what hides the fighters before anything is collected.
-    if (Camera* camera = Camera::Main()) camera->PrepareView();
+    if (Camera* camera = Camera::Main(*_world)) camera->PrepareView();
     CollectMeshes();
     RenderShadowMap();
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screenFramebuffer));
     const Vec2 size = _window->Size();
     const float aspect = size.x / std::max(1.0f, size.y);
     glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
-    g.camera = Camera::Main();
+    g.camera = Camera::Main(*_world);
     Color background{0.1f, 0.1f, 0.12f, 1.0f};
     glm::mat4 view, proj;
     if (g.camera) {

@@ -29,9 +29,9 @@ void HitEffects::OnDestroy() { GetWorld().RemoveService<HitEffects>(*this); }
 void HitEffects::FighterHit(Engine::Vec3 point, Engine::Vec3 direction, int amount, bool killed) {
     if (fighterHit) Engine::Effect::Spawn(*fighterHit, point, direction);
     if (killed)
-        Engine::CameraShake::Kick(killShake);
+        Engine::CameraShake::Kick(GetWorld(), killShake);
     else if (amount >= heavyHitDamage)
-        Engine::CameraShake::Kick(hitShake);
+        Engine::CameraShake::Kick(GetWorld(), hitShake);
 }
 
 void HitEffects::FighterKilled(Engine::Vec3 centre) {

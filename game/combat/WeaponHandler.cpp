@@ -42,7 +42,11 @@ void WeaponHandler::Register(Engine::TypeRegistry& registry) {
     registry.Component<WeaponHandler>("WeaponHandler")
         .Field("character", &WeaponHandler::character)
         .Field("fovIndicator", &WeaponHandler::fovIndicator)
-        .Field("projectilePoolerPrefab", &WeaponHandler::projectilePoolerPrefab)
+        .RequiredField("projectilePoolerPrefab", &WeaponHandler::projectilePoolerPrefab,
+                       [](Engine::Template* const& pool) -> std::string {
+                           if (pool->RootHas<ProjectilePooler>()) return "";
+                           return "pool template " + pool->Name() + " has no ProjectilePooler on its own object";
+                       })
         .Field("disc", &WeaponHandler::disc)
         .Field("attackDisc", &WeaponHandler::attackDisc)
         .Field("areaDisc", &WeaponHandler::areaDisc)
@@ -93,19 +97,11 @@ void WeaponHandler::ForgetPooler(ProjectilePooler* pooler) {
 
 ProjectilePooler* WeaponHandler::EnsurePooler() {
     if (!_currentProjectilePooler) {
-        // Without a template (or with one that lacks the component) a plain pool serves.
-        Engine::SceneObject* poolObject = projectilePoolerPrefab
-                                              ? GetWorld().Instantiate(*projectilePoolerPrefab, nullptr)
-                                              : &GetWorld().CreateObject("ProjectilePooler");
-        if (!poolObject) poolObject = &GetWorld().CreateObject("ProjectilePooler");
+        // The template is required and carries the pool on its own object, both checked at
+        // load; a loaded template builds without fail.
+        Engine::SceneObject* poolObject = GetWorld().Instantiate(*projectilePoolerPrefab, nullptr);
         _currentProjectilePooler = poolObject->GetComponent<ProjectilePooler>();
-        if (!_currentProjectilePooler) {
-            if (projectilePoolerPrefab)
-                Engine::Log::Warning("WeaponHandler " + Object().Path() + ": pool template " +
-                                     projectilePoolerPrefab->Name() + " has no ProjectilePooler; one is added");
-            _currentProjectilePooler = &poolObject->AddComponent<ProjectilePooler>();
-        }
-        if (_currentProjectilePooler) _currentProjectilePooler->SetHandler(this);
+        _currentProjectilePooler->SetHandler(this);
     }
     return _currentProjectilePooler;
 }
@@ -120,8 +116,7 @@ void WeaponHandler::ChangeWeapon(Weapon* newWeapon) {
     _currentWeapon->OnEquip(this);
 
     if (_currentWeapon->WeaponFireType() == WeaponFireType::Shooter) {
-        EnsurePooler();
-        if (_currentProjectilePooler) _currentProjectilePooler->Setup(_currentWeapon->Projectile());
+        EnsurePooler()->Setup(_currentWeapon->Projectile());
     }
 
     OnWeaponChanged.Raise(_currentWeapon);

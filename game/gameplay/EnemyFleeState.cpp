@@ -49,7 +49,7 @@ void EnemyFleeState::FindFleePoint() {
     // Turned about the world z axis and measured from the world origin, not the opponent.
     const Engine::Vec3 p = (Engine::AngleAxis(a, Engine::Vec3(0.0f, 0.0f, 1.0f)) * -g) * distance;
     // A failed search leaves p itself, which is walked to all the same.
-    Engine::Navigation::SamplePosition(p, SampleDistance, &_newPoint);
+    Engine::Navigation::SamplePosition(Owner()->GetWorld(), p, SampleDistance, &_newPoint);
     if (EnemyMover* mover = Owner()->Mover()) mover->MoveTo(_newPoint, -1.0f, nullptr);
 }
 

@@ -27,7 +27,7 @@ void LastSeenState::OnEnter() {
         player ? player->GetNode().Position() + LeadDistance * Engine::Normalize(player->CurrentVelocity())
                : transform().Position();
     // A failed search leaves the heading itself, which is walked to all the same.
-    Engine::Navigation::SamplePosition(heading, SampleDistance, &_point);
+    Engine::Navigation::SamplePosition(owner->GetWorld(), heading, SampleDistance, &_point);
     if (EnemyMover* mover = owner->Mover())
         mover->MoveTo(_point, PointStopDistance, [this] {
             Owner()->SetRotateType(Character::CharacterRotateType::None);

@@ -47,7 +47,7 @@ void PlayerController::Register(Engine::TypeRegistry& registry) {
 }
 
 void PlayerController::OnCreate() {
-    _camera = Engine::Camera::Main();
+    _camera = Engine::Camera::Main(GetWorld());
     Character::OnCreate();
     if (!motor) motor = GetComponent<Engine::CharacterMotor>();
     if (motor) motor->SetCharacterController(this);
@@ -134,7 +134,7 @@ void PlayerController::ApplyShopChoices() {
 }
 
 void PlayerController::CameraAxes(Engine::Vec3& forward, Engine::Vec3& right) {
-    if (!_camera) _camera = Engine::Camera::Main();
+    if (!_camera) _camera = Engine::Camera::Main(GetWorld());
     forward = _camera ? _camera->GetNode().Forward() : Engine::WorldForward;
     right = _camera ? _camera->GetNode().Right() : Engine::WorldRight;
 }

@@ -51,7 +51,7 @@ Engine::Vec2 CoinFlight::TargetPoint() const {
 
 void CoinFlight::Launch(Engine::Vec3 world) {
     auto* self = GetComponent<Engine::RectTransform>();
-    Engine::Camera* camera = Engine::Camera::Main();
+    Engine::Camera* camera = Engine::Camera::Main(GetWorld());
     if (!icon || !target || !self || !camera) return;
     camera->PrepareView();
     Engine::Vec2 screen;

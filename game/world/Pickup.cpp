@@ -59,7 +59,7 @@ bool Pickup::SetRandomPos() {
     const float z = Engine::Random::Range(-radius, radius);
     const Engine::Vec3 drawn(x, 0.0f, z);
     Engine::Vec3 place;
-    if (!Engine::Navigation::SamplePosition(drawn, NavMeshSearchDistance, &place)) {
+    if (!Engine::Navigation::SamplePosition(GetWorld(), drawn, NavMeshSearchDistance, &place)) {
         Engine::Log::Warning("Pickup " + Object().Path() + ": no walkable place within " +
                              std::to_string(static_cast<int>(NavMeshSearchDistance)) + " of (" + std::to_string(x) +
                              ", 0, " + std::to_string(z) + "); it stays where it is until its next respawn");

@@ -12,10 +12,10 @@ void RotateToFaceCamera::Register(Engine::TypeRegistry& registry) {
         .Field("reverse", &RotateToFaceCamera::reverse);
 }
 
-void RotateToFaceCamera::OnCreate() { _camera = Engine::Camera::Main(); }
+void RotateToFaceCamera::OnCreate() { _camera = Engine::Camera::Main(GetWorld()); }
 
 void RotateToFaceCamera::OnLateUpdate() {
-    if (!_camera) _camera = Engine::Camera::Main();
+    if (!_camera) _camera = Engine::Camera::Main(GetWorld());
     if (!_camera) return;
     Engine::Node& node = GetNode();
     const Engine::Vec3 d = Engine::Normalize(_camera->GetNode().Position() - node.Position());

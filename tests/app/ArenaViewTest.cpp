@@ -42,7 +42,7 @@ TEST_F(ArenaViewTest, EveryArenaIsWhollyInViewAndTheStickCoversNoSpawnPoint) {
             Engine::Canvas::SetScreenSize(screen);
             Frame();
             Frame();
-            Engine::Camera* camera = Engine::Camera::Main();
+            Engine::Camera* camera = Engine::Camera::Main(Engine::World::Current());
             ASSERT_NE(camera, nullptr);
             camera->PrepareView();  // nothing is drawn here: take the view as a drawn frame would
             Engine::SceneObject* floor = nullptr;
@@ -87,7 +87,7 @@ TEST_F(ArenaViewTest, EveryArenaIsWhollyInViewAndTheStickCoversNoSpawnPoint) {
 // Both fighters' boxes wholly on the screen; their smaller on-screen height in pixels.
 float SmallerFighterHeight(Vec2 screen) {
     const auto* match = Skirmora::Core::LevelManager::Instance();
-    Engine::Camera* camera = Engine::Camera::Main();
+    Engine::Camera* camera = Engine::Camera::Main(Engine::World::Current());
     camera->PrepareView();
     float smallest = 1e9f;
     for (auto* fighter : {match->Player(), match->Enemy()}) {
@@ -138,7 +138,7 @@ TEST_F(ArenaViewTest, TheFightIsFollowedCloserAndAWallInTheWayFades) {
     EXPECT_FLOAT_EQ(wall->color.a, 1.0f);
     const Vec3 away = match->Enemy()->GetNode().Position();
     match->Enemy()->GetNode().SetPosition({-4.0f, 0.0f, 4.0f});
-    Engine::Camera* view = Engine::Camera::Main();
+    Engine::Camera* view = Engine::Camera::Main(Engine::World::Current());
     for (int i = 0; i < 30; ++i) {
         Frame();
         view->PrepareView();
@@ -177,7 +177,7 @@ TEST_F(ArenaViewTest, TheViewDoesNotDependOnHowOftenFramesAreDrawn) {
             Lanthorn::Core::GameManager::Instance()->StartGame();
             auto* camera = world->FindComponent<Skirmora::Core::ArenaCamera>();
             ASSERT_NE(camera, nullptr);
-            Engine::Camera* view = Engine::Camera::Main();
+            Engine::Camera* view = Engine::Camera::Main(Engine::World::Current());
             bool followed = false;
             // The introduction, the push-in and some seconds of the fight (the opponent moves).
             for (int i = 0; i < 360; ++i) {

@@ -61,7 +61,7 @@ protected:
 
     /// The movement keys that walk the player towards the opponent, as seen by the camera.
     std::set<Key> Towards(const Vec3& from, const Vec3& to) {
-        Engine::Camera* camera = Engine::Camera::Main();
+        Engine::Camera* camera = Engine::Camera::Main(Engine::World::Current());
         Vec3 forward = camera ? camera->GetNode().Forward() : Vec3(0, 0, 1);
         Vec3 right = camera ? camera->GetNode().Right() : Vec3(1, 0, 0);
         forward.y = 0.0f;

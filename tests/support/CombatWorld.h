@@ -74,6 +74,8 @@ protected:
         KitWorld::SetUp();
         bullet = LoadTemplate(BulletTemplate, "Bullet.json");
         axe = LoadTemplate(AxeTemplate, "ThrownAxe.json");
+        pool = LoadTemplate(R"({"name": "ProjectilePooler", "components": [{"type": "ProjectilePooler"}]})",
+                            "ProjectilePooler.json");
     }
 
     /// A fresh world with the same systems.
@@ -105,6 +107,7 @@ protected:
         f.fov = &object.AddComponent<FOVIndicator>();
         f.handler = &object.AddComponent<WeaponHandler>();
         f.handler->useBullets = setup.useBullets;
+        f.handler->projectilePoolerPrefab = pool.get();
         f.handler->disc = &Make("RangeDisc", &object.GetNode()).AddComponent<Engine::Disc>();
         f.handler->attackDisc = &Make("ConeDisc", &object.GetNode()).AddComponent<Engine::Disc>();
 
@@ -168,6 +171,7 @@ protected:
 
     std::unique_ptr<Engine::Template> bullet;
     std::unique_ptr<Engine::Template> axe;
+    std::unique_ptr<Engine::Template> pool;  // a handler's required pool template
     Fighter player;
     Fighter enemy;
 };

@@ -107,7 +107,7 @@ TEST_F(NavigationTest, NearestPointIsFoundOnlyWithinItsDistance) {
         }
     }
     Vec3 found;
-    EXPECT_TRUE(Navigation::SamplePosition({-5, 0, -5}, 0.5f, &found));
+    EXPECT_TRUE(Navigation::SamplePosition(*world, {-5, 0, -5}, 0.5f, &found));
 }
 
 TEST_F(NavigationTest, AgentWalksAroundTheWallToItsDestination) {

@@ -124,12 +124,19 @@ TEST_F(LevelManagerTest, RoundWeaponIsTheWeaponObjectOfTheRoundsType) {
     EXPECT_TRUE(log.Contains("warning: LevelManager of LevelManager has no weapon of type Knife"));
 }
 
-TEST_F(LevelManagerTest, GemsAddUp) {
+TEST_F(LevelManagerTest, EachMatchGathersItsOwnGemsFromNone) {
     LevelManager& manager = MakeManager(kNineTypes, true);
     EXPECT_EQ(manager.GemCount(), 0);
     manager.AddGem(20);
     manager.AddGem(20);
     EXPECT_EQ(manager.GemCount(), 40);
+    // The next match's manager starts again from none.
+    world->Destroy(manager.Object());
+    Frame();
+    LevelManager& next = MakeManager(kNineTypes, true);
+    EXPECT_EQ(next.GemCount(), 0);
+    next.AddGem(5);
+    EXPECT_EQ(next.GemCount(), 5);
 }
 
 TEST_F(LevelManagerTest, InstanceIsClearedWhenItsManagerGoes) {

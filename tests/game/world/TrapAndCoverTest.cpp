@@ -123,10 +123,11 @@ TEST_F(TrapTest, ADisabledTrapStopsAfterItsRunningWait) {
     EXPECT_LE(Starts(s).size(), 1u);
 }
 
-TEST_F(TrapTest, SpikesHurtNobody) {
+TEST_F(TrapTest, RisingSpikesNeverHurtAFighterStandingOnThem) {
     TimerTrap& trap = MakeTrap(0.3f);
     player->GetNode().SetPosition(trap.GetNode().Position());
-    Tick(3.0);
+    const auto s = Run(trap, 3.0);
+    ASSERT_GE(Starts(s).size(), 3u);  // the spikes rose through the fighter, again and again
     EXPECT_EQ(player->CurrentHealth(), 100);
 }
 
