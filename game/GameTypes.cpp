@@ -17,6 +17,7 @@
 #include "game/gameplay/EnemyMover.h"
 #include "game/gameplay/PlayerController.h"
 #include "game/match/LevelManager.h"
+#include "game/match/MatchHud.h"
 #include "game/match/NextRoundPanel.h"
 #include "game/match/RoundResultPanel.h"
 #include "game/match/RoundWeaponCard.h"
@@ -52,6 +53,7 @@ void RegisterGameTypes() {
     GamePlay::EnemyMover::Register(registry);
     GamePlay::Enemy::Register(registry);
     Core::LevelManager::Register(registry);
+    Core::MatchHud::Register(registry);
     Core::RegisterLevelLayoutTypes(registry);
     Combat::Projectile::Register(registry);
     Combat::HitEffects::Register(registry);

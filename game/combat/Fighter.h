@@ -2,6 +2,7 @@
 // A fighter as the weapons, shots, pickups and bars see it. The character (in the
 // gameplay folder, above these) is its one implementation; this lets the folders below
 // the character use it without including it.
+#include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "game/core/Health.h"
 
@@ -34,6 +35,13 @@ public:
     virtual void PlaySound(Engine::AudioClip* clip) = 0;
     /// Told by a shot or strike of this fighter that killed.
     virtual void OnKillEnemy() = 0;
+
+    // What combat reports; the match follows these and decides what they mean.
+    /// Raised when a shot of this fighter strikes something with hit points, alive or
+    /// already dead, after its damage and kill notice: the target and the shot's damage.
+    Engine::Event<Core::Health&, int> ONShotHit;
+    /// Raised from inside the fighter's Die, once its death shows and before the vibration.
+    Engine::Event<Fighter&> ONDied;
 };
 
 }  // namespace Skirmora::Combat

@@ -15,10 +15,8 @@ public:
     virtual Fighter* EnemyFighter() const = 0;
     /// The weapon type both fighters use in this round.
     virtual WeaponType CurrentRoundWeaponType() const = 0;
-    /// Gems the player earned: by a hit of a shot or by a coin.
+    /// Gems the player earned by a coin (shots' hits reach the match as the fighters' events).
     virtual void AddGem(int amount) = 0;
-    /// The notice of a death, once per death from the fighter's Die.
-    virtual void OnCharacterDie(Fighter& character) = 0;
 
 protected:
     ~Match() = default;

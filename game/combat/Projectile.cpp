@@ -11,7 +11,6 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Effect.h"
 #include "game/combat/Fighter.h"
-#include "game/combat/Match.h"
 #include "game/combat/ProjectilePooler.h"
 #include "game/combat/Weapon.h"
 #include "game/core/Health.h"
@@ -80,8 +79,9 @@ void Projectile::OnUpdate() {
                                       false);
                 if (health->Damage(data) && _owner) _owner->OnKillEnemy();
             }
-            Match* match = GetWorld().Service<Match>();
-            if (_owner && _owner->IsPlayer() && match) match->AddGem(amount);
+            // Reported on every strike, also on a target already dead: the match pays the
+            // player's gems here, in this order (after the damage and the kill notice).
+            if (_owner) _owner->ONShotHit.Raise(*health, amount);
         } else if (hitEffect) {
             Engine::Effect::Spawn(*hitEffect, hit.point, hit.normal);
         }

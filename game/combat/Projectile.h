@@ -64,7 +64,8 @@ protected:
     void OnReuse() override;
     /// Leaves its pool's lists when destroyed by anything but the pool.
     void OnDestroy() override;
-    /// Ages, moves and tests the stretch flown in this frame.
+    /// Ages, moves and tests the stretch flown in this frame; a strike on something with hit
+    /// points damages it while alive and is reported on the owner (ONShotHit) either way.
     void OnUpdate() override;
 
     /// Units per second; replaced by the weapon's ProjectileSpeed when fired.

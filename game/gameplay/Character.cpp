@@ -162,7 +162,9 @@ void Character::Die() {
         animator->SetTrigger(GameConstant::ADie);
         animator->SetBool(GameConstant::AIsAlive, false);
     }
-    if (Combat::Match* match = GetWorld().Service<Combat::Match>()) match->OnCharacterDie(*this);
+    // The death notice: raised synchronously here, so the match records the round between
+    // the death animation and the hit effects and vibration below.
+    ONDied.Raise(*this);
     if (auto* effects = GetWorld().Service<Combat::HitEffects>()) effects->FighterKilled(MainPoint());
     Engine::Haptics::MediumImpact();
 }

@@ -202,7 +202,8 @@ public:
     virtual void EndRoll();
 
 protected:
-    /// Health's death, "Die" and "IsAlive" false, the level manager told, a medium impact.
+    /// Health's death, "Die" and "IsAlive" false, ONDied raised (the match records the round),
+    /// the kill effects and a medium impact.
     void Die() override;
     /// The weapon handler's switch to the weapon of the type (warning when there is none),
     /// then the weapon's animation set on the animator.

@@ -10,7 +10,6 @@
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
-#include "engine/ui/Text.h"
 #include "game/combat/Weapon.h"
 #include "game/core/LevelSpawnPoint.h"
 #include "game/core/LevelSpawnPointSystem.h"
@@ -52,12 +51,6 @@ void LevelManager::Register(Engine::TypeRegistry& registry) {
         .Field("firstWeapon", &LevelManager::firstWeapon)
         .RequiredField("weapons", &LevelManager::weapons)
         .Field("allWeapons", &LevelManager::allWeapons)
-        .Field("timerText", &LevelManager::timerText)
-        .Field("roundText", &LevelManager::roundText)
-        .Field("playerScoreText", &LevelManager::playerScoreText)
-        .Field("enemyScoreText", &LevelManager::enemyScoreText)
-        .Field("scoreTextRoundBeginPanel", &LevelManager::scoreTextRoundBeginPanel)
-        .Field("gemText", &LevelManager::gemText)
         .Field("inOrder", &LevelManager::inOrder);
 }
 
@@ -81,10 +74,22 @@ void LevelManager::OnCreate() {
 void LevelManager::OnStart() {
     _gameManager = GetWorld().Service<Lanthorn::Core::GameManager>();
     if (_gameManager) _gameActionSubscription = _gameManager->ONGameAction.Connect(this, &LevelManager::OnGameAction);
+    // The fighters raise these synchronously where combat decides them, so the match's
+    // bookkeeping runs at the same point of the hit or the death as a direct call would.
+    // Subscribed in the start hook only and dropped on disable, as the game action is.
+    _playerShotSubscription =
+        player->ONShotHit.Connect([this](Core::Health&, int amount) { OnShotHit(*player, amount); });
+    _enemyShotSubscription = enemy->ONShotHit.Connect([this](Core::Health&, int amount) { OnShotHit(*enemy, amount); });
+    _playerDeathSubscription = player->ONDied.Connect(this, &LevelManager::OnCharacterDie);
+    _enemyDeathSubscription = enemy->ONDied.Connect(this, &LevelManager::OnCharacterDie);
 }
 
 void LevelManager::OnDisable() {
     _gameActionSubscription.Reset();
+    _playerShotSubscription.Reset();
+    _enemyShotSubscription.Reset();
+    _playerDeathSubscription.Reset();
+    _enemyDeathSubscription.Reset();
     _gameManager = nullptr;
 }
 
@@ -170,15 +175,13 @@ void LevelManager::OnGameAction(Lanthorn::Core::GameAction action) {
     if (action == Lanthorn::Core::GameAction::Start) StartSequence(StartNewRound());
 }
 
-void LevelManager::UpdateScoreUI() {
-    if (enemyScoreText) enemyScoreText->SetText(std::to_string(_enemyWinCount));
-    if (playerScoreText) playerScoreText->SetText(std::to_string(_playerWinCount));
-    if (gemText) gemText->SetText("Gems " + std::to_string(_gemCount));
+void LevelManager::OnShotHit(Combat::Fighter& shooter, int amount) {
+    if (shooter.IsPlayer()) AddGem(amount);
 }
 
-void LevelManager::UpdateCounterUI() {
-    if (timerText) timerText->SetText("ROUND " + std::to_string(_roundCount));
-}
+void LevelManager::UpdateScoreUI() { ONScoreChanged.Raise(); }
+
+void LevelManager::UpdateCounterUI() { ONRoundCounterChanged.Raise(); }
 
 double LevelManager::IntroSecondsLeft() const {
     return _introEndsAt < 0.0 ? 0.0 : std::max(0.0, _introEndsAt - Engine::Time::GameTime());
@@ -189,16 +192,14 @@ Engine::Sequence LevelManager::StartNewRound() {
     _roundCount++;
     _isLastRound = _roundCount >= maxRounds;
 
-    if (roundText) roundText->SetText(std::to_string(_roundCount));
     UpdateScoreUI();
-    if (scoreTextRoundBeginPanel)
-        scoreTextRoundBeginPanel->SetText(std::to_string(_playerWinCount) + "-" + std::to_string(_enemyWinCount));
+    ONRoundBegun.Raise();
 
     const bool firstRound = _roundCount == 1;
     if (firstRound) {
         if (roundBeginPanel) roundBeginPanel->Activate(true);
-        if (player) player->ActivateProfileCamera(true);
-        if (enemy) enemy->ActivateProfileCamera(true);
+        player->ActivateProfileCamera(true);
+        enemy->ActivateProfileCamera(true);
     } else if (nextRoundPanel) {
         nextRoundPanel->Activate(true, _isLastRound);
     }
@@ -208,17 +209,17 @@ Engine::Sequence LevelManager::StartNewRound() {
     co_await Engine::WaitSeconds(PanelSeconds);
     _introEndsAt = -1.0;
 
-    if (player) player->StartNextRound();
-    if (enemy) enemy->StartNextRound();
+    player->StartNextRound();
+    enemy->StartNextRound();
     if (firstRound) {
         if (roundBeginPanel) roundBeginPanel->Activate(false);
-        if (player) player->ActivateProfileCamera(false);
-        if (enemy) enemy->ActivateProfileCamera(false);
+        player->ActivateProfileCamera(false);
+        enemy->ActivateProfileCamera(false);
     } else if (nextRoundPanel) {
         nextRoundPanel->Activate(false, _isLastRound);
     }
-    if (player) player->SetActive(true);
-    if (enemy) enemy->SetActive(true);
+    player->SetActive(true);
+    enemy->SetActive(true);
     PlaySound(roundStartClip);
 }
 
@@ -246,8 +247,8 @@ void LevelManager::OnCharacterDie(Combat::Fighter& fighter) {
 
 Engine::Sequence LevelManager::EndCurrentRound() {
     AdvanceRoundWeapon();
-    if (player) player->RoundEnd();
-    if (enemy) enemy->RoundEnd();
+    player->RoundEnd();
+    enemy->RoundEnd();
     if (!_isLastRound && _currentGameRound && _currentGameRound->WinCharacter) {
         _currentGameRound->WinCharacter->WinRound();
         PlaySound(_currentGameRound->WinCharacter == player ? roundWinClip : roundLoseClip);
@@ -259,10 +260,10 @@ Engine::Sequence LevelManager::EndCurrentRound() {
 
 Engine::Sequence LevelManager::StartNextRound() {
     co_await EndCurrentRound();
-    if (levelSpawnPointSystem && player) {
+    if (levelSpawnPointSystem) {
         player->ReSpawn(levelSpawnPointSystem->GetSpawnPointFarFrom(player->GetNode().Position()));
         // Far from where the player has just been put, not from where it fell.
-        if (enemy) enemy->ReSpawn(levelSpawnPointSystem->GetSpawnPointFarFrom(player->GetNode().Position()));
+        enemy->ReSpawn(levelSpawnPointSystem->GetSpawnPointFarFrom(player->GetNode().Position()));
     }
     StartSequence(StartNewRound());
 }
@@ -280,10 +281,10 @@ Engine::Sequence LevelManager::EndGame() {
     } else if (gameManager) {
         gameManager->LoseGame();
     }
-    if (winner) winner->WinGame();
-    if (loser) loser->LoseGame();
-    if (enemy) enemy->EndGame();
-    if (player) player->EndGame();
+    winner->WinGame();
+    loser->LoseGame();
+    enemy->EndGame();
+    player->EndGame();
 }
 
 }  // namespace Skirmora::Core

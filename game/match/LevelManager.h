@@ -1,7 +1,9 @@
 #pragma once
 // The match record of an arena and the round flow that runs the match: the two fighters,
-// each round's weapon type, the rounds played, the win counts and the gems collected. One per
-// arena scene, the world's Match service. The first round starts on the game manager's
+// each round's weapon type, the rounds played, the win counts and the gems collected. It
+// follows the fighters' combat events (a player's shot that strikes pays gems, a death ends
+// the round) and raises its own for the HUD (MatchHud) to show. One per arena scene, the
+// world's Match service. The first round starts on the game manager's
 // GameAction::Start; each round is a 2 s introduction, the fight until a death, and 2 s of
 // result, all on game time. After the last round the gems go into the coins wallet and the
 // game manager wins or loses the game.
@@ -19,7 +21,6 @@
 
 namespace Engine {
 class AudioClip;
-class Text;
 class TypeRegistry;
 class World;
 }  // namespace Engine
@@ -54,7 +55,7 @@ public:
     static LevelManager* In(const Engine::World& world);
 
     // Scene data.
-    /// The player's character (a PlayerController) and the opponent (an Enemy).
+    /// The player's character (a PlayerController) and the opponent (an Enemy); required.
     GamePlay::Character* player = nullptr;
     GamePlay::Character* enemy = nullptr;
     /// Seconds; copied into each round's RoundTime.
@@ -76,19 +77,20 @@ public:
     std::vector<Combat::Weapon*> weapons;
     /// The pool of weapon types of a match, in order.
     std::vector<Combat::WeaponType> allWeapons;
-    Engine::Text* timerText = nullptr;
-    Engine::Text* roundText = nullptr;
-    Engine::Text* playerScoreText = nullptr;
-    Engine::Text* enemyScoreText = nullptr;
-    Engine::Text* scoreTextRoundBeginPanel = nullptr;
-    /// Shows "Gems N", the gems collected in this match; optional.
-    Engine::Text* gemText = nullptr;
     /// Round weapons in list order (true) or at random without repeats (false).
     bool inOrder = true;
 
     const std::vector<Combat::WeaponType>& AllWeapons() const { return allWeapons; }
     GamePlay::Character* Player() const { return player; }
     GamePlay::Character* Enemy() const { return enemy; }
+
+    // What the match tells its views (MatchHud), raised where their texts change.
+    /// The win counts or the gem count changed (also raised as each round begins).
+    Engine::Event<> ONScoreChanged;
+    /// A round has begun: RoundCount and the win counts before it are to be introduced.
+    Engine::Event<> ONRoundBegun;
+    /// The round counter is to be shown (as the introduction is up).
+    Engine::Event<> ONRoundCounterChanged;
 
     Combat::Fighter* PlayerFighter() const override;
     Combat::Fighter* EnemyFighter() const override;
@@ -140,14 +142,14 @@ public:
     /// Game seconds until the fighters of the round being introduced are activated; 0 when
     /// no introduction is up. The camera shows the whole arena until shortly before.
     double IntroSecondsLeft() const;
-    /// The notice of a death, once per death from Character::Die: records the round, then
-    /// ends the match after the last round or moves on to the next one (cancelling any
-    /// sequence of the level manager still running).
-    void OnCharacterDie(Combat::Fighter& character) override;
-    /// enemyScoreText and playerScoreText = the win counts.
+    /// The notice of a death, once per death of either fighter (their ONDied, raised inside
+    /// Character::Die): records the round, then ends the match after the last round or moves
+    /// on to the next one (cancelling any sequence of the level manager still running).
+    void OnCharacterDie(Combat::Fighter& character);
+    /// Raises ONScoreChanged: the HUD shows the win counts and the gems.
     void UpdateScoreUI();
     void PlaySound(Engine::AudioClip* clip);
-    /// timerText = "ROUND " + RoundCount.
+    /// Raises ONRoundCounterChanged: the HUD shows "ROUND " + RoundCount.
     void UpdateCounterUI();
     /// Begins a round: a new record, the introduction panel for 2 s, both fighters revived
     /// and re-equipped, then activated (player first).
@@ -155,13 +157,16 @@ public:
 
 protected:
     void OnCreate() override;
-    /// Follows the game manager's ONGameAction.
+    /// Follows the game manager's ONGameAction and both fighters' combat events.
     void OnStart() override;
     void OnDisable() override;
     void OnDestroy() override;
 
 private:
     void OnGameAction(Lanthorn::Core::GameAction action);
+    /// A shot of `shooter` struck: the player's shots pay their damage in gems, whether the
+    /// target was alive or not.
+    void OnShotHit(Combat::Fighter& shooter, int amount);
     /// The next weapon chosen, both fighters stopped, the round's winner cheering (not
     /// after the last round) and the result panel up for 2 s.
     Engine::Sequence EndCurrentRound();
@@ -172,6 +177,10 @@ private:
 
     Lanthorn::Core::GameManager* _gameManager = nullptr;
     Engine::Subscription _gameActionSubscription;
+    Engine::Subscription _playerShotSubscription;
+    Engine::Subscription _enemyShotSubscription;
+    Engine::Subscription _playerDeathSubscription;
+    Engine::Subscription _enemyDeathSubscription;
 
     Combat::Weapon* FindWeapon(Combat::WeaponType type) const;
     void FillToUseWeapons();

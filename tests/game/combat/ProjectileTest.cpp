@@ -55,8 +55,10 @@ TEST_F(ProjectileTest, HitsATargetBehindNothingAndStopsAtAWall) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         NewWorld();
-        auto& levelManager = MakeLevelManager();
         MakePair(10.0f);
+        auto& levelManager = MakeLevelManager();
+        levelManager.player = player.character;
+        levelManager.enemy = enemy.character;
         if (c.wall) MakeWall({0.0f, 1.0f, 5.0f}, {4.0f, 3.0f, 0.5f});
         Fighter& shooter = c.playerShoots ? player : enemy;
         Fighter& target = c.playerShoots ? enemy : player;

@@ -139,6 +139,34 @@ TEST_F(CharacterBehaviourTest, AKillingHitDropsTheFighterWithOneStrongBuzzAndHit
     EXPECT_LT(glm::distance(player.NockBackVelocity(), Vec3(0, 0, -3)), 1e-5f);
 }
 
+TEST_F(CharacterBehaviourTest, ADeathIsReportedOnceBetweenItsAnimationAndTheVibration) {
+    PlayerController& player = ArmedPlayer();
+    player.SetActive(true);
+    Frame();
+    struct Seen {
+        Skirmora::Combat::Fighter* fighter;
+        bool alive, dieTrigger, isAliveBool;
+        uint32_t vibrations;
+    };
+    std::vector<Seen> seen;
+    Engine::Subscription follow = player.ONDied.Connect([&](Skirmora::Combat::Fighter& f) {
+        seen.push_back({&f, player.IsAlive(), player.Animator()->GetTrigger("Die"), player.Animator()->GetBool("IsAlive"),
+                        Engine::Haptics::GetCounts().medium});
+    });
+    EXPECT_TRUE(player.Damage(HitFrom(enemy->GetNode(), 150)));
+    ASSERT_EQ(seen.size(), 1u);
+    // The death shows (trigger and bool set), the vibration has not come yet.
+    EXPECT_EQ(seen[0].fighter, &player);
+    EXPECT_FALSE(seen[0].alive);
+    EXPECT_TRUE(seen[0].dieTrigger);
+    EXPECT_FALSE(seen[0].isAliveBool);
+    EXPECT_EQ(seen[0].vibrations, 0u);
+    EXPECT_EQ(Engine::Haptics::GetCounts().medium, 1u);
+    // A hit on the dead is no second death.
+    EXPECT_TRUE(player.Damage(HitFrom(enemy->GetNode(), 10)));
+    EXPECT_EQ(seen.size(), 1u);
+}
+
 TEST_F(CharacterBehaviourTest, NoReactionWhileTheOpponentIsDead) {
     PlayerController& player = ArmedPlayer();
     enemy->Damage(HitFrom(player.GetNode(), 1000));

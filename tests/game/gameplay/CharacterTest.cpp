@@ -117,18 +117,20 @@ TEST_F(CharacterTest, ASecondWeaponOfOneTypeIsIgnoredWithAWarning) {
 
 TEST_F(CharacterTest, TheRoundsWeaponTypeIsLookedUpAtStart) {
     Engine::SceneObject& managerObject = Make("LevelManager");
-    managerObject.AddComponent<Skirmora::Core::LevelManager>();  // first weapon: Knife
+    auto& manager = managerObject.AddComponent<Skirmora::Core::LevelManager>();  // first weapon: Knife
     Engine::LogCapture log;
     TestFighter* fighter = InstantiateFighter();
     ASSERT_NE(fighter, nullptr);
     TestFighter& unarmed = MakeFighter("Unarmed", {0, 0, 0});
+    manager.player = fighter;
+    manager.enemy = &unarmed;
     Frame();
     EXPECT_FALSE(log.Contains("warning: Character Fighter has no weapon of type Knife"));
     EXPECT_TRUE(log.Contains("warning: Character Unarmed has no weapon of type Knife"));
     (void)unarmed;
 }
 
-TEST_F(CharacterTest, DirectionsToTheOpponent) {
+TEST_F(CharacterTest, DirectionsToTheOpponentAreUnitOrZeroNeverNaNFlattenedWhenAsked) {
     struct Case {
         const char* name;
         Engine::Vec3 enemyOffset;

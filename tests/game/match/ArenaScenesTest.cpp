@@ -20,6 +20,7 @@
 #include "game/gameplay/Enemy.h"
 #include "game/gameplay/PlayerController.h"
 #include "game/match/LevelManager.h"
+#include "game/match/MatchHud.h"
 #include "game/match/NextRoundPanel.h"
 #include "game/match/RoundResultPanel.h"
 #include "game/match/RoundWeaponCard.h"
@@ -55,6 +56,7 @@ protected:
         ASSERT_NE(Lanthorn::UI::UIManager::Instance(), nullptr) << "the arena's game manager loads the Menu scene";
         Frame();
         manager = LevelManager::Instance();
+        texts = manager ? manager->Object().GetComponent<Skirmora::Core::MatchHud>() : nullptr;
         ASSERT_NE(manager, nullptr);
         ASSERT_NE(manager->player, nullptr);
         ASSERT_NE(manager->enemy, nullptr);
@@ -81,6 +83,8 @@ protected:
     }
 
     LevelManager* manager = nullptr;
+    /// The fight's texts, beside the level manager.
+    Skirmora::Core::MatchHud* texts = nullptr;
 };
 
 TEST_P(ArenaScenesTest, BothFightersCarryTheirOwnBarsUnderTheirWorldInterface) {
@@ -121,8 +125,10 @@ TEST_P(ArenaScenesTest, TheLevelManagerHasItsPanelsLabelsAndOneWeaponPerTypeWith
     ASSERT_NE(manager->roundResultPanel, nullptr);
     ASSERT_NE(manager->nextRoundPanel->weaponCard, nullptr);
     ASSERT_NE(manager->roundResultPanel->card, nullptr);
-    for (Engine::Text* label : {manager->timerText, manager->roundText, manager->playerScoreText,
-                                manager->enemyScoreText, manager->scoreTextRoundBeginPanel})
+    ASSERT_NE(texts, nullptr);
+    EXPECT_EQ(texts->levelManager, manager);
+    for (Engine::Text* label : {texts->timerText, texts->roundText, texts->playerScoreText, texts->enemyScoreText,
+                                texts->scoreTextRoundBeginPanel, texts->gemText})
         EXPECT_NE(label, nullptr);
 
     ASSERT_EQ(manager->weapons.size(), AllWeaponTypes.size());
@@ -242,6 +248,19 @@ TEST_P(ArenaScenesTest, BothFightersHoldEachTypeWithTheTemplatesStatistics) {
     }
 }
 
+TEST_P(ArenaScenesTest, ThePlayersStrikesPayGemsThatTheHudShows) {
+    ClickOn("Start/StartButton");
+    Frame();
+    WaitForFight();
+    ASSERT_NE(texts->gemText, nullptr);
+    const int before = manager->GemCount();
+    manager->enemy->ONShotHit.Raise(*manager->player, 5);
+    EXPECT_EQ(manager->GemCount(), before);
+    manager->player->ONShotHit.Raise(*manager->enemy, 7);
+    EXPECT_EQ(manager->GemCount(), before + 7);
+    EXPECT_EQ(texts->gemText->GetText(), "Gems " + std::to_string(before + 7));
+}
+
 TEST_P(ArenaScenesTest, AMatchShowsItsPanelsAndCardsAndTheWinPanel) {
     // The HUD's card of the round's weapon: empty until the first round begins.
     auto* hud = ArenaObject("ArenaUI/RoundWeapon").GetComponent<Skirmora::UI::RoundWeaponCard>();
@@ -251,8 +270,8 @@ TEST_P(ArenaScenesTest, AMatchShowsItsPanelsAndCardsAndTheWinPanel) {
     ClickOn("Start/StartButton");
     Frame();
     EXPECT_TRUE(manager->roundBeginPanel->IsActive());
-    EXPECT_EQ(manager->roundText->GetText(), "1");
-    EXPECT_EQ(manager->timerText->GetText(), "ROUND 1");
+    EXPECT_EQ(texts->roundText->GetText(), "1");
+    EXPECT_EQ(texts->timerText->GetText(), "ROUND 1");
     WaitForFight();
     auto* playerBar = manager->player->Object().GetComponentInChildren<Skirmora::UI::WeaponBulletsBar>(true);
     ASSERT_NE(playerBar->CurrentWeapon(), nullptr);
@@ -294,7 +313,7 @@ TEST_P(ArenaScenesTest, AMatchShowsItsPanelsAndCardsAndTheWinPanel) {
         ASSERT_NE(played, nullptr);
         EXPECT_EQ(played->WeaponType(), rounds[round]);
         EXPECT_EQ(manager->roundResultPanel->text->GetText(), "WIN ROUND");
-        EXPECT_EQ(manager->playerScoreText->GetText(), std::to_string(round + 1));
+        EXPECT_EQ(texts->playerScoreText->GetText(), std::to_string(round + 1));
         // The result lasts 2 s; its card stores the round's experience when its count ends.
         Tick(2.0);
         const std::string key = std::string(Skirmora::Combat::WeaponTypeName(rounds[round])) + "Experience";

@@ -42,6 +42,8 @@ protected:
         Engine::SceneObject& object = Make("LevelManager");
         object.SetActive(false);
         manager = &object.AddComponent<LevelManager>();
+        manager->player = player;
+        manager->enemy = enemy;
         manager->firstWeapon = WeaponType::AR;
         manager->allWeapons = {WeaponType::Knife, WeaponType::AR, WeaponType::Bazooka, WeaponType::Shotgun};
         manager->weapons = {rifle, shotgun};
@@ -276,6 +278,8 @@ TEST_F(PanelTest, TheWinPanelShowsTheGemsAndAStarPerRoundWonFromTheThird) {
         Frame();
         Engine::SceneObject& record = Make("LevelManager");
         manager = &record.AddComponent<LevelManager>();
+        manager->player = player;
+        manager->enemy = enemy;
         for (int i = 0; i < c.roundsWon; ++i) EndRound(*enemy);
         manager->AddGem(7 + c.roundsWon);
 

@@ -30,7 +30,8 @@ std::string Scene(const std::string& find = "", const std::string& replace = "")
     {"name": "Next", "components": [{"type": "NextRoundPanel"}]},
     {"name": "Result", "components": [{"type": "RoundResultPanel"}]}]},
   {"name": "Match", "components": [
-    {"type": "LevelManager", "player": {"ref": "Player"}, "enemy": {"ref": "Enemy"}, "levelSpawnPointSystem": {"ref": "Spawns"}, "roundBeginPanel": {"ref": "UI/Begin"}, "nextRoundPanel": {"ref": "UI/Next"}, "roundResultPanel": {"ref": "UI/Result"}, "weapons": [{"ref": "Match/AR"}, {"ref": "Match/Knife"}]}],
+    {"type": "LevelManager", "player": {"ref": "Player"}, "enemy": {"ref": "Enemy"}, "levelSpawnPointSystem": {"ref": "Spawns"}, "roundBeginPanel": {"ref": "UI/Begin"}, "nextRoundPanel": {"ref": "UI/Next"}, "roundResultPanel": {"ref": "UI/Result"}, "weapons": [{"ref": "Match/AR"}, {"ref": "Match/Knife"}]},
+    {"type": "MatchHud", "levelManager": {"ref": "Match"}}],
    "children": [
     {"name": "AR", "components": [{"type": "Weapon", "weaponType": "AR"}]},
     {"name": "Knife", "components": [{"type": "Weapon", "weaponType": "Knife"}]}]},
@@ -81,6 +82,8 @@ TEST_F(RequiredReferencesTest, AFileMissingOneRequiredReferenceIsRefusedInOneLin
          "LevelManager needs its reference 'weapons'"},
         {"WeaponGap.json", R"({"ref": "Match/Knife"})", "null", "LevelManager", "Match",
          "LevelManager needs its reference 'weapons'"},
+        {"HudWithoutMatch.json", R"(, "levelManager": {"ref": "Match"})", "", "MatchHud", "Match",
+         "MatchHud needs its reference 'levelManager'"},
         {"NoPool.json", R"(, "projectilePoolerPrefab": "templates/projectiles/ProjectilePooler")", "", "WeaponHandler",
          "Player", "WeaponHandler needs its reference 'projectilePoolerPrefab'"},
         {"PoollessPool.json", "templates/projectiles/ProjectilePooler", "templates/projectiles/Bullet", "WeaponHandler",

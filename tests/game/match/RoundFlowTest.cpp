@@ -110,6 +110,28 @@ INSTANTIATE_TEST_SUITE_P(Matches, MatchOutcomeTest,
                                            MatchCase{"EvenCountsLose", 2, {true, false}, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(RoundFlowTest, TheHudWritesWhatTheMatchRaisesWhileEnabled) {
+    MakeLevelManager();
+    Frame();
+    level->AddGem(20);
+    level->AddGem(20);
+    EXPECT_EQ(level->GemCount(), 40);
+    EXPECT_EQ(hud->gemText->text, "Gems 40");
+    EXPECT_EQ(hud->playerScoreText->text, "0");
+    // The player's strikes pay, the opponent's do not; each pays also on a dead target.
+    enemy->Kill();
+    player->ONShotHit.Raise(*enemy, 7);
+    enemy->ONShotHit.Raise(*player, 9);
+    EXPECT_EQ(level->GemCount(), 47);
+    EXPECT_EQ(hud->gemText->text, "Gems 47");
+    EXPECT_EQ(hud->playerScoreText->text, "1");
+    // Disabled, the HUD no longer follows; the match still counts.
+    hud->SetEnabled(false);
+    level->AddGem(1);
+    EXPECT_EQ(level->GemCount(), 48);
+    EXPECT_EQ(hud->gemText->text, "Gems 47");
+}
+
 TEST_F(RoundFlowTest, PanelsAndFightersFollowTheRoundTimes) {
     MakeLevelManager();
     Frame();
@@ -119,9 +141,9 @@ TEST_F(RoundFlowTest, PanelsAndFightersFollowTheRoundTimes) {
     EXPECT_TRUE(roundBegin->IsActive());
     EXPECT_FALSE(nextRound->IsActive());
     EXPECT_TRUE(player->profileCamera->ActiveSelf() && enemy->profileCamera->ActiveSelf());
-    EXPECT_EQ(level->timerText->text, "ROUND 1");
-    EXPECT_EQ(level->roundText->text, "1");
-    EXPECT_EQ(level->scoreTextRoundBeginPanel->text, "0-0");
+    EXPECT_EQ(hud->timerText->text, "ROUND 1");
+    EXPECT_EQ(hud->roundText->text, "1");
+    EXPECT_EQ(hud->scoreTextRoundBeginPanel->text, "0-0");
     EXPECT_EQ(calls, (std::vector<std::string>{"Player ProfileCamera on", "Enemy ProfileCamera on"}));
     Tick(kPanel - 0.1);
     EXPECT_TRUE(roundBegin->IsActive());
@@ -142,8 +164,8 @@ TEST_F(RoundFlowTest, PanelsAndFightersFollowTheRoundTimes) {
     EXPECT_TRUE(result->winItem->ActiveSelf());
     EXPECT_FALSE(result->loseItem->ActiveSelf());
     EXPECT_EQ(result->card->CardWeapon(), WeaponOf(WeaponType::Knife));
-    EXPECT_EQ(level->playerScoreText->text, "1");
-    EXPECT_EQ(level->enemyScoreText->text, "0");
+    EXPECT_EQ(hud->playerScoreText->text, "1");
+    EXPECT_EQ(hud->enemyScoreText->text, "0");
     Tick(kPanel - 0.1);
     EXPECT_TRUE(result->IsActive());
     EXPECT_FALSE(nextRound->IsActive());
@@ -154,8 +176,8 @@ TEST_F(RoundFlowTest, PanelsAndFightersFollowTheRoundTimes) {
     EXPECT_TRUE(nextRound->IsActive());
     EXPECT_FALSE(nextRound->lastRound->ActiveSelf());
     EXPECT_EQ(nextRound->weaponCard->CardWeapon(), WeaponOf(WeaponType::Shotgun));
-    EXPECT_EQ(level->timerText->text, "ROUND 2");
-    EXPECT_EQ(level->scoreTextRoundBeginPanel->text, "1-0");
+    EXPECT_EQ(hud->timerText->text, "ROUND 2");
+    EXPECT_EQ(hud->scoreTextRoundBeginPanel->text, "1-0");
     EXPECT_EQ(Count("Player ProfileCamera on"), 0);  // round 1's introduction only
     Tick(kPanel);
     EXPECT_FALSE(nextRound->IsActive());
@@ -170,7 +192,7 @@ TEST_F(RoundFlowTest, PanelsAndFightersFollowTheRoundTimes) {
     EXPECT_TRUE(nextRound->IsActive());
     EXPECT_TRUE(nextRound->lastRound->ActiveSelf());
     EXPECT_TRUE(level->IsLastRound());
-    EXPECT_EQ(level->scoreTextRoundBeginPanel->text, "1-1");
+    EXPECT_EQ(hud->scoreTextRoundBeginPanel->text, "1-1");
     EXPECT_EQ(nextRound->weaponCard->CardWeapon(), WeaponOf(WeaponType::HandGun));
     Tick(kPanel);
 

@@ -16,6 +16,7 @@
 #include "game/core/LevelSpawnPointSystem.h"
 #include "game/gameplay/Character.h"
 #include "game/match/LevelManager.h"
+#include "game/match/MatchHud.h"
 #include "game/match/NextRoundPanel.h"
 #include "game/match/RoundResultPanel.h"
 #include "game/ui/GameUIPanel.h"
@@ -86,11 +87,15 @@ protected:
             manager.weapons.push_back(&weapon);
         }
         auto label = [&](const char* name) { return &Make(name, &object.GetNode()).AddComponent<Engine::Text>(); };
-        manager.timerText = label("Timer");
-        manager.roundText = label("Round");
-        manager.playerScoreText = label("PlayerScore");
-        manager.enemyScoreText = label("EnemyScore");
-        manager.scoreTextRoundBeginPanel = label("Standing");
+        auto& texts = object.AddComponent<Skirmora::Core::MatchHud>();
+        texts.levelManager = &manager;
+        texts.timerText = label("Timer");
+        texts.roundText = label("Round");
+        texts.playerScoreText = label("PlayerScore");
+        texts.enemyScoreText = label("EnemyScore");
+        texts.scoreTextRoundBeginPanel = label("Standing");
+        texts.gemText = label("Gems");
+        hud = &texts;
         object.SetActive(true);
         level = &manager;
         return manager;
@@ -116,6 +121,7 @@ protected:
 
     Lanthorn::Core::GameManager* gameManager = nullptr;
     LevelManager* level = nullptr;
+    Skirmora::Core::MatchHud* hud = nullptr;
     TestFighter* player = nullptr;
     TestFighter* enemy = nullptr;
     Skirmora::UI::GameUIPanel* roundBegin = nullptr;

@@ -9,6 +9,7 @@
 #include "kit/core/GameManager.h"
 #include "kit/core/SoundManager.h"
 #include "support/TestWorld.h"
+#include "tests/support/TestFighter.h"
 
 namespace {
 
@@ -23,6 +24,16 @@ protected:
         LevelManager* level = nullptr;
     };
 
+    /// A level manager with its two required fighters (bare test fighters).
+    static LevelManager& MakeLevel(Engine::World& into, const char* name) {
+        auto& level = into.CreateObject(name).AddComponent<LevelManager>();
+        level.player = &into.CreateObject("Player").AddComponent<TestSupport::TestFighter>();
+        auto& enemy = into.CreateObject("Enemy").AddComponent<TestSupport::TestFighter>();
+        enemy.isPlayer = false;
+        level.enemy = &enemy;
+        return level;
+    }
+
     // The game manager template and a bare level manager, built into `into` (the game
     // manager's scene has build index 0: no menu is loaded).
     static Held Populate(Engine::World& into) {
@@ -33,7 +44,7 @@ protected:
         EXPECT_NE(t, nullptr) << error;
         Held held;
         if (Engine::SceneObject* o = t ? into.Instantiate(*t) : nullptr) held.game = o->GetComponent<GameManager>();
-        held.level = &into.CreateObject("LevelManager").AddComponent<LevelManager>();
+        held.level = &MakeLevel(into, "LevelManager");
         into.Frame(TestSupport::kFrame);
         return held;
     }
@@ -67,7 +78,7 @@ TEST_F(ServicesTest, TwoWorldsSideBySideEachFindTheirOwnServices) {
 TEST_F(ServicesTest, AServiceGoesWithItsOwnerAndANewerOneStays) {
     const Held held = Populate(*world);
     ASSERT_TRUE(held.game);
-    LevelManager& newer = world->CreateObject("Newer").AddComponent<LevelManager>();
+    LevelManager& newer = MakeLevel(*world, "Newer");
     EXPECT_EQ(LevelManager::In(*world), &newer) << "the last one created is found";
     world->Destroy(held.level->Object());
     Frame();

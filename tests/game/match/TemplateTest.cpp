@@ -36,6 +36,8 @@ protected:
         Engine::SceneObject& object = Make("LevelManager");
         object.SetActive(false);
         auto& manager = object.AddComponent<Skirmora::Core::LevelManager>();
+        manager.player = &MakeFighter("Player", true);
+        manager.enemy = &MakeFighter("Enemy", false);
         manager.firstWeapon = WeaponType::CrossBow;
         manager.allWeapons = {WeaponType::CrossBow, WeaponType::HandGun, WeaponType::Bazooka};
         manager.weapons = {&MakeWeapon(WeaponType::CrossBow, 90, 2), &MakeWeapon(WeaponType::Bazooka)};
