@@ -19,7 +19,6 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Application.h"
 #include "engine/core/Assets.h"
-#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/Random.h"
@@ -31,6 +30,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/InputEvents.h"
+#include "engine/platform/PlatformFiles.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/UITypes.h"
@@ -112,6 +112,7 @@ void RegisterAllTypes() {
 
 int RunGame(const AppOptions& given, const std::function<void()>& afterFrame) {
     AppOptions options = given;
+    Engine::Files::UsePlatformReader();
     Engine::Time::Reset();
     Engine::Time::SetTimeScale(1.0f);
     gStopSignal = 0;

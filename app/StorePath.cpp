@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/PreferenceStore.h"
+#include "engine/platform/PlatformFiles.h"
 
 namespace {
 namespace fs = std::filesystem;

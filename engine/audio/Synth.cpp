@@ -60,33 +60,6 @@ size_t StartIndex(float atSeconds, int sampleRate) {
     return static_cast<size_t>(std::lround(std::max(atSeconds, 0.0f) * sampleRate));
 }
 
-// Shorthands for the sound table.
-Tone T(Wave wave, float startHz, float endHz, float seconds, float decay, float gain, float attack = 0.003f) {
-    Tone t;
-    t.wave = wave;
-    t.startHz = startHz;
-    t.endHz = endHz;
-    t.seconds = seconds;
-    t.decaySeconds = decay;
-    t.gain = gain;
-    t.attackSeconds = attack;
-    return t;
-}
-
-NoiseBurst N(float seconds, float decay, float lowHz, float highHz, float highEndHz, float gain, uint32_t seed,
-             float attack = 0.001f) {
-    NoiseBurst n;
-    n.seconds = seconds;
-    n.decaySeconds = decay;
-    n.lowHz = lowHz;
-    n.highHz = highHz;
-    n.highEndHz = highEndHz;
-    n.gain = gain;
-    n.seed = seed;
-    n.attackSeconds = attack;
-    return n;
-}
-
 class Builder {
 public:
     explicit Builder(int sampleRate) : _rate(sampleRate) {}
@@ -117,25 +90,33 @@ private:
 std::vector<float> Shot(int rate, float seconds, float crackDecay, float brightHz, float thumpHz, float tail,
                         uint32_t seed) {
     return Builder(rate)
-        .Add(0.0f, N(seconds, crackDecay, 250.0f, brightHz, brightHz * 0.25f, 1.0f, seed))
-        .Add(0.0f, T(Wave::Sine, thumpHz, thumpHz * 0.35f, seconds * 0.8f, crackDecay * 1.3f, 0.7f, 0.001f))
-        .Add(0.004f, N(seconds * 1.6f, tail, 90.0f, 1400.0f, 500.0f, 0.3f, seed + 7))
+        .Add(0.0f, NoiseBurst{.seconds = seconds, .attackSeconds = 0.001f, .decaySeconds = crackDecay, .lowHz = 250.0f,
+                              .highHz = brightHz, .highEndHz = brightHz * 0.25f, .gain = 1.0f, .seed = seed})
+        .Add(0.0f, Tone{.wave = Wave::Sine, .startHz = thumpHz, .endHz = thumpHz * 0.35f, .seconds = seconds * 0.8f,
+                        .attackSeconds = 0.001f, .decaySeconds = crackDecay * 1.3f, .gain = 0.7f})
+        .Add(0.004f, NoiseBurst{.seconds = seconds * 1.6f, .attackSeconds = 0.001f, .decaySeconds = tail,
+                                .lowHz = 90.0f, .highHz = 1400.0f, .highEndHz = 500.0f, .gain = 0.3f, .seed = seed + 7})
         .Done(0.85f);
 }
 
 // A projectile striking a body: a muffled noise thud and a falling tone.
 std::vector<float> Thud(int rate, float seconds, float decay, float highHz, float toneHz, uint32_t seed) {
     return Builder(rate)
-        .Add(0.0f, N(seconds, decay, 70.0f, highHz, highHz * 0.25f, 0.9f, seed))
-        .Add(0.0f, T(Wave::Sine, toneHz, toneHz * 0.4f, seconds * 0.9f, decay, 0.6f, 0.001f))
+        .Add(0.0f, NoiseBurst{.seconds = seconds, .attackSeconds = 0.001f, .decaySeconds = decay, .lowHz = 70.0f,
+                              .highHz = highHz, .highEndHz = highHz * 0.25f, .gain = 0.9f, .seed = seed})
+        .Add(0.0f, Tone{.wave = Wave::Sine, .startHz = toneHz, .endHz = toneHz * 0.4f, .seconds = seconds * 0.9f,
+                        .attackSeconds = 0.001f, .decaySeconds = decay, .gain = 0.6f})
         .Done(0.8f);
 }
 
 std::vector<float> Footstep(int rate, float highHz, float toneHz, float scuffAt, uint32_t seed) {
     return Builder(rate)
-        .Add(0.0f, N(0.09f, 0.022f, 40.0f, highHz, highHz * 0.45f, 0.9f, seed, 0.004f))
-        .Add(0.0f, T(Wave::Sine, toneHz, toneHz * 0.65f, 0.07f, 0.02f, 0.45f, 0.003f))
-        .Add(scuffAt, N(0.05f, 0.012f, 900.0f, 3500.0f, 2000.0f, 0.2f, seed + 3, 0.003f))
+        .Add(0.0f, NoiseBurst{.seconds = 0.09f, .attackSeconds = 0.004f, .decaySeconds = 0.022f, .lowHz = 40.0f,
+                              .highHz = highHz, .highEndHz = highHz * 0.45f, .gain = 0.9f, .seed = seed})
+        .Add(0.0f, Tone{.wave = Wave::Sine, .startHz = toneHz, .endHz = toneHz * 0.65f, .seconds = 0.07f,
+                        .attackSeconds = 0.003f, .decaySeconds = 0.02f, .gain = 0.45f})
+        .Add(scuffAt, NoiseBurst{.seconds = 0.05f, .attackSeconds = 0.003f, .decaySeconds = 0.012f, .lowHz = 900.0f,
+                                 .highHz = 3500.0f, .highEndHz = 2000.0f, .gain = 0.2f, .seed = seed + 3})
         .Done(0.5f);
 }
 
@@ -181,7 +162,8 @@ std::vector<float> Ambient(int rate) {
             }
         }
     // Chimes added around the loop: the one near the end rings on into the start.
-    Tone chime = T(Wave::Sine, 659.25f, 659.25f, 2.5f, 0.8f, 0.05f, 0.01f);
+    Tone chime{.wave = Wave::Sine, .startHz = 659.25f, .endHz = 659.25f, .seconds = 2.5f, .attackSeconds = 0.01f,
+                      .decaySeconds = 0.8f, .gain = 0.05f};
     chime.vibratoDepth = 0.002f;
     chime.vibratoHz = 4.0f;
     const std::pair<float, float> chimes[] = {{1.0f, 659.25f}, {3.1f, 987.75f}, {5.2f, 784.0f}, {7.4f, 1318.5f}};
@@ -201,33 +183,44 @@ const std::vector<std::pair<std::string, Maker>>& Table() {
         // The kit's effects.
         t.emplace_back("Click", [](int r) {
             return Builder(r)
-                .Add(0.0f, T(Wave::Sine, 1800.0f, 1500.0f, 0.03f, 0.008f, 0.6f, 0.001f))
-                .Add(0.0f, N(0.012f, 0.002f, 3000.0f, 10000.0f, 10000.0f, 0.3f, 5))
+                .Add(0.0f, Tone{.wave = Wave::Sine, .startHz = 1800.0f, .endHz = 1500.0f, .seconds = 0.03f,
+                                .attackSeconds = 0.001f, .decaySeconds = 0.008f, .gain = 0.6f})
+                .Add(0.0f, NoiseBurst{.seconds = 0.012f, .attackSeconds = 0.001f, .decaySeconds = 0.002f,
+                                      .lowHz = 3000.0f, .highHz = 10000.0f, .highEndHz = 10000.0f, .gain = 0.3f,
+                                      .seed = 5})
                 .Done(0.7f);
         });
         t.emplace_back("Win", [](int r) {
             Builder b(r);
             const float notes[] = {523.25f, 659.25f, 783.99f};
             for (int i = 0; i < 3; ++i) {
-                b.Add(0.11f * i, T(Wave::Triangle, notes[i], notes[i], 0.3f, 0.14f, 0.5f));
-                b.Add(0.11f * i, T(Wave::Sine, notes[i] * 2, notes[i] * 2, 0.25f, 0.08f, 0.15f));
+                b.Add(0.11f * i, Tone{.wave = Wave::Triangle, .startHz = notes[i], .endHz = notes[i], .seconds = 0.3f,
+                                      .attackSeconds = 0.003f, .decaySeconds = 0.14f, .gain = 0.5f});
+                b.Add(0.11f * i, Tone{.wave = Wave::Sine, .startHz = notes[i] * 2, .endHz = notes[i] * 2,
+                                      .seconds = 0.25f, .attackSeconds = 0.003f, .decaySeconds = 0.08f, .gain = 0.15f});
             }
-            Tone top = T(Wave::Triangle, 1046.5f, 1046.5f, 0.9f, 0.35f, 0.55f);
+            Tone top = Tone{.wave = Wave::Triangle, .startHz = 1046.5f, .endHz = 1046.5f, .seconds = 0.9f,
+                            .attackSeconds = 0.003f, .decaySeconds = 0.35f, .gain = 0.55f};
             top.vibratoDepth = 0.006f;
             top.vibratoHz = 5.5f;
             b.Add(0.33f, top);
-            b.Add(0.33f, T(Wave::Sine, 783.99f, 783.99f, 0.8f, 0.3f, 0.2f));
-            b.Add(0.33f, T(Wave::Sine, 659.25f, 659.25f, 0.8f, 0.3f, 0.15f));
+            b.Add(0.33f, Tone{.wave = Wave::Sine, .startHz = 783.99f, .endHz = 783.99f, .seconds = 0.8f,
+                              .attackSeconds = 0.003f, .decaySeconds = 0.3f, .gain = 0.2f});
+            b.Add(0.33f, Tone{.wave = Wave::Sine, .startHz = 659.25f, .endHz = 659.25f, .seconds = 0.8f,
+                              .attackSeconds = 0.003f, .decaySeconds = 0.3f, .gain = 0.15f});
             return b.Done(0.8f);
         });
         t.emplace_back("Lose", [](int r) {
             Builder b(r);
             const float notes[] = {392.0f, 369.99f, 349.23f};
             for (int i = 0; i < 3; ++i) {
-                b.Add(0.26f * i, T(Wave::Square, notes[i], notes[i] * 0.98f, 0.26f, 0.3f, 0.25f, 0.01f));
-                b.Add(0.26f * i, T(Wave::Triangle, notes[i], notes[i] * 0.98f, 0.26f, 0.3f, 0.3f, 0.01f));
+                b.Add(0.26f * i, Tone{.wave = Wave::Square, .startHz = notes[i], .endHz = notes[i] * 0.98f,
+                                      .seconds = 0.26f, .attackSeconds = 0.01f, .decaySeconds = 0.3f, .gain = 0.25f});
+                b.Add(0.26f * i, Tone{.wave = Wave::Triangle, .startHz = notes[i], .endHz = notes[i] * 0.98f,
+                                      .seconds = 0.26f, .attackSeconds = 0.01f, .decaySeconds = 0.3f, .gain = 0.3f});
             }
-            Tone last = T(Wave::Square, 329.63f, 246.94f, 1.0f, 0.5f, 0.25f, 0.01f);
+            Tone last = Tone{.wave = Wave::Square, .startHz = 329.63f, .endHz = 246.94f, .seconds = 1.0f,
+                             .attackSeconds = 0.01f, .decaySeconds = 0.5f, .gain = 0.25f};
             last.vibratoDepth = 0.012f;
             last.vibratoHz = 6.0f;
             b.Add(0.78f, last);
@@ -238,21 +231,28 @@ const std::vector<std::pair<std::string, Maker>>& Table() {
         });
         t.emplace_back("StartGame", [](int r) {
             return Builder(r)
-                .Add(0.0f, T(Wave::Triangle, 300.0f, 1200.0f, 0.25f, 0.2f, 0.4f, 0.02f))
-                .Add(0.2f, T(Wave::Square, 783.99f, 783.99f, 0.2f, 0.1f, 0.3f))
-                .Add(0.3f, T(Wave::Square, 1174.66f, 1174.66f, 0.45f, 0.18f, 0.3f))
+                .Add(0.0f, Tone{.wave = Wave::Triangle, .startHz = 300.0f, .endHz = 1200.0f, .seconds = 0.25f,
+                                .attackSeconds = 0.02f, .decaySeconds = 0.2f, .gain = 0.4f})
+                .Add(0.2f, Tone{.wave = Wave::Square, .startHz = 783.99f, .endHz = 783.99f, .seconds = 0.2f,
+                                .attackSeconds = 0.003f, .decaySeconds = 0.1f, .gain = 0.3f})
+                .Add(0.3f, Tone{.wave = Wave::Square, .startHz = 1174.66f, .endHz = 1174.66f, .seconds = 0.45f,
+                                .attackSeconds = 0.003f, .decaySeconds = 0.18f, .gain = 0.3f})
                 .Done(0.8f);
         });
         t.emplace_back("Coin", [](int r) {
             return Builder(r)
-                .Add(0.0f, T(Wave::Square, 987.77f, 987.77f, 0.075f, 1.0f, 0.4f, 0.001f))
-                .Add(0.075f, T(Wave::Square, 1318.51f, 1318.51f, 0.3f, 0.11f, 0.4f, 0.001f))
+                .Add(0.0f, Tone{.wave = Wave::Square, .startHz = 987.77f, .endHz = 987.77f, .seconds = 0.075f,
+                                .attackSeconds = 0.001f, .decaySeconds = 1.0f, .gain = 0.4f})
+                .Add(0.075f, Tone{.wave = Wave::Square, .startHz = 1318.51f, .endHz = 1318.51f, .seconds = 0.3f,
+                                  .attackSeconds = 0.001f, .decaySeconds = 0.11f, .gain = 0.4f})
                 .Done(0.7f);
         });
         t.emplace_back("Score", [](int r) {
             return Builder(r)
-                .Add(0.0f, T(Wave::Sine, 700.0f, 1400.0f, 0.12f, 0.06f, 0.6f))
-                .Add(0.06f, T(Wave::Triangle, 1400.0f, 2100.0f, 0.12f, 0.05f, 0.3f))
+                .Add(0.0f, Tone{.wave = Wave::Sine, .startHz = 700.0f, .endHz = 1400.0f, .seconds = 0.12f,
+                                .attackSeconds = 0.003f, .decaySeconds = 0.06f, .gain = 0.6f})
+                .Add(0.06f, Tone{.wave = Wave::Triangle, .startHz = 1400.0f, .endHz = 2100.0f, .seconds = 0.12f,
+                                 .attackSeconds = 0.003f, .decaySeconds = 0.05f, .gain = 0.3f})
                 .Done(0.7f);
         });
 
@@ -260,41 +260,59 @@ const std::vector<std::pair<std::string, Maker>>& Table() {
         t.emplace_back("FireAR", [](int r) { return Shot(r, 0.16f, 0.035f, 6000.0f, 160.0f, 0.08f, 11); });
         t.emplace_back("FireBazooka", [](int r) {
             return Builder(r)
-                .Add(0.0f, N(0.06f, 0.012f, 200.0f, 5000.0f, 2000.0f, 0.8f, 21))
-                .Add(0.01f, N(1.0f, 0.4f, 150.0f, 800.0f, 3000.0f, 0.8f, 22, 0.08f))
-                .Add(0.0f, T(Wave::Saw, 70.0f, 45.0f, 0.6f, 0.25f, 0.35f, 0.02f))
+                .Add(0.0f, NoiseBurst{.seconds = 0.06f, .attackSeconds = 0.001f, .decaySeconds = 0.012f,
+                                      .lowHz = 200.0f, .highHz = 5000.0f, .highEndHz = 2000.0f, .gain = 0.8f,
+                                      .seed = 21})
+                .Add(0.01f, NoiseBurst{.seconds = 1.0f, .attackSeconds = 0.08f, .decaySeconds = 0.4f, .lowHz = 150.0f,
+                                       .highHz = 800.0f, .highEndHz = 3000.0f, .gain = 0.8f, .seed = 22})
+                .Add(0.0f, Tone{.wave = Wave::Saw, .startHz = 70.0f, .endHz = 45.0f, .seconds = 0.6f,
+                                .attackSeconds = 0.02f, .decaySeconds = 0.25f, .gain = 0.35f})
                 .Done(0.85f);
         });
         t.emplace_back("FireShotgun", [](int r) {
             return Builder(r)
-                .Add(0.0f, N(0.5f, 0.09f, 80.0f, 5000.0f, 800.0f, 1.0f, 31))
-                .Add(0.01f, N(0.3f, 0.05f, 600.0f, 7000.0f, 2000.0f, 0.4f, 32))
-                .Add(0.0f, T(Wave::Sine, 110.0f, 40.0f, 0.3f, 0.1f, 0.9f, 0.001f))
+                .Add(0.0f, NoiseBurst{.seconds = 0.5f, .attackSeconds = 0.001f, .decaySeconds = 0.09f, .lowHz = 80.0f,
+                                      .highHz = 5000.0f, .highEndHz = 800.0f, .gain = 1.0f, .seed = 31})
+                .Add(0.01f, NoiseBurst{.seconds = 0.3f, .attackSeconds = 0.001f, .decaySeconds = 0.05f, .lowHz = 600.0f,
+                                       .highHz = 7000.0f, .highEndHz = 2000.0f, .gain = 0.4f, .seed = 32})
+                .Add(0.0f, Tone{.wave = Wave::Sine, .startHz = 110.0f, .endHz = 40.0f, .seconds = 0.3f,
+                                .attackSeconds = 0.001f, .decaySeconds = 0.1f, .gain = 0.9f})
                 .Done(0.9f);
         });
         t.emplace_back("FireHandGun", [](int r) { return Shot(r, 0.2f, 0.04f, 7000.0f, 180.0f, 0.07f, 41); });
         t.emplace_back("FireSmg", [](int r) { return Shot(r, 0.09f, 0.02f, 8000.0f, 220.0f, 0.04f, 51); });
         t.emplace_back("FireSniper", [](int r) {
             return Builder(r)
-                .Add(0.0f, N(0.05f, 0.008f, 1500.0f, 12000.0f, 12000.0f, 1.0f, 61))
-                .Add(0.002f, N(0.8f, 0.2f, 60.0f, 2500.0f, 400.0f, 0.7f, 62))
-                .Add(0.0f, T(Wave::Sine, 90.0f, 35.0f, 0.5f, 0.15f, 0.7f, 0.001f))
+                .Add(0.0f, NoiseBurst{.seconds = 0.05f, .attackSeconds = 0.001f, .decaySeconds = 0.008f,
+                                      .lowHz = 1500.0f, .highHz = 12000.0f, .highEndHz = 12000.0f, .gain = 1.0f,
+                                      .seed = 61})
+                .Add(0.002f, NoiseBurst{.seconds = 0.8f, .attackSeconds = 0.001f, .decaySeconds = 0.2f, .lowHz = 60.0f,
+                                        .highHz = 2500.0f, .highEndHz = 400.0f, .gain = 0.7f, .seed = 62})
+                .Add(0.0f, Tone{.wave = Wave::Sine, .startHz = 90.0f, .endHz = 35.0f, .seconds = 0.5f,
+                                .attackSeconds = 0.001f, .decaySeconds = 0.15f, .gain = 0.7f})
                 .Done(0.9f);
         });
         t.emplace_back("FireKnife", [](int r) {
-            return Builder(r).Add(0.0f, N(0.22f, 0.05f, 1500.0f, 3000.0f, 9000.0f, 0.8f, 71, 0.06f)).Done(0.6f);
+            return Builder(r).Add(0.0f, NoiseBurst{.seconds = 0.22f, .attackSeconds = 0.06f, .decaySeconds = 0.05f,
+                                                   .lowHz = 1500.0f, .highHz = 3000.0f, .highEndHz = 9000.0f,
+                                                   .gain = 0.8f, .seed = 71}).Done(0.6f);
         });
         t.emplace_back("FireAxe", [](int r) {
             return Builder(r)
-                .Add(0.0f, N(0.35f, 0.08f, 300.0f, 900.0f, 3500.0f, 0.9f, 81, 0.1f))
-                .Add(0.0f, T(Wave::Sine, 140.0f, 90.0f, 0.3f, 0.1f, 0.2f, 0.08f))
+                .Add(0.0f, NoiseBurst{.seconds = 0.35f, .attackSeconds = 0.1f, .decaySeconds = 0.08f, .lowHz = 300.0f,
+                                      .highHz = 900.0f, .highEndHz = 3500.0f, .gain = 0.9f, .seed = 81})
+                .Add(0.0f, Tone{.wave = Wave::Sine, .startHz = 140.0f, .endHz = 90.0f, .seconds = 0.3f,
+                                .attackSeconds = 0.08f, .decaySeconds = 0.1f, .gain = 0.2f})
                 .Done(0.7f);
         });
         t.emplace_back("FireCrossBow", [](int r) {
             return Builder(r)
                 .Pluck(0.0f, 196.0f, 0.45f, 0.8f, 91)
-                .Add(0.0f, N(0.02f, 0.004f, 2000.0f, 9000.0f, 9000.0f, 0.5f, 92))
-                .Add(0.0f, T(Wave::Triangle, 392.0f, 380.0f, 0.3f, 0.08f, 0.2f))
+                .Add(0.0f, NoiseBurst{.seconds = 0.02f, .attackSeconds = 0.001f, .decaySeconds = 0.004f,
+                                      .lowHz = 2000.0f, .highHz = 9000.0f, .highEndHz = 9000.0f, .gain = 0.5f,
+                                      .seed = 92})
+                .Add(0.0f, Tone{.wave = Wave::Triangle, .startHz = 392.0f, .endHz = 380.0f, .seconds = 0.3f,
+                                .attackSeconds = 0.003f, .decaySeconds = 0.08f, .gain = 0.2f})
                 .Done(0.75f);
         });
 
@@ -302,17 +320,24 @@ const std::vector<std::pair<std::string, Maker>>& Table() {
         t.emplace_back("HitAR", [](int r) { return Thud(r, 0.12f, 0.03f, 2500.0f, 200.0f, 111); });
         t.emplace_back("HitBazooka", [](int r) {
             return Builder(r)
-                .Add(0.0f, N(1.4f, 0.35f, 30.0f, 3000.0f, 300.0f, 1.0f, 121, 0.005f))
-                .Add(0.0f, T(Wave::Sine, 80.0f, 30.0f, 1.0f, 0.3f, 0.8f, 0.002f))
-                .Add(0.05f, N(0.6f, 0.15f, 2000.0f, 6000.0f, 6000.0f, 0.2f, 122))
+                .Add(0.0f, NoiseBurst{.seconds = 1.4f, .attackSeconds = 0.005f, .decaySeconds = 0.35f, .lowHz = 30.0f,
+                                      .highHz = 3000.0f, .highEndHz = 300.0f, .gain = 1.0f, .seed = 121})
+                .Add(0.0f, Tone{.wave = Wave::Sine, .startHz = 80.0f, .endHz = 30.0f, .seconds = 1.0f,
+                                .attackSeconds = 0.002f, .decaySeconds = 0.3f, .gain = 0.8f})
+                .Add(0.05f, NoiseBurst{.seconds = 0.6f, .attackSeconds = 0.001f, .decaySeconds = 0.15f,
+                                       .lowHz = 2000.0f, .highHz = 6000.0f, .highEndHz = 6000.0f, .gain = 0.2f,
+                                       .seed = 122})
                 .Done(0.95f);
         });
         t.emplace_back("HitShotgun", [](int r) {
             Builder b(r);
             const float at[] = {0.0f, 0.015f, 0.031f, 0.052f};
             for (int i = 0; i < 4; ++i) {
-                b.Add(at[i], N(0.08f, 0.018f, 100.0f, 3000.0f, 800.0f, 0.6f, 131 + i));
-                b.Add(at[i], T(Wave::Sine, 220.0f - 20.0f * i, 90.0f, 0.06f, 0.02f, 0.35f, 0.001f));
+                b.Add(at[i], NoiseBurst{.seconds = 0.08f, .attackSeconds = 0.001f, .decaySeconds = 0.018f,
+                                        .lowHz = 100.0f, .highHz = 3000.0f, .highEndHz = 800.0f, .gain = 0.6f,
+                                        .seed = static_cast<uint32_t>(131 + i)});
+                b.Add(at[i], Tone{.wave = Wave::Sine, .startHz = 220.0f - 20.0f * i, .endHz = 90.0f, .seconds = 0.06f,
+                                  .attackSeconds = 0.001f, .decaySeconds = 0.02f, .gain = 0.35f});
             }
             return b.Done(0.8f);
         });
@@ -320,30 +345,45 @@ const std::vector<std::pair<std::string, Maker>>& Table() {
         t.emplace_back("HitSmg", [](int r) { return Thud(r, 0.08f, 0.02f, 3500.0f, 260.0f, 151); });
         t.emplace_back("HitSniper", [](int r) {
             return Builder(r)
-                .Add(0.0f, N(0.15f, 0.03f, 100.0f, 4000.0f, 800.0f, 1.0f, 161))
-                .Add(0.0f, T(Wave::Sine, 150.0f, 60.0f, 0.15f, 0.05f, 0.8f, 0.001f))
-                .Add(0.0f, T(Wave::Sine, 1200.0f, 1180.0f, 0.3f, 0.08f, 0.1f))
+                .Add(0.0f, NoiseBurst{.seconds = 0.15f, .attackSeconds = 0.001f, .decaySeconds = 0.03f, .lowHz = 100.0f,
+                                      .highHz = 4000.0f, .highEndHz = 800.0f, .gain = 1.0f, .seed = 161})
+                .Add(0.0f, Tone{.wave = Wave::Sine, .startHz = 150.0f, .endHz = 60.0f, .seconds = 0.15f,
+                                .attackSeconds = 0.001f, .decaySeconds = 0.05f, .gain = 0.8f})
+                .Add(0.0f, Tone{.wave = Wave::Sine, .startHz = 1200.0f, .endHz = 1180.0f, .seconds = 0.3f,
+                                .attackSeconds = 0.003f, .decaySeconds = 0.08f, .gain = 0.1f})
                 .Done(0.85f);
         });
         t.emplace_back("HitKnife", [](int r) {
             Builder b(r);
-            b.Add(0.0f, N(0.07f, 0.015f, 2000.0f, 9000.0f, 4000.0f, 0.7f, 171));
-            b.Add(0.0f, T(Wave::Sine, 180.0f, 90.0f, 0.06f, 0.02f, 0.4f, 0.001f));
-            for (float hz : {2350.0f, 3720.0f, 5130.0f}) b.Add(0.002f, T(Wave::Sine, hz, hz, 0.25f, 0.06f, 0.12f));
+            b.Add(0.0f, NoiseBurst{.seconds = 0.07f, .attackSeconds = 0.001f, .decaySeconds = 0.015f, .lowHz = 2000.0f,
+                                   .highHz = 9000.0f, .highEndHz = 4000.0f, .gain = 0.7f, .seed = 171});
+            b.Add(0.0f, Tone{.wave = Wave::Sine, .startHz = 180.0f, .endHz = 90.0f, .seconds = 0.06f,
+                             .attackSeconds = 0.001f, .decaySeconds = 0.02f, .gain = 0.4f});
+            for (float hz : {2350.0f, 3720.0f, 5130.0f}) b.Add(0.002f, Tone{.wave = Wave::Sine, .startHz = hz,
+                                                                            .endHz = hz, .seconds = 0.25f,
+                                                                            .attackSeconds = 0.003f,
+                                                                            .decaySeconds = 0.06f, .gain = 0.12f});
             return b.Done(0.7f);
         });
         t.emplace_back("HitAxe", [](int r) {
             return Builder(r)
-                .Add(0.0f, N(0.15f, 0.03f, 60.0f, 1800.0f, 500.0f, 1.0f, 181))
-                .Add(0.0f, T(Wave::Sine, 120.0f, 60.0f, 0.12f, 0.04f, 0.8f, 0.001f))
-                .Add(0.005f, N(0.06f, 0.02f, 1200.0f, 5000.0f, 5000.0f, 0.4f, 182))
+                .Add(0.0f, NoiseBurst{.seconds = 0.15f, .attackSeconds = 0.001f, .decaySeconds = 0.03f, .lowHz = 60.0f,
+                                      .highHz = 1800.0f, .highEndHz = 500.0f, .gain = 1.0f, .seed = 181})
+                .Add(0.0f, Tone{.wave = Wave::Sine, .startHz = 120.0f, .endHz = 60.0f, .seconds = 0.12f,
+                                .attackSeconds = 0.001f, .decaySeconds = 0.04f, .gain = 0.8f})
+                .Add(0.005f, NoiseBurst{.seconds = 0.06f, .attackSeconds = 0.001f, .decaySeconds = 0.02f,
+                                        .lowHz = 1200.0f, .highHz = 5000.0f, .highEndHz = 5000.0f, .gain = 0.4f,
+                                        .seed = 182})
                 .Done(0.85f);
         });
         t.emplace_back("HitCrossBow", [](int r) {
             return Builder(r)
-                .Add(0.0f, T(Wave::Triangle, 320.0f, 260.0f, 0.12f, 0.03f, 0.7f, 0.001f))
-                .Add(0.0f, N(0.05f, 0.01f, 500.0f, 5000.0f, 5000.0f, 0.5f, 191))
-                .Add(0.0f, T(Wave::Sine, 95.0f, 95.0f, 0.15f, 0.05f, 0.4f, 0.002f))
+                .Add(0.0f, Tone{.wave = Wave::Triangle, .startHz = 320.0f, .endHz = 260.0f, .seconds = 0.12f,
+                                .attackSeconds = 0.001f, .decaySeconds = 0.03f, .gain = 0.7f})
+                .Add(0.0f, NoiseBurst{.seconds = 0.05f, .attackSeconds = 0.001f, .decaySeconds = 0.01f, .lowHz = 500.0f,
+                                      .highHz = 5000.0f, .highEndHz = 5000.0f, .gain = 0.5f, .seed = 191})
+                .Add(0.0f, Tone{.wave = Wave::Sine, .startHz = 95.0f, .endHz = 95.0f, .seconds = 0.15f,
+                                .attackSeconds = 0.002f, .decaySeconds = 0.05f, .gain = 0.4f})
                 .Done(0.8f);
         });
 
@@ -351,8 +391,12 @@ const std::vector<std::pair<std::string, Maker>>& Table() {
         t.emplace_back("Heal", [](int r) {
             Builder b(r);
             const float notes[] = {523.25f, 659.25f, 880.0f};
-            for (int i = 0; i < 3; ++i) b.Add(0.07f * i, T(Wave::Sine, notes[i], notes[i] * 1.02f, 0.35f, 0.16f, 0.45f, 0.01f));
-            Tone shimmer = T(Wave::Triangle, 1760.0f, 1760.0f, 0.4f, 0.18f, 0.15f, 0.02f);
+            for (int i = 0; i < 3; ++i) b.Add(0.07f * i, Tone{.wave = Wave::Sine, .startHz = notes[i],
+                                                              .endHz = notes[i] * 1.02f, .seconds = 0.35f,
+                                                              .attackSeconds = 0.01f, .decaySeconds = 0.16f,
+                                                              .gain = 0.45f});
+            Tone shimmer = Tone{.wave = Wave::Triangle, .startHz = 1760.0f, .endHz = 1760.0f, .seconds = 0.4f,
+                                .attackSeconds = 0.02f, .decaySeconds = 0.18f, .gain = 0.15f};
             shimmer.vibratoDepth = 0.01f;
             shimmer.vibratoHz = 7.0f;
             b.Add(0.14f, shimmer);
@@ -365,29 +409,40 @@ const std::vector<std::pair<std::string, Maker>>& Table() {
         // Moves and the round's moments.
         t.emplace_back("Roll", [](int r) {
             return Builder(r)
-                .Add(0.0f, N(0.26f, 0.12f, 300.0f, 1200.0f, 5000.0f, 0.9f, 231, 0.06f))
-                .Add(0.02f, T(Wave::Sine, 180.0f, 90.0f, 0.2f, 0.08f, 0.25f, 0.02f))
+                .Add(0.0f, NoiseBurst{.seconds = 0.26f, .attackSeconds = 0.06f, .decaySeconds = 0.12f, .lowHz = 300.0f,
+                                      .highHz = 1200.0f, .highEndHz = 5000.0f, .gain = 0.9f, .seed = 231})
+                .Add(0.02f, Tone{.wave = Wave::Sine, .startHz = 180.0f, .endHz = 90.0f, .seconds = 0.2f,
+                                 .attackSeconds = 0.02f, .decaySeconds = 0.08f, .gain = 0.25f})
                 .Done(0.6f);
         });
         t.emplace_back("RoundStart", [](int r) {
             return Builder(r)
-                .Add(0.0f, T(Wave::Square, 587.33f, 587.33f, 0.12f, 0.08f, 0.3f))
-                .Add(0.25f, T(Wave::Square, 587.33f, 587.33f, 0.12f, 0.08f, 0.3f))
-                .Add(0.5f, T(Wave::Square, 1174.66f, 1174.66f, 0.35f, 0.15f, 0.35f))
-                .Add(0.5f, T(Wave::Triangle, 587.33f, 587.33f, 0.35f, 0.15f, 0.3f))
+                .Add(0.0f, Tone{.wave = Wave::Square, .startHz = 587.33f, .endHz = 587.33f, .seconds = 0.12f,
+                                .attackSeconds = 0.003f, .decaySeconds = 0.08f, .gain = 0.3f})
+                .Add(0.25f, Tone{.wave = Wave::Square, .startHz = 587.33f, .endHz = 587.33f, .seconds = 0.12f,
+                                 .attackSeconds = 0.003f, .decaySeconds = 0.08f, .gain = 0.3f})
+                .Add(0.5f, Tone{.wave = Wave::Square, .startHz = 1174.66f, .endHz = 1174.66f, .seconds = 0.35f,
+                                .attackSeconds = 0.003f, .decaySeconds = 0.15f, .gain = 0.35f})
+                .Add(0.5f, Tone{.wave = Wave::Triangle, .startHz = 587.33f, .endHz = 587.33f, .seconds = 0.35f,
+                                .attackSeconds = 0.003f, .decaySeconds = 0.15f, .gain = 0.3f})
                 .Done(0.75f);
         });
         t.emplace_back("RoundWin", [](int r) {
             return Builder(r)
-                .Add(0.0f, T(Wave::Triangle, 659.25f, 659.25f, 0.14f, 0.08f, 0.5f))
-                .Add(0.12f, T(Wave::Triangle, 987.77f, 987.77f, 0.4f, 0.18f, 0.5f))
-                .Add(0.12f, T(Wave::Sine, 1318.51f, 1318.51f, 0.4f, 0.15f, 0.2f))
+                .Add(0.0f, Tone{.wave = Wave::Triangle, .startHz = 659.25f, .endHz = 659.25f, .seconds = 0.14f,
+                                .attackSeconds = 0.003f, .decaySeconds = 0.08f, .gain = 0.5f})
+                .Add(0.12f, Tone{.wave = Wave::Triangle, .startHz = 987.77f, .endHz = 987.77f, .seconds = 0.4f,
+                                 .attackSeconds = 0.003f, .decaySeconds = 0.18f, .gain = 0.5f})
+                .Add(0.12f, Tone{.wave = Wave::Sine, .startHz = 1318.51f, .endHz = 1318.51f, .seconds = 0.4f,
+                                 .attackSeconds = 0.003f, .decaySeconds = 0.15f, .gain = 0.2f})
                 .Done(0.7f);
         });
         t.emplace_back("RoundLose", [](int r) {
             return Builder(r)
-                .Add(0.0f, T(Wave::Triangle, 440.0f, 440.0f, 0.16f, 0.1f, 0.5f))
-                .Add(0.15f, T(Wave::Triangle, 311.13f, 293.66f, 0.45f, 0.2f, 0.5f))
+                .Add(0.0f, Tone{.wave = Wave::Triangle, .startHz = 440.0f, .endHz = 440.0f, .seconds = 0.16f,
+                                .attackSeconds = 0.003f, .decaySeconds = 0.1f, .gain = 0.5f})
+                .Add(0.15f, Tone{.wave = Wave::Triangle, .startHz = 311.13f, .endHz = 293.66f, .seconds = 0.45f,
+                                 .attackSeconds = 0.003f, .decaySeconds = 0.2f, .gain = 0.5f})
                 .Done(0.7f);
         });
         // A weapon card counting over a level: a quick rising run and a shimmering top note.
@@ -395,20 +450,26 @@ const std::vector<std::pair<std::string, Maker>>& Table() {
             Builder b(r);
             const float notes[] = {587.33f, 739.99f, 880.0f, 1174.66f};
             for (int i = 0; i < 4; ++i) {
-                b.Add(0.07f * i, T(Wave::Square, notes[i], notes[i], 0.12f, 0.06f, 0.22f, 0.002f));
-                b.Add(0.07f * i, T(Wave::Sine, notes[i] * 2, notes[i] * 2, 0.12f, 0.05f, 0.15f));
+                b.Add(0.07f * i, Tone{.wave = Wave::Square, .startHz = notes[i], .endHz = notes[i], .seconds = 0.12f,
+                                      .attackSeconds = 0.002f, .decaySeconds = 0.06f, .gain = 0.22f});
+                b.Add(0.07f * i, Tone{.wave = Wave::Sine, .startHz = notes[i] * 2, .endHz = notes[i] * 2,
+                                      .seconds = 0.12f, .attackSeconds = 0.003f, .decaySeconds = 0.05f, .gain = 0.15f});
             }
-            Tone top = T(Wave::Triangle, 1760.0f, 1760.0f, 0.6f, 0.25f, 0.4f);
+            Tone top = Tone{.wave = Wave::Triangle, .startHz = 1760.0f, .endHz = 1760.0f, .seconds = 0.6f,
+                            .attackSeconds = 0.003f, .decaySeconds = 0.25f, .gain = 0.4f};
             top.vibratoDepth = 0.008f;
             top.vibratoHz = 7.0f;
             b.Add(0.28f, top);
-            b.Add(0.28f, T(Wave::Sine, 1174.66f, 1174.66f, 0.5f, 0.22f, 0.25f));
+            b.Add(0.28f, Tone{.wave = Wave::Sine, .startHz = 1174.66f, .endHz = 1174.66f, .seconds = 0.5f,
+                              .attackSeconds = 0.003f, .decaySeconds = 0.22f, .gain = 0.25f});
             return b.Done(0.7f);
         });
         t.emplace_back("Death", [](int r) {
             return Builder(r)
-                .Add(0.0f, N(0.18f, 0.06f, 60.0f, 1500.0f, 300.0f, 0.8f, 241, 0.002f))
-                .Add(0.0f, T(Wave::Saw, 220.0f, 55.0f, 0.5f, 0.2f, 0.35f, 0.005f))
+                .Add(0.0f, NoiseBurst{.seconds = 0.18f, .attackSeconds = 0.002f, .decaySeconds = 0.06f, .lowHz = 60.0f,
+                                      .highHz = 1500.0f, .highEndHz = 300.0f, .gain = 0.8f, .seed = 241})
+                .Add(0.0f, Tone{.wave = Wave::Saw, .startHz = 220.0f, .endHz = 55.0f, .seconds = 0.5f,
+                                .attackSeconds = 0.005f, .decaySeconds = 0.2f, .gain = 0.35f})
                 .Done(0.75f);
         });
         t.emplace_back("Ambient", [](int r) { return Ambient(r); });

@@ -1,6 +1,7 @@
 #pragma once
-// Reading the game's data and finding its folders, through SDL's file abstraction: on a
-// desktop a path is a file; on Android a relative path names a file packed in the APK.
+// Reading the game's data. Plain files by default; the platform layer installs its own
+// reader at start (engine/platform/PlatformFiles.h), through which, on Android, a relative
+// path names a file packed in the APK.
 #include <string>
 
 namespace Engine::Files {
@@ -10,17 +11,12 @@ bool Read(const std::string& path, std::string& out, std::string& error);
 /// True when `path` can be opened for reading.
 bool Readable(const std::string& path);
 
-/// The folder of the running executable with a trailing '/', or "" where the platform has
-/// none (Android: data comes from the package).
-std::string ExecutableFolder();
-
-/// The game's own writable folder for the user (SDL_GetPrefPath), with a trailing '/'
-/// and created if missing; "" when the platform offers none.
-std::string UserDataFolder();
-
-/// Where the game's data lives: $SKIRMORA_ASSETS if set, else "assets" next to the
-/// executable, else "" (Android's packed assets, read by relative paths). Empty `error`
-/// on success; otherwise a one-line reason naming the places looked at.
-std::string FindAssetsFolder(std::string& error);
+/// How Read and Readable reach the files.
+struct Reader {
+    bool (*read)(const std::string& path, std::string& out, std::string& error);
+    bool (*readable)(const std::string& path);
+};
+/// Replaces the reader; null members keep the plain-file ones.
+void SetReader(const Reader& reader);
 
 }  // namespace Engine::Files

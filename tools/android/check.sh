@@ -85,7 +85,7 @@ else
     # The entry SDL's activity calls, the app lifecycle and back button (window), the
     # vibrator, the data read through SDL_RWops from the APK's assets, and the models
     # loaded from those bytes.
-    for src in app/Main.cpp engine/platform/Window.cpp engine/platform/Haptics.cpp engine/core/Files.cpp \
+    for src in app/Main.cpp engine/platform/Window.cpp engine/platform/Haptics.cpp engine/platform/PlatformFiles.cpp \
         engine/render/Model.cpp; do
         obj="$objects/$(basename "$src" .cpp).o"
         clang++ "${flags[@]}" -c "$src" -o "$obj" || { bad "$src does not compile for aarch64 Android"; continue; }
@@ -94,7 +94,7 @@ else
     symbols() { nm "$objects/$1.o" 2>/dev/null || true; }
     grep -q " T SDL_main$" <<<"$(symbols Main)" || bad "Main.cpp does not define SDL_main for Android"
     grep -q " T main$" <<<"$(symbols Main)" && bad "Main.cpp still defines main on Android"
-    grep -q " U SDL_RWFromFile$" <<<"$(symbols Files)" || bad "Files.cpp does not read through SDL_RWFromFile"
+    grep -q " U SDL_RWFromFile$" <<<"$(symbols PlatformFiles)" || bad "PlatformFiles.cpp does not read through SDL_RWFromFile"
     grep -q " U SDL_PollEvent$" <<<"$(symbols Window)" || bad "Window.cpp does not take SDL's events (the app's lifecycle)"
     grep -q " U _ZN6Engine5Files4Read" <<<"$(symbols Model)" || bad "Model.cpp does not read its file through Engine::Files"
 fi
