@@ -119,4 +119,28 @@ TEST_F(TypeIndexTest, AWorldShutDownFindsNothing) {
     EXPECT_TRUE(world->FindComponents<Piece>(true).empty());
 }
 
+// Services are kept by the type they are added as, one per type and world: the last added is
+// found, removing an older one leaves it, and another world keeps its own.
+TEST_F(TypeIndexTest, ServicesAreOnePerTypeAndWorld) {
+    TaggedDisc& first = Make("First").AddComponent<TaggedDisc>();
+    TaggedDisc& newer = Make("Newer").AddComponent<TaggedDisc>();
+    EXPECT_EQ(world->Service<Tagged>(), nullptr);
+    world->AddService<Tagged>(first);
+    EXPECT_EQ(world->Service<Tagged>(), static_cast<Tagged*>(&first)) << "found as the type it was added as";
+    EXPECT_EQ(world->Service<Disc>(), nullptr) << "not under its other types";
+    world->AddService<Tagged>(newer);
+    world->RemoveService<Tagged>(first);
+    EXPECT_EQ(world->Service<Tagged>(), static_cast<Tagged*>(&newer));
+
+    World other;
+    EXPECT_EQ(other.Service<Tagged>(), nullptr);
+    TaggedDisc& own = other.CreateObject("Own").AddComponent<TaggedDisc>();
+    other.AddService<Tagged>(own);
+    EXPECT_EQ(other.Service<Tagged>(), static_cast<Tagged*>(&own));
+    EXPECT_EQ(world->Service<Tagged>(), static_cast<Tagged*>(&newer));
+    world->RemoveService<Tagged>(newer);
+    EXPECT_EQ(world->Service<Tagged>(), nullptr);
+    EXPECT_EQ(other.Service<Tagged>(), static_cast<Tagged*>(&own));
+}
+
 }  // namespace
