@@ -78,7 +78,7 @@ ReplayDigest TakeDigest(uint32_t second) {
         d.player = FighterOf(level->Player());
         d.opponent = FighterOf(level->Enemy());
     }
-    if (const auto* manager = Lanthorn::Core::GameManager::Instance(); manager && manager->CoinsWallet())
+    if (const auto* manager = Lanthorn::Core::GameManager::Instance())
         d.wallet = manager->CoinsWallet()->CurrentValue();
     return d;
 }

@@ -197,10 +197,10 @@ Engine::Sequence LevelManager::StartNewRound() {
 
     const bool firstRound = _roundCount == 1;
     if (firstRound) {
-        if (roundBeginPanel) roundBeginPanel->Activate(true);
+        roundBeginPanel->Activate(true);
         player->ActivateProfileCamera(true);
         enemy->ActivateProfileCamera(true);
-    } else if (nextRoundPanel) {
+    } else {
         nextRoundPanel->Activate(true, _isLastRound);
     }
     UpdateCounterUI();
@@ -212,10 +212,10 @@ Engine::Sequence LevelManager::StartNewRound() {
     player->StartNextRound();
     enemy->StartNextRound();
     if (firstRound) {
-        if (roundBeginPanel) roundBeginPanel->Activate(false);
+        roundBeginPanel->Activate(false);
         player->ActivateProfileCamera(false);
         enemy->ActivateProfileCamera(false);
-    } else if (nextRoundPanel) {
+    } else {
         nextRoundPanel->Activate(false, _isLastRound);
     }
     player->SetActive(true);
@@ -253,25 +253,23 @@ Engine::Sequence LevelManager::EndCurrentRound() {
         _currentGameRound->WinCharacter->WinRound();
         PlaySound(_currentGameRound->WinCharacter == player ? roundWinClip : roundLoseClip);
     }
-    if (roundResultPanel) roundResultPanel->Activate(true);
+    roundResultPanel->Activate(true);
     co_await Engine::WaitSeconds(PanelSeconds);
-    if (roundResultPanel) roundResultPanel->Activate(false);
+    roundResultPanel->Activate(false);
 }
 
 Engine::Sequence LevelManager::StartNextRound() {
     co_await EndCurrentRound();
-    if (levelSpawnPointSystem) {
-        player->ReSpawn(levelSpawnPointSystem->GetSpawnPointFarFrom(player->GetNode().Position()));
-        // Far from where the player has just been put, not from where it fell.
-        enemy->ReSpawn(levelSpawnPointSystem->GetSpawnPointFarFrom(player->GetNode().Position()));
-    }
+    player->ReSpawn(levelSpawnPointSystem->GetSpawnPointFarFrom(player->GetNode().Position()));
+    // Far from where the player has just been put, not from where it fell.
+    enemy->ReSpawn(levelSpawnPointSystem->GetSpawnPointFarFrom(player->GetNode().Position()));
     StartSequence(StartNewRound());
 }
 
 Engine::Sequence LevelManager::EndGame() {
     co_await EndCurrentRound();
     Lanthorn::Core::GameManager* gameManager = GetWorld().Service<Lanthorn::Core::GameManager>();
-    if (gameManager && gameManager->CoinsWallet()) gameManager->CoinsWallet()->Add(_gemCount);
+    if (gameManager) gameManager->CoinsWallet()->Add(_gemCount);
     GamePlay::Character* winner = enemy;
     GamePlay::Character* loser = player;
     if (_playerWinCount > _enemyWinCount) {

@@ -29,7 +29,7 @@ void GameManager::OnCreate() {
     }
     world.AddService<GameManager>(*this);
     // The world's sound manager is this game manager's.
-    if (soundManager) world.AddService<Core::SoundManager>(*soundManager);
+    world.AddService<Core::SoundManager>(*soundManager);
     world.KeepAlive(Object());
 }
 
@@ -37,7 +37,7 @@ void GameManager::OnDestroy() {
     Engine::World& world = GetWorld();
     if (world.Service<GameManager>() != this) return;
     world.RemoveService<GameManager>(*this);
-    if (soundManager) world.RemoveService<Core::SoundManager>(*soundManager);
+    world.RemoveService<Core::SoundManager>(*soundManager);
 }
 
 int GameManager::CurrentMapIndex() const {
@@ -59,13 +59,13 @@ void GameManager::WinGame() {
     BaseGameManager::WinGame();
     const int next = CurrentMapIndex() + 1;
     Engine::Prefs::SetInt(CurrentMapNameKey, next < static_cast<int>(mapsName.size()) ? next : 0);
-    if (soundManager) soundManager->PlaySfx(SfxType::Win);
+    soundManager->PlaySfx(SfxType::Win);
     levelSystem->WinCurrentLevel();
 }
 
 void GameManager::LoseGame() {
     BaseGameManager::LoseGame();
-    if (soundManager) soundManager->PlaySfx(SfxType::Lose);
+    soundManager->PlaySfx(SfxType::Lose);
 }
 
 }  // namespace Lanthorn::Core

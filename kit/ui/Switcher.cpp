@@ -21,7 +21,7 @@ void Switcher::Register(Engine::TypeRegistry& registry) {
 
 bool Switcher::Bind() {
     _gameManager = GetWorld().Service<Core::GameManager>();
-    if (!_gameManager || !_gameManager->SettingsManager()) return false;
+    if (!_gameManager) return false;
     _settingsBoolValue = _gameManager->SettingsManager()->GetSettingsBoolValue(type);
     if (!_settingsBoolValue) return false;
     _subscription = _settingsBoolValue->ONValue.Connect([this](bool value) { OnBoolValueChanged(value); });

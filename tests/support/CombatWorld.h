@@ -20,6 +20,7 @@
 #include "game/match/LevelManager.h"
 #include "tests/support/KitWorld.h"
 #include "tests/support/TestFighter.h"
+#include "tests/support/RoundParts.h"
 
 namespace CombatTests {
 
@@ -166,7 +167,7 @@ protected:
 
     Skirmora::Core::LevelManager& MakeLevelManager() {
         Engine::SceneObject& object = Make("LevelManager");
-        return object.AddComponent<Skirmora::Core::LevelManager>();
+        return TestSupport::WithRoundParts(object.AddComponent<Skirmora::Core::LevelManager>());
     }
 
     std::unique_ptr<Engine::Template> bullet;

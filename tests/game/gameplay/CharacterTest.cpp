@@ -9,6 +9,7 @@
 #include "game/match/LevelManager.h"
 #include "support/TestWorld.h"
 #include "tests/support/TestFighter.h"
+#include "tests/support/RoundParts.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ TEST_F(CharacterTest, ASecondWeaponOfOneTypeIsIgnoredWithAWarning) {
 
 TEST_F(CharacterTest, TheRoundsWeaponTypeIsLookedUpAtStart) {
     Engine::SceneObject& managerObject = Make("LevelManager");
-    auto& manager = managerObject.AddComponent<Skirmora::Core::LevelManager>();  // first weapon: Knife
+    auto& manager = TestSupport::WithRoundParts(managerObject.AddComponent<Skirmora::Core::LevelManager>());  // first weapon: Knife
     Engine::LogCapture log;
     TestFighter* fighter = InstantiateFighter();
     ASSERT_NE(fighter, nullptr);

@@ -20,6 +20,7 @@
 #include "game/match/LevelManager.h"
 #include "tests/support/KitWorld.h"
 #include "tests/support/TestFighter.h"
+#include "tests/support/RoundParts.h"
 
 namespace EnemyTests {
 
@@ -60,7 +61,7 @@ protected:
         player->maxHealth = 100000;
         Engine::SceneObject& lmObject = Make("LevelManager");
         lmObject.SetActive(false);
-        levelManager = &lmObject.AddComponent<Skirmora::Core::LevelManager>();
+        levelManager = &TestSupport::WithRoundParts(lmObject.AddComponent<Skirmora::Core::LevelManager>());
         levelManager->firstWeapon = weapon;
         levelManager->player = player;
         lmObject.SetActive(true);

@@ -18,6 +18,7 @@
 #include "game/match/LevelManager.h"
 #include "kit/core/GameManager.h"
 #include "tests/support/KitWorld.h"
+#include "tests/support/RoundParts.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ TEST_F(HelloArena, TwoFightersOnAFloorFightARoundToAKill) {
     // The level manager names the two and the round's weapon: both fight with the knife.
     SceneObject& level = Make("LevelManager");
     level.SetActive(false);
-    auto& manager = level.AddComponent<Skirmora::Core::LevelManager>();
+    auto& manager = TestSupport::WithRoundParts(level.AddComponent<Skirmora::Core::LevelManager>());
     manager.player = &player;
     manager.enemy = &enemy;
     manager.firstWeapon = Skirmora::Combat::WeaponType::Knife;

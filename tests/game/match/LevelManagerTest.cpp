@@ -6,6 +6,7 @@
 #include "game/combat/Weapon.h"
 #include "game/match/LevelManager.h"
 #include "support/TestWorld.h"
+#include "tests/support/RoundParts.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ protected:
                               std::vector<Weapon*> weapons = {}) {
         Engine::SceneObject& object = Make("LevelManager");
         object.SetActive(false);
-        LevelManager& manager = object.AddComponent<LevelManager>();
+        LevelManager& manager = TestSupport::WithRoundParts(object.AddComponent<LevelManager>());
         manager.allWeapons = std::move(allWeapons);
         manager.inOrder = inOrder;
         manager.weapons = std::move(weapons);
@@ -93,7 +94,7 @@ TEST_F(LevelManagerTest, RandomChoicesFromAShortPoolStayInsideIt) {
 TEST_F(LevelManagerTest, ARandomFirstWeaponOtherThanTheKnifeLeavesThePool) {
     Engine::SceneObject& object = Make("LevelManager");
     object.SetActive(false);
-    LevelManager& manager = object.AddComponent<LevelManager>();
+    LevelManager& manager = TestSupport::WithRoundParts(object.AddComponent<LevelManager>());
     manager.allWeapons = kNineTypes;
     manager.inOrder = false;
     manager.firstWeapon = Sniper;

@@ -10,6 +10,7 @@
 #include "game/ui/GameUIPanel.h"
 #include "game/ui/GameUIPanelAnimator.h"
 #include "tests/support/UIWorld.h"
+#include "tests/support/RoundParts.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ protected:
         shotgun = &MakeWeapon(WeaponType::Shotgun, 50, 2);
         Engine::SceneObject& object = Make("LevelManager");
         object.SetActive(false);
-        manager = &object.AddComponent<LevelManager>();
+        manager = &TestSupport::WithRoundParts(object.AddComponent<LevelManager>());
         manager->player = player;
         manager->enemy = enemy;
         manager->firstWeapon = WeaponType::AR;
@@ -277,7 +278,7 @@ TEST_F(PanelTest, TheWinPanelShowsTheGemsAndAStarPerRoundWonFromTheThird) {
         world->Destroy(manager->Object());
         Frame();
         Engine::SceneObject& record = Make("LevelManager");
-        manager = &record.AddComponent<LevelManager>();
+        manager = &TestSupport::WithRoundParts(record.AddComponent<LevelManager>());
         manager->player = player;
         manager->enemy = enemy;
         for (int i = 0; i < c.roundsWon; ++i) EndRound(*enemy);

@@ -10,6 +10,7 @@
 #include "kit/core/SoundManager.h"
 #include "support/TestWorld.h"
 #include "tests/support/TestFighter.h"
+#include "tests/support/RoundParts.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ protected:
 
     /// A level manager with its two required fighters (bare test fighters).
     static LevelManager& MakeLevel(Engine::World& into, const char* name) {
-        auto& level = into.CreateObject(name).AddComponent<LevelManager>();
+        auto& level = TestSupport::WithRoundParts(into.CreateObject(name).AddComponent<LevelManager>());
         level.player = &into.CreateObject("Player").AddComponent<TestSupport::TestFighter>();
         auto& enemy = into.CreateObject("Enemy").AddComponent<TestSupport::TestFighter>();
         enemy.isPlayer = false;

@@ -14,6 +14,7 @@
 #include "game/ui/GameUIPanelAnimator.h"
 #include "game/ui/PlayerJoyStick.h"
 #include "tests/support/UIWorld.h"
+#include "tests/support/RoundParts.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ protected:
     Skirmora::Core::LevelManager& MakeMatch() {
         Engine::SceneObject& object = Make("LevelManager");
         object.SetActive(false);
-        auto& manager = object.AddComponent<Skirmora::Core::LevelManager>();
+        auto& manager = TestSupport::WithRoundParts(object.AddComponent<Skirmora::Core::LevelManager>());
         manager.player = &MakeFighter("Player", true);
         manager.enemy = &MakeFighter("Enemy", false);
         manager.firstWeapon = WeaponType::CrossBow;

@@ -16,6 +16,7 @@
 #include "game/world/Pickup.h"
 #include "tests/support/KitWorld.h"
 #include "tests/support/TestFighter.h"
+#include "tests/support/RoundParts.h"
 
 namespace WorldTests {
 
@@ -44,7 +45,7 @@ protected:
         groundObject = &ground;
 
         Engine::SceneObject& lm = Make("LevelManager");
-        levelManager = &lm.AddComponent<Skirmora::Core::LevelManager>();
+        levelManager = &TestSupport::WithRoundParts(lm.AddComponent<Skirmora::Core::LevelManager>());
         player = &MakeFighter("Player", true, {-8, 0, -8});
         enemy = &MakeFighter("Enemy", false, {8, 0, 8});
         player->SetMainEnemy(enemy);
