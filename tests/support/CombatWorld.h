@@ -81,6 +81,7 @@ protected:
     /// A fresh world with the same systems.
     void NewWorld() {
         world = std::make_unique<Engine::World>();
+        world->AddService(*prefs);
         AddSystems();
     }
 
