@@ -165,7 +165,6 @@ int RunGame(const AppOptions& given, const std::function<void()>& afterFrame) {
     if (!options.statsPath.empty() &&
         !MatchReport::CanWrite(options.statsPath, {store, store + "-wal", store + "-shm", options.logPath, options.reportPath}, error))
         return Fail(error.rfind("--report", 0) == 0 ? "--stats" + error.substr(8) : error);
-    Engine::PreferenceStore::SetCurrent(prefs.get());
 
     const std::string assets = Engine::Files::FindAssetsFolder(error);
     if (!error.empty()) return Fail(error);
@@ -182,7 +181,9 @@ int RunGame(const AppOptions& given, const std::function<void()>& afterFrame) {
         // Headless runs mix on the loopback device, frame by frame with game time.
         std::unique_ptr<Engine::AudioSystem> audio =
             options.headless ? Engine::AudioSystem::CreateLoopback(Engine::AudioClip::kDefaultSampleRate, true) : Engine::AudioSystem::CreateDevice();
+        // The store outlives the world: the game finds it there.
         Engine::World world;
+        world.AddService(*prefs);
         world.AddSystem(&physics);
         world.AddSystem(&navigation);
         world.AddSystem(audio.get());
@@ -332,7 +333,6 @@ int RunGame(const AppOptions& given, const std::function<void()>& afterFrame) {
         Engine::Log::Error(lost);
         status = status ? status : 1;
     }
-    Engine::PreferenceStore::SetCurrent(nullptr);
     Engine::Log::CloseFile();
     return status;
 }

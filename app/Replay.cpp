@@ -113,7 +113,7 @@ std::vector<std::pair<std::string, std::string>> ReplayRecorder::Header() const 
     for (const ScriptedOperation& op : _options.operations)
         ops += (ops.empty() ? "" : ",") + op.name + "@" + Decimal(op.atSeconds);
     if (!ops.empty()) h.emplace_back("do", ops);
-    const Engine::PreferenceStore& store = Engine::PreferenceStore::Current();
+    const Engine::PreferenceStore& store = Engine::Prefs::Store();
     h.emplace_back("arena", std::to_string(store.GetInt(Lanthorn::Core::GameManager::CurrentMapNameKey, 0)));
     for (const auto& [key, value] : store.Values())
         if (key.find_first_of("=\n") == std::string::npos) h.emplace_back("store." + key, std::to_string(value));

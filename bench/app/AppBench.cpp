@@ -32,7 +32,6 @@ struct Setup {
         Engine::Assets::SetRoot(SKIRMORA_BENCH_ASSETS);
         RegisterAllTypes();
         prefs = Engine::PreferenceStore::InMemory();
-        Engine::PreferenceStore::SetCurrent(prefs.get());
     }
     std::unique_ptr<Engine::PreferenceStore> prefs;
 };
@@ -45,10 +44,11 @@ Setup& Prepare() {
 // Reads, builds and activates an arena scene file with physics and navigation, the bake of its
 // navigation mesh included (templates are cached after the first load, as in a running game).
 void BM_LoadArenaScene(benchmark::State& state) {
-    Prepare();
+    Engine::PreferenceStore& prefs = *Prepare().prefs;
     Engine::PhysicsWorld physics;
     Engine::NavigationSystem navigation;
     Engine::World world;
+    world.AddService(prefs);
     world.AddSystem(&physics);
     world.AddSystem(&navigation);
     std::string error;
@@ -68,9 +68,10 @@ BENCHMARK(BM_LoadArenaScene)->Unit(benchmark::kMillisecond);
 // One sound effect through the kit's sound manager on the loopback mix: random pitch, a
 // free voice, OpenAL calls. Frames are mixed between plays so voices come free again.
 void BM_PlaySfx(benchmark::State& state) {
-    Prepare();
+    Engine::PreferenceStore& prefs = *Prepare().prefs;
     auto audio = Engine::AudioSystem::CreateLoopback();
     Engine::World world;
+    world.AddService(prefs);
     world.AddSystem(audio.get());
     std::string error;
     world.Scenes().LoadBuildList("scenes/build.json", error);
@@ -119,8 +120,6 @@ void BM_AutoplayedMatches(benchmark::State& state) {
         }
         played += kMatches;
     }
-    // A run leaves no store current; later benchmarks get theirs back.
-    Engine::PreferenceStore::SetCurrent(Prepare().prefs.get());
     state.counters["matches_per_second"] = benchmark::Counter(static_cast<double>(played), benchmark::Counter::kIsRate);
     for (const char* suffix : {"", "-wal", "-shm"}) std::remove((prefs + suffix).c_str());
 }

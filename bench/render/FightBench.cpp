@@ -42,11 +42,11 @@ void BM_FightFrame(benchmark::State& state) {
     if (!registered) RegisterAllTypes();
     registered = true;
     auto prefs = Engine::PreferenceStore::InMemory();
-    Engine::PreferenceStore::SetCurrent(prefs.get());
     Engine::Time::Reset();
     Engine::Random::Seed(1);
     {
         Engine::World world;
+        world.AddService(*prefs);
         Engine::PhysicsWorld physics;
         Engine::NavigationSystem navigation;
         auto audio = Engine::AudioSystem::CreateLoopback();
@@ -60,7 +60,6 @@ void BM_FightFrame(benchmark::State& state) {
         auto renderer = window ? Engine::Renderer::Create(*window, world, &ui, error) : nullptr;
         if (!renderer || !audio) {
             state.SkipWithError(renderer ? "no loopback audio" : error.c_str());
-            Engine::PreferenceStore::SetCurrent(nullptr);
             return;
         }
         world.AddSystem(&physics);
@@ -99,7 +98,6 @@ void BM_FightFrame(benchmark::State& state) {
         world.RemoveSystem(&physics);
         world.Shutdown();
     }
-    Engine::PreferenceStore::SetCurrent(nullptr);
 }
 // Six seconds of the fight at 60 frames per second per run.
 BENCHMARK(BM_FightFrame)->Args({1280, 720})->Args({1080, 2400})->Iterations(360)->Unit(benchmark::kMillisecond)->UseRealTime();

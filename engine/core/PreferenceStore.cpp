@@ -17,12 +17,11 @@
 #include <unistd.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 
 namespace Engine {
 
 namespace {
-
-PreferenceStore* gCurrent = nullptr;
 
 // How long opening and closing may wait for another program's lock; frames never wait.
 constexpr int kOpenCloseWaitMs = 2000;
@@ -247,19 +246,16 @@ StoreLock::Result StoreLock::Take(const std::string& path, std::string& error) {
     return Result::Failed;
 }
 
-PreferenceStore& PreferenceStore::Current() {
-    if (!gCurrent) {
-        // Nothing set: keep the game running on a store that forgets everything.
-        static std::unique_ptr<PreferenceStore> fallback = InMemory();
-        return *fallback;
-    }
-    return *gCurrent;
+PreferenceStore& Prefs::Store(const World* world) {
+    if (PreferenceStore* store = world ? world->Service<PreferenceStore>() : nullptr) return *store;
+    // No store given: keep the game running on one that forgets everything.
+    static std::unique_ptr<PreferenceStore> fallback = PreferenceStore::InMemory();
+    return *fallback;
 }
 
-void PreferenceStore::SetCurrent(PreferenceStore* store) { gCurrent = store; }
+PreferenceStore& Prefs::Store() { return Store(World::CurrentOrNull()); }
 
 PreferenceStore::~PreferenceStore() {
-    if (gCurrent == this) gCurrent = nullptr;
     if (const std::string lost = Close(); !lost.empty()) Log::Error(lost);
     sqlite3_finalize(_set);
     sqlite3_finalize(_delete);

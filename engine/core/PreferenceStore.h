@@ -92,10 +92,6 @@ public:
     /// changes could not be written and why (they are lost once the store goes).
     std::string Close();
 
-    /// The store the game reads and writes; set by the app (or a test fixture).
-    static PreferenceStore& Current();
-    static void SetCurrent(PreferenceStore* store);
-
 private:
     enum class OpenResult { Ok, Unsound, Failed };
     PreferenceStore() = default;
@@ -116,13 +112,18 @@ private:
     std::string _lastWriteError;
 };
 
-/// Short access to the current store, as game code reads it.
+class World;
+
+/// Short access to the store the game reads and writes: a service of its world
+/// (World::AddService, done by the app or a test fixture).
 namespace Prefs {
-inline int GetInt(std::string_view key, int defaultValue = 0) {
-    return PreferenceStore::Current().GetInt(key, defaultValue);
-}
-inline void SetInt(std::string_view key, int value) { PreferenceStore::Current().SetInt(key, value); }
-inline bool HasKey(std::string_view key) { return PreferenceStore::Current().HasKey(key); }
+/// The store of `world`; with no world or no store there, one that forgets everything.
+PreferenceStore& Store(const World* world);
+/// The store of the world the game runs in (World::CurrentOrNull).
+PreferenceStore& Store();
+inline int GetInt(std::string_view key, int defaultValue = 0) { return Store().GetInt(key, defaultValue); }
+inline void SetInt(std::string_view key, int value) { Store().SetInt(key, value); }
+inline bool HasKey(std::string_view key) { return Store().HasKey(key); }
 }  // namespace Prefs
 
 }  // namespace Engine

@@ -144,8 +144,9 @@ public:
 
     // [SECTION] Services
     // One object per type that the others find through the world holding it: the game
-    // manager, the match, the sound manager, the popups. Not owned: the owner adds itself
-    // when it is created and removes itself when it dies. The last one added is found.
+    // manager, the match, the sound manager, the popups, the preference store. Not owned:
+    // the owner adds itself when it is created and removes itself when it dies (the app adds
+    // the store, which outlives the world). The last one added is found.
     template <class T>
     void AddService(T& service) {
         const size_t slot = ServiceSlot<T>();

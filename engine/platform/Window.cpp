@@ -218,7 +218,7 @@ void Window::EnterBackground() {
     _background = true;
     Deliver(Lifecycle(InputEvent::Kind::Background, true));
     // The app may be ended without another word: every committed value into the main file.
-    PreferenceStore::Current().Checkpoint();
+    Prefs::Store(_world).Checkpoint();
 }
 
 bool Window::AdoptCurrentContext() {
@@ -293,12 +293,12 @@ void Window::HandleEvent(const void* raw) {
         case SDL_APP_DIDENTERBACKGROUND: EnterBackground(); break;
         case SDL_APP_DIDENTERFOREGROUND: LeaveBackground(); break;
         case SDL_APP_TERMINATING:
-            PreferenceStore::Current().Checkpoint();
+            Prefs::Store(_world).Checkpoint();
             _quit = true;
             break;
         case SDL_APP_LOWMEMORY:
             Log::Warning("the system is low on memory: giving back the preference store's cache");
-            PreferenceStore::Current().ReleaseMemory();
+            Prefs::Store(_world).ReleaseMemory();
             break;
         case SDL_RENDER_DEVICE_RESET:
             // SDL made a new context for us after losing the old one.

@@ -34,7 +34,7 @@ protected:
         std::string error;
         prefs = Engine::PreferenceStore::Open(path, error);
         ASSERT_TRUE(prefs) << error;
-        Engine::PreferenceStore::SetCurrent(prefs.get());
+        world->AddService(*prefs);
         AppOptions options;
         options.headless = true;
         platform = PlatformHookup::Create(options, *world, error);

@@ -52,8 +52,6 @@ void Setup(const std::string& assetsFolder) {
     Engine::Log::SetStderr(false);
     Engine::Assets::SetRoot(assetsFolder);
     RegisterAllTypes();
-    auto prefs = Engine::PreferenceStore::InMemory();
-    Engine::PreferenceStore::SetCurrent(prefs.release());
 }
 
 void SceneFile(const uint8_t* data, size_t size) {

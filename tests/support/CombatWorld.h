@@ -82,6 +82,7 @@ protected:
     /// A fresh world with the same systems.
     void NewWorld() {
         world = std::make_unique<Engine::World>();
+        world->AddService(*prefs);
         AddSystems();
     }
 

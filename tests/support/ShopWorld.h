@@ -22,6 +22,7 @@ protected:
     Lanthorn::Core::GameManager& Restart() {
         world.reset();
         world = std::make_unique<Engine::World>();
+        world->AddService(*prefs);
         AddSystems();
         ui = &Engine::UISystem::Of(*world);
         std::string error;

@@ -36,13 +36,12 @@ protected:
         Engine::Random::SimulateWallClock(true);
         Engine::Assets::SetRoot(SKIRMORA_TEST_ASSETS);
         prefs = Engine::PreferenceStore::InMemory();
-        Engine::PreferenceStore::SetCurrent(prefs.get());
         world = std::make_unique<Engine::World>();
+        world->AddService(*prefs);
     }
 
     void TearDown() override {
         world.reset();
-        Engine::PreferenceStore::SetCurrent(nullptr);
         prefs.reset();
         Engine::Assets::Clear();
         Engine::Time::Reset();

@@ -20,6 +20,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/PreferenceStore.h"
+#include "engine/core/World.h"
 
 using namespace Engine;
 namespace fs = std::filesystem;
@@ -595,13 +596,34 @@ TEST_F(PreferenceStoreTest, InMemoryStoreForgetsOnClose) {
     ASSERT_TRUE(store);
     store->SetInt("A", 3);
     EXPECT_EQ(store->GetInt("A"), 3);
-    PreferenceStore::SetCurrent(store.get());
-    EXPECT_EQ(Prefs::GetInt("A"), 3);
+    store.reset();
+    EXPECT_FALSE(fs::exists(":memory:"));
+}
+
+// The store is a service of its world: two worlds side by side each find their own, the
+// helpers use the world the game runs in (the last one made), and a world without one gets
+// a store that forgets everything, never another world's.
+TEST_F(PreferenceStoreTest, EachWorldFindsItsOwnStore) {
+    auto first = PreferenceStore::InMemory();
+    auto second = PreferenceStore::InMemory();
+    World a;
+    a.AddService(*first);
+    World b;
+    b.AddService(*second);
+    EXPECT_EQ(&Prefs::Store(&a), first.get());
+    EXPECT_EQ(&Prefs::Store(&b), second.get());
+    EXPECT_EQ(&Prefs::Store(), second.get());
+
     Prefs::SetInt("B", 4);
     EXPECT_TRUE(Prefs::HasKey("B"));
-    store.reset();  // the current store clears itself
-    EXPECT_FALSE(Prefs::HasKey("B"));
-    EXPECT_FALSE(fs::exists(":memory:"));
+    EXPECT_EQ(second->GetInt("B"), 4);
+    EXPECT_FALSE(first->HasKey("B"));
+
+    b.RemoveService(*second);
+    PreferenceStore& forgetful = Prefs::Store(&b);
+    EXPECT_NE(&forgetful, first.get());
+    EXPECT_NE(&forgetful, second.get());
+    EXPECT_EQ(&Prefs::Store(nullptr), &forgetful);
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ class MatchTest : public MatchGame, public ::testing::WithParamInterface<MatchCa
 // round or to the end of the match.
 TEST_P(MatchTest, AnIdlePlayersMatchEndsByItself) {
     Engine::Random::Seed(GetParam().seed);
-    Engine::PreferenceStore::Current().SetInt("CurrentMapNameKey", GetParam().arena);
+    prefs->SetInt("CurrentMapNameKey", GetParam().arena);
     ASSERT_TRUE(StartMatch());
     GameManager& game = *GameManager::Instance();
 
@@ -184,7 +184,7 @@ struct Corner {
 class CornerTest : public MatchGame, public ::testing::WithParamInterface<Corner> {};
 
 TEST_P(CornerTest, TheOpponentReachesAPlayerInACorner) {
-    Engine::PreferenceStore::Current().SetInt("CurrentMapNameKey", GetParam().arena);
+    prefs->SetInt("CurrentMapNameKey", GetParam().arena);
     ASSERT_TRUE(StartMatch());
     ASSERT_NE(world->Scenes().ActiveScene(), nullptr);
     EXPECT_EQ(world->Scenes().ActiveScene()->Name(), "Arena" + std::to_string(GetParam().arena + 1));

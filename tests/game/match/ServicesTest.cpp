@@ -1,6 +1,7 @@
-// The game manager, the match and the sound manager are found through the world that holds
+// The game manager, the match, the sound manager and the preference store are found through the world that holds
 // them: two worlds side by side each find their own, and a service goes with its owner.
 #include "engine/core/Assets.h"
+#include "engine/core/PreferenceStore.h"
 #include "engine/core/SceneFile.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
@@ -53,7 +54,9 @@ protected:
 
 TEST_F(ServicesTest, TwoWorldsSideBySideEachFindTheirOwnServices) {
     const Held first = Populate(*world);
+    auto secondPrefs = Engine::PreferenceStore::InMemory();
     Engine::World second;
+    second.AddService(*secondPrefs);
     const Held other = Populate(second);
     ASSERT_TRUE(first.game && other.game);
     ASSERT_NE(first.game, other.game);
@@ -63,9 +66,11 @@ TEST_F(ServicesTest, TwoWorldsSideBySideEachFindTheirOwnServices) {
         const char* name;
         Engine::World& world;
         const Held& held;
+        const Engine::PreferenceStore* prefs;
     };
-    for (const Case& c : {Case{"first", *world, first}, Case{"second", second, other}}) {
+    for (const Case& c : {Case{"first", *world, first, prefs.get()}, Case{"second", second, other, secondPrefs.get()}}) {
         SCOPED_TRACE(c.name);
+        EXPECT_EQ(&Engine::Prefs::Store(&c.world), c.prefs);
         EXPECT_EQ(c.world.Service<GameManager>(), c.held.game);
         EXPECT_EQ(c.world.Service<SoundManager>(), c.held.game->SoundManager());
         EXPECT_EQ(c.world.Service<Skirmora::Combat::Match>(), c.held.level);

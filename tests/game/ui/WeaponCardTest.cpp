@@ -81,7 +81,7 @@ TEST_F(WeaponCardTest, TheCountShowsOnePointPerFrameAndStoresOnlyAtItsEnd) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         prefs = Engine::PreferenceStore::InMemory();
-        Engine::PreferenceStore::SetCurrent(prefs.get());
+        world->AddService(*prefs);
         Weapon& weapon = MakeWeapon(WeaponType::Shotgun, c.experience, 4);
         WeaponCard& card = MakeCard(&weapon);
 

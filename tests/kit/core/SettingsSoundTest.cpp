@@ -68,6 +68,7 @@ TEST_F(SettingsTest, HapticSettingSwitchesTheServiceFromTheStart) {
     for (const Case& c : {Case{0, "Haptic False", false}, Case{1, "Haptic True", true}}) {
         world.reset();
         world = std::make_unique<Engine::World>();
+        world->AddService(*prefs);
         AddSystems();
         std::string error;
         ASSERT_TRUE(world->Scenes().LoadBuildList("scenes/build.json", error));
