@@ -213,11 +213,6 @@ size_t World::NextTypeSlot() {
     return next++;
 }
 
-size_t World::NextServiceSlot() {
-    static size_t next = 0;
-    return next++;
-}
-
 const World::TypeIndex& World::BuildIndex(size_t slot, void* (*cast)(Component*)) const {
     if (slot >= _typeIndex.size()) _typeIndex.resize(slot + 1);
     auto index = std::make_unique<TypeIndex>();

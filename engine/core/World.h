@@ -149,20 +149,20 @@ public:
     // the store, which outlives the world). The last one added is found.
     template <class T>
     void AddService(T& service) {
-        const size_t slot = ServiceSlot<T>();
+        const size_t slot = TypeSlot<T>();
         if (slot >= _services.size()) _services.resize(slot + 1, nullptr);
         _services[slot] = &service;
     }
     /// Drops `service` if it is the one found for T (a newer one stays).
     template <class T>
     void RemoveService(const T& service) {
-        const size_t slot = ServiceSlot<T>();
+        const size_t slot = TypeSlot<T>();
         if (slot < _services.size() && _services[slot] == &service) _services[slot] = nullptr;
     }
     /// The service of type T, or nullptr.
     template <class T>
     T* Service() const {
-        const size_t slot = ServiceSlot<T>();
+        const size_t slot = TypeSlot<T>();
         return slot < _services.size() ? static_cast<T*>(_services[slot]) : nullptr;
     }
 
@@ -215,6 +215,7 @@ private:
         void* (*cast)(Component*) = nullptr;
         std::vector<IndexEntry> entries;
     };
+    // One slot per type, shared by the type index and the services.
     static size_t NextTypeSlot();
     template <class T>
     static size_t TypeSlot() {
@@ -228,13 +229,7 @@ private:
         return BuildIndex(slot, [](Component* c) -> void* { return dynamic_cast<T*>(c); });
     }
     const TypeIndex& BuildIndex(size_t slot, void* (*cast)(Component*)) const;
-    static size_t NextServiceSlot();
-    template <class T>
-    static size_t ServiceSlot() {
-        static const size_t slot = NextServiceSlot();
-        return slot;
-    }
-    std::vector<void*> _services;  // by ServiceSlot
+    std::vector<void*> _services;  // by TypeSlot
     static bool Visible(const Component& c, bool includeInactive);
     void IndexAdd(Component& c);
 
