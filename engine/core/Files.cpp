@@ -17,22 +17,11 @@ bool ReadPlain(const std::string& path, std::string& out, std::string& error) {
         error = path + ": cannot open the file";
         return false;
     }
-    out.clear();
     long size = -1;
     if (std::fseek(file.get(), 0, SEEK_END) == 0) size = std::ftell(file.get());
     if (std::fseek(file.get(), 0, SEEK_SET) != 0) size = -1;
-    if (size > 0) out.reserve(static_cast<size_t>(size));
-    char buffer[16384];
-    for (;;) {
-        const size_t n = std::fread(buffer, 1, sizeof buffer, file.get());
-        if (n == 0) break;
-        out.append(buffer, n);
-    }
-    if (size >= 0 && static_cast<long>(out.size()) != size) {
-        error = path + ": read " + std::to_string(out.size()) + " of " + std::to_string(size) + " bytes";
-        return false;
-    }
-    return true;
+    return ReadChunks(path, size, [&](char* buffer, size_t n) { return std::fread(buffer, 1, n, file.get()); }, out,
+                      error);
 }
 
 bool ReadablePlain(const std::string& path) { return File(std::fopen(path.c_str(), "rb")) != nullptr; }

@@ -29,20 +29,8 @@ bool ReadSdl(const std::string& path, std::string& out, std::string& error) {
         error = path + ": cannot open the file";
         return false;
     }
-    out.clear();
-    const Sint64 size = SDL_RWsize(rw.get());
-    if (size > 0) out.reserve(static_cast<size_t>(size));
-    char buffer[16384];
-    for (;;) {
-        const size_t n = SDL_RWread(rw.get(), buffer, 1, sizeof buffer);
-        if (n == 0) break;
-        out.append(buffer, n);
-    }
-    if (size >= 0 && static_cast<Sint64>(out.size()) != size) {
-        error = path + ": read " + std::to_string(out.size()) + " of " + std::to_string(size) + " bytes";
-        return false;
-    }
-    return true;
+    return ReadChunks(path, SDL_RWsize(rw.get()),
+                      [&](char* buffer, size_t n) { return SDL_RWread(rw.get(), buffer, 1, n); }, out, error);
 }
 
 bool ReadableSdl(const std::string& path) { return RW(SDL_RWFromFile(path.c_str(), "rb")) != nullptr; }
