@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -17,8 +18,8 @@ class PlatformFilesTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         if (GetParam()) Engine::Files::UsePlatformReader();
-        folder = fs::temp_directory_path() / ("skirmora-files-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                              (GetParam() ? "-sdl" : "-plain"));
+        // A folder of this process: ctest runs each case in its own process, side by side.
+        folder = fs::temp_directory_path() / ("skirmora-files-" + std::to_string(::getpid()) + (GetParam() ? "-sdl" : "-plain"));
         fs::create_directories(folder);
     }
     void TearDown() override {
