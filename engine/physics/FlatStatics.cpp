@@ -102,6 +102,18 @@ void RayCandidatesIn(size_t count, const float* loX, const float* loY, const flo
     }
     for (size_t i = 0; i < count; ++i) test(i);
 }
+// Overlaps' test with early outs, into a list: for a query box that meets few of the entries.
+void NearIn(size_t count, const float* loX, const float* loY, const float* loZ, const float* hiX, const float* hiY,
+            const float* hiZ, const uint32_t* group, const btVector3& lo, const btVector3& hi, uint32_t mask,
+            NearList& near, uint64_t version) {
+    near.items.clear();
+    for (size_t i = 0; i < count; ++i) {
+        if (loX[i] > hi.x() || hiX[i] < lo.x() || loZ[i] > hi.z() || hiZ[i] < lo.z()) continue;
+        if (loY[i] > hi.y() || hiY[i] < lo.y() || (group[i] & mask) == 0u) continue;
+        near.items.push_back(static_cast<int>(i));
+    }
+    near.lo = lo, near.hi = hi, near.mask = mask, near.version = version, near.valid = true;
+}
 }  // namespace
 
 bool FlatStatics::Takes(const Collider& c) {
@@ -187,8 +199,8 @@ bool FlatStatics::Meets(int box, const btVector3& lo, const btVector3& hi) const
 }
 
 void FlatStatics::Near(const btVector3& lo, const btVector3& hi, uint32_t mask, NearList& near) const {
-    Overlapping(lo, hi, mask, near.items);
-    near.lo = lo, near.hi = hi, near.mask = mask, near.version = _version, near.valid = true;
+    NearIn(_colliders.size(), _loX.data(), _loY.data(), _loZ.data(), _hiX.data(), _hiY.data(), _hiZ.data(),
+           _group.data(), lo, hi, mask, near, _version);
 }
 
 int FlatStatics::Raycast(const btVector3& origin, const btVector3& dir, const std::vector<int>& candidates,
@@ -250,8 +262,8 @@ bool FlatBounds::Meets(int entry, const btVector3& lo, const btVector3& hi) cons
 }
 
 void FlatBounds::Near(const btVector3& lo, const btVector3& hi, uint32_t mask, NearList& near) const {
-    Overlapping(lo, hi, mask, near.items);
-    near.lo = lo, near.hi = hi, near.mask = mask, near.version = _version, near.valid = true;
+    NearIn(_count, _loX.data(), _loY.data(), _loZ.data(), _hiX.data(), _hiY.data(), _hiZ.data(), _group.data(), lo,
+           hi, mask, near, _version);
 }
 
 void FlatBounds::Overlapping(const btVector3& lo, const btVector3& hi, uint32_t mask, std::vector<int>& out) const {
