@@ -319,14 +319,15 @@ void PhysicsWorld::Impl::Send(const ContactEvent& e) {
 }
 
 void PhysicsWorld::Impl::RayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& cb,
-                                 const btVector3& extentMin, const btVector3& extentMax, uint32_t mask) {
+                                 const btVector3& extentMin, const btVector3& extentMax, uint32_t mask,
+                                 const NearList* near) {
     if (!flatQueries) {
         broadphase.rayTest(from, to, cb, extentMin, extentMax);
         return;
     }
     // btDbvt::rayTestInternal's test of a leaf, on the collider's bounds inside the leaf's.
     bounds.RayCandidates(from, cb.m_rayDirectionInverse, cb.m_signs, cb.m_lambda_max, extentMin, extentMax, mask,
-                         boundsCandidates);
+                         boundsCandidates, near);
     const btCollisionObjectArray& objects = world.getCollisionObjectArray();
     for (const int i : boundsCandidates) cb.process(objects[i]->getBroadphaseHandle());
 }
