@@ -75,6 +75,7 @@ void RayCandidatesIn(size_t count, const float* loX, const float* loY, const flo
                      const btVector3& extentMin, const btVector3& extentMax, uint32_t mask, std::vector<int>& out,
                      const NearList* near, uint64_t version) {
     out.clear();
+    if (out.capacity() < count) out.reserve(count);  // once: every entry may pass
     const float slack = 1e-3f + 1e-5f * lambdaMax;
     float lo[3], hi[3];
     for (int k = 0; k < 3; ++k) {
@@ -107,6 +108,7 @@ void NearIn(size_t count, const float* loX, const float* loY, const float* loZ, 
             const float* hiZ, const uint32_t* group, const btVector3& lo, const btVector3& hi, uint32_t mask,
             NearList& near, uint64_t version) {
     near.items.clear();
+    if (near.items.capacity() < count) near.items.reserve(count);  // once: every entry may pass
     for (size_t i = 0; i < count; ++i) {
         if (loX[i] > hi.x() || hiX[i] < lo.x() || loZ[i] > hi.z() || hiZ[i] < lo.z()) continue;
         if (loY[i] > hi.y() || hiY[i] < lo.y() || (group[i] & mask) == 0u) continue;
