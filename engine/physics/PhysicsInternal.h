@@ -34,6 +34,17 @@ struct Collider::Body {
     int layer = 0;
     uint32_t mask = AllLayers;
     int flat = -1;  // its place in FlatStatics, or -1 when Bullet's broadphase holds it
+    // What the shape was made from, so that a collider enabled again reuses it unchanged.
+    ColliderShape builtShape = ColliderShape::Box;
+    Vec3 builtSize{0.0f};
+    float builtRadius = 0.0f;
+    float builtHeight = 0.0f;
+    bool ghost = false;  // `object` is a btGhostObject
+
+    /// Kept from a removal, it can serve a collider (`trigger` or not) enabled again.
+    bool Reusable(bool trigger) const;
+    /// Its shape is what the collider's fields make at this scale.
+    bool SameShape(const Collider& c, Vec3 scale) const;
 };
 
 /// The entries (static boxes or broadphase bounds) whose bounds meet [lo, hi] on `mask`, found

@@ -235,24 +235,61 @@ btTransform PhysicsWorld::Impl::ShapeTransform(const Collider& c, Vec3 position,
     return btTransform(ToBt(rotation), ToBt(origin));
 }
 
+// A body kept from a collider's last removal serves again if its object is of the kind
+// needed and holds no state of its time in the world (a ghost's overlaps are dropped as it
+// leaves); its shape, if made from the same fields at the same scale.
+bool Collider::Body::Reusable(bool trigger) const {
+    if (!object || ghost != trigger || object->getBroadphaseHandle() || object->getWorldArrayIndex() >= 0)
+        return false;
+    return !trigger || btGhostObject::upcast(object.get())->getNumOverlappingObjects() == 0;
+}
+
+bool Collider::Body::SameShape(const Collider& c, Vec3 scale) const {
+    return shape && builtShape == c.shape && builtSize == c.size && builtRadius == c.radius &&
+           builtHeight == c.height && builtScale == scale;
+}
+
 void PhysicsWorld::Impl::Insert(Collider& c, bool replace) {
     if (replace && c._body && c._body->object) Leave(c);
-    auto body = std::make_unique<Collider::Body>();
     const glm::mat4 m = c.GetNode().LocalToWorld();
     const Placement p = Decompose(m);
+    // A collider enabled again (a pickup back in play) gets the body it had, reset to what
+    // a new one would be: the same Bullet calls follow, so the world is as with a new body.
+    std::unique_ptr<Collider::Body> body;
+    if (!replace && c._spare && c._spare->Reusable(c.IsTrigger())) body = std::move(c._spare);
+    c._spare.reset();
+    const bool reused = body != nullptr;
+    const bool sameShape = reused && body->SameShape(c, p.scale);
+    if (!reused) body = std::make_unique<Collider::Body>();
     body->placedAt = m;
     body->placedVersion = c.GetNode().TransformVersion();
     body->placed = true;
     body->builtScale = p.scale;
     body->layer = c.Object().Layer();
     body->mask = c.collisionMask;
-    body->shape = MakeShape(c, p.scale);
-    if (c.IsTrigger()) {
+    body->flat = -1;
+    body->builtShape = c.shape;
+    body->builtSize = c.size;
+    body->builtRadius = c.radius;
+    body->builtHeight = c.height;
+    body->ghost = c.IsTrigger();
+    if (!sameShape) body->shape = MakeShape(c, p.scale);
+    if (reused) {
+        btCollisionObject& o = *body->object;
+        o.setWorldTransform(btTransform::getIdentity());
+        o.setInterpolationWorldTransform(btTransform::getIdentity());
+        o.forceActivationState(ACTIVE_TAG);
+        o.setDeactivationTime(0.0f);
+        o.setHitFraction(1.0f);
+    } else if (c.IsTrigger()) {
         body->object = std::make_unique<btGhostObject>();
+    } else {
+        body->object = std::make_unique<btCollisionObject>();
+    }
+    if (c.IsTrigger()) {
         body->object->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
                                         btCollisionObject::CF_KINEMATIC_OBJECT);
     } else {
-        body->object = std::make_unique<btCollisionObject>();
         body->object->setCollisionFlags(c.kind == ColliderType::Static ? btCollisionObject::CF_STATIC_OBJECT
                                                                        : btCollisionObject::CF_KINEMATIC_OBJECT);
     }
@@ -395,7 +432,7 @@ void PhysicsWorld::Remove(Collider& c, bool notify) {
     if (c._physics != this) return;
     Impl& impl = *_impl;
     impl.Leave(c);
-    c._body.reset();
+    c._spare = std::move(c._body);
     c._physics = nullptr;
     impl.colliders.erase(std::remove(impl.colliders.begin(), impl.colliders.end(), &c), impl.colliders.end());
     impl.triggers.erase(std::remove(impl.triggers.begin(), impl.triggers.end(), &c), impl.triggers.end());

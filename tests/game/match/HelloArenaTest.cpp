@@ -44,6 +44,11 @@ namespace {
 using Engine::SceneObject;
 using Engine::Vec3;
 using Lanthorn::Core::GameState;
+using Skirmora::Combat::Weapon;
+using Skirmora::Combat::WeaponHandler;
+using Skirmora::Core::LevelManager;
+using Skirmora::GamePlay::Enemy;
+using Skirmora::GamePlay::PlayerController;
 
 class HelloArena : public KitWorld {
 protected:
@@ -90,23 +95,25 @@ TEST_F(HelloArena, TheAutopilotPlaysAOneRoundMatchToItsEnd) {
 
     // The arena: a 16 m floor and four walls. Its Map bakes the navigation mesh (the paths
     // the opponent and the autopilot walk) from the static colliders under it once it is
-    // switched on, so the boxes come first.
+    // switched on, so the boxes come first; the shipped arenas' bake settings (cell size,
+    // fighter radius, floor layer 0, obstacle layer 8) serve here too.
     SceneObject& arena = Make("Arena");
     arena.SetActive(false);
     Box(arena, 0, {0.0f, -0.5f, 0.0f}, {16.0f, 1.0f, 16.0f});
-    for (float side : {-1.0f, 1.0f}) {
+    for (float side : {-1.0f, 1.0f}) {  // west and east, south and north
         Box(arena, 8, {side * 8.25f, 1.0f, 0.0f}, {0.5f, 2.0f, 16.0f});
         Box(arena, 8, {0.0f, 1.0f, side * 8.25f}, {16.0f, 2.0f, 0.5f});
     }
-    arena.AddComponent<Skirmora::Core::Map>().navMeshData = Engine::Assets::Load<Engine::NavMeshData>("navigation/Arena", error);
+    auto& map = arena.AddComponent<Skirmora::Core::Map>();
+    map.navMeshData = Engine::Assets::Load<Engine::NavMeshData>("navigation/Arena", error);
     arena.SetActive(true);
     ASSERT_TRUE(navigation->HasData()) << error;
 
     // Two fighters from the shipped templates in opposite corners, each with every weapon in
     // hand: the player, steered by the on-screen stick, and the opponent, steered by its
     // states (patrol, chase, attack...). The stick lives on a screen canvas.
-    auto& player = *Copy("fighters/Player", {-5.0f, 0.0f, -5.0f}).GetComponent<Skirmora::GamePlay::PlayerController>();
-    auto& enemy = *Copy("fighters/Enemy", {5.0f, 0.0f, 5.0f}).GetComponent<Skirmora::GamePlay::Enemy>();
+    auto& player = *Copy("fighters/Player", {-5.0f, 0.0f, -5.0f}).GetComponent<PlayerController>();
+    auto& enemy = *Copy("fighters/Enemy", {5.0f, 0.0f, 5.0f}).GetComponent<Enemy>();
     SceneObject& screen = Make("Screen");
     screen.AddComponent<Engine::RectTransform>();
     screen.AddComponent<Engine::Canvas>();
@@ -119,12 +126,12 @@ TEST_F(HelloArena, TheAutopilotPlaysAOneRoundMatchToItsEnd) {
     // here (RoundParts.h).
     SceneObject& level = Make("LevelManager");
     level.SetActive(false);
-    auto& match = TestSupport::WithRoundParts(level.AddComponent<Skirmora::Core::LevelManager>());
+    auto& match = TestSupport::WithRoundParts(level.AddComponent<LevelManager>());
     match.player = &player;
     match.enemy = &enemy;
     match.maxRounds = 1;
     match.firstWeapon = Skirmora::Combat::WeaponType::HandGun;
-    match.weapons = {Copy("weapons/HandGun", {}, &level).GetComponent<Skirmora::Combat::Weapon>()};
+    match.weapons = {Copy("weapons/HandGun", {}, &level).GetComponent<Weapon>()};
     // The HUD: texts on the screen that follow the match's events.
     auto& hud = level.AddComponent<Skirmora::Core::MatchHud>();
     hud.levelManager = &match;
@@ -138,7 +145,7 @@ TEST_F(HelloArena, TheAutopilotPlaysAOneRoundMatchToItsEnd) {
     int fired[2] = {0, 0}, struck[2] = {0, 0};
     std::vector<Engine::Subscription> follow;
     for (int i : {0, 1}) {
-        follow.push_back(fighters[i]->GetComponent<Skirmora::Combat::WeaponHandler>()->OnFire.Connect([&, i] { ++fired[i]; }));
+        follow.push_back(fighters[i]->GetComponent<WeaponHandler>()->OnFire.Connect([&, i] { ++fired[i]; }));
         follow.push_back(fighters[i]->ONShotHit.Connect([&, i](Skirmora::Core::Health&, int) { ++struck[i]; }));
     }
 
