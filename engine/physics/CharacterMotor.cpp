@@ -146,9 +146,10 @@ void CharacterMotor::SetPositionAndRotation(Vec3 position, Quat rotation) {
 }
 
 void CharacterMotor::PlaceCollider(Vec3 position) {
-    btCollisionObject* object = _collider->_body->object.get();
-    object->setWorldTransform(UprightAt(*_collider, position));
-    _physics->Internal().UpdateAabb(*object);
+    // Only the contact tests read it here. Its broadphase bounds stay until the step's own
+    // placement: the motor's queries skip the character itself, and a query of anyone else
+    // comes after that placement.
+    _collider->_body->object->setWorldTransform(UprightAt(*_collider, position));
 }
 
 void CharacterMotor::OnPhysicsStep(float dt) {
@@ -192,11 +193,13 @@ void CharacterMotor::Depenetrate(Vec3& position, Vec3 displacement) {
                                   ? static_cast<const btCapsuleShape*>(self->getCollisionShape())
                                   : nullptr;
         // Found among those near the whole move, which the step's sweeps then test alone: every
-        // sweep stays well inside the near bounds (the slides' reach and the ground probe below);
-        // one that does not tests all colliders, as do sweeps after a collider moved.
+        // sweep's search stays inside the near bounds (the slides' reach, and the ground probe
+        // below; a sweep searches about its ray by its swept bounds, so twice its length); one
+        // that does not tests all colliders, as do sweeps after a collider moved.
         const uint32_t mask = _collider->collisionMask;
-        const float reach = 2.0f * (glm::length(displacement) + kSkin) + 0.01f;
-        const float below = std::isfinite(reach) ? reach + std::max(groundSnapDistance, 2.0f * kSkin) + 3.0f * kSkin : 0.0f;
+        const float reach = 3.0f * (glm::length(displacement) + kSkin) + 0.01f;
+        const float below =
+            std::isfinite(reach) ? reach + 2.0f * (std::max(groundSnapDistance, 2.0f * kSkin) + 3.0f * kSkin) : 0.0f;
         const btVector3 nearLo = lo - btVector3(reach, below, reach), nearHi = hi + btVector3(reach, reach, reach);
         impl.statics.Near(nearLo, nearHi, mask, impl.motorStatics);
         if (!std::isfinite(reach)) impl.motorStatics.valid = false;
@@ -216,6 +219,10 @@ void CharacterMotor::Depenetrate(Vec3& position, Vec3 displacement) {
         if (impl.flatQueries) {
             impl.bounds.Near(nearLo, nearHi, mask, impl.motorBounds);
             if (!std::isfinite(reach)) impl.motorBounds.valid = false;
+            // The character itself is never a candidate of its own: left out, the list is
+            // mostly empty.
+            auto& items = impl.motorBounds.items;
+            items.erase(std::remove(items.begin(), items.end(), self->getWorldArrayIndex()), items.end());
             const btCollisionObjectArray& objects = impl.world.getCollisionObjectArray();
             for (const int i : impl.motorBounds.items)
                 if (impl.bounds.Meets(i, lo, hi)) test(objects[i]);
@@ -310,16 +317,16 @@ bool Sweep(PhysicsWorld::Impl& impl, const Collider& collider, btCollisionObject
     LinearSweptAabb(*shape, start, end.getOrigin() - start.getOrigin(), aabbMin, aabbMax);
     // The static boxes the broadphase would offer (its test of a leaf against the ray with the
     // swept bounds about it), then the broadphase's colliders.
-    impl.statics.RayCandidates(start.getOrigin(), cast.m_rayDirectionInverse, cast.m_signs, cast.m_lambda_max,
-                               aabbMin - start.getOrigin(), aabbMax - start.getOrigin(), collider.collisionMask,
-                               impl.flatCandidates, &impl.motorStatics);
+    // The search is the same for both (the cast's ray does not change).
+    const RaySearch search(start.getOrigin(), cast.m_rayDirectionInverse, cast.m_signs, cast.m_lambda_max,
+                           aabbMin - start.getOrigin(), aabbMax - start.getOrigin());
+    impl.statics.RayCandidates(search, collider.collisionMask, impl.flatCandidates, &impl.motorStatics);
     for (const int box : impl.flatCandidates) {
         if (cb.m_closestHitFraction == 0.0f) break;
         btCollisionObject* other = impl.statics.Object(box);
         if (Blocks(other, self, collider.collisionMask, controller)) cast.Consider(other);
     }
-    impl.RayTest(start.getOrigin(), end.getOrigin(), cast, aabbMin - start.getOrigin(), aabbMax - start.getOrigin(),
-                 collider.collisionMask, &impl.motorBounds);
+    impl.RayTest(search, end.getOrigin(), cast, collider.collisionMask, &impl.motorBounds);
     if (!cb.hasHit()) return false;
     hit.distance = cb.m_closestHitFraction * distance;
     hit.normal = Normalize(FromBt(cb.m_hitNormalWorld));

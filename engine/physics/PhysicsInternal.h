@@ -58,6 +58,21 @@ struct NearList {
     std::vector<int> items;
 };
 
+/// A ray query's search (the broadphase's ray walk): the ray from `from` up to `lambdaMax`
+/// with the inverse direction and signs of its ray callback, the extent of the shape it moves
+/// about the ray's origin (zero for a plain ray), and the box about it all that a candidate's
+/// bounds must meet first. Worked out once for the static boxes and the broadphase's bounds.
+struct RaySearch {
+    RaySearch(const btVector3& from, const btVector3& inverse, const unsigned int signs[3], float lambdaMax,
+              const btVector3& extentMin, const btVector3& extentMax);
+    /// Whether `near` holds all a search of `mask` could find in entries of `version`.
+    bool Within(const NearList& near, uint64_t version, uint32_t mask) const;
+    btVector3 from, inverse, extentMin, extentMax;
+    unsigned int signs[3];
+    float lambdaMax;
+    float lo[3], hi[3];
+};
+
 /// The static boxes (walls, floors, crates: an arena has a few dozen) as flat arrays, one
 /// array per coordinate, that rays and the motor's sweeps and overlap tests go through in
 /// one pass the compiler vectorises. They are not in Bullet's broadphase; their Bullet
@@ -83,6 +98,8 @@ public:
     void RayCandidates(const btVector3& from, const btVector3& inverse, const unsigned int signs[3], float lambdaMax,
                        const btVector3& extentMin, const btVector3& extentMax, uint32_t mask,
                        std::vector<int>& out, const NearList* near = nullptr) const;
+    void RayCandidates(const RaySearch& search, uint32_t mask, std::vector<int>& out,
+                       const NearList* near = nullptr) const;
     /// The boxes near [lo, hi] on `mask` into `near`, for RayCandidates.
     void Near(const btVector3& lo, const btVector3& hi, uint32_t mask, NearList& near) const;
     /// Overlapping's test of one box, without the layer.
@@ -126,6 +143,8 @@ public:
     void RayCandidates(const btVector3& from, const btVector3& inverse, const unsigned int signs[3], float lambdaMax,
                        const btVector3& extentMin, const btVector3& extentMax, uint32_t mask,
                        std::vector<int>& out, const NearList* near = nullptr) const;
+    void RayCandidates(const RaySearch& search, uint32_t mask, std::vector<int>& out,
+                       const NearList* near = nullptr) const;
     void Near(const btVector3& lo, const btVector3& hi, uint32_t mask, NearList& near) const;
     bool Meets(int entry, const btVector3& lo, const btVector3& hi) const;
     void Overlapping(const btVector3& lo, const btVector3& hi, uint32_t mask, std::vector<int>& out) const;
@@ -206,6 +225,9 @@ struct PhysicsWorld::Impl {
     /// be hit (the bounds of a moved collider are grown by more than a cast's tolerance).
     void RayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& cb,
                  const btVector3& extentMin, const btVector3& extentMax, uint32_t mask,
+                 const NearList* near = nullptr);
+    /// The same, with the search (made of the same ray, extents and callback) already worked out.
+    void RayTest(const RaySearch& search, const btVector3& to, btBroadphaseRayCallback& cb, uint32_t mask,
                  const NearList* near = nullptr);
     /// `visit(object)` for each collider in the broadphase whose bounds meet [lo, hi].
     template <class Visit>

@@ -372,9 +372,18 @@ void PhysicsWorld::Impl::RayTest(const btVector3& from, const btVector3& to, btB
         broadphase.rayTest(from, to, cb, extentMin, extentMax);
         return;
     }
+    RayTest(RaySearch(from, cb.m_rayDirectionInverse, cb.m_signs, cb.m_lambda_max, extentMin, extentMax), to, cb, mask,
+            near);
+}
+
+void PhysicsWorld::Impl::RayTest(const RaySearch& search, const btVector3& to, btBroadphaseRayCallback& cb,
+                                 uint32_t mask, const NearList* near) {
+    if (!flatQueries) {
+        broadphase.rayTest(search.from, to, cb, search.extentMin, search.extentMax);
+        return;
+    }
     // btDbvt::rayTestInternal's test of a leaf, on the collider's bounds inside the leaf's.
-    bounds.RayCandidates(from, cb.m_rayDirectionInverse, cb.m_signs, cb.m_lambda_max, extentMin, extentMax, mask,
-                         boundsCandidates, near);
+    bounds.RayCandidates(search, mask, boundsCandidates, near);
     const btCollisionObjectArray& objects = world.getCollisionObjectArray();
     for (const int i : boundsCandidates) cb.process(objects[i]->getBroadphaseHandle());
 }
@@ -556,10 +565,11 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint3
     // broadphase would; for many, all are tested in one vector pass.
     Impl& impl = *_impl;
     const FlatStatics& statics = impl.statics;
+    const btVector3 from = ToBt(origin);
+    const RaySearch search(from, cb.m_rayDirectionInverse, cb.m_signs, cb.m_lambda_max, btVector3(0, 0, 0),
+                           btVector3(0, 0, 0));
     if (statics.Size() > 0) {
-        const btVector3 from = ToBt(origin);
-        statics.RayCandidates(from, cb.m_rayDirectionInverse, cb.m_signs, cb.m_lambda_max, btVector3(0, 0, 0),
-                              btVector3(0, 0, 0), layerMask, impl.rayCandidates);
+        statics.RayCandidates(search, layerMask, impl.rayCandidates);
         if (impl.rayCandidates.size() <= kFewBoxes) {
             for (const int box : impl.rayCandidates) cb.Consider(*statics.Object(box), *statics.At(static_cast<size_t>(box)));
         } else {
@@ -568,7 +578,9 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint3
                 cb.Consider(*statics.Object(box), *statics.At(static_cast<size_t>(box)));
         }
     }
-    impl.RayTest(ToBt(origin), ToBt(origin + dir * length), cb, btVector3(0, 0, 0), btVector3(0, 0, 0), layerMask);
+    // The nearest static box's hit may have shortened the ray.
+    if (cb.m_lambda_max == search.lambdaMax) impl.RayTest(search, ToBt(origin + dir * length), cb, layerMask);
+    else impl.RayTest(from, ToBt(origin + dir * length), cb, btVector3(0, 0, 0), btVector3(0, 0, 0), layerMask);
     if (!cb.hit.collider) return false;
     if (hit) *hit = cb.hit;
     return true;
