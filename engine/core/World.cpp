@@ -189,9 +189,15 @@ void World::Release(SceneObject& copy) {
 // may start another walk inside one), so that walks allocate nothing once warm.
 class World::WalkList {
 public:
+    static constexpr size_t kWalkRoom = 64;
+
     explicit WalkList(World& world) : _world(world) {
-        if (world._walkDepth == world._walkLists.size())
+        if (world._walkDepth == world._walkLists.size()) {
+            // Room for a wide node's children, and for the next levels of a deep tree.
+            world._walkLists.reserve(std::max<size_t>(16, 2 * world._walkLists.size()));
             world._walkLists.push_back(std::make_unique<std::vector<SceneObject*>>());
+            world._walkLists.back()->reserve(kWalkRoom);
+        }
         _list = world._walkLists[world._walkDepth++].get();
         _list->clear();
     }
