@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <mutex>
 #include <string_view>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
@@ -154,6 +156,27 @@ std::unique_ptr<JsonDocument> JsonDocument::Parse(const std::string& path, std::
     std::string text;
     if (!Files::Read(path, text, error)) return nullptr;
     return ParseText(text, path, error);
+}
+
+std::shared_ptr<const JsonDocument> JsonDocument::ParseKept(const std::string& path, std::string& error) {
+    struct Kept {
+        std::string text;
+        std::shared_ptr<const JsonDocument> document;
+    };
+    static std::mutex mutex;
+    static std::unordered_map<std::string, Kept> kept;
+    std::string text;
+    if (!Files::Read(path, text, error)) return nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        const auto it = kept.find(path);
+        if (it != kept.end() && it->second.text == text) return it->second.document;
+    }
+    std::shared_ptr<const JsonDocument> document = ParseText(text, path, error);
+    if (!document) return nullptr;
+    const std::lock_guard<std::mutex> lock(mutex);
+    kept[path] = Kept{std::move(text), document};
+    return document;
 }
 
 std::unique_ptr<JsonDocument> JsonDocument::ParseText(const std::string& text, const std::string& fileName,

@@ -1,4 +1,9 @@
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -652,6 +657,50 @@ TEST_F(SceneFileTest, BuildListIsReadFromAFile) {
     EXPECT_EQ(error, Assets::PathOf("scenes/Empty.json") + ":1: the build list needs a \"scenes\" array of names");
     // The list in force stays.
     EXPECT_EQ(world->Scenes().BuildList().size(), 5u);
+}
+
+// A file is parsed once while its bytes stay the same; changed bytes are parsed again, and
+// a failure is reported each time and never kept.
+TEST(JsonDocumentTest, AKeptParseFollowsTheFilesBytes) {
+    const std::string path = ::testing::TempDir() + "/kept-" + std::to_string(::getpid()) + ".json";
+    struct Case {
+        std::string text;
+        bool sameAsBefore;  // the document parsed for the step before is returned
+        long long value;    // "v", or -1 when the file is refused
+        std::string error;
+    };
+    const Case cases[] = {
+        {"{\"v\": 1}", false, 1, ""},
+        {"{\"v\": 1}", true, 1, ""},
+        {"{\"v\": 2}", false, 2, ""},
+        {"{\"v\": 2}\n", false, 2, ""},
+        {"{\"v\":\n 3,,}", false, -1, path + ":2: "},
+        {"{\"v\":\n 3,,}", false, -1, path + ":2: "},
+        {"{\"v\": 2}\n", false, 2, ""},
+        {"", false, -1, path + ":1: "},
+    };
+    std::shared_ptr<const JsonDocument> before;
+    for (const Case& c : cases) {
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out << c.text;
+        }
+        std::string error;
+        std::shared_ptr<const JsonDocument> doc = JsonDocument::ParseKept(path, error);
+        if (c.value < 0) {
+            EXPECT_EQ(doc, nullptr) << c.text;
+            EXPECT_EQ(error.substr(0, c.error.size()), c.error) << c.text;
+        } else {
+            ASSERT_NE(doc, nullptr) << c.text << ": " << error;
+            EXPECT_EQ(doc->RootValue().Get("v").AsInteger(), c.value) << c.text;
+            EXPECT_EQ(doc == before, c.sameAsBefore) << c.text;
+        }
+        before = doc;
+    }
+    std::remove(path.c_str());
+    std::string error;
+    EXPECT_EQ(JsonDocument::ParseKept(path, error), nullptr);
+    EXPECT_EQ(error, path + ": cannot open the file");
 }
 
 }  // namespace
