@@ -153,24 +153,6 @@ CapsuleCast CastUprightCapsules(const btCapsuleShape& moving, const btTransform&
     return CapsuleCast::Hit;
 }
 
-bool UprightCapsulesApart(const btCapsuleShape& moving, const btTransform& from, const btTransform& to,
-                          const btCapsuleShape& other, const btTransform& at) {
-    const auto upright = [](const btCapsuleShape& c, const btTransform& x) {
-        return c.getUpAxis() == 1 && std::abs(x.getBasis()[1][1]) >= 1.0f - 1e-6f;
-    };
-    if (!upright(moving, from) || !upright(other, at)) return false;
-    // CastUprightCapsules' frame: the moving centre's path against the other's core grown by both
-    // half heights. Bounds of the path clear of that core by well over the radius (and its
-    // tolerances) keep every point of it clear: no start in contact, no entry.
-    const float reach = moving.getHalfHeight() + other.getHalfHeight();
-    const float clear = (moving.getRadius() + other.getRadius() + kCastTolerance) * 1.05f + 0.01f;
-    const btVector3 o = from.getOrigin() - at.getOrigin();
-    const btVector3 e = to.getOrigin() - at.getOrigin();
-    return std::min(o.x(), e.x()) > clear || std::max(o.x(), e.x()) < -clear || std::min(o.z(), e.z()) > clear ||
-           std::max(o.z(), e.z()) < -clear || std::min(o.y(), e.y()) > reach + clear ||
-           std::max(o.y(), e.y()) < -(reach + clear);
-}
-
 bool MayPenetrate(const btCapsuleShape& capsule, const btTransform& at, const btCollisionObject& other) {
     // Far wider than GJK's error; a resting capsule keeps a skin of 0.02 from what it stands on.
     constexpr float kApart = 0.005f;

@@ -280,9 +280,6 @@ struct CastSweep : btBroadphaseRayCallback {
             float t = 0.0f;
             btVector3 normal, point;
             const auto& capsule = static_cast<const btCapsuleShape&>(*shape);
-            if (otherType == CAPSULE_SHAPE_PROXYTYPE &&
-                UprightCapsulesApart(capsule, from, to, static_cast<const btCapsuleShape&>(*other), at))
-                return;  // what the cast below would answer
             const CapsuleCast closed =
                 otherType == BOX_SHAPE_PROXYTYPE
                     ? CastUprightCapsule(capsule, from, to, static_cast<const btBoxShape&>(*other), at, t, normal, point)

@@ -312,11 +312,6 @@ CapsuleCast CastUprightCapsules(const btCapsuleShape& moving, const btTransform&
                                 const btCapsuleShape& other, const btTransform& at, float& t, btVector3& normal,
                                 btVector3& point);
 
-/// True only where CastUprightCapsules would answer Miss, found cheaply: the moving capsule's
-/// path stays clear of the other by far more than the radii (most neighbours in a crowd).
-bool UprightCapsulesApart(const btCapsuleShape& moving, const btTransform& from, const btTransform& to,
-                          const btCapsuleShape& other, const btTransform& at);
-
 /// Whether Bullet's contact test of an upright capsule at `at` and `other` could find them
 /// interpenetrating. False only when, in closed form, an upright box's or capsule's surface is
 /// clearly apart from the capsule's (by more than any error of GJK's distance): a contact test

@@ -191,34 +191,6 @@ TEST(CapsuleCastTest, CapsulesAgreeWithBulletOnRandomMoves) {
     EXPECT_GT(hits, 30);
 }
 
-// The cheap test the motor puts before the capsule cast never hides anything the cast would
-// answer: wherever it finds the two apart, the cast misses; and it finds most far ones apart.
-TEST(CapsuleCastTest, CapsulesFoundApartAreMissesOfTheCast) {
-    std::mt19937 random(29);
-    std::uniform_real_distribution<float> place(-4.0f, 4.0f), height(-3.0f, 3.0f), turn(-180.0f, 180.0f);
-    std::uniform_real_distribution<float> radius(0.2f, 0.6f), half(0.0f, 1.0f), step(-0.6f, 0.6f);
-    int apart = 0, missed = 0;
-    for (int i = 0; i < 20000; ++i) {
-        const btCapsuleShape moving(radius(random), 2.0f * half(random));
-        const btCapsuleShape other(radius(random), 2.0f * half(random));
-        const btVector3 from(place(random), height(random), place(random));
-        const btVector3 to = i % 3 ? from + btVector3(step(random), step(random) * 0.2f, step(random))
-                                   : btVector3(place(random), height(random), place(random));
-        const btTransform at = At({0, 0, 0}, turn(random));
-        float t = 0.0f;
-        btVector3 normal, point;
-        const CapsuleCast cast = Engine::CastUprightCapsules(moving, At(from), At(to), other, at, t, normal, point);
-        missed += cast == CapsuleCast::Miss;
-        if (!Engine::UprightCapsulesApart(moving, At(from), At(to), other, at)) continue;
-        ++apart;
-        ASSERT_EQ(cast, CapsuleCast::Miss) << "case " << i;
-    }
-    EXPECT_GT(apart, missed / 2);
-    const btCapsuleShape capsule(0.4f, 1.0f);
-    const btTransform lying(btQuaternion(btVector3(1, 0, 0), SIMD_HALF_PI), btVector3(0, 0, 0));
-    EXPECT_FALSE(Engine::UprightCapsulesApart(capsule, At({-3, 0, 0}), At({-2, 0, 0}), capsule, lying));
-}
-
 TEST(CapsuleCastTest, LyingCapsulesAndStartsInContactAreLeftToBullet) {
     const btCapsuleShape capsule(0.4f, 1.0f);
     float t = 0.0f;
