@@ -42,10 +42,11 @@ bool Blocks(const btCollisionObject* object, const btCollisionObject* self, uint
 }
 
 struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
-    SweepCallback(const btVector3& from, const btVector3& to, const btCollisionObject* selfObject,
-                  uint32_t layerMask, ICharacterController* ctrl)
+    // `direction`: (to - from).normalized().
+    SweepCallback(const btVector3& from, const btVector3& to, const btVector3& direction,
+                  const btCollisionObject* selfObject, uint32_t layerMask, ICharacterController* ctrl)
         : ClosestConvexResultCallback(from, to), self(selfObject), mask(layerMask), controller(ctrl),
-          motion((to - from).normalized()) {}
+          motion(direction) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return Blocks(static_cast<const btCollisionObject*>(proxy->m_clientObject), self, mask, controller);
     }
@@ -242,11 +243,18 @@ namespace {
 // boxes and upright capsules are cast against in closed form, other convex shapes with GJK's linear cast rather
 // than conservative advancement.
 struct CastSweep : btBroadphaseRayCallback {
-    CastSweep(const btConvexShape* s, const btTransform& f, const btTransform& t, SweepCallback& r)
+    // `dir`: the move's direction, (to - from).normalized(). The transforms outlive the cast.
+    CastSweep(const btConvexShape* s, const btTransform& f, const btTransform& t, const btVector3& dir,
+              SweepCallback& r)
         : shape(s), from(f), to(t), result(r) {
-        const btVector3 dir = (to.getOrigin() - from.getOrigin()).normalized();
+        // The three reciprocals in one vector division: the same quotients.
+        const float along[3] = {dir[0] == 0.0f ? 1.0f : dir[0], dir[1] == 0.0f ? 1.0f : dir[1],
+                                dir[2] == 0.0f ? 1.0f : dir[2]};
+        const float one[3] = {1.0f, 1.0f, 1.0f};
+        float inverse[3];
+        Divide3(one, along, inverse);
         for (int i = 0; i < 3; ++i) {
-            m_rayDirectionInverse[i] = dir[i] == 0.0f ? BT_LARGE_FLOAT : 1.0f / dir[i];
+            m_rayDirectionInverse[i] = dir[i] == 0.0f ? BT_LARGE_FLOAT : inverse[i];
             m_signs[i] = m_rayDirectionInverse[i] < 0.0f;
         }
         m_lambda_max = dir.dot(to.getOrigin() - from.getOrigin());
@@ -303,7 +311,8 @@ struct CastSweep : btBroadphaseRayCallback {
         }
     }
     const btConvexShape* shape;
-    btTransform from, to;
+    const btTransform& from;
+    const btTransform& to;
     SweepCallback& result;
 };
 
@@ -311,8 +320,9 @@ struct CastSweep : btBroadphaseRayCallback {
 bool Sweep(PhysicsWorld::Impl& impl, const Collider& collider, btCollisionObject* self, const btConvexShape* shape,
            const btTransform& start, const btTransform& end, float distance, ICharacterController* controller,
            SweepHit& hit) {
-    SweepCallback cb(start.getOrigin(), end.getOrigin(), self, collider.collisionMask, controller);
-    CastSweep cast(shape, start, end, cb);
+    const btVector3 dir = (end.getOrigin() - start.getOrigin()).normalized();
+    SweepCallback cb(start.getOrigin(), end.getOrigin(), dir, self, collider.collisionMask, controller);
+    CastSweep cast(shape, start, end, dir, cb);
     btVector3 aabbMin, aabbMax;
     LinearSweptAabb(*shape, start, end.getOrigin() - start.getOrigin(), aabbMin, aabbMax);
     // The static boxes the broadphase would offer (its test of a leaf against the ray with the

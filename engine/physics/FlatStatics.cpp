@@ -98,6 +98,7 @@ void NearIn(size_t count, const float* loX, const float* loY, const float* loZ, 
             const float* hiZ, const uint32_t* group, const btVector3& lo, const btVector3& hi, uint32_t mask,
             NearList& near, uint64_t version) {
     near.items.clear();
+    near.items.reserve(count);  // room for all at once: a step allocates nothing
     for (size_t i = 0; i < count; ++i) {
         if (loX[i] > hi.x() || hiX[i] < lo.x() || loZ[i] > hi.z() || hiZ[i] < lo.z()) continue;
         if (loY[i] > hi.y() || hiY[i] < lo.y() || (group[i] & mask) == 0u) continue;
@@ -113,8 +114,12 @@ RaySearch::RaySearch(const btVector3& origin, const btVector3& inverseDirection,
     for (int k = 0; k < 3; ++k) signs[k] = raySigns[k];
     // A little wider than the sweep, so that rounding loses none.
     const float slack = 1e-3f + 1e-5f * lambdaMax;
+    const float lengths[3] = {lambdaMax, lambdaMax, lambdaMax};
+    const float by[3] = {inverse[0], inverse[1], inverse[2]};
+    float along[3];
+    Divide3(lengths, by, along);
     for (int k = 0; k < 3; ++k) {
-        const float end = from[k] + lambdaMax / inverse[k];
+        const float end = from[k] + along[k];
         lo[k] = std::min(from[k], end) + extentMin[k] - slack;
         hi[k] = std::max(from[k], end) + extentMax[k] + slack;
     }

@@ -47,6 +47,16 @@ struct Collider::Body {
     bool SameShape(const Collider& c, Vec3 scale) const;
 };
 
+/// out[k] = a[k] / b[k] for k < 3 in one vector division (divps, NEON's fdiv): the same
+/// correctly rounded quotients as three scalar ones, without their latency in a row.
+inline void Divide3(const float a[3], const float b[3], float out[3]) {
+    typedef float Lanes __attribute__((vector_size(16)));
+    const Lanes n = {a[0], a[1], a[2], 1.0f};
+    const Lanes d = {b[0], b[1], b[2], 1.0f};
+    const Lanes q = n / d;
+    out[0] = q[0], out[1] = q[1], out[2] = q[2];
+}
+
 /// The entries (static boxes or broadphase bounds) whose bounds meet [lo, hi] on `mask`, found
 /// once for a whole move: a ray query of the same mask whose own search box lies inside [lo,
 /// hi] tests only these, in order, which are all it could find. Stale once the entries change.

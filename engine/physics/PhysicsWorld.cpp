@@ -45,8 +45,13 @@ Placement Decompose(const glm::mat4& m) {
 struct QueryRayCallback : btBroadphaseRayCallback {
     QueryRayCallback(Vec3 from, Vec3 direction, float length, uint32_t layerMask)
         : origin(from), dir(direction), mask(layerMask) {
+        const float along[3] = {dir[0] == 0.0f ? 1.0f : dir[0], dir[1] == 0.0f ? 1.0f : dir[1],
+                                dir[2] == 0.0f ? 1.0f : dir[2]};
+        const float one[3] = {1.0f, 1.0f, 1.0f};
+        float inverse[3];
+        Divide3(one, along, inverse);
         for (int i = 0; i < 3; ++i) {
-            m_rayDirectionInverse[i] = dir[i] == 0.0f ? BT_LARGE_FLOAT : 1.0f / dir[i];
+            m_rayDirectionInverse[i] = dir[i] == 0.0f ? BT_LARGE_FLOAT : inverse[i];
             m_signs[i] = m_rayDirectionInverse[i] < 0.0f;
         }
         m_lambda_max = length;

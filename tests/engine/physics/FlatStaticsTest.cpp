@@ -433,6 +433,28 @@ TEST_F(FlatStaticsTest, UprightTransformsAndBoundsAreTheGeneralOnes) {
     }
 }
 
+// The queries' reciprocals and search lengths come from one vector division: the scalar
+// quotients to the bit, for ordinary, tiny, huge and signed values.
+TEST(FlatStaticsQuotients, VectorQuotientsAreTheScalarOnes) {
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> mantissa(-1.0f, 1.0f);
+    std::uniform_int_distribution<int> exponent(-40, 40);
+    const float special[] = {1.0f, -1.0f, 1e-30f, -1e-38f, BT_LARGE_FLOAT, -BT_LARGE_FLOAT, 3.0f, 0.1f, -0.0f};
+    for (int i = 0; i < 20000; ++i) {
+        float a[3], b[3], q[3];
+        for (int k = 0; k < 3; ++k) {
+            a[k] = i < 81 ? special[(i / 9 + k) % 9] : std::ldexp(mantissa(random), exponent(random));
+            b[k] = i < 81 ? special[(i + k) % 9] : std::ldexp(mantissa(random), exponent(random));
+            if (b[k] == 0.0f) b[k] = 1.0f;
+        }
+        Divide3(a, b, q);
+        for (int k = 0; k < 3; ++k) {
+            const float want = a[k] / b[k];
+            ASSERT_TRUE(Same(q[k], want)) << a[k] << " / " << b[k];
+        }
+    }
+}
+
 TEST_F(FlatStaticsTest, MovedAndRemovedBoxesAreFollowed) {
     for (Arena* arena : {flat.get(), broad.get()}) {
         for (SceneObject* o : arena->world.Objects()) {
