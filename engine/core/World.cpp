@@ -124,10 +124,23 @@ SceneObject* World::NewCopy(const Template& source, Node* parent) {
 
 void World::MoveToBack(Component& c) {
     // The old place is left empty (a hook walking a list keeps its indices) and dropped at
-    // the end of the frame.
-    for (std::vector<Component*>* list : {&_components, &_updates, &_lateUpdates, &_physicsSteps}) {
+    // the end of the frame. A copy that was idle over a frame's end has left the hook lists:
+    // it comes back at their back, where it would have been moved to, unless a hook was
+    // already found plain.
+    const bool wasIdle = c._idle;
+    c._idle = false;
+    constexpr unsigned char kNone = 0;
+    const std::pair<std::vector<Component*>*, unsigned char> lists[] = {
+        {&_components, kNone},
+        {&_updates, Component::kPlainUpdate},
+        {&_lateUpdates, Component::kPlainLateUpdate},
+        {&_physicsSteps, Component::kPlainPhysicsStep}};
+    for (const auto& [list, plainBit] : lists) {
         auto it = std::find(list->begin(), list->end(), &c);
-        if (it == list->end()) continue;
+        if (it == list->end()) {
+            if (wasIdle && plainBit != kNone && !(c._plainHooks & plainBit)) list->push_back(&c);
+            continue;
+        }
         *it = nullptr;
         list->push_back(&c);
         _hasHoles = true;
@@ -137,8 +150,12 @@ void World::MoveToBack(Component& c) {
 void World::DropHoles() {
     if (!_hasHoles) return;
     _hasHoles = false;
-    for (std::vector<Component*>* list : {&_components, &_updates, &_lateUpdates, &_physicsSteps})
-        list->erase(std::remove(list->begin(), list->end(), nullptr), list->end());
+    _components.erase(std::remove(_components.begin(), _components.end(), nullptr), _components.end());
+    // Idle pooled copies are never called (they are inactive) and are moved to the back when
+    // taken: the hook lists leave them out meanwhile, which keeps every frame's walk short.
+    const auto gone = [](const Component* c) { return !c || c->_idle; };
+    for (std::vector<Component*>* list : {&_updates, &_lateUpdates, &_physicsSteps})
+        list->erase(std::remove_if(list->begin(), list->end(), gone), list->end());
 }
 
 void World::Reserve(const Template& source, size_t count) {
@@ -161,6 +178,11 @@ void World::Release(SceneObject& copy) {
     copy._scene = nullptr;
     KeepAlive(copy);
     PoolOf(*copy._pooledFrom).idle.push_back(&copy);
+    ForSubtree(copy, [this](SceneObject& x) {
+        for (auto& c : x._components)
+            if (!c->_destroyed) c->_idle = true;
+    });
+    _hasHoles = true;
 }
 
 // A list for one walk over objects, taken from those kept for the walk's nesting level (hooks
@@ -280,6 +302,7 @@ void World::EnableComponent(Component& c) {
         c.OnCreate();
         if (!c.Object()._activeInHierarchy || c._destroyed) return;
     }
+    if (c._idle) MoveToBack(c);  // an idle copy woken other than by Take
     if (c._enabled && !c._hooksEnabled) {
         c._hooksEnabled = true;
         c.OnEnable();

@@ -198,7 +198,7 @@ private:
     void CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out);
     /// Moves a component to the back of the hook lists, as if attached now.
     void MoveToBack(Component& c);
-    /// Drops the places MoveToBack left empty.
+    /// Drops the places MoveToBack left empty, and idle pooled copies' frame hooks.
     void DropHoles();
     void RemoveDestroyed();
     template <class Call>

@@ -51,7 +51,8 @@ struct NavigationSystem::Impl {
     /// Puts the agent into the active mesh's crowd at its object's position, if it is not.
     bool Place(NavigationAgent& agent);
     void Detach(NavigationAgent& agent);
-    dtCrowdAgentParams Params(const NavigationAgent& agent, bool stopped) const;
+    /// The crowd parameters of `agent`; `alone` when it is the only agent in its crowd.
+    dtCrowdAgentParams Params(const NavigationAgent& agent, bool stopped, bool alone) const;
     void Request(NavigationAgent& agent);
     void UpdatePath(NavigationAgent& agent);
 

@@ -22,6 +22,11 @@ constexpr int kMaxStraightPath = 64;
 constexpr int kMaxPathPolys = 256;
 // A path this short counts as walked to its end.
 constexpr float kArrived = 0.05f;
+// The collision range of an agent alone in its crowd. The range picks the other agents it
+// steers clear of and the walls of its local boundary; the boundary only feeds obstacle
+// avoidance, which our agents do not use, so alone the range changes no move. Kept tiny,
+// the crowd's boundary update is cheap.
+constexpr float kAloneCollisionRange = 0.01f;
 
 bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -196,13 +201,13 @@ NavMesh* NavigationSystem::Impl::Find(NavMeshHandle id) const {
     return nullptr;
 }
 
-dtCrowdAgentParams NavigationSystem::Impl::Params(const NavigationAgent& a, bool stopped) const {
+dtCrowdAgentParams NavigationSystem::Impl::Params(const NavigationAgent& a, bool stopped, bool alone) const {
     dtCrowdAgentParams p{};
     p.radius = std::clamp(a.radius, 0.05f, kMaxAgentRadius);
     p.height = std::max(a.height, 0.1f);
     p.maxAcceleration = std::max(a.acceleration, 0.0f);
     p.maxSpeed = stopped ? 0.0f : std::max(a.speed, 0.0f);
-    p.collisionQueryRange = p.radius * 12.0f;
+    p.collisionQueryRange = alone ? kAloneCollisionRange : p.radius * 12.0f;
     p.pathOptimizationRange = p.radius * 30.0f;
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
     p.obstacleAvoidanceType = 0;
@@ -222,7 +227,7 @@ bool NavigationSystem::Impl::Place(NavigationAgent& a) {
     float nearest[3];
     if (!Finite(at) || dtStatusFailed(m->NearestPlace(&at.x, &ref, nearest)) || !ref)
         return false;
-    const dtCrowdAgentParams params = Params(a, a.isStopped);
+    const dtCrowdAgentParams params = Params(a, a.isStopped, false);
     const int index = m->crowd->addAgent(nearest, &params);
     if (index < 0) return false;
     a._crowdIndex = index;
@@ -324,10 +329,15 @@ void NavigationSystem::Animate(float dt) {
         // Moved from outside (a respawn): start again from there.
         const Vec3 at = a->GetNode().Position();
         if (glm::distance(at, a->_placedAt) > 1e-3f) a->Warp(at);
-        if (a->_crowdIndex < 0) continue;
+    }
+    // Parameters once every agent is placed: the range depends on the crowd's size.
+    int inCrowd = 0;
+    for (const NavigationAgent* a : _impl->agents) inCrowd += a->_crowdIndex >= 0 && a->_meshId == m->id;
+    for (NavigationAgent* a : _impl->agents) {
+        if (a->_crowdIndex < 0 || a->_meshId != m->id) continue;
         const bool arrived = a->_hasDestination && !a->_pending && a->_status == NavMeshPathStatus::Complete &&
                              a->_remaining <= a->stoppingDistance;
-        const dtCrowdAgentParams params = _impl->Params(*a, a->isStopped || arrived);
+        const dtCrowdAgentParams params = _impl->Params(*a, a->isStopped || arrived, inCrowd == 1);
         m->crowd->updateAgentParameters(a->_crowdIndex, &params);
     }
     m->crowd->update(dt, nullptr);
