@@ -1,5 +1,6 @@
 #pragma once
 // Inside engine/navigation only: the Detour objects behind NavigationSystem.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,7 +43,20 @@ struct NavMesh {
     int polygonCount = 0;
 
     /// findNearestPoly over kPlaceExtents, with the same answer, mostly from a far smaller box.
+    /// The last few answers are kept by their exact point: a fighter standing, or a place
+    /// asked again the next frame (a chased fighter, a path's ends), is not looked up again.
     dtStatus NearestPlace(const float* point, dtPolyRef* ref, float* nearest) const;
+
+private:
+    dtStatus LookUpPlace(const float* point, dtPolyRef* ref, float* nearest) const;
+    struct Place {
+        uint32_t point[3];
+        dtStatus status;
+        dtPolyRef ref;
+        float nearest[3];
+    };
+    mutable Place _places[4]{};
+    mutable int _placeCount = 0, _placeNext = 0;
 };
 
 struct NavigationSystem::Impl {

@@ -1,6 +1,7 @@
 #include "engine/navigation/NavigationSystem.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -45,6 +46,30 @@ NavMesh::~NavMesh() {
 // and one straight above or below beyond it vertically (Detour's over-polygon distance above
 // (half height - climb) squared). Kept well inside that bound.
 dtStatus NavMesh::NearestPlace(const float* point, dtPolyRef* ref, float* nearest) const {
+    // Bits, not values: -0 and 0 are different keys (a lookup of either gives its own answer).
+    const uint32_t key[3] = {std::bit_cast<uint32_t>(point[0]), std::bit_cast<uint32_t>(point[1]),
+                             std::bit_cast<uint32_t>(point[2])};
+    // Answered as Detour does: the polygon only on success, the point only where one was found.
+    const auto answer = [&](const Place& p) {
+        if (dtStatusFailed(p.status)) return p.status;
+        *ref = p.ref;
+        if (nearest && p.ref) std::copy(p.nearest, p.nearest + 3, nearest);
+        return p.status;
+    };
+    for (int i = 0; i < _placeCount; ++i) {
+        const Place& p = _places[i];
+        if (p.point[0] == key[0] && p.point[1] == key[1] && p.point[2] == key[2]) return answer(p);
+    }
+    Place& p = _places[_placeNext];
+    _placeNext = (_placeNext + 1) % static_cast<int>(std::size(_places));
+    _placeCount = std::min(_placeCount + 1, static_cast<int>(std::size(_places)));
+    std::copy(key, key + 3, p.point);
+    p.ref = 0;
+    p.status = LookUpPlace(point, &p.ref, p.nearest);
+    return answer(p);
+}
+
+dtStatus NavMesh::LookUpPlace(const float* point, dtPolyRef* ref, float* nearest) const {
     constexpr float kNear[3] = {0.5f, 1.0f, 0.5f};
     static_assert(kNear[0] <= kPlaceExtents[0] && kNear[1] <= kPlaceExtents[1] && kNear[2] <= kPlaceExtents[2]);
     // Our bakes are one tile (dtNavMesh::init from one tile's data).

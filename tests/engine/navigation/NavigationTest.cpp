@@ -1,4 +1,6 @@
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <random>
 #include <string>
@@ -326,6 +328,30 @@ TEST_F(NavigationTest, PlaceLookupEqualsTheFullBoxQuery) {
         small += std::abs(point[1]) < 0.5f && std::abs(point[0]) < 11.0f && std::abs(point[2]) < 11.0f;
     }
     EXPECT_GT(small, 1000);
+}
+
+// Places asked again (a standing fighter, a chased one) come from the kept answers: drawn
+// from a small set of points, on and off the mesh, 0 and -0, the answers stay Detour's over
+// the whole place box, the point left as it was where none is found.
+TEST_F(NavigationTest, PlacesAskedAgainAnswerAsDetour) {
+    const NavMesh& m = *navigation->Internal().Active();
+    const float points[][3] = {{-5, 0, -5}, {0.0f, 0, 3}, {-0.0f, 0, 3}, {0, 0, 0},    {40, 0, 0},
+                               {8, 0, 8},   {-5, 3, -5}, {5.5f, 0.2f, -7}, {-11.9f, 0, 11.9f}};
+    std::mt19937 random(11);
+    int found = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const float* point = points[random() % std::size(points)];
+        dtPolyRef expected = 0, got = 0;
+        float expectedAt[3] = {7, 7, 7}, gotAt[3] = {7, 7, 7};
+        const dtStatus a = m.query->findNearestPoly(point, kPlaceExtents, &m.filter, &expected, expectedAt);
+        const dtStatus b = m.NearestPlace(point, &got, gotAt);
+        ASSERT_EQ(a, b) << i;
+        ASSERT_EQ(expected, got) << point[0] << " " << point[1] << " " << point[2];
+        for (int k = 0; k < 3; ++k) ASSERT_EQ(std::bit_cast<uint32_t>(expectedAt[k]), std::bit_cast<uint32_t>(gotAt[k]));
+        found += expected != 0;
+    }
+    EXPECT_GT(found, 1000);
+    EXPECT_LT(found, 3000);
 }
 
 // Steps two crowds of the real mesh side by side, their agents' parameters the same but for
