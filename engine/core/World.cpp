@@ -162,6 +162,9 @@ void World::DropHoles() {
 
 void World::Reserve(const Template& source, size_t count) {
     if (PoolOf(source).idle.capacity() < count) PoolOf(source).idle.reserve(count);
+    // Copies taken without a parent join the active scene's roots: room for the new ones.
+    if (const size_t made = PoolOf(source).made; made < count)
+        if (Scene* scene = _scenes->ActiveScene()) scene->_roots.reserve(scene->_roots.capacity() + (count - made));
     while (PoolOf(source).made < count) {
         SceneObject* copy = NewCopy(source, nullptr);
         if (!copy) return;

@@ -212,6 +212,7 @@ NavMeshPathStatus NavigationSystem::FindPath(Vec3 from, Vec3 to, std::vector<Vec
     float points[kMaxStraightPath * 3];
     int count = 0;
     m->query->findStraightPath(startPoint, goal, polys, polyCount, points, nullptr, nullptr, &count, kMaxStraightPath);
+    if (corners.capacity() < static_cast<size_t>(kMaxStraightPath)) corners.reserve(kMaxStraightPath);  // once
     for (int i = 0; i < count; ++i) corners.push_back(FromDt(&points[3 * i]));
     return partial ? NavMeshPathStatus::Partial : NavMeshPathStatus::Complete;
 }

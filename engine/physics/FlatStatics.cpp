@@ -72,6 +72,7 @@ void RayCandidatesIn(size_t count, const float* loX, const float* loY, const flo
                      const float* hiY, const float* hiZ, const uint32_t* group, const RaySearch& search,
                      uint32_t mask, std::vector<int>& out, const NearList* near, uint64_t version) {
     out.clear();
+    if (out.capacity() < count) out.reserve(count);  // once: every entry may pass
     const float* lo = search.lo;
     const float* hi = search.hi;
     // Scalar, with the sides across the floor first: most boxes fail the first test, and a

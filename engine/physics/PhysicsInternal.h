@@ -284,6 +284,7 @@ struct PhysicsWorld::Impl {
     std::vector<ContactEvent> events;
     size_t nextEvent = 0;
     std::vector<Pair> endedScratch;  // Remove's, kept so that it allocates nothing
+    void ReservePairs();
     std::vector<PairEntry>::iterator FindPair(std::vector<PairEntry>& list, const PairKey& key) {
         auto it = std::lower_bound(list.begin(), list.end(), key,
                                    [](const PairEntry& e, const PairKey& k) { return e.first < k; });

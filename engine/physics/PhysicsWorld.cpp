@@ -305,6 +305,16 @@ void PhysicsWorld::Impl::Insert(Collider& c, bool replace) {
     Enter(c);
 }
 
+void PhysicsWorld::Impl::ReservePairs() {
+    // Room for every trigger touching every collider at once, with their events, made as
+    // colliders first join (set-up): a step, or a pickup back in play, allocates nothing.
+    const size_t most = triggers.size() * colliders.size();
+    if (pairs.capacity() < most) pairs.reserve(most);
+    if (currentPairs.capacity() < most) currentPairs.reserve(most);
+    if (events.capacity() < 2 * most) events.reserve(2 * most);
+    if (endedScratch.capacity() < most) endedScratch.reserve(most);
+}
+
 void PhysicsWorld::Impl::Enter(Collider& c) {
     if (flatStatics && FlatStatics::Takes(c)) {
         statics.Add(c);
@@ -418,6 +428,7 @@ void PhysicsWorld::Add(Collider& c) {
     _impl->Insert(c, false);
     _impl->colliders.push_back(&c);
     if (c.IsTrigger()) _impl->triggers.push_back(&c);
+    _impl->ReservePairs();
 }
 
 void PhysicsWorld::Reinsert(Collider& c) {
