@@ -703,6 +703,39 @@ TEST(JsonDocumentTest, AKeptParseFollowsTheFilesBytes) {
     EXPECT_EQ(error, path + ": cannot open the file");
 }
 
+// Members by key and by place: the first of a key, in file order, lines kept.
+TEST(JsonDocumentTest, MembersAreFoundByKeyAndByPlace) {
+    std::string error;
+    const auto doc = JsonDocument::ParseText(
+        "{\"b\": 1,\n \"a\": [2],\n \"a key longer than sixteen\": \"x\",\n \"\": null}", "Members.json", error);
+    ASSERT_NE(doc, nullptr) << error;
+    const FieldValue root = doc->RootValue();
+    struct Case {
+        const char* key;
+        bool has;
+        size_t at;
+        int line;
+    };
+    const Case cases[] = {{"b", true, 0, 1}, {"a", true, 1, 2}, {"a key longer than sixteen", true, 2, 3},
+                          {"", true, 3, 4},  {"c", false, 0, 0}, {"a key longer than sixteen!", false, 0, 0},
+                          {"B", false, 0, 0}};
+    ASSERT_EQ(root.Size(), 4u);
+    for (const Case& c : cases) {
+        EXPECT_EQ(root.Has(c.key), c.has) << c.key;
+        if (!c.has) {
+            EXPECT_ANY_THROW(root.Get(c.key)) << c.key;
+            continue;
+        }
+        EXPECT_EQ(root.KeyAt(c.at), c.key);
+        EXPECT_EQ(root.Get(c.key).Line(), c.line) << c.key;
+        EXPECT_EQ(root.ValueAt(c.at).Line(), c.line) << c.key;
+        EXPECT_EQ(root.ValueAt(c.at).Kind(), root.Get(c.key).Kind()) << c.key;
+    }
+    EXPECT_ANY_THROW(root.KeyAt(4));
+    EXPECT_FALSE(root.Get("a").Has("a"));
+    EXPECT_FALSE(root.Get("b").Has("b"));
+}
+
 }  // namespace
 
 namespace {
