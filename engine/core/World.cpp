@@ -129,6 +129,7 @@ void World::MoveToBack(Component& c) {
     // already found plain.
     const bool wasIdle = c._idle;
     c._idle = false;
+    ++_hookVersion;
     constexpr unsigned char kNone = 0;
     const std::pair<std::vector<Component*>*, unsigned char> lists[] = {
         {&_components, kNone},
@@ -150,6 +151,7 @@ void World::MoveToBack(Component& c) {
 void World::DropHoles() {
     if (!_hasHoles) return;
     _hasHoles = false;
+    ++_hookVersion;
     _components.erase(std::remove(_components.begin(), _components.end(), nullptr), _components.end());
     // Idle pooled copies are never called (they are inactive) and are moved to the back when
     // taken: the hook lists leave them out meanwhile, which keeps every frame's walk short.
@@ -233,6 +235,7 @@ void World::OnComponentAttached(Component& c) {
     _updates.push_back(&c);
     _lateUpdates.push_back(&c);
     _physicsSteps.push_back(&c);
+    ++_hookVersion;
     SceneObject& o = c.Object();
     if (o._built && o._activeInHierarchy && !o._destroyPending) EnableComponent(c);
 }
@@ -308,6 +311,7 @@ void World::EnableComponent(Component& c) {
     if (c._idle) MoveToBack(c);  // an idle copy woken other than by Take
     if (c._enabled && !c._hooksEnabled) {
         c._hooksEnabled = true;
+        ++_hookVersion;
         c.OnEnable();
         if (!c._started && !c._startQueued) {
             c._startQueued = true;
@@ -334,6 +338,7 @@ void World::RunStarts() {
         // An object destroyed before its first frame never starts.
         if (c->Object()._destroyPending) continue;
         c->_started = true;
+        ++_hookVersion;
         c->OnStart();
     }
     queue.clear();
@@ -428,6 +433,7 @@ void World::RemoveDestroyed() {
         index->entries.erase(std::remove_if(index->entries.begin(), index->entries.end(), gone), index->entries.end());
     for (std::vector<Component*>* list : {&_components, &_updates, &_lateUpdates, &_physicsSteps})
         list->erase(std::remove_if(list->begin(), list->end(), destroyed), list->end());
+    ++_hookVersion;
 
     _startQueue.erase(std::remove_if(_startQueue.begin(), _startQueue.end(),
                                      [](Component* c) { return c->_destroyed; }),
@@ -471,21 +477,43 @@ std::vector<SceneObject*> World::Objects() const {
 }
 
 template <class Call>
-void World::RunHook(std::vector<Component*>& list, unsigned char plainBit, const Call& call) {
+void World::RunHook(std::vector<Component*>& list, HookWalk& walk, unsigned char plainBit, const Call& call) {
     // Hooks may add components (appended, first called next frame) but never remove any
     // from the list before the end of the frame.
     const size_t count = list.size();
     bool plain = false;
-    for (size_t i = 0; i < count; ++i) {
+    const auto callable = [](const Component* c) { return c && c->_started && c->_hooksEnabled && !c->_destroyed; };
+    const auto visit = [&](size_t i) {
         Component* c = list[i];
-        if (c && c->_started && c->_hooksEnabled && !c->_destroyed) {
+        if (callable(c)) {
             call(c);
             plain = plain || (c->_plainHooks & plainBit);
         }
+    };
+    // Nothing becomes callable without a change counted in _hookVersion: while it stands,
+    // the places callable at the walk's start are the only ones to visit. After a change
+    // (a hook enabled something) the walk goes on over every place, as a plain walk would.
+    if (walk.version != _hookVersion || walk.size != count) {
+        walk.callable.clear();
+        for (size_t i = 0; i < count; ++i)
+            if (callable(list[i])) walk.callable.push_back(static_cast<uint32_t>(i));
+        walk.version = _hookVersion;
+        walk.size = count;
     }
-    if (plain)
+    size_t rest = count;
+    for (const uint32_t i : walk.callable) {
+        visit(i);
+        if (_hookVersion != walk.version) {
+            rest = i + 1;
+            break;
+        }
+    }
+    for (size_t i = rest; i < count; ++i) visit(i);
+    if (plain) {
         list.erase(std::remove_if(list.begin(), list.end(), [plainBit](Component* c) { return c && (c->_plainHooks & plainBit); }),
                    list.end());
+        ++_hookVersion;
+    }
 }
 
 void World::Frame(float unscaledSeconds) {
@@ -500,14 +528,14 @@ void World::Frame(float unscaledSeconds) {
     while (_physicsAccumulator + 1e-9 >= step) {
         _physicsAccumulator -= step;
         if (++steps > kMaxPhysicsStepsPerFrame) continue;
-        RunHook(_physicsSteps, Component::kPlainPhysicsStep, [step](Component* c) { c->OnPhysicsStep(step); });
+        RunHook(_physicsSteps, _physicsStepWalk, Component::kPlainPhysicsStep, [step](Component* c) { c->OnPhysicsStep(step); });
         for (WorldSystem* s : _systems) s->PhysicsStep(step);
     }
     RunStarts();
 
-    RunHook(_updates, Component::kPlainUpdate, [](Component* c) { c->OnUpdate(); });
+    RunHook(_updates, _updateWalk, Component::kPlainUpdate, [](Component* c) { c->OnUpdate(); });
     _sequences.Tick();
-    RunHook(_lateUpdates, Component::kPlainLateUpdate, [](Component* c) { c->OnLateUpdate(); });
+    RunHook(_lateUpdates, _lateUpdateWalk, Component::kPlainLateUpdate, [](Component* c) { c->OnLateUpdate(); });
     const float dt = Time::DeltaTime();
     for (WorldSystem* s : _systems) s->Animate(dt);
     for (WorldSystem* s : _systems) s->Tween(dt);
@@ -556,6 +584,7 @@ void World::Shutdown() {
     _updates.clear();
     _lateUpdates.clear();
     _physicsSteps.clear();
+    ++_hookVersion;
     _startQueue.clear();
     _pools.clear();
     for (TypeIndex* index : _typeIndexes) index->entries.clear();

@@ -31,6 +31,19 @@ protected:
 
 class Other : public Component {};
 
+// Wakes `target` (enables it) from its update, once.
+class Waker : public Recorder {
+public:
+    Component* target = nullptr;
+
+protected:
+    void OnUpdate() override {
+        Recorder::OnUpdate();
+        if (target) target->SetEnabled(true);
+        target = nullptr;
+    }
+};
+
 class LifecycleTest : public TestSupport::TestWorld {
 protected:
     void SetUp() override {
@@ -99,6 +112,34 @@ TEST_F(LifecycleTest, AnIdleCopyWokenWithoutTakeStillRunsItsHooks) {
     calls.clear();
     Frame();
     EXPECT_EQ(calls, (std::vector<std::string>{"b.update", "w.update", "b.late", "w.late"}));
+}
+
+// A hook that wakes a component further down the list, one started before, has it called in
+// the same walk; one that was never started waits for its start.
+TEST_F(LifecycleTest, AComponentWokenByAnEarlierHookRunsInTheSameFrame) {
+    Waker& a = Make("A").AddComponent<Waker>();
+    a.id = "a";
+    Recorder& b = Make("B").AddComponent<Recorder>();
+    b.id = "b";
+    Recorder& c = Make("C").AddComponent<Recorder>();
+    c.id = "c";
+    c.SetEnabled(false);
+    Frame();
+    Frame();
+    b.SetEnabled(false);
+    Frame();
+    Frame();
+    calls.clear();
+    a.target = &b;
+    Frame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.update", "b.enable", "b.update", "a.late", "b.late"}));
+    calls.clear();
+    a.target = &c;
+    Frame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.update", "c.enable", "b.update", "a.late", "b.late"}));
+    calls.clear();
+    Frame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"c.start", "a.update", "b.update", "c.update", "a.late", "b.late", "c.late"}));
 }
 
 TEST_F(LifecycleTest, HooksRunInOrderAcrossAFrame) {
