@@ -11,6 +11,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/Synth.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 
@@ -90,7 +91,9 @@ void WriteWavHeader(std::FILE* f, int sampleRate, uint32_t dataBytes) {
 
 }  // namespace
 
-AudioSystem::AudioSystem() : _backend(std::make_unique<Backend>()), _serial(gNextSerial++) {}
+AudioSystem::AudioSystem() : _backend(std::make_unique<Backend>()), _serial(gNextSerial++) {
+    _clips.reserve(Synth::Names().size() + 16);  // every sound's buffer: a first play allocates nothing
+}
 
 std::unique_ptr<AudioSystem> AudioSystem::CreateLoopback(int sampleRate, bool limiter) {
     std::unique_ptr<AudioSystem> system(new AudioSystem());

@@ -70,7 +70,7 @@ TEST(AllocationTest, SteadyAutoplayedFightFramesAllocateNothing) {
     const fs::path folder = fs::temp_directory_path() / ("skirmora-alloc-" + std::to_string(getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
-    for (uint32_t seed : {1u, 2u, 3u}) {
+    for (uint32_t seed : {1u, 2u, 3u, 4u, 5u}) {
         const Counted c = PlayMatch(seed, folder);
         EXPECT_EQ(c.status, 0) << "seed " << seed;
         EXPECT_TRUE(c.decided) << "seed " << seed << ": the match was not played out";
