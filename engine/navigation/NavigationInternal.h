@@ -16,6 +16,9 @@ namespace Engine {
 
 /// Polygon flag of walkable polygons; queries include every flag ("all areas").
 inline constexpr unsigned short kWalkFlag = 1;
+/// The crowd's agents and the longest corridor it keeps for one (dtCrowd's own limit).
+inline constexpr int kMaxAgents = 32;
+inline constexpr int kMaxCorridorPolys = 256;
 /// How far from a point a mesh point is looked for when placing agents and destinations.
 inline constexpr float kPlaceExtents[3] = {2.0f, 4.0f, 2.0f};
 
@@ -41,6 +44,17 @@ struct NavMesh {
     dtCrowd* crowd = nullptr;
     dtQueryFilter filter;
     int polygonCount = 0;
+    /// The length of each crowd agent's way left and what it was measured from: an agent
+    /// standing on an unchanged corridor is not measured again.
+    struct WayLeft {
+        bool known = false;
+        float from[3];
+        float to[3];
+        int count = 0;
+        dtPolyRef path[kMaxCorridorPolys];
+        float length = 0.0f;
+    };
+    std::vector<WayLeft> waysLeft;
 
     /// findNearestPoly over kPlaceExtents, with the same answer, mostly from a far smaller box.
     /// The last few answers are kept by their exact point: a fighter standing, or a place

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "engine/core/Assets.h"
@@ -16,7 +17,6 @@ namespace Engine {
 
 namespace {
 
-constexpr int kMaxAgents = 32;
 constexpr float kMaxAgentRadius = 2.0f;
 constexpr int kMaxQueryNodes = 2048;
 constexpr int kMaxStraightPath = 64;
@@ -142,6 +142,7 @@ NavMeshHandle NavigationSystem::AddGeometry(const NavMeshBakeSettings& settings,
     }
     const dtNavMesh& mesh = *m->mesh;
     if (const dtMeshTile* tile = mesh.getTile(0); tile && tile->header) m->polygonCount = tile->header->polyCount;
+    m->waysLeft.resize(kMaxAgents);
     m->id = _impl->nextId++;
     // Agents move over to the newest mesh.
     for (NavigationAgent* a : _impl->agents) _impl->Detach(*a);
@@ -315,18 +316,32 @@ void NavigationSystem::Impl::UpdatePath(NavigationAgent& a) {
     }
     a._pending = false;
     const dtPathCorridor& corridor = agent->corridor;
-    float points[kMaxStraightPath * 3];
-    unsigned char flags[kMaxStraightPath];
-    dtPolyRef refs[kMaxStraightPath];
-    int count = 0;
-    m->query->findStraightPath(agent->npos, corridor.getTarget(), corridor.getPath(), corridor.getPathCount(), points,
-                               flags, refs, &count, kMaxStraightPath, 0);
-    float length = 0.0f;
-    for (int i = 1; i < count; ++i) length += glm::distance(FromDt(&points[3 * (i - 1)]), FromDt(&points[3 * i]));
-    if (count == 0) length = glm::distance(FromDt(agent->npos), FromDt(corridor.getTarget()));
-    else if (count == kMaxStraightPath && !(flags[count - 1] & DT_STRAIGHTPATH_END))
-        length += glm::distance(FromDt(&points[3 * (count - 1)]), FromDt(corridor.getTarget()));
-    a._remaining = length < kArrived ? 0.0f : length;
+    const int pathCount = std::min(corridor.getPathCount(), kMaxCorridorPolys);
+    NavMesh::WayLeft& way = m->waysLeft[static_cast<size_t>(a._crowdIndex)];
+    // The same start, target and corridor, bit for bit, measure the same.
+    const bool same = way.known && std::memcmp(way.from, agent->npos, sizeof way.from) == 0 &&
+                      std::memcmp(way.to, corridor.getTarget(), sizeof way.to) == 0 && way.count == pathCount &&
+                      std::equal(way.path, way.path + pathCount, corridor.getPath());
+    if (!same) {
+        float points[kMaxStraightPath * 3];
+        unsigned char flags[kMaxStraightPath];
+        dtPolyRef refs[kMaxStraightPath];
+        int count = 0;
+        m->query->findStraightPath(agent->npos, corridor.getTarget(), corridor.getPath(), corridor.getPathCount(),
+                                   points, flags, refs, &count, kMaxStraightPath, 0);
+        float length = 0.0f;
+        for (int i = 1; i < count; ++i) length += glm::distance(FromDt(&points[3 * (i - 1)]), FromDt(&points[3 * i]));
+        if (count == 0) length = glm::distance(FromDt(agent->npos), FromDt(corridor.getTarget()));
+        else if (count == kMaxStraightPath && !(flags[count - 1] & DT_STRAIGHTPATH_END))
+            length += glm::distance(FromDt(&points[3 * (count - 1)]), FromDt(corridor.getTarget()));
+        way.known = corridor.getPathCount() <= kMaxCorridorPolys;
+        std::copy(agent->npos, agent->npos + 3, way.from);
+        std::copy(corridor.getTarget(), corridor.getTarget() + 3, way.to);
+        way.count = pathCount;
+        std::copy(corridor.getPath(), corridor.getPath() + pathCount, way.path);
+        way.length = length;
+    }
+    a._remaining = way.length < kArrived ? 0.0f : way.length;
     // The corridor ends short of the destination when it cannot be reached.
     const bool partial = agent->partial || glm::distance(FromDt(corridor.getTarget()), a._target) > kArrived;
     a._status = partial ? NavMeshPathStatus::Partial : NavMeshPathStatus::Complete;
