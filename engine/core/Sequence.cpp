@@ -41,7 +41,8 @@ Sequence::~Sequence() {
 }
 
 bool Sequence::ChildAwaiter::await_suspend(Handle parent) {
-    SequenceScheduler* s = SequenceScheduler::Current();
+    // The child runs in its parent's scheduler, whichever scheduler resumed the caller.
+    SequenceScheduler* s = parent.promise().scheduler;
     if (!s || !child) return false;
     const uint64_t parentId = s->RunningId();
     const int parentIndex = s->IndexOf(parentId);
@@ -67,13 +68,11 @@ void NextFrame::await_suspend(Sequence::Handle h) const {
     h.promise().wait = SequenceWait{SequenceWait::Kind::Frame, 0.0, Time::FrameCount(), 0};
 }
 
-bool WaitSequence::await_ready() const noexcept {
-    SequenceScheduler* s = SequenceScheduler::Current();
-    return !s || !s->IsRunning(handle);
-}
-
-void WaitSequence::await_suspend(Sequence::Handle h) const {
+bool WaitSequence::await_suspend(Sequence::Handle h) const {
+    const SequenceScheduler* s = h.promise().scheduler;
+    if (!s || !s->IsRunning(handle)) return false;
     h.promise().wait = SequenceWait{SequenceWait::Kind::Sequence, 0.0, 0, handle.id};
+    return true;
 }
 
 SequenceScheduler::~SequenceScheduler() {
@@ -154,6 +153,7 @@ SequenceHandle SequenceScheduler::Start(Component* owner, Sequence sequence) {
 
 uint64_t SequenceScheduler::StartEntry(Component* owner, Sequence::Handle h, uint64_t parent) {
     const uint64_t id = _nextId++;
+    h.promise().scheduler = this;
     _entries.push_back(Entry{id, h, owner, parent, false, false});
     Resume(_entries.size() - 1);
     return id;
@@ -163,9 +163,7 @@ void SequenceScheduler::Resume(size_t index) {
     const uint64_t id = _entries[index].id;
     Sequence::Handle h = _entries[index].handle;
     h.promise().wait = SequenceWait{};
-    SequenceScheduler* previousScheduler = _current;
     const uint64_t previousRunning = _running;
-    _current = this;
     _running = id;
     _runningStack.push_back(id);
     ++_depth;
@@ -173,7 +171,6 @@ void SequenceScheduler::Resume(size_t index) {
     --_depth;
     _runningStack.pop_back();
     _running = previousRunning;
-    _current = previousScheduler;
     // The vector may have grown while the sequence ran: find the entry again.
     const int i = IndexOf(id);
     if (i < 0) return;

@@ -23,6 +23,7 @@ namespace Engine {
 
 class Component;
 class Sequence;
+class SequenceScheduler;
 
 /// Identifies a started sequence; 0 is "none". Stays valid (and inert) after it ends.
 struct SequenceHandle {
@@ -43,6 +44,9 @@ class Sequence {
 public:
     struct promise_type {
         SequenceWait wait;
+        // The scheduler running this sequence (set as it starts): the awaitables start
+        // children and look up other sequences there.
+        SequenceScheduler* scheduler = nullptr;
         Sequence get_return_object() {
             return Sequence(std::coroutine_handle<promise_type>::from_promise(*this));
         }
@@ -112,8 +116,9 @@ struct NextFrame {
 struct WaitSequence {
     explicit WaitSequence(SequenceHandle h) : handle(h) {}
     SequenceHandle handle;
-    bool await_ready() const noexcept;
-    void await_suspend(Sequence::Handle h) const;
+    bool await_ready() const noexcept { return false; }
+    /// Goes on at once (no suspension) when the sequence waited for is not running.
+    bool await_suspend(Sequence::Handle h) const;
     void await_resume() const noexcept {}
 };
 
@@ -133,8 +138,7 @@ public:
     void Tick();
     size_t Count() const;
 
-    /// The scheduler whose sequence is running right now (for the awaitables).
-    static SequenceScheduler* Current() { return _current; }
+    /// The id of this scheduler's sequence whose resume has not returned yet (the innermost).
     uint64_t RunningId() const { return _running; }
 
 private:
@@ -162,7 +166,6 @@ private:
     uint64_t _running = 0;
     int _depth = 0;
     bool _needsCompact = false;
-    static inline SequenceScheduler* _current = nullptr;
 };
 
 }  // namespace Engine

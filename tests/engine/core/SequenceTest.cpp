@@ -66,6 +66,21 @@ Sequence Waiter(Runner* r, SequenceHandle other) {
     r->Mark("waited");
 }
 
+// Runs in the world of `r`, starting a child there.
+Sequence Inner(Runner* r) {
+    r->Mark("inner");
+    co_await Child(r, 0.0);
+    r->Mark("inner-end");
+}
+
+// Starts a sequence in the world of `there` from inside one of its own, then a child of its own.
+Sequence Outer(Runner* here, Runner* there) {
+    here->Mark("outer");
+    there->StartSequence(Inner(there));
+    co_await Child(here, 0.0);
+    here->Mark("outer-end");
+}
+
 class SequenceTest : public TestSupport::TestWorld {
 protected:
     Runner& NewRunner(const std::string& name = "R") { return Make(name).AddComponent<Runner>(); }
@@ -291,6 +306,44 @@ TEST_F(SequenceTest, SequencesStartedFromASequenceRunAtOnceAndResumeNextFrame) {
     EXPECT_EQ(r.log, (std::vector<std::string>{"outer@1", "begin@1"}));
     Frame();
     EXPECT_EQ(r.log, (std::vector<std::string>{"outer@1", "begin@1", "frame@2", "end@2"}));
+}
+
+TEST_F(SequenceTest, EachWorldRunsItsOwnSequencesAndTheirChildren) {
+    auto& here = NewRunner("Here");
+    World other;
+    auto& there = other.CreateObject("There").AddComponent<Runner>();
+    here.StartSequence(Outer(&here, &there));
+    // The inner sequence and its child went to the other world, and the outer one's child
+    // (started once the inner one had given control back) to its own.
+    EXPECT_EQ(here.log, (std::vector<std::string>{"outer@0", "child@0"}));
+    EXPECT_EQ(there.log, (std::vector<std::string>{"inner@0", "child@0"}));
+    EXPECT_EQ(world->Sequences().Count(), 2u);
+    EXPECT_EQ(other.Sequences().Count(), 2u);
+    // A frame of the other world moves only its own sequences.
+    other.Frame(TestSupport::kFrame);
+    EXPECT_EQ(there.log, (std::vector<std::string>{"inner@0", "child@0", "child-end@1", "inner-end@1"}));
+    EXPECT_EQ(here.log.size(), 2u);
+    EXPECT_EQ(other.Sequences().Count(), 0u);
+    EXPECT_EQ(world->Sequences().Count(), 2u);
+    Frame();
+    EXPECT_EQ(here.log, (std::vector<std::string>{"outer@0", "child@0", "child-end@2", "outer-end@2"}));
+    EXPECT_EQ(world->Sequences().Count(), 0u);
+    EXPECT_EQ(here.alive + there.alive, 0);
+}
+
+TEST_F(SequenceTest, WaitingForASequenceLooksItUpInTheWaitersOwnWorld) {
+    auto& here = NewRunner("Here");
+    World other;
+    auto& there = other.CreateObject("There").AddComponent<Runner>();
+    // Both worlds number their sequences from the same start: each looks only at its own.
+    const SequenceHandle slow = there.StartSequence(WaitGame(&there, 0.5));
+    const SequenceHandle done = here.StartSequence(Child(&here, 0.0));
+    Frame();
+    ASSERT_FALSE(here.IsSequenceRunning(done));
+    there.StartSequence(Waiter(&there, slow));
+    EXPECT_EQ(there.log.back(), "wait@1");
+    for (int i = 0; i < 40; ++i) other.Frame(TestSupport::kFrame);
+    EXPECT_EQ(there.log, (std::vector<std::string>{"begin@0", "wait@1", "end@30", "waited@30"}));
 }
 
 }  // namespace
