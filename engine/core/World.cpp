@@ -27,6 +27,10 @@ World::World()
 
 World::~World() {
     Shutdown();
+    // Systems outlive the world's objects; they forget the world now.
+    const std::vector<WorldSystem*> systems = _systems;
+    _systems.clear();
+    for (WorldSystem* system : systems) system->RemovedFrom(*this);
     gWorlds.erase(std::remove(gWorlds.begin(), gWorlds.end(), this), gWorlds.end());
 }
 
@@ -592,11 +596,16 @@ void World::Shutdown() {
 }
 
 void World::AddSystem(WorldSystem* system) {
-    if (std::find(_systems.begin(), _systems.end(), system) == _systems.end()) _systems.push_back(system);
+    if (std::find(_systems.begin(), _systems.end(), system) != _systems.end()) return;
+    _systems.push_back(system);
+    system->AddedTo(*this);
 }
 
 void World::RemoveSystem(WorldSystem* system) {
-    _systems.erase(std::remove(_systems.begin(), _systems.end(), system), _systems.end());
+    auto it = std::find(_systems.begin(), _systems.end(), system);
+    if (it == _systems.end()) return;
+    _systems.erase(it);
+    system->RemovedFrom(*this);
 }
 
 void World::SendContactEnter(SceneObject& object, const Contact& contact) {

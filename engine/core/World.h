@@ -40,6 +40,10 @@ public:
     virtual void ObjectDestroyed(SceneObject& /*object*/) {}
     /// The app went to the background or came back (after the components' hooks).
     virtual void BackgroundChanged(bool /*inBackground*/) {}
+    /// Added to `world` (World::AddSystem), or no longer in it: removed, or the world is
+    /// going away (after its objects). A system that is also a service registers here.
+    virtual void AddedTo(World& /*world*/) {}
+    virtual void RemovedFrom(World& /*world*/) {}
 };
 
 class World {
@@ -127,7 +131,8 @@ public:
 
     SequenceScheduler& Sequences() { return _sequences; }
     SceneManager& Scenes() { return *_scenes; }
-    /// The systems are not owned; remove one before it dies.
+    /// The systems are not owned; one that dies while added removes itself first, or it
+    /// must be removed before.
     void AddSystem(WorldSystem* system);
     void RemoveSystem(WorldSystem* system);
     template <class T>
