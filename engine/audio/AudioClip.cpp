@@ -11,6 +11,9 @@
 
 namespace Engine {
 
+// Room for the buffers of two systems side by side, so that a first play allocates nothing.
+AudioClip::AudioClip() { _buffers.reserve(2); }
+
 std::unique_ptr<AudioClip> AudioClip::FromSamples(std::vector<float> samples, int sampleRate) {
     std::unique_ptr<AudioClip> clip(new AudioClip());
     clip->_samples = std::move(samples);

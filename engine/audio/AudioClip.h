@@ -1,7 +1,7 @@
 #pragma once
 // A sound: mono float PCM at a sample rate. Clips are assets ("audio/Win"); the audio
-// loader synthesises them in code (see Synth.h). The OpenAL buffer behind a clip is made
-// by the audio system on first play and freed with the clip or the system.
+// loader synthesises them in code (see Synth.h). Each audio system that plays a clip makes
+// its own OpenAL buffer of it on first play, freed with the clip or the system.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -39,20 +39,22 @@ public:
 
 private:
     friend class AudioSystem;
-    AudioClip() = default;
+    AudioClip();
     void Make() const;
 
     mutable std::function<std::vector<float>()> _make;
     std::function<size_t()> _length;
     mutable size_t _frames = 0;
     mutable bool _framesKnown = false;
-    // Its buffer holds a silent stand-in (played on an unheard mix): remade when heard.
-    bool _standIn = false;
     mutable std::vector<float> _samples;
     int _sampleRate = kDefaultSampleRate;
-    // The OpenAL buffer and the serial number of the audio system that made it (0: none).
-    unsigned int _buffer = 0;
-    uint64_t _bufferSystem = 0;
+    // The OpenAL buffers of the clip: one per audio system that played it.
+    struct Buffer {
+        uint64_t system = 0;   // the serial number of the system that made it
+        unsigned int id = 0;
+        bool standIn = false;  // a silent stand-in (played on an unheard mix): remade when heard
+    };
+    std::vector<Buffer> _buffers;
 };
 
 /// Registers the loader of audio clips (names "audio/<Sound>", synthesised) and the

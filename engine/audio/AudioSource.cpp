@@ -61,14 +61,14 @@ void AudioSource::Play() {
 
 void AudioSource::Stop() {
     _pendingLoop = false;
-    if (!_systemSerial || !AudioSystem::Current() || AudioSystem::Current()->Serial() != _systemSerial) return;
+    if (!Owner()) return;
     if (_main.id) alSourceStop(_main.id);
     for (Voice& v : _oneShots)
         if (v.id) alSourceStop(v.id);
 }
 
 bool AudioSource::IsPlaying() const {
-    if (!_systemSerial || !AudioSystem::Current() || AudioSystem::Current()->Serial() != _systemSerial) return false;
+    if (!Owner()) return false;
     if (VoicePlaying(_main)) return true;
     return std::any_of(_oneShots.begin(), _oneShots.end(), [this](const Voice& v) { return VoicePlaying(v); });
 }
@@ -102,19 +102,19 @@ void AudioSource::SetPitch(float value) {
     if (!std::isfinite(value) || value <= 0.0f) return;
     pitch = value;
     // One-shots keep the pitch they started with; the clip follows at once.
-    if (_main.id) alSourcef(_main.id, AL_PITCH, pitch);
+    if (_main.id && Owner()) alSourcef(_main.id, AL_PITCH, pitch);
 }
 
 void AudioSource::SetLoop(bool value) {
     loop = value;
     if (!loop) _pendingLoop = false;
-    if (_main.id) alSourcei(_main.id, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+    if (_main.id && Owner()) alSourcei(_main.id, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
 }
 
 void AudioSource::SetClip(AudioClip* value) {
     if (value == clip) return;
     clip = value;
-    if (_main.id) {
+    if (_main.id && Owner()) {
         alSourceStop(_main.id);
         alSourcei(_main.id, AL_BUFFER, 0);
         _main.buffer = 0;
@@ -124,19 +124,27 @@ void AudioSource::SetClip(AudioClip* value) {
 void AudioSource::SetVolume(float value) {
     if (!std::isfinite(value)) return;
     volume = std::max(value, 0.0f);
+    if (!Owner()) return;
     if (_main.id) alSourcef(_main.id, AL_GAIN, volume);
     for (const Voice& v : _oneShots)
         if (v.id) alSourcef(v.id, AL_GAIN, volume * v.volumeScale);
 }
 
 bool AudioSource::Ready() {
-    AudioSystem* system = AudioSystem::Current();
+    AudioSystem* system = GetWorld().Service<AudioSystem>();
     if (!system || !system->HasDevice()) return false;
     if (_systemSerial != system->Serial()) {
         ReleaseVoices();
         _systemSerial = system->Serial();
     }
+    system->MakeContextCurrent();
     return true;
+}
+
+AudioSystem* AudioSource::Owner() const {
+    AudioSystem* owner = _systemSerial ? AudioSystem::Find(_systemSerial) : nullptr;
+    if (owner) owner->MakeContextCurrent();
+    return owner;
 }
 
 bool AudioSource::MakeVoice(Voice& voice) {
@@ -159,7 +167,7 @@ bool AudioSource::MakeVoice(Voice& voice) {
 }
 
 void AudioSource::Start(Voice& voice, AudioClip& sound, float gain, bool looping) {
-    AudioSystem* system = AudioSystem::Current();
+    AudioSystem* system = AudioSystem::Find(_systemSerial);
     const unsigned int buffer = system ? system->BufferFor(sound) : 0;
     if (!buffer) return;
     alSourceStop(voice.id);
@@ -191,8 +199,8 @@ bool AudioSource::VoicePlaying(const Voice& voice) const {
     return looping == AL_TRUE;
 }
 
-void AudioSource::Attach() {
-    if (_pendingLoop && IsActiveAndEnabled()) Play();
+void AudioSource::Attach(World& world) {
+    if (_pendingLoop && IsActiveAndEnabled() && &GetWorld() == &world) Play();
 }
 
 void AudioSource::Detach(uint64_t systemSerial) {
@@ -227,16 +235,13 @@ void AudioSource::DetachBuffer(uint64_t systemSerial, unsigned int buffer) {
 
 void AudioSource::ReleaseVoices() {
     if (!_systemSerial) return;
-    AudioSystem* owner = AudioSystem::Find(_systemSerial);
-    if (!owner) {
+    if (!Owner()) {
         _systemSerial = 0;
         return;
     }
-    owner->MakeContextCurrent();
     const bool keepPending = _pendingLoop;
     Detach(_systemSerial);
     _pendingLoop = keepPending;
-    if (AudioSystem* current = AudioSystem::Current(); current && current != owner) current->MakeContextCurrent();
 }
 
 }  // namespace Engine

@@ -1,10 +1,10 @@
 #pragma once
-// A component that plays clips through the current audio system: its own clip (Play,
+// A component that plays clips through the audio system of its world: its own clip (Play,
 // Stop, looping), and one-shots over it from a small pool of voices so that overlapping
 // effects all sound. Sounds are not positioned: every voice plays at full level in the
-// mix. A disabled or inactive source plays nothing. With no audio system, or one without
-// a device, every call is a silent no-op; a looping clip asked for then starts as soon
-// as a system with a device exists.
+// mix. A disabled or inactive source plays nothing. With no audio system in its world, or
+// one without a device, every call is a silent no-op; a looping clip asked for then starts
+// as soon as a system with a device is added to the world.
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -14,7 +14,9 @@
 namespace Engine {
 
 class AudioClip;
+class AudioSystem;
 class TypeRegistry;
+class World;
 
 class AudioSource : public Component {
 public:
@@ -66,16 +68,20 @@ private:
         uint64_t endsAt = 0;      // the system's sample clock when it plays out unless looping
     };
 
-    // The system's side: a new system can serve the source; a dying one or a dying clip
-    // takes its handles back.
-    void Attach();
+    // The system's side: a system added to `world` can serve the source; a dying one or a
+    // dying clip takes its handles back (with its context current).
+    void Attach(World& world);
     void Detach(uint64_t systemSerial);
     void DetachBuffer(uint64_t systemSerial, unsigned int buffer);
     static std::vector<AudioSource*>& LiveSources();
+    /// The world's system can play: the voices move to it, its context current.
     bool Ready();
+    /// The system the voices belong to, its context made current; nullptr for none.
+    AudioSystem* Owner() const;
     bool MakeVoice(Voice& voice);
     void Start(Voice& voice, AudioClip& clip, float gain, bool looping);
     void ReleaseVoices();
+    /// With the owner's context current.
     bool VoicePlaying(const Voice& voice) const;
 
     AudioClip* clip = nullptr;

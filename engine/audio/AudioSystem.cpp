@@ -142,8 +142,6 @@ std::unique_ptr<AudioSystem> AudioSystem::CreateLoopback(int sampleRate, bool li
         system->_wavScratch.reserve(static_cast<size_t>(sampleRate));
     }
     LiveSystems().push_back(system.get());
-    system->MakeContextCurrent();
-    for (AudioSource* source : AudioSource::LiveSources()) source->Attach();
     return system;
 }
 
@@ -172,9 +170,19 @@ std::unique_ptr<AudioSystem> AudioSystem::CreateDevice(const std::string& device
         system->_sampleRate = frequency > 0 ? frequency : 48000;
     }
     LiveSystems().push_back(system.get());
-    system->MakeContextCurrent();
-    for (AudioSource* source : AudioSource::LiveSources()) source->Attach();
     return system;
+}
+
+void AudioSystem::AddedTo(World& world) {
+    world.AddService(*this);
+    if (std::find(_worlds.begin(), _worlds.end(), &world) == _worlds.end()) _worlds.push_back(&world);
+    // Music asked for while the world had no system starts now.
+    for (AudioSource* source : AudioSource::LiveSources()) source->Attach(world);
+}
+
+void AudioSystem::RemovedFrom(World& world) {
+    world.RemoveService(*this);
+    _worlds.erase(std::remove(_worlds.begin(), _worlds.end(), &world), _worlds.end());
 }
 
 void AudioSystem::BackgroundChanged(bool inBackground) {
@@ -192,18 +200,17 @@ void AudioSystem::BackgroundChanged(bool inBackground) {
 
 void AudioSystem::CloseSpareLoopback() { CloseSpare(); }
 
-AudioSystem* AudioSystem::Current() {
-    auto& systems = LiveSystems();
-    return systems.empty() ? nullptr : systems.back();
-}
-
 AudioSystem* AudioSystem::Find(uint64_t serial) {
     for (AudioSystem* s : LiveSystems())
         if (s->_serial == serial) return s;
     return nullptr;
 }
 
-AudioSystem::~AudioSystem() { Close(); }
+AudioSystem::~AudioSystem() {
+    // Out of every world first, so that none keeps a pointer to it.
+    while (!_worlds.empty()) _worlds.back()->RemoveSystem(this);
+    Close();
+}
 
 void AudioSystem::Close() {
     if (_wav) FinishWavCapture();
@@ -211,9 +218,13 @@ void AudioSystem::Close() {
         MakeContextCurrent();
         for (AudioSource* source : AudioSource::LiveSources()) source->Detach(_serial);
         for (AudioClip* clip : _clips) {
-            alDeleteBuffers(1, &clip->_buffer);
-            clip->_buffer = 0;
-            clip->_bufferSystem = 0;
+            auto& buffers = clip->_buffers;
+            for (auto it = buffers.begin(); it != buffers.end(); ++it) {
+                if (it->system != _serial) continue;
+                alDeleteBuffers(1, &it->id);
+                buffers.erase(it);
+                break;
+            }
         }
         _clips.clear();
         alcMakeContextCurrent(nullptr);
@@ -236,14 +247,15 @@ void AudioSystem::Close() {
     }
     auto& systems = LiveSystems();
     systems.erase(std::remove(systems.begin(), systems.end(), this), systems.end());
-    if (AudioSystem* current = Current()) current->MakeContextCurrent();
 }
 
 bool AudioSystem::HasDevice() const { return _backend->context != nullptr; }
 
 bool AudioSystem::IsLoopback() const { return _backend->renderSamples != nullptr; }
 
-void AudioSystem::MakeContextCurrent() const { alcMakeContextCurrent(_backend->context); }
+void AudioSystem::MakeContextCurrent() const {
+    if (alcGetCurrentContext() != _backend->context) alcMakeContextCurrent(_backend->context);
+}
 
 void AudioSystem::Render() {
     if (!IsLoopback()) return;
@@ -329,13 +341,13 @@ bool AudioSystem::FinishWavCapture() {
 }
 
 unsigned int AudioSystem::BufferFor(AudioClip& clip) {
-    if (clip._bufferSystem == _serial) return clip._buffer;
+    for (const AudioClip::Buffer& b : clip._buffers)
+        if (b.system == _serial) return b.id;
     // Unheard, a clip not made yet plays a silent stand-in of its length: voices still end
     // on time, and nothing is synthesised that nobody hears.
     const bool standIn = !Mixes() && IsLoopback() && !clip.IsMade();
     if (!HasDevice() || clip.FrameCount() == 0) return 0;
-    // A clip moves to the newest system; the old one forgets its buffer.
-    if (clip._bufferSystem) ReleaseClip(clip);
+    MakeContextCurrent();
     alGetError();
     ALuint buffer = 0;
     alGenBuffers(1, &buffer);
@@ -352,32 +364,39 @@ unsigned int AudioSystem::BufferFor(AudioClip& clip) {
         alDeleteBuffers(1, &buffer);
         return 0;
     }
-    clip._buffer = buffer;
-    clip._bufferSystem = _serial;
-    clip._standIn = standIn;
+    clip._buffers.push_back(AudioClip::Buffer{_serial, buffer, standIn});
     _clips.push_back(&clip);
     return buffer;
 }
 
 void AudioSystem::ReleaseClip(AudioClip& clip) {
-    if (!clip._bufferSystem) return;
-    if (AudioSystem* owner = Find(clip._bufferSystem)) {
-        owner->MakeContextCurrent();
-        for (AudioSource* source : AudioSource::LiveSources()) source->DetachBuffer(owner->_serial, clip._buffer);
-        alDeleteBuffers(1, &clip._buffer);
-        owner->_clips.erase(std::remove(owner->_clips.begin(), owner->_clips.end(), &clip), owner->_clips.end());
-        if (AudioSystem* current = Current(); current && current != owner) current->MakeContextCurrent();
+    while (!clip._buffers.empty()) {
+        // A system drops its own buffers when it closes: every one listed has a live owner.
+        if (AudioSystem* owner = Find(clip._buffers.back().system)) {
+            owner->DropBuffer(clip);
+        } else {
+            clip._buffers.pop_back();
+        }
     }
-    clip._buffer = 0;
-    clip._bufferSystem = 0;
-    clip._standIn = false;
+}
+
+void AudioSystem::DropBuffer(AudioClip& clip) {
+    auto& buffers = clip._buffers;
+    auto it = std::find_if(buffers.begin(), buffers.end(), [this](const AudioClip::Buffer& b) { return b.system == _serial; });
+    if (it == buffers.end()) return;
+    MakeContextCurrent();
+    for (AudioSource* source : AudioSource::LiveSources()) source->DetachBuffer(_serial, it->id);
+    alDeleteBuffers(1, &it->id);
+    buffers.erase(it);
+    _clips.erase(std::remove(_clips.begin(), _clips.end(), &clip), _clips.end());
 }
 
 void AudioSystem::DropStandIns() {
     std::vector<AudioClip*> standIns;
     for (AudioClip* clip : _clips)
-        if (clip->_standIn) standIns.push_back(clip);
-    for (AudioClip* clip : standIns) ReleaseClip(*clip);
+        for (const AudioClip::Buffer& b : clip->_buffers)
+            if (b.system == _serial && b.standIn) standIns.push_back(clip);
+    for (AudioClip* clip : standIns) DropBuffer(*clip);
 }
 
 void AudioSystem::SetUnheard(bool unheard) {

@@ -1,6 +1,6 @@
 #pragma once
-// The audio system: one OpenAL Soft device and context that every AudioSource plays
-// through. The app adds it to the World.
+// The audio system: one OpenAL Soft device and context that the AudioSources of its world
+// play through. The app adds it to the World (AddSystem), which then finds it as a service.
 //
 // - CreateLoopback(): OpenAL Soft's loopback device, for headless runs and tests. Each
 //   frame's Render stage mixes exactly that frame's samples (unscaled frame time × rate,
@@ -10,7 +10,10 @@
 //   OpenAL mixes on its own thread. With no usable device the system stays silent and logs one warning. While the
 //   app is in the background the device is paused (its thread would play on otherwise).
 //
-// The newest live system is Current(); sources made before it use it from then on.
+// Each world has its own: a source plays through the system of its object's world, and
+// one asked for a looping clip before its world had a system starts it once one is added.
+// Every OpenAL call is made with its owner's context current (MakeContextCurrent), so
+// systems side by side each keep their own sources and buffers.
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -38,8 +41,6 @@ public:
     /// The default output device, or the named one; silent with one warning when it
     /// cannot be opened.
     static std::unique_ptr<AudioSystem> CreateDevice(const std::string& deviceName = "");
-    /// The newest live system, or nullptr.
-    static AudioSystem* Current();
     /// Closes the device a loopback left open for the next one (the process does at exit).
     static void CloseSpareLoopback();
     /// This loopback took the device a closed one left open.
@@ -59,6 +60,10 @@ public:
     void Render() override;
     /// An output device pauses in the background and resumes on return.
     void BackgroundChanged(bool inBackground) override;
+    /// Becomes (or stops being) the world's audio service; one that dies while added
+    /// removes itself from its worlds.
+    void AddedTo(World& world) override;
+    void RemovedFrom(World& world) override;
     /// The output device is paused for the background.
     bool IsDevicePaused() const { return _devicePaused; }
     /// Loopback: with `unheard`, nothing reads the mix (a headless run without capture), so
@@ -100,13 +105,13 @@ public:
     /// Clips and sources: the OpenAL buffer of `clip` on this system, made on first use;
     /// 0 when it cannot be made.
     unsigned int BufferFor(AudioClip& clip);
-    /// Drops the buffer of a clip that is going away (from whichever system made it).
+    /// Drops the buffers of a clip that is going away (from every system that made one).
     static void ReleaseClip(AudioClip& clip);
     /// Serial number of this system (never 0, never reused).
     uint64_t Serial() const { return _serial; }
     /// The live system with `serial`, or nullptr.
     static AudioSystem* Find(uint64_t serial);
-    /// Makes this system's context the one OpenAL calls go to.
+    /// Makes this system's context the one OpenAL calls go to (nothing if it already is).
     void MakeContextCurrent() const;
 
 private:
@@ -115,6 +120,8 @@ private:
     void Close();
     void WriteWav(std::span<const float> samples);
     void DropStandIns();
+    /// Deletes this system's buffer of `clip`, taking it from the sources playing it.
+    void DropBuffer(AudioClip& clip);
 
     std::unique_ptr<Backend> _backend;
     uint64_t _serial = 0;
@@ -136,6 +143,7 @@ private:
     bool _mixed = false;
     bool _reusesDevice = false;  // the loopback has rendered samples: its mixer has a history
     std::vector<AudioClip*> _clips;  // clips holding a buffer of this system
+    std::vector<World*> _worlds;     // the worlds it is added to
 };
 
 }  // namespace Engine

@@ -35,12 +35,87 @@ std::vector<char> ReadFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST_F(AudioSystemTest, IsTheCurrentSystemWhileItLives) {
-    EXPECT_EQ(AudioSystem::Current(), audio.get());
+TEST_F(AudioSystemTest, IsItsWorldsAudioServiceWhileAdded) {
+    EXPECT_EQ(world->Service<AudioSystem>(), audio.get());
     EXPECT_TRUE(audio->IsLoopback());
     EXPECT_EQ(audio->SampleRate(), 48000);
     StopAudio();
-    EXPECT_EQ(AudioSystem::Current(), nullptr);
+    EXPECT_EQ(world->Service<AudioSystem>(), nullptr);
+}
+
+TEST_F(AudioSystemTest, ASystemThatDiesWhileAddedLeavesItsWorld) {
+    AudioSource& speaker = Speaker();
+    speaker.SetClip(Sine(440.0f, 0.2f));
+    speaker.SetLoop(true);
+    speaker.Play();
+    Frame();
+    audio.reset();
+    // The world neither finds it nor drives it again.
+    EXPECT_EQ(world->Service<AudioSystem>(), nullptr);
+    Frame();
+    EXPECT_FALSE(speaker.IsPlaying());
+    // Music asked for meanwhile starts on the next system added.
+    speaker.Play();
+    StartAudio();
+    EXPECT_TRUE(speaker.IsPlaying());
+}
+
+// Two worlds side by side, each with its own loopback: every source plays into its own
+// world's mix, and calls on one source reach its own voices whichever context was used last.
+TEST_F(AudioSystemTest, TwoWorldsSideBySideEachMixOnlyTheirOwnSources) {
+    Engine::World other;
+    auto otherAudio = AudioSystem::CreateLoopback(TestSupport::kRate);
+    ASSERT_TRUE(otherAudio->HasDevice());
+    other.AddSystem(otherAudio.get());
+    EXPECT_EQ(other.Service<AudioSystem>(), otherAudio.get());
+    EXPECT_EQ(world->Service<AudioSystem>(), audio.get());
+
+    AudioSource& here = Speaker("Here");
+    AudioSource& there = other.CreateObject("There").AddComponent<AudioSource>();
+    Engine::AudioClip* shared = Sine(700.0f, 1.0f, 0.25f);
+    here.SetClip(Sine(440.0f, 1.0f, 0.25f));
+    here.SetLoop(true);
+    here.Play();
+    there.SetClip(Sine(1000.0f, 1.0f, 0.25f));
+    there.SetLoop(true);
+    there.Play();
+    // One clip played in both at once: each system has a buffer of its own.
+    here.PlayOneShot(shared);
+    there.PlayOneShot(shared);
+
+    const auto mix = [](AudioSystem& system) {
+        system.RenderSamples(4800);  // 0.1 s: whole cycles of every tone
+        return std::vector<float>(system.LastSamples().begin(), system.LastSamples().end());
+    };
+    const std::vector<float> hereMix = mix(*audio);
+    const std::vector<float> thereMix = mix(*otherAudio);
+    EXPECT_NEAR(TestSupport::AmplitudeAt(hereMix, 440.0), 0.25, 0.02);
+    EXPECT_NEAR(TestSupport::AmplitudeAt(hereMix, 700.0), 0.25, 0.02);
+    EXPECT_LT(TestSupport::AmplitudeAt(hereMix, 1000.0), 0.01);
+    EXPECT_NEAR(TestSupport::AmplitudeAt(thereMix, 1000.0), 0.25, 0.02);
+    EXPECT_NEAR(TestSupport::AmplitudeAt(thereMix, 700.0), 0.25, 0.02);
+    EXPECT_LT(TestSupport::AmplitudeAt(thereMix, 440.0), 0.01);
+
+    // Each call goes to the source's own system, whichever one was called before.
+    there.SetPitch(2.0f);
+    here.SetVolume(0.0f);
+    here.Stop();
+    EXPECT_FALSE(here.IsPlaying());
+    EXPECT_TRUE(there.IsPlaying());
+    mix(*audio);
+    EXPECT_LT(audio->LastPeak(), 1e-4f);
+    const std::vector<float> higher = mix(*otherAudio);
+    EXPECT_NEAR(TestSupport::AmplitudeAt(higher, 2000.0), 0.25, 0.02);
+    EXPECT_LT(TestSupport::AmplitudeAt(higher, 1000.0), 0.01);
+
+    // The other world's system going away leaves this one's sources and buffers alone.
+    here.SetVolume(1.0f);
+    here.Play();
+    otherAudio.reset();
+    EXPECT_EQ(other.Service<AudioSystem>(), nullptr);
+    EXPECT_FALSE(there.IsPlaying());
+    EXPECT_NEAR(TestSupport::AmplitudeAt(mix(*audio), 440.0), 0.25, 0.02);
+    other.Frame(TestSupport::kFrame);
 }
 
 struct FrameCase {
@@ -254,7 +329,6 @@ TEST_P(KeptLoopbackTest, AKeptDeviceGoesOnlyToTheSameRateAndLimiter) {
     EXPECT_TRUE(audio->ReusesDevice());
     EXPECT_TRUE(audio->HasDevice());
     EXPECT_TRUE(audio->IsLoopback());
-    EXPECT_EQ(AudioSystem::Current(), audio.get());
 }
 
 INSTANTIATE_TEST_SUITE_P(Limiter, KeptLoopbackTest, ::testing::Bool());
