@@ -26,7 +26,13 @@ phase "plain build"
 cmake -S . -B build -G "$(build_generator build)" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKIRMORA_BENCH=ON "${plain_flags[@]}"
 cmake --build build -j"$jobs"
 phase "sanitizer build"
-cmake -S . -B build-sanitize -G "$(build_generator build-sanitize)" -DCMAKE_BUILD_TYPE=Debug -DSKIRMORA_SANITIZE=ON -DSKIRMORA_BENCH=OFF
+# Built with clang at -O1 with line tables (all a sanitizer's report needs): it compiles in
+# about half the time GCC's -O0 build takes and its tests run three times as fast. The same
+# build carries the fuzzers' coverage and links the fuzz targets, so fuzzing needs no build of
+# its own.
+sanitize_flags=("-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" "-DCMAKE_C_FLAGS_DEBUG=-O1 -gline-tables-only")
+cmake -S . -B build-sanitize -G "$(build_generator build-sanitize)" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=Debug -DSKIRMORA_SANITIZE=ON -DSKIRMORA_FUZZ=ON -DSKIRMORA_BENCH=OFF "${sanitize_flags[@]}"
 cmake --build build-sanitize -j"$jobs"
 
 # Drawing tests use an offscreen GL context; no X server is needed.
@@ -59,5 +65,5 @@ if ! ctest --test-dir build-sanitize --output-on-failure -j"$jobs"; then
 fi
 unset TMPDIR TEST_TMPDIR
 phase "fuzzing (${SKIRMORA_FUZZ_SECONDS:-30} s per target)"
-bash tools/fuzz.sh "${SKIRMORA_FUZZ_SECONDS:-30}"
+SKIRMORA_FUZZ_BUILD=build-sanitize bash tools/fuzz.sh "${SKIRMORA_FUZZ_SECONDS:-30}"
 phase "done"
