@@ -8,10 +8,10 @@
 //  - cold start to quit (`skirmora --headless --seconds 0`, a fresh process each time);
 //  - peak memory of a whole match in a fresh process.
 //
-//   match_bench [--seconds 600] [--repeat 5] [--autoplay] [--trace]
+//   match_bench [--seconds 600] [--repeat 5] [--autoplay] [--seed 3] [--trace]
 //
-// --trace plays one match and writes the call stack of every steady allocation to stderr
-// (addresses; resolve with `addr2line -Cfpie match_bench`), then stops.
+// --trace plays one match and writes the call stack of every allocation in a steady fight
+// frame to stderr (addresses; resolve with `addr2line -Cfpie match_bench`), then stops.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,10 +41,12 @@ namespace {
 // A store of this process alone, so two benches run at once do not share one.
 const std::string kPrefs = "/tmp/skirmora-match-bench-" + std::to_string(getpid()) + ".db";
 
+uint32_t gSeed = 3;
+
 AppOptions Match(double seconds, bool autoplay) {
     AppOptions options;
     options.headless = true;
-    options.seed = 3;
+    options.seed = gSeed;
     options.prefsPath = kPrefs;
     if (autoplay) {
         options.autoplay = true;
@@ -88,6 +91,7 @@ InProcess Play(const AppOptions& options, bool trace = false) {
             ++r.fightFrames;
         }
         inFight = level && !decided && Engine::Time::UnscaledTime() >= kSteadyAfter;
+        if (trace) SetAllocationTrace(inFight);
         if (first) {
             first = false;
             r.frameAllocations += now - beforeRun;
@@ -97,7 +101,6 @@ InProcess Play(const AppOptions& options, bool trace = false) {
         if (atSteady < 0 && Engine::Time::UnscaledTime() >= kSteadyAfter) {
             atSteady = now;
             steadyFrom = Engine::Time::FrameCount();
-            if (trace) SetAllocationTrace(true);
         }
         atFrameEnd = AllocationCount();
     });
@@ -159,6 +162,8 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) seconds = std::atof(argv[++i]);
         else if (std::strcmp(argv[i], "--repeat") == 0 && i + 1 < argc) repeat = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--autoplay") == 0) autoplay = true;
+        else if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc)
+            gSeed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
         else if (std::strcmp(argv[i], "--trace") == 0) trace = true;
     }
     // With the autopilot a match ends by itself; the time limit only guards against a hang.
@@ -171,8 +176,8 @@ int main(int argc, char** argv) {
     Play(Match(std::min(limit, 10.0), autoplay));
     if (trace) {
         const InProcess traced = Play(Match(limit, autoplay), true);
-        std::fprintf(stderr, "match_bench: %lld allocations in %llu steady frames\n", traced.steadyAllocations,
-                     static_cast<unsigned long long>(traced.steadyFrames));
+        std::fprintf(stderr, "match_bench: %lld allocations in %llu steady fight frames\n", traced.fightAllocations,
+                     static_cast<unsigned long long>(traced.fightFrames));
         return 0;
     }
     const InProcess startup = Play(Match(0.0, false));
@@ -206,7 +211,8 @@ int main(int argc, char** argv) {
     long peak = 0;
     char limitText[32];
     std::snprintf(limitText, sizeof limitText, "%g", limit);
-    std::vector<std::string> args = {"--headless", "--seconds", limitText, "--seed", "3", "--prefs", kPrefs, "--do",
+    const std::string seedText = std::to_string(gSeed);
+    std::vector<std::string> args = {"--headless", "--seconds", limitText, "--seed", seedText, "--prefs", kPrefs, "--do",
                                      "StartGame@1"};
     if (autoplay) args.insert(args.end(), {"--autoplay", "--matches", "1"});
     Spawn(args, &peak);

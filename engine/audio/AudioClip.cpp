@@ -53,13 +53,17 @@ void RegisterAudioAssets() {
             // Synthesised on first play: a run pays only for the sounds it makes.
             const std::string sound = name.substr(prefix.size());
             const auto& names = Synth::Names();
-            if (std::find(names.begin(), names.end(), sound) != names.end())
-                return AudioClip::Deferred(
+            if (std::find(names.begin(), names.end(), sound) != names.end()) {
+                auto clip = AudioClip::Deferred(
                     [sound] {
                         auto samples = Synth::Make(sound, AudioClip::kDefaultSampleRate);
                         return samples ? std::move(*samples) : std::vector<float>{};
                     },
                     [sound] { return Synth::Length(sound, AudioClip::kDefaultSampleRate); });
+                // Its length now, at load: a first play in a fight works nothing out.
+                clip->FrameCount();
+                return clip;
+            }
         }
         error = "unknown audio clip '" + name + "': no sound of that name is synthesised";
         return nullptr;

@@ -11,6 +11,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/Synth.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 
@@ -32,6 +33,33 @@ std::vector<AudioSystem*>& LiveSystems() {
 }
 
 uint64_t gNextSerial = 1;
+
+// A loopback device and context that never mixed, kept from a closed system for the next
+// loopback of the same rate and limiter: opening one costs about as much as a short match.
+// Nothing in a context that never rendered depends on what played on it (its sources and
+// buffers are gone), so a kept one mixes as a new one would.
+struct SpareLoopback {
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+    LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
+    int sampleRate = 0;
+    bool limiter = false;
+};
+
+SpareLoopback& Spare() {
+    static auto* spare = new SpareLoopback();
+    return *spare;
+}
+
+void CloseSpare() {
+    SpareLoopback& spare = Spare();
+    if (spare.context) {
+        if (alcGetCurrentContext() == spare.context) alcMakeContextCurrent(nullptr);
+        alcDestroyContext(spare.context);
+    }
+    if (spare.device) alcCloseDevice(spare.device);
+    spare = SpareLoopback{};
+}
 
 void PutU16(std::FILE* f, uint16_t v) {
     const unsigned char b[2] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8)};
@@ -63,14 +91,23 @@ void WriteWavHeader(std::FILE* f, int sampleRate, uint32_t dataBytes) {
 
 }  // namespace
 
-AudioSystem::AudioSystem() : _backend(std::make_unique<Backend>()), _serial(gNextSerial++) {}
+AudioSystem::AudioSystem() : _backend(std::make_unique<Backend>()), _serial(gNextSerial++) {
+    _clips.reserve(Synth::Names().size() + 16);  // every sound's buffer: a first play allocates nothing
+}
 
 std::unique_ptr<AudioSystem> AudioSystem::CreateLoopback(int sampleRate, bool limiter) {
     std::unique_ptr<AudioSystem> system(new AudioSystem());
     Backend& b = *system->_backend;
+    SpareLoopback& spare = Spare();
     auto openLoopback =
         reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-    if (sampleRate <= 0 || !alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") || !openLoopback) {
+    if (spare.context && spare.sampleRate == sampleRate && spare.limiter == limiter) {
+        b.device = spare.device;
+        b.context = spare.context;
+        b.renderSamples = spare.renderSamples;
+        spare = SpareLoopback{};
+        system->_reusesDevice = true;
+    } else if (sampleRate <= 0 || !alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") || !openLoopback) {
         Log::Error("audio: OpenAL Soft's loopback device is not available; running silent");
     } else if (!(b.device = openLoopback(nullptr))) {
         Log::Error("audio: cannot open OpenAL Soft's loopback device; running silent");
@@ -98,6 +135,7 @@ std::unique_ptr<AudioSystem> AudioSystem::CreateLoopback(int sampleRate, bool li
         }
     }
     if (b.context) {
+        system->_limiter = limiter;
         system->_ceiling = limiter ? kLimiterCeiling : 1.0f;
         system->_sampleRate = sampleRate;
         system->_samples.reserve(static_cast<size_t>(sampleRate));
@@ -152,6 +190,8 @@ void AudioSystem::BackgroundChanged(bool inBackground) {
     if (alcGetError(b.device) == ALC_NO_ERROR) _devicePaused = inBackground;
 }
 
+void AudioSystem::CloseSpareLoopback() { CloseSpare(); }
+
 AudioSystem* AudioSystem::Current() {
     auto& systems = LiveSystems();
     return systems.empty() ? nullptr : systems.back();
@@ -177,7 +217,17 @@ void AudioSystem::Close() {
         }
         _clips.clear();
         alcMakeContextCurrent(nullptr);
-        alcDestroyContext(_backend->context);
+        if (IsLoopback() && !_mixed) {
+            // Kept for the next loopback of the process, in place of the one kept before.
+            CloseSpare();
+            static const bool closeAtExit = (std::atexit(CloseSpare), true);
+            (void)closeAtExit;
+            Spare() = SpareLoopback{_backend->device, _backend->context, _backend->renderSamples, _sampleRate, _limiter};
+            _backend->device = nullptr;
+            _backend->renderSamples = nullptr;
+        } else {
+            alcDestroyContext(_backend->context);
+        }
         _backend->context = nullptr;
     }
     if (_backend->device) {
@@ -215,6 +265,7 @@ void AudioSystem::RenderSamples(int count) {
     _samples.resize(static_cast<size_t>(std::max(count, 0)));
     _lastPeak = 0.0f;
     if (_samples.empty()) return;
+    _mixed = true;
     _backend->renderSamples(_backend->device, _samples.data(), static_cast<ALCsizei>(_samples.size()));
     // The limiter holds peaks at full scale; the ceiling keeps them a little under it.
     if (_ceiling < 1.0f)

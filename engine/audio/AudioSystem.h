@@ -29,6 +29,8 @@ public:
     /// A loopback mix of mono float samples at `sampleRate` Hz; with `limiter`, OpenAL
     /// Soft's output limiter holds its peaks at full scale as on a device (it delays the
     /// mix by a millisecond). Silent (with one error line) if OpenAL Soft cannot open one.
+    /// A loopback closed before it ever mixed leaves its device open for the next one of
+    /// the same rate and limiter in this process (one is kept; it closes at exit).
     static std::unique_ptr<AudioSystem> CreateLoopback(int sampleRate = 48000, bool limiter = false);
     /// With the limiter, the loopback's output sits this far under full scale (-0.18 dBFS),
     /// so a held peak is never a clipped sample once written as 16 bits.
@@ -38,6 +40,10 @@ public:
     static std::unique_ptr<AudioSystem> CreateDevice(const std::string& deviceName = "");
     /// The newest live system, or nullptr.
     static AudioSystem* Current();
+    /// Closes the device a loopback left open for the next one (the process does at exit).
+    static void CloseSpareLoopback();
+    /// This loopback took the device a closed one left open.
+    bool ReusesDevice() const { return _reusesDevice; }
 
     ~AudioSystem() override;
     AudioSystem(const AudioSystem&) = delete;
@@ -126,6 +132,9 @@ private:
     bool _wavFailed = false;
     bool _devicePaused = false;
     bool _unheard = false;
+    bool _limiter = false;
+    bool _mixed = false;
+    bool _reusesDevice = false;  // the loopback has rendered samples: its mixer has a history
     std::vector<AudioClip*> _clips;  // clips holding a buffer of this system
 };
 

@@ -79,6 +79,7 @@ private:
     bool _started = false;
     bool _startQueued = false;
     bool _destroyed = false;
+    bool _idle = false;  // on an idle pooled copy: left out of the frame-hook lists
     static constexpr unsigned char kPlainUpdate = 1, kPlainLateUpdate = 2, kPlainPhysicsStep = 4;
     unsigned char _plainHooks = 0;  // frame hooks found not overridden
     uint64_t _serial = 0;           // attach order in its world

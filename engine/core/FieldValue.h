@@ -52,6 +52,9 @@ public:
     FieldValue Get(std::string_view key) const;
     /// Keys of an object in file order.
     std::vector<std::string> Keys() const;
+    /// An object's `index`-th key and value in file order (index < Size()).
+    std::string_view KeyAt(size_t index) const;
+    FieldValue ValueAt(size_t index) const;
     int Line() const { return _line; }
     /// "a number", "a string", ... for error lines.
     std::string Kind() const;

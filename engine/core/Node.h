@@ -23,6 +23,8 @@ public:
     const std::vector<Node*>& Children() const { return _children; }
     size_t ChildCount() const { return _children.size(); }
     Node* Child(size_t index) const { return index < _children.size() ? _children[index] : nullptr; }
+    /// Room for `count` children, so that parenting that many allocates nothing.
+    void ReserveChildren(size_t count) { _children.reserve(count); }
     /// Position among the parent's children (or among its scene's roots), 0-based.
     int SiblingIndex() const;
     /// Descendant by a path of child names separated by '/', or nullptr.

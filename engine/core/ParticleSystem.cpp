@@ -36,11 +36,9 @@ void ParticleSystem::Register(TypeRegistry& registry) {
 }
 
 void ParticleSystem::OnEnable() {
-    // Room for a burst and what the rate keeps alive, twice over: emitting allocates nothing
-    // (done once per system; a pooled effect keeps it).
-    const float alive = std::max(0.0f, rate) * std::max(0.0f, lifetime);
-    const size_t room = 2 * (static_cast<size_t>(std::max(0, burst)) + static_cast<size_t>(std::min(alive, 4096.0f))) + 16;
-    if (_particles.capacity() < room) _particles.reserve(room);
+    // Room for as many as a system may hold (bursts called from outside add to what the rate
+    // keeps alive), so that emitting allocates nothing; done once, a pooled effect keeps it.
+    if (_particles.capacity() < kMaxParticles) _particles.reserve(kMaxParticles);
     if (playOnAwake) Play();
 }
 
@@ -89,7 +87,7 @@ void ParticleSystem::Emit(int count) {
     // Two directions across the axis.
     const Vec3 helper = std::abs(axis.y) < 0.9f ? Vec3(0.0f, 1.0f, 0.0f) : Vec3(1.0f, 0.0f, 0.0f);
     const Vec3 side = Normalize(glm::cross(helper, axis)), other = glm::cross(axis, side);
-    _particles.reserve(kMaxParticles);
+    if (_particles.capacity() < kMaxParticles) _particles.reserve(kMaxParticles);  // not yet enabled
     auto next = [this] {
         // Visual only: an own generator, so effects never shift the game's random numbers.
         _rng = _rng * 1664525u + 1013904223u;

@@ -255,6 +255,48 @@ PreferenceStore& Prefs::Store(const World* world) {
 
 PreferenceStore& Prefs::Store() { return Store(World::CurrentOrNull()); }
 
+namespace {
+constexpr size_t kSpareNodes = 32;
+constexpr size_t kKeyRoom = 48;
+
+template <class Map>
+void MakeSpares(std::vector<typename Map::node_type>& spares) {
+    Map made;
+    for (size_t i = 0; i < kSpareNodes; ++i) {
+        std::string key;
+        key.reserve(kKeyRoom);
+        key.append(std::to_string(i));
+        made.emplace(std::move(key), typename Map::mapped_type{});
+    }
+    spares.reserve(kSpareNodes);
+    while (!made.empty()) spares.push_back(made.extract(made.begin()));
+}
+
+// Sets `key` in `map`, a new key in a spare node when one has room for it.
+template <class Map>
+void Put(Map& map, std::vector<typename Map::node_type>& spares, std::string_view key,
+         typename Map::mapped_type value) {
+    if (auto it = map.find(key); it != map.end()) {
+        it->second = value;
+        return;
+    }
+    if (!spares.empty() && spares.back().key().capacity() >= key.size()) {
+        typename Map::node_type node = std::move(spares.back());
+        spares.pop_back();
+        node.key().assign(key.data(), key.size());
+        node.mapped() = value;
+        map.insert(std::move(node));
+        return;
+    }
+    map.emplace(std::string(key), value);
+}
+}  // namespace
+
+PreferenceStore::PreferenceStore() {
+    MakeSpares<decltype(_values)>(_spareValues);
+    MakeSpares<decltype(_pending)>(_sparePending);
+}
+
 PreferenceStore::~PreferenceStore() {
     if (const std::string lost = Close(); !lost.empty()) Log::Error(lost);
     sqlite3_finalize(_set);
@@ -475,14 +517,14 @@ int PreferenceStore::GetInt(std::string_view key, int defaultValue) const {
 bool PreferenceStore::HasKey(std::string_view key) const { return _values.find(key) != _values.end(); }
 
 void PreferenceStore::SetInt(std::string_view key, int value) {
-    _values.insert_or_assign(std::string(key), value);
-    _pending.insert_or_assign(std::string(key), value);
+    Put(_values, _spareValues, key, value);
+    Put(_pending, _sparePending, key, value);
     WritePending();
 }
 
 void PreferenceStore::DeleteKey(std::string_view key) {
     if (auto it = _values.find(key); it != _values.end()) _values.erase(it);
-    _pending.insert_or_assign(std::string(key), std::nullopt);
+    Put(_pending, _sparePending, key, std::nullopt);
     WritePending();
 }
 
@@ -519,6 +561,9 @@ bool PreferenceStore::WritePending() {
         }
         return false;
     }
+    // Their nodes serve the next changes.
+    while (!_pending.empty() && _sparePending.size() < _sparePending.capacity())
+        _sparePending.push_back(_pending.extract(_pending.begin()));
     _pending.clear();
     return true;
 }

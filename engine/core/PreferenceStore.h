@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -94,7 +95,7 @@ public:
 
 private:
     enum class OpenResult { Ok, Unsound, Failed };
-    PreferenceStore() = default;
+    PreferenceStore();
     OpenResult Connect(std::string& why);
     std::string LostChanges(const std::string& why) const;
     bool Prepare(std::string& error);
@@ -108,6 +109,11 @@ private:
     std::map<std::string, int, std::less<>> _values;
     /// Changes not yet committed: a value, or nullopt for a deleted key.
     std::map<std::string, std::optional<int>, std::less<>> _pending;
+    /// Map nodes made with the store, each with room for a key of a few dozen characters:
+    /// a new key's first write and each change waiting to be written take one, so that
+    /// setting a value in a frame allocates nothing (what is written stays the same).
+    std::vector<std::map<std::string, int, std::less<>>::node_type> _spareValues;
+    std::vector<std::map<std::string, std::optional<int>, std::less<>>::node_type> _sparePending;
     bool _warnedWrite = false;
     std::string _lastWriteError;
 };

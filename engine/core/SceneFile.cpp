@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <mutex>
+#include <stdexcept>
 #include <string_view>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
@@ -156,6 +159,27 @@ std::unique_ptr<JsonDocument> JsonDocument::Parse(const std::string& path, std::
     return ParseText(text, path, error);
 }
 
+std::shared_ptr<const JsonDocument> JsonDocument::ParseKept(const std::string& path, std::string& error) {
+    struct Kept {
+        std::string text;
+        std::shared_ptr<const JsonDocument> document;
+    };
+    static std::mutex mutex;
+    static std::unordered_map<std::string, Kept> kept;
+    std::string text;
+    if (!Files::Read(path, text, error)) return nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        const auto it = kept.find(path);
+        if (it != kept.end() && it->second.text == text) return it->second.document;
+    }
+    std::shared_ptr<const JsonDocument> document = ParseText(text, path, error);
+    if (!document) return nullptr;
+    const std::lock_guard<std::mutex> lock(mutex);
+    kept[path] = Kept{std::move(text), document};
+    return document;
+}
+
 std::unique_ptr<JsonDocument> JsonDocument::ParseText(const std::string& text, const std::string& fileName,
                                                       std::string& error) {
     std::unique_ptr<JsonDocument> doc(new JsonDocument());
@@ -244,11 +268,34 @@ bool FieldValue::IntegerIn(long long low, long long high, long long& out) const 
 std::string FieldValue::AsString() const { return J(_node).get<std::string>(); }
 size_t FieldValue::Size() const { return J(_node).size(); }
 FieldValue FieldValue::At(size_t index) const { return FieldValue(&J(_node).at(index), _document, _line); }
-bool FieldValue::Has(std::string_view key) const {
-    return J(_node).is_object() && J(_node).contains(std::string(key));
+namespace {
+// The member `key` of an object, found without making a string of the key; nullptr when
+// `node` is no object or has no such member.
+const Json* Member(const Json& node, std::string_view key) {
+    if (!node.is_object()) return nullptr;
+    for (const auto& [k, v] : node.get_ref<const Json::object_t&>())
+        if (k == key) return &v;
+    return nullptr;
 }
+}  // namespace
+
+bool FieldValue::Has(std::string_view key) const { return Member(J(_node), key) != nullptr; }
 FieldValue FieldValue::Get(std::string_view key) const {
-    return FieldValue(&J(_node).at(std::string(key)), _document, _line);
+    const Json* member = Member(J(_node), key);
+    // A missing member fails as the JSON library's own lookup does.
+    return FieldValue(member ? member : &J(_node).at(std::string(key)), _document, _line);
+}
+namespace {
+const std::pair<const std::string, Json>& MemberAt(const Json& node, size_t index) {
+    const Json::object_t& members = node.get_ref<const Json::object_t&>();
+    if (index >= members.size()) throw std::out_of_range("no member " + std::to_string(index));
+    return members.begin()[static_cast<std::ptrdiff_t>(index)];
+}
+}  // namespace
+
+std::string_view FieldValue::KeyAt(size_t index) const { return MemberAt(J(_node), index).first; }
+FieldValue FieldValue::ValueAt(size_t index) const {
+    return FieldValue(&MemberAt(J(_node), index).second, _document, _line);
 }
 std::vector<std::string> FieldValue::Keys() const {
     std::vector<std::string> keys;
@@ -388,9 +435,10 @@ void ReadTransform(SceneObject& o, const FieldValue& v, LoadContext& ctx) {
 // "type" key is the component's own name, not a field, where `skipType` says so).
 void ReadComponentFields(Component& component, const TypeInfo& info, const FieldValue& fields, LoadContext& ctx,
                          bool skipType) {
-    for (const std::string& key : fields.Keys()) {
+    for (size_t i = 0; i < fields.Size(); ++i) {
+        const std::string_view key = fields.KeyAt(i);
         if (skipType && key == "type") continue;
-        const FieldValue value = fields.Get(key);
+        const FieldValue value = fields.ValueAt(i);
         if (key == "enabled") {
             bool enabled = true;
             ReadField(enabled, value, ctx);
@@ -398,7 +446,7 @@ void ReadComponentFields(Component& component, const TypeInfo& info, const Field
             continue;
         }
         const FieldInfo* field = info.FindField(key);
-        if (!field) ctx.Fail(value, "unknown field '" + key + "' of " + info.name);
+        if (!field) ctx.Fail(value, "unknown field '" + std::string(key) + "' of " + info.name);
         field->read(&component, value, ctx);
     }
 }
@@ -471,10 +519,11 @@ SceneObject& BuildObject(World& world, const FieldValue& v, Scene* scene, Node* 
     }
     static const char* const kKeys[] = {"name", "tag", "layer", "active", "position", "rotation",
                                         "scale", "components", "children", "template"};
-    for (const std::string& key : v.Keys()) {
+    for (size_t i = 0; i < v.Size(); ++i) {
+        const std::string_view key = v.KeyAt(i);
         bool known = false;
         for (const char* k : kKeys) known = known || key == k;
-        if (!known) ctx.Fail(v.Get(key), "unknown object key '" + key + "'");
+        if (!known) ctx.Fail(v.ValueAt(i), "unknown object key '" + std::string(key) + "'");
     }
 
     SceneObject* object = nullptr;

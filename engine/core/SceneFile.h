@@ -24,6 +24,9 @@ public:
     static std::unique_ptr<JsonDocument> Parse(const std::string& path, std::string& error);
     static std::unique_ptr<JsonDocument> ParseText(const std::string& text, const std::string& fileName,
                                                    std::string& error);
+    /// Parse, kept for the process: a file whose bytes are those parsed before is not parsed
+    /// again (scenes load once a match). Failures are not kept.
+    static std::shared_ptr<const JsonDocument> ParseKept(const std::string& path, std::string& error);
     ~JsonDocument();
 
     const std::string& File() const { return _file; }

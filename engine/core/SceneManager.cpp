@@ -54,7 +54,7 @@ bool SceneManager::Prepare(SceneLoadOperation& op) {
             return false;
         }
         // Scene names come from the build list only, so they cannot point elsewhere.
-        op._document = JsonDocument::Parse(SceneFilePath(op._name), op._error);
+        op._document = JsonDocument::ParseKept(SceneFilePath(op._name), op._error);
         if (!op._document) return false;
         op._scene = std::make_unique<Scene>(op._name, index);
         op._scene->_loaded = false;

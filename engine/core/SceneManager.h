@@ -54,7 +54,7 @@ private:
     float _progress = 0.0f;
     bool _done = false;
     std::string _error;
-    std::unique_ptr<JsonDocument> _document;
+    std::shared_ptr<const JsonDocument> _document;
     std::unique_ptr<Scene> _scene;
 };
 

@@ -110,7 +110,27 @@ FreeFrame*& FreeList(std::size_t sizeClass) {
 
 std::size_t SizeClass(std::size_t size) { return (size + kFrameGrain - 1) / kFrameGrain; }
 
+// Frames of the common sizes made once per thread, before any sequence runs: the first time a
+// fight has more of one size running at once than ever before takes a kept one.
+void StockFrames() {
+    constexpr std::size_t kStockedClasses = 16;  // up to 1 KB; the small ones most
+    thread_local bool stocked = false;
+    if (!kPoolFrames || stocked) return;
+    stocked = true;
+    for (std::size_t c = 1; c <= kStockedClasses; ++c)
+        for (int i = 0, n = c <= 4 ? 96 : 16; i < n; ++i) {
+            FreeFrame*& list = FreeList(c);
+            list = ::new (::operator new(c * kFrameGrain)) FreeFrame{list};
+        }
+}
+
 }  // namespace
+
+SequenceScheduler::SequenceScheduler() {
+    StockFrames();
+    _entries.reserve(256);
+    _runningStack.reserve(32);
+}
 
 void* Sequence::promise_type::operator new(std::size_t size) {
     const std::size_t c = SizeClass(size);

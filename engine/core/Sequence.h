@@ -120,7 +120,7 @@ struct WaitSequence {
 /// Runs the sequences of one world. Owned by World; game code uses Component's calls.
 class SequenceScheduler {
 public:
-    SequenceScheduler() = default;
+    SequenceScheduler();
     ~SequenceScheduler();
     SequenceScheduler(const SequenceScheduler&) = delete;
     SequenceScheduler& operator=(const SequenceScheduler&) = delete;

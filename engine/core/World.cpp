@@ -124,10 +124,24 @@ SceneObject* World::NewCopy(const Template& source, Node* parent) {
 
 void World::MoveToBack(Component& c) {
     // The old place is left empty (a hook walking a list keeps its indices) and dropped at
-    // the end of the frame.
-    for (std::vector<Component*>* list : {&_components, &_updates, &_lateUpdates, &_physicsSteps}) {
+    // the end of the frame. A copy that was idle over a frame's end has left the hook lists:
+    // it comes back at their back, where it would have been moved to, unless a hook was
+    // already found plain.
+    const bool wasIdle = c._idle;
+    c._idle = false;
+    ++_hookVersion;
+    constexpr unsigned char kNone = 0;
+    const std::pair<std::vector<Component*>*, unsigned char> lists[] = {
+        {&_components, kNone},
+        {&_updates, Component::kPlainUpdate},
+        {&_lateUpdates, Component::kPlainLateUpdate},
+        {&_physicsSteps, Component::kPlainPhysicsStep}};
+    for (const auto& [list, plainBit] : lists) {
         auto it = std::find(list->begin(), list->end(), &c);
-        if (it == list->end()) continue;
+        if (it == list->end()) {
+            if (wasIdle && plainBit != kNone && !(c._plainHooks & plainBit)) list->push_back(&c);
+            continue;
+        }
         *it = nullptr;
         list->push_back(&c);
         _hasHoles = true;
@@ -137,12 +151,20 @@ void World::MoveToBack(Component& c) {
 void World::DropHoles() {
     if (!_hasHoles) return;
     _hasHoles = false;
-    for (std::vector<Component*>* list : {&_components, &_updates, &_lateUpdates, &_physicsSteps})
-        list->erase(std::remove(list->begin(), list->end(), nullptr), list->end());
+    ++_hookVersion;
+    _components.erase(std::remove(_components.begin(), _components.end(), nullptr), _components.end());
+    // Idle pooled copies are never called (they are inactive) and are moved to the back when
+    // taken: the hook lists leave them out meanwhile, which keeps every frame's walk short.
+    const auto gone = [](const Component* c) { return !c || c->_idle; };
+    for (std::vector<Component*>* list : {&_updates, &_lateUpdates, &_physicsSteps})
+        list->erase(std::remove_if(list->begin(), list->end(), gone), list->end());
 }
 
 void World::Reserve(const Template& source, size_t count) {
     if (PoolOf(source).idle.capacity() < count) PoolOf(source).idle.reserve(count);
+    // Copies taken without a parent join the active scene's roots: room for the new ones.
+    if (const size_t made = PoolOf(source).made; made < count)
+        if (Scene* scene = _scenes->ActiveScene()) scene->_roots.reserve(scene->_roots.capacity() + (count - made));
     while (PoolOf(source).made < count) {
         SceneObject* copy = NewCopy(source, nullptr);
         if (!copy) return;
@@ -161,15 +183,26 @@ void World::Release(SceneObject& copy) {
     copy._scene = nullptr;
     KeepAlive(copy);
     PoolOf(*copy._pooledFrom).idle.push_back(&copy);
+    ForSubtree(copy, [this](SceneObject& x) {
+        for (auto& c : x._components)
+            if (!c->_destroyed) c->_idle = true;
+    });
+    _hasHoles = true;
 }
 
 // A list for one walk over objects, taken from those kept for the walk's nesting level (hooks
 // may start another walk inside one), so that walks allocate nothing once warm.
 class World::WalkList {
 public:
+    static constexpr size_t kWalkRoom = 64;
+
     explicit WalkList(World& world) : _world(world) {
-        if (world._walkDepth == world._walkLists.size())
+        if (world._walkDepth == world._walkLists.size()) {
+            // Room for a wide node's children, and for the next levels of a deep tree.
+            world._walkLists.reserve(std::max<size_t>(16, 2 * world._walkLists.size()));
             world._walkLists.push_back(std::make_unique<std::vector<SceneObject*>>());
+            world._walkLists.back()->reserve(kWalkRoom);
+        }
         _list = world._walkLists[world._walkDepth++].get();
         _list->clear();
     }
@@ -202,6 +235,7 @@ void World::OnComponentAttached(Component& c) {
     _updates.push_back(&c);
     _lateUpdates.push_back(&c);
     _physicsSteps.push_back(&c);
+    ++_hookVersion;
     SceneObject& o = c.Object();
     if (o._built && o._activeInHierarchy && !o._destroyPending) EnableComponent(c);
 }
@@ -274,8 +308,10 @@ void World::EnableComponent(Component& c) {
         c.OnCreate();
         if (!c.Object()._activeInHierarchy || c._destroyed) return;
     }
+    if (c._idle) MoveToBack(c);  // an idle copy woken other than by Take
     if (c._enabled && !c._hooksEnabled) {
         c._hooksEnabled = true;
+        ++_hookVersion;
         c.OnEnable();
         if (!c._started && !c._startQueued) {
             c._startQueued = true;
@@ -302,6 +338,7 @@ void World::RunStarts() {
         // An object destroyed before its first frame never starts.
         if (c->Object()._destroyPending) continue;
         c->_started = true;
+        ++_hookVersion;
         c->OnStart();
     }
     queue.clear();
@@ -396,6 +433,7 @@ void World::RemoveDestroyed() {
         index->entries.erase(std::remove_if(index->entries.begin(), index->entries.end(), gone), index->entries.end());
     for (std::vector<Component*>* list : {&_components, &_updates, &_lateUpdates, &_physicsSteps})
         list->erase(std::remove_if(list->begin(), list->end(), destroyed), list->end());
+    ++_hookVersion;
 
     _startQueue.erase(std::remove_if(_startQueue.begin(), _startQueue.end(),
                                      [](Component* c) { return c->_destroyed; }),
@@ -439,21 +477,43 @@ std::vector<SceneObject*> World::Objects() const {
 }
 
 template <class Call>
-void World::RunHook(std::vector<Component*>& list, unsigned char plainBit, const Call& call) {
+void World::RunHook(std::vector<Component*>& list, HookWalk& walk, unsigned char plainBit, const Call& call) {
     // Hooks may add components (appended, first called next frame) but never remove any
     // from the list before the end of the frame.
     const size_t count = list.size();
     bool plain = false;
-    for (size_t i = 0; i < count; ++i) {
+    const auto callable = [](const Component* c) { return c && c->_started && c->_hooksEnabled && !c->_destroyed; };
+    const auto visit = [&](size_t i) {
         Component* c = list[i];
-        if (c && c->_started && c->_hooksEnabled && !c->_destroyed) {
+        if (callable(c)) {
             call(c);
             plain = plain || (c->_plainHooks & plainBit);
         }
+    };
+    // Nothing becomes callable without a change counted in _hookVersion: while it stands,
+    // the places callable at the walk's start are the only ones to visit. After a change
+    // (a hook enabled something) the walk goes on over every place, as a plain walk would.
+    if (walk.version != _hookVersion || walk.size != count) {
+        walk.callable.clear();
+        for (size_t i = 0; i < count; ++i)
+            if (callable(list[i])) walk.callable.push_back(static_cast<uint32_t>(i));
+        walk.version = _hookVersion;
+        walk.size = count;
     }
-    if (plain)
+    size_t rest = count;
+    for (const uint32_t i : walk.callable) {
+        visit(i);
+        if (_hookVersion != walk.version) {
+            rest = i + 1;
+            break;
+        }
+    }
+    for (size_t i = rest; i < count; ++i) visit(i);
+    if (plain) {
         list.erase(std::remove_if(list.begin(), list.end(), [plainBit](Component* c) { return c && (c->_plainHooks & plainBit); }),
                    list.end());
+        ++_hookVersion;
+    }
 }
 
 void World::Frame(float unscaledSeconds) {
@@ -468,14 +528,14 @@ void World::Frame(float unscaledSeconds) {
     while (_physicsAccumulator + 1e-9 >= step) {
         _physicsAccumulator -= step;
         if (++steps > kMaxPhysicsStepsPerFrame) continue;
-        RunHook(_physicsSteps, Component::kPlainPhysicsStep, [step](Component* c) { c->OnPhysicsStep(step); });
+        RunHook(_physicsSteps, _physicsStepWalk, Component::kPlainPhysicsStep, [step](Component* c) { c->OnPhysicsStep(step); });
         for (WorldSystem* s : _systems) s->PhysicsStep(step);
     }
     RunStarts();
 
-    RunHook(_updates, Component::kPlainUpdate, [](Component* c) { c->OnUpdate(); });
+    RunHook(_updates, _updateWalk, Component::kPlainUpdate, [](Component* c) { c->OnUpdate(); });
     _sequences.Tick();
-    RunHook(_lateUpdates, Component::kPlainLateUpdate, [](Component* c) { c->OnLateUpdate(); });
+    RunHook(_lateUpdates, _lateUpdateWalk, Component::kPlainLateUpdate, [](Component* c) { c->OnLateUpdate(); });
     const float dt = Time::DeltaTime();
     for (WorldSystem* s : _systems) s->Animate(dt);
     for (WorldSystem* s : _systems) s->Tween(dt);
@@ -524,6 +584,7 @@ void World::Shutdown() {
     _updates.clear();
     _lateUpdates.clear();
     _physicsSteps.clear();
+    ++_hookVersion;
     _startQueue.clear();
     _pools.clear();
     for (TypeIndex* index : _typeIndexes) index->entries.clear();

@@ -198,11 +198,18 @@ private:
     void CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out);
     /// Moves a component to the back of the hook lists, as if attached now.
     void MoveToBack(Component& c);
-    /// Drops the places MoveToBack left empty.
+    /// Drops the places MoveToBack left empty, and idle pooled copies' frame hooks.
     void DropHoles();
     void RemoveDestroyed();
+    /// The places of a hook list whose components could be called when it was last walked
+    /// (at `version` of `_hookVersion`, the list `size` long).
+    struct HookWalk {
+        std::vector<uint32_t> callable;
+        uint64_t version = ~uint64_t{0};
+        size_t size = 0;
+    };
     template <class Call>
-    void RunHook(std::vector<Component*>& list, unsigned char plainBit, const Call& call);
+    void RunHook(std::vector<Component*>& list, HookWalk& walk, unsigned char plainBit, const Call& call);
 
     // [SECTION] The type index
     struct IndexEntry {
@@ -240,6 +247,11 @@ private:
     std::vector<Component*> _updates;
     std::vector<Component*> _lateUpdates;
     std::vector<Component*> _physicsSteps;
+    HookWalk _updateWalk, _lateUpdateWalk, _physicsStepWalk;
+    // Counts the changes after which a component in a hook list may have become callable
+    // (enabled, started, attached, moved): between two, a walk needs only the places that
+    // were callable at the first.
+    uint64_t _hookVersion = 0;
     std::vector<Component*> _startQueue;
     std::vector<SceneObject*> _destroyQueue;
     std::vector<Component*> _componentDestroyQueue;

@@ -1,5 +1,6 @@
 #pragma once
 // Inside engine/navigation only: the Detour objects behind NavigationSystem.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,9 @@ namespace Engine {
 
 /// Polygon flag of walkable polygons; queries include every flag ("all areas").
 inline constexpr unsigned short kWalkFlag = 1;
+/// The crowd's agents and the longest corridor it keeps for one (dtCrowd's own limit).
+inline constexpr int kMaxAgents = 32;
+inline constexpr int kMaxCorridorPolys = 256;
 /// How far from a point a mesh point is looked for when placing agents and destinations.
 inline constexpr float kPlaceExtents[3] = {2.0f, 4.0f, 2.0f};
 
@@ -40,9 +44,33 @@ struct NavMesh {
     dtCrowd* crowd = nullptr;
     dtQueryFilter filter;
     int polygonCount = 0;
+    /// The length of each crowd agent's way left and what it was measured from: an agent
+    /// standing on an unchanged corridor is not measured again.
+    struct WayLeft {
+        bool known = false;
+        float from[3];
+        float to[3];
+        int count = 0;
+        dtPolyRef path[kMaxCorridorPolys];
+        float length = 0.0f;
+    };
+    std::vector<WayLeft> waysLeft;
 
     /// findNearestPoly over kPlaceExtents, with the same answer, mostly from a far smaller box.
+    /// The last few answers are kept by their exact point: a fighter standing, or a place
+    /// asked again the next frame (a chased fighter, a path's ends), is not looked up again.
     dtStatus NearestPlace(const float* point, dtPolyRef* ref, float* nearest) const;
+
+private:
+    dtStatus LookUpPlace(const float* point, dtPolyRef* ref, float* nearest) const;
+    struct Place {
+        uint32_t point[3];
+        dtStatus status;
+        dtPolyRef ref;
+        float nearest[3];
+    };
+    mutable Place _places[4]{};
+    mutable int _placeCount = 0, _placeNext = 0;
 };
 
 struct NavigationSystem::Impl {
@@ -51,7 +79,8 @@ struct NavigationSystem::Impl {
     /// Puts the agent into the active mesh's crowd at its object's position, if it is not.
     bool Place(NavigationAgent& agent);
     void Detach(NavigationAgent& agent);
-    dtCrowdAgentParams Params(const NavigationAgent& agent, bool stopped) const;
+    /// The crowd parameters of `agent`; `alone` when it is the only agent in its crowd.
+    dtCrowdAgentParams Params(const NavigationAgent& agent, bool stopped, bool alone) const;
     void Request(NavigationAgent& agent);
     void UpdatePath(NavigationAgent& agent);
 

@@ -1,7 +1,9 @@
 #include "engine/navigation/NavigationSystem.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "engine/core/Assets.h"
@@ -15,13 +17,17 @@ namespace Engine {
 
 namespace {
 
-constexpr int kMaxAgents = 32;
 constexpr float kMaxAgentRadius = 2.0f;
 constexpr int kMaxQueryNodes = 2048;
 constexpr int kMaxStraightPath = 64;
 constexpr int kMaxPathPolys = 256;
 // A path this short counts as walked to its end.
 constexpr float kArrived = 0.05f;
+// The collision range of an agent alone in its crowd. The range picks the other agents it
+// steers clear of and the walls of its local boundary; the boundary only feeds obstacle
+// avoidance, which our agents do not use, so alone the range changes no move. Kept tiny,
+// the crowd's boundary update is cheap.
+constexpr float kAloneCollisionRange = 0.01f;
 
 bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -40,6 +46,30 @@ NavMesh::~NavMesh() {
 // and one straight above or below beyond it vertically (Detour's over-polygon distance above
 // (half height - climb) squared). Kept well inside that bound.
 dtStatus NavMesh::NearestPlace(const float* point, dtPolyRef* ref, float* nearest) const {
+    // Bits, not values: -0 and 0 are different keys (a lookup of either gives its own answer).
+    const uint32_t key[3] = {std::bit_cast<uint32_t>(point[0]), std::bit_cast<uint32_t>(point[1]),
+                             std::bit_cast<uint32_t>(point[2])};
+    // Answered as Detour does: the polygon only on success, the point only where one was found.
+    const auto answer = [&](const Place& p) {
+        if (dtStatusFailed(p.status)) return p.status;
+        *ref = p.ref;
+        if (nearest && p.ref) std::copy(p.nearest, p.nearest + 3, nearest);
+        return p.status;
+    };
+    for (int i = 0; i < _placeCount; ++i) {
+        const Place& p = _places[i];
+        if (p.point[0] == key[0] && p.point[1] == key[1] && p.point[2] == key[2]) return answer(p);
+    }
+    Place& p = _places[_placeNext];
+    _placeNext = (_placeNext + 1) % static_cast<int>(std::size(_places));
+    _placeCount = std::min(_placeCount + 1, static_cast<int>(std::size(_places)));
+    std::copy(key, key + 3, p.point);
+    p.ref = 0;
+    p.status = LookUpPlace(point, &p.ref, p.nearest);
+    return answer(p);
+}
+
+dtStatus NavMesh::LookUpPlace(const float* point, dtPolyRef* ref, float* nearest) const {
     constexpr float kNear[3] = {0.5f, 1.0f, 0.5f};
     static_assert(kNear[0] <= kPlaceExtents[0] && kNear[1] <= kPlaceExtents[1] && kNear[2] <= kPlaceExtents[2]);
     // Our bakes are one tile (dtNavMesh::init from one tile's data).
@@ -112,6 +142,7 @@ NavMeshHandle NavigationSystem::AddGeometry(const NavMeshBakeSettings& settings,
     }
     const dtNavMesh& mesh = *m->mesh;
     if (const dtMeshTile* tile = mesh.getTile(0); tile && tile->header) m->polygonCount = tile->header->polyCount;
+    m->waysLeft.resize(kMaxAgents);
     m->id = _impl->nextId++;
     // Agents move over to the newest mesh.
     for (NavigationAgent* a : _impl->agents) _impl->Detach(*a);
@@ -182,6 +213,7 @@ NavMeshPathStatus NavigationSystem::FindPath(Vec3 from, Vec3 to, std::vector<Vec
     float points[kMaxStraightPath * 3];
     int count = 0;
     m->query->findStraightPath(startPoint, goal, polys, polyCount, points, nullptr, nullptr, &count, kMaxStraightPath);
+    if (corners.capacity() < static_cast<size_t>(kMaxStraightPath)) corners.reserve(kMaxStraightPath);  // once
     for (int i = 0; i < count; ++i) corners.push_back(FromDt(&points[3 * i]));
     return partial ? NavMeshPathStatus::Partial : NavMeshPathStatus::Complete;
 }
@@ -196,13 +228,13 @@ NavMesh* NavigationSystem::Impl::Find(NavMeshHandle id) const {
     return nullptr;
 }
 
-dtCrowdAgentParams NavigationSystem::Impl::Params(const NavigationAgent& a, bool stopped) const {
+dtCrowdAgentParams NavigationSystem::Impl::Params(const NavigationAgent& a, bool stopped, bool alone) const {
     dtCrowdAgentParams p{};
     p.radius = std::clamp(a.radius, 0.05f, kMaxAgentRadius);
     p.height = std::max(a.height, 0.1f);
     p.maxAcceleration = std::max(a.acceleration, 0.0f);
     p.maxSpeed = stopped ? 0.0f : std::max(a.speed, 0.0f);
-    p.collisionQueryRange = p.radius * 12.0f;
+    p.collisionQueryRange = alone ? kAloneCollisionRange : p.radius * 12.0f;
     p.pathOptimizationRange = p.radius * 30.0f;
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
     p.obstacleAvoidanceType = 0;
@@ -222,7 +254,7 @@ bool NavigationSystem::Impl::Place(NavigationAgent& a) {
     float nearest[3];
     if (!Finite(at) || dtStatusFailed(m->NearestPlace(&at.x, &ref, nearest)) || !ref)
         return false;
-    const dtCrowdAgentParams params = Params(a, a.isStopped);
+    const dtCrowdAgentParams params = Params(a, a.isStopped, false);
     const int index = m->crowd->addAgent(nearest, &params);
     if (index < 0) return false;
     a._crowdIndex = index;
@@ -284,18 +316,32 @@ void NavigationSystem::Impl::UpdatePath(NavigationAgent& a) {
     }
     a._pending = false;
     const dtPathCorridor& corridor = agent->corridor;
-    float points[kMaxStraightPath * 3];
-    unsigned char flags[kMaxStraightPath];
-    dtPolyRef refs[kMaxStraightPath];
-    int count = 0;
-    m->query->findStraightPath(agent->npos, corridor.getTarget(), corridor.getPath(), corridor.getPathCount(), points,
-                               flags, refs, &count, kMaxStraightPath, 0);
-    float length = 0.0f;
-    for (int i = 1; i < count; ++i) length += glm::distance(FromDt(&points[3 * (i - 1)]), FromDt(&points[3 * i]));
-    if (count == 0) length = glm::distance(FromDt(agent->npos), FromDt(corridor.getTarget()));
-    else if (count == kMaxStraightPath && !(flags[count - 1] & DT_STRAIGHTPATH_END))
-        length += glm::distance(FromDt(&points[3 * (count - 1)]), FromDt(corridor.getTarget()));
-    a._remaining = length < kArrived ? 0.0f : length;
+    const int pathCount = std::min(corridor.getPathCount(), kMaxCorridorPolys);
+    NavMesh::WayLeft& way = m->waysLeft[static_cast<size_t>(a._crowdIndex)];
+    // The same start, target and corridor, bit for bit, measure the same.
+    const bool same = way.known && std::memcmp(way.from, agent->npos, sizeof way.from) == 0 &&
+                      std::memcmp(way.to, corridor.getTarget(), sizeof way.to) == 0 && way.count == pathCount &&
+                      std::equal(way.path, way.path + pathCount, corridor.getPath());
+    if (!same) {
+        float points[kMaxStraightPath * 3];
+        unsigned char flags[kMaxStraightPath];
+        dtPolyRef refs[kMaxStraightPath];
+        int count = 0;
+        m->query->findStraightPath(agent->npos, corridor.getTarget(), corridor.getPath(), corridor.getPathCount(),
+                                   points, flags, refs, &count, kMaxStraightPath, 0);
+        float length = 0.0f;
+        for (int i = 1; i < count; ++i) length += glm::distance(FromDt(&points[3 * (i - 1)]), FromDt(&points[3 * i]));
+        if (count == 0) length = glm::distance(FromDt(agent->npos), FromDt(corridor.getTarget()));
+        else if (count == kMaxStraightPath && !(flags[count - 1] & DT_STRAIGHTPATH_END))
+            length += glm::distance(FromDt(&points[3 * (count - 1)]), FromDt(corridor.getTarget()));
+        way.known = corridor.getPathCount() <= kMaxCorridorPolys;
+        std::copy(agent->npos, agent->npos + 3, way.from);
+        std::copy(corridor.getTarget(), corridor.getTarget() + 3, way.to);
+        way.count = pathCount;
+        std::copy(corridor.getPath(), corridor.getPath() + pathCount, way.path);
+        way.length = length;
+    }
+    a._remaining = way.length < kArrived ? 0.0f : way.length;
     // The corridor ends short of the destination when it cannot be reached.
     const bool partial = agent->partial || glm::distance(FromDt(corridor.getTarget()), a._target) > kArrived;
     a._status = partial ? NavMeshPathStatus::Partial : NavMeshPathStatus::Complete;
@@ -324,10 +370,15 @@ void NavigationSystem::Animate(float dt) {
         // Moved from outside (a respawn): start again from there.
         const Vec3 at = a->GetNode().Position();
         if (glm::distance(at, a->_placedAt) > 1e-3f) a->Warp(at);
-        if (a->_crowdIndex < 0) continue;
+    }
+    // Parameters once every agent is placed: the range depends on the crowd's size.
+    int inCrowd = 0;
+    for (const NavigationAgent* a : _impl->agents) inCrowd += a->_crowdIndex >= 0 && a->_meshId == m->id;
+    for (NavigationAgent* a : _impl->agents) {
+        if (a->_crowdIndex < 0 || a->_meshId != m->id) continue;
         const bool arrived = a->_hasDestination && !a->_pending && a->_status == NavMeshPathStatus::Complete &&
                              a->_remaining <= a->stoppingDistance;
-        const dtCrowdAgentParams params = _impl->Params(*a, a->isStopped || arrived);
+        const dtCrowdAgentParams params = _impl->Params(*a, a->isStopped || arrived, inCrowd == 1);
         m->crowd->updateAgentParameters(a->_crowdIndex, &params);
     }
     m->crowd->update(dt, nullptr);

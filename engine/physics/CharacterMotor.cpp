@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <BulletCollision/NarrowPhaseCollision/btGjkConvexCast.h>
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
@@ -41,10 +42,11 @@ bool Blocks(const btCollisionObject* object, const btCollisionObject* self, uint
 }
 
 struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
-    SweepCallback(const btVector3& from, const btVector3& to, const btCollisionObject* selfObject,
-                  uint32_t layerMask, ICharacterController* ctrl)
+    // `direction`: (to - from).normalized().
+    SweepCallback(const btVector3& from, const btVector3& to, const btVector3& direction,
+                  const btCollisionObject* selfObject, uint32_t layerMask, ICharacterController* ctrl)
         : ClosestConvexResultCallback(from, to), self(selfObject), mask(layerMask), controller(ctrl),
-          motion((to - from).normalized()) {}
+          motion(direction) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return Blocks(static_cast<const btCollisionObject*>(proxy->m_clientObject), self, mask, controller);
     }
@@ -145,9 +147,10 @@ void CharacterMotor::SetPositionAndRotation(Vec3 position, Quat rotation) {
 }
 
 void CharacterMotor::PlaceCollider(Vec3 position) {
-    btCollisionObject* object = _collider->_body->object.get();
-    object->setWorldTransform(_physics->Internal().ShapeTransform(*_collider, position, QuatIdentity));
-    _physics->Internal().UpdateAabb(*object);
+    // Only the contact tests read it here. Its broadphase bounds stay until the step's own
+    // placement: the motor's queries skip the character itself, and a query of anyone else
+    // comes after that placement.
+    _collider->_body->object->setWorldTransform(UprightAt(*_collider, position));
 }
 
 void CharacterMotor::OnPhysicsStep(float dt) {
@@ -165,7 +168,7 @@ void CharacterMotor::OnPhysicsStep(float dt) {
         BaseVelocity = Finite(velocity) ? velocity : Vec3(0.0f);
     }
 
-    Depenetrate(position);
+    Depenetrate(position, BaseVelocity * dt);
     Slide(position, BaseVelocity * dt);
     ProbeGround(position, dt);
     if (_controller) _controller->PostGroundingUpdate(dt);
@@ -175,7 +178,7 @@ void CharacterMotor::OnPhysicsStep(float dt) {
     if (_controller) _controller->AfterCharacterUpdate(dt);
 }
 
-void CharacterMotor::Depenetrate(Vec3& position) {
+void CharacterMotor::Depenetrate(Vec3& position, Vec3 displacement) {
     btCollisionObject* self = _collider->_body->object.get();
     for (int i = 0; i < kMaxDepenetrations; ++i) {
         PlaceCollider(position);
@@ -184,24 +187,50 @@ void CharacterMotor::Depenetrate(Vec3& position) {
         // The static boxes whose bounds meet the capsule's (the broadphase's own test), then the
         // broadphase's colliders.
         btVector3 lo, hi;
-        self->getCollisionShape()->getAabb(self->getWorldTransform(), lo, hi);
+        ShapeAabb(*self->getCollisionShape(), self->getWorldTransform(), lo, hi);
         // Pairs clearly apart are not tested: they could report no penetration.
         const btTransform& at = self->getWorldTransform();
         const auto* capsule = self->getCollisionShape()->getShapeType() == CAPSULE_SHAPE_PROXYTYPE
                                   ? static_cast<const btCapsuleShape*>(self->getCollisionShape())
                                   : nullptr;
-        impl.statics.Overlapping(lo, hi, _collider->collisionMask, impl.flatCandidates);
-        for (const int box : impl.flatCandidates) {
+        // Found among those near the whole move, which the step's sweeps then test alone: every
+        // sweep's search stays inside the near bounds (the slides' reach, and the ground probe
+        // below; a sweep searches about its ray by its swept bounds, so twice its length); one
+        // that does not tests all colliders, as do sweeps after a collider moved.
+        const uint32_t mask = _collider->collisionMask;
+        const float reach = 3.0f * (glm::length(displacement) + kSkin) + 0.01f;
+        const float below =
+            std::isfinite(reach) ? reach + 2.0f * (std::max(groundSnapDistance, 2.0f * kSkin) + 3.0f * kSkin) : 0.0f;
+        const btVector3 nearLo = lo - btVector3(reach, below, reach), nearHi = hi + btVector3(reach, reach, reach);
+        impl.statics.Near(nearLo, nearHi, mask, impl.motorStatics);
+        if (!std::isfinite(reach)) impl.motorStatics.valid = false;
+        for (const int box : impl.motorStatics.items) {
+            if (!impl.statics.Meets(box, lo, hi)) continue;
             btCollisionObject* other = impl.statics.Object(box);
-            if (Blocks(other, self, _collider->collisionMask, _controller) && (!capsule || MayPenetrate(*capsule, at, *other)))
+            if (Blocks(other, self, mask, _controller) && (!capsule || MayPenetrate(*capsule, at, *other)))
                 impl.world.contactPairTest(self, other, overlap);
         }
-        // The broadphase's colliders, as btCollisionWorld::contactTest finds and tests them.
-        impl.Overlapping(lo, hi, [&](btCollisionObject* other) {
+        // The broadphase's colliders, as btCollisionWorld::contactTest finds and tests them
+        // (those off the mask it would refuse).
+        const auto test = [&](btCollisionObject* other) {
             if (other != self && overlap.needsCollision(other->getBroadphaseHandle()) &&
                 (!capsule || MayPenetrate(*capsule, at, *other)))
                 impl.world.contactPairTest(self, other, overlap);
-        });
+        };
+        if (impl.flatQueries) {
+            impl.bounds.Near(nearLo, nearHi, mask, impl.motorBounds);
+            if (!std::isfinite(reach)) impl.motorBounds.valid = false;
+            // The character itself is never a candidate of its own: left out, the list is
+            // mostly empty.
+            auto& items = impl.motorBounds.items;
+            items.erase(std::remove(items.begin(), items.end(), self->getWorldArrayIndex()), items.end());
+            const btCollisionObjectArray& objects = impl.world.getCollisionObjectArray();
+            for (const int i : impl.motorBounds.items)
+                if (impl.bounds.Meets(i, lo, hi)) test(objects[i]);
+        } else {
+            impl.motorBounds.valid = false;
+            impl.Overlapping(lo, hi, test);
+        }
         if (!overlap.other) break;
         position += overlap.push * 1.01f + Normalize(overlap.push) * 0.001f;
         if (_controller) _controller->OnDiscreteCollisionDetected(overlap.other);
@@ -214,11 +243,18 @@ namespace {
 // boxes and upright capsules are cast against in closed form, other convex shapes with GJK's linear cast rather
 // than conservative advancement.
 struct CastSweep : btBroadphaseRayCallback {
-    CastSweep(const btConvexShape* s, const btTransform& f, const btTransform& t, SweepCallback& r)
+    // `dir`: the move's direction, (to - from).normalized(). The transforms outlive the cast.
+    CastSweep(const btConvexShape* s, const btTransform& f, const btTransform& t, const btVector3& dir,
+              SweepCallback& r)
         : shape(s), from(f), to(t), result(r) {
-        const btVector3 dir = (to.getOrigin() - from.getOrigin()).normalized();
+        // The three reciprocals in one vector division: the same quotients.
+        const float along[3] = {dir[0] == 0.0f ? 1.0f : dir[0], dir[1] == 0.0f ? 1.0f : dir[1],
+                                dir[2] == 0.0f ? 1.0f : dir[2]};
+        const float one[3] = {1.0f, 1.0f, 1.0f};
+        float inverse[3];
+        Divide3(one, along, inverse);
         for (int i = 0; i < 3; ++i) {
-            m_rayDirectionInverse[i] = dir[i] == 0.0f ? BT_LARGE_FLOAT : 1.0f / dir[i];
+            m_rayDirectionInverse[i] = dir[i] == 0.0f ? BT_LARGE_FLOAT : inverse[i];
             m_signs[i] = m_rayDirectionInverse[i] < 0.0f;
         }
         m_lambda_max = dir.dot(to.getOrigin() - from.getOrigin());
@@ -275,31 +311,32 @@ struct CastSweep : btBroadphaseRayCallback {
         }
     }
     const btConvexShape* shape;
-    btTransform from, to;
+    const btTransform& from;
+    const btTransform& to;
     SweepCallback& result;
 };
 
-bool Sweep(PhysicsWorld::Impl& impl, const Collider& collider, btCollisionObject* self,
-           const btConvexShape* shape, Vec3 from, Vec3 direction, float distance,
-           ICharacterController* controller, SweepHit& hit) {
-    const btTransform start = impl.ShapeTransform(collider, from, QuatIdentity);
-    const btTransform end = impl.ShapeTransform(collider, from + direction * distance, QuatIdentity);
-    SweepCallback cb(start.getOrigin(), end.getOrigin(), self, collider.collisionMask, controller);
-    CastSweep cast(shape, start, end, cb);
+// From `start` to `end`, the capsule's transforms at the sweep's ends, `distance` apart.
+bool Sweep(PhysicsWorld::Impl& impl, const Collider& collider, btCollisionObject* self, const btConvexShape* shape,
+           const btTransform& start, const btTransform& end, float distance, ICharacterController* controller,
+           SweepHit& hit) {
+    const btVector3 dir = (end.getOrigin() - start.getOrigin()).normalized();
+    SweepCallback cb(start.getOrigin(), end.getOrigin(), dir, self, collider.collisionMask, controller);
+    CastSweep cast(shape, start, end, dir, cb);
     btVector3 aabbMin, aabbMax;
     LinearSweptAabb(*shape, start, end.getOrigin() - start.getOrigin(), aabbMin, aabbMax);
     // The static boxes the broadphase would offer (its test of a leaf against the ray with the
     // swept bounds about it), then the broadphase's colliders.
-    impl.statics.RayCandidates(start.getOrigin(), cast.m_rayDirectionInverse, cast.m_signs, cast.m_lambda_max,
-                               aabbMin - start.getOrigin(), aabbMax - start.getOrigin(), collider.collisionMask,
-                               impl.flatCandidates);
+    // The search is the same for both (the cast's ray does not change).
+    const RaySearch search(start.getOrigin(), cast.m_rayDirectionInverse, cast.m_signs, cast.m_lambda_max,
+                           aabbMin - start.getOrigin(), aabbMax - start.getOrigin());
+    impl.statics.RayCandidates(search, collider.collisionMask, impl.flatCandidates, &impl.motorStatics);
     for (const int box : impl.flatCandidates) {
         if (cb.m_closestHitFraction == 0.0f) break;
         btCollisionObject* other = impl.statics.Object(box);
         if (Blocks(other, self, collider.collisionMask, controller)) cast.Consider(other);
     }
-    impl.RayTest(start.getOrigin(), end.getOrigin(), cast, aabbMin - start.getOrigin(), aabbMax - start.getOrigin(),
-                 collider.collisionMask);
+    impl.RayTest(search, end.getOrigin(), cast, collider.collisionMask, &impl.motorBounds);
     if (!cb.hasHit()) return false;
     hit.distance = cb.m_closestHitFraction * distance;
     hit.normal = Normalize(FromBt(cb.m_hitNormalWorld));
@@ -310,6 +347,19 @@ bool Sweep(PhysicsWorld::Impl& impl, const Collider& collider, btCollisionObject
 
 }  // namespace
 
+btTransform CharacterMotor::UprightAt(const Collider& c, Vec3 position) {
+    // The offset is worked out again only when the capsule's centre or scale changed.
+    const Vec3 scale = c._body->builtScale;
+    if (!_upright.known || std::memcmp(&scale, &_upright.scale, sizeof scale) != 0 ||
+        std::memcmp(&c.center, &_upright.center, sizeof c.center) != 0) {
+        _upright.scale = scale;
+        _upright.center = c.center;
+        _upright.offset = PhysicsWorld::Impl::UprightOffset(c);
+        _upright.known = true;
+    }
+    return PhysicsWorld::Impl::UprightTransform(_upright.offset, position);
+}
+
 void CharacterMotor::Slide(Vec3& position, Vec3 displacement) {
     PhysicsWorld::Impl& impl = _physics->Internal();
     Vec3 remaining = displacement;
@@ -319,7 +369,9 @@ void CharacterMotor::Slide(Vec3& position, Vec3 displacement) {
         const float distance = glm::length(remaining);
         const Vec3 dir = remaining / distance;
         SweepHit hit;
-        if (!Sweep(impl, *_collider, _collider->_body->object.get(), _physics->Internal().ConvexShape(*_collider), position, dir, distance + kSkin, _controller, hit)) {
+        if (!Sweep(impl, *_collider, _collider->_body->object.get(), impl.ConvexShape(*_collider),
+                   UprightAt(*_collider, position), UprightAt(*_collider, position + dir * (distance + kSkin)),
+                   distance + kSkin, _controller, hit)) {
             position += remaining;
             return;
         }
@@ -361,7 +413,10 @@ void CharacterMotor::ProbeGround(Vec3& position, float /*dt*/) {
     // Start a little higher so that a capsule resting in contact still finds its ground.
     const Vec3 start = position + WorldUp * kSkin;
     SweepHit hit;
-    const bool found = Sweep(_physics->Internal(), *_collider, _collider->_body->object.get(), _physics->Internal().ConvexShape(*_collider), start, -WorldUp, probe + 2.0f * kSkin, _controller, hit);
+    PhysicsWorld::Impl& impl = _physics->Internal();
+    const bool found = Sweep(impl, *_collider, _collider->_body->object.get(), impl.ConvexShape(*_collider),
+                             UprightAt(*_collider, start), UprightAt(*_collider, start + -WorldUp * (probe + 2.0f * kSkin)),
+                             probe + 2.0f * kSkin, _controller, hit);
     HitStabilityReport report{found && IsStable(hit.normal)};
     if (found && _controller)
         _controller->ProcessHitStabilityReport(hit.collider, hit.normal, hit.point, position, GetNode().Rotation(), report);

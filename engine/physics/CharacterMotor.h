@@ -7,6 +7,8 @@
 #include "engine/core/Math.h"
 #include "engine/physics/ICharacterController.h"
 
+class btTransform;
+
 namespace Engine {
 
 class Collider;
@@ -45,10 +47,14 @@ protected:
     void OnPhysicsStep(float dt) override;
 
 private:
-    void Depenetrate(Vec3& position);
+    /// Also notes the colliders near this step's whole move by `displacement`, which its
+    /// sweeps then test alone.
+    void Depenetrate(Vec3& position, Vec3 displacement);
     void Slide(Vec3& position, Vec3 displacement);
     void ProbeGround(Vec3& position, float dt);
     void PlaceCollider(Vec3 position);
+    /// The physics world's transform of the capsule with its object at `position`, unturned.
+    btTransform UprightAt(const Collider& collider, Vec3 position);
     bool IsStable(Vec3 normal) const;
 
     ICharacterController* _controller = nullptr;
@@ -56,6 +62,10 @@ private:
     PhysicsWorld* _physics = nullptr;
     bool _grounded = false;
     Vec3 _groundNormal{0.0f, 1.0f, 0.0f};
+    struct UprightOffset {
+        Vec3 scale{0.0f}, center{0.0f}, offset{0.0f};
+        bool known = false;
+    } _upright;
 };
 
 }  // namespace Engine

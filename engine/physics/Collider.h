@@ -61,6 +61,7 @@ private:
     struct Body;
     PhysicsWorld* _physics = nullptr;
     std::unique_ptr<Body> _body;
+    std::unique_ptr<Body> _spare;  // the body it had when last removed, for its next Add
     uint64_t _serial = 0;  // registration order: keeps event order independent of addresses
 };
 

@@ -66,39 +66,77 @@ void Overlaps(size_t n, float lx, float ly, float lz, float hx, float hy, float 
     }
 }
 // The boxes on `mask` whose bounds, grown by the extent, the ray meets before `lambdaMax`: first
-// those whose bounds meet the box the grown ray sweeps (a little wider than the sweep, so that
-// rounding loses none), then on those btRayAabb2 on the bounds
+// those whose bounds meet the search's box, then on those btRayAabb2 on the bounds
 // btDbvt::rayTestInternal makes of a leaf, as the broadphase tests it.
 void RayCandidatesIn(size_t count, const float* loX, const float* loY, const float* loZ, const float* hiX,
-                     const float* hiY, const float* hiZ, const uint32_t* group,
-                     const btVector3& from, const btVector3& inverse, const unsigned int signs[3], float lambdaMax,
-                     const btVector3& extentMin, const btVector3& extentMax, uint32_t mask, std::vector<int>& out) {
+                     const float* hiY, const float* hiZ, const uint32_t* group, const RaySearch& search,
+                     uint32_t mask, std::vector<int>& out, const NearList* near, uint64_t version) {
     out.clear();
+    if (out.capacity() < count) out.reserve(count);  // once: every entry may pass
+    const float* lo = search.lo;
+    const float* hi = search.hi;
+    // Scalar, with the sides across the floor first: most boxes fail the first test, and a
+    // vector pass over all of them and a scan of its answers cost more.
+    const auto test = [&](size_t i) __attribute__((always_inline)) {
+        if (loX[i] > hi[0] || hiX[i] < lo[0] || loZ[i] > hi[2] || hiZ[i] < lo[2]) return;
+        if (loY[i] > hi[1] || hiY[i] < lo[1] || (group[i] & mask) == 0u) return;
+        const btVector3 bounds[2] = {btVector3(loX[i], loY[i], loZ[i]) - search.extentMax,
+                                     btVector3(hiX[i], hiY[i], hiZ[i]) - search.extentMin};
+        btScalar tmin = 1.0f;
+        if (btRayAabb2(search.from, search.inverse, search.signs, bounds, tmin, 0.0f, search.lambdaMax))
+            out.push_back(static_cast<int>(i));
+    };
+    // Every entry the test above passes meets the search box, so meets a near list's box
+    // holding it: the list's entries are all that can pass.
+    if (near && search.Within(*near, version, mask)) {
+        for (const int i : near->items) test(static_cast<size_t>(i));
+        return;
+    }
+    for (size_t i = 0; i < count; ++i) test(i);
+}
+// Overlaps' test with early outs, into a list: for a query box that meets few of the entries.
+void NearIn(size_t count, const float* loX, const float* loY, const float* loZ, const float* hiX, const float* hiY,
+            const float* hiZ, const uint32_t* group, const btVector3& lo, const btVector3& hi, uint32_t mask,
+            NearList& near, uint64_t version) {
+    near.items.clear();
+    near.items.reserve(count);  // room for all at once: a step allocates nothing
+    for (size_t i = 0; i < count; ++i) {
+        if (loX[i] > hi.x() || hiX[i] < lo.x() || loZ[i] > hi.z() || hiZ[i] < lo.z()) continue;
+        if (loY[i] > hi.y() || hiY[i] < lo.y() || (group[i] & mask) == 0u) continue;
+        near.items.push_back(static_cast<int>(i));
+    }
+    near.lo = lo, near.hi = hi, near.mask = mask, near.version = version, near.valid = true;
+}
+}  // namespace
+
+RaySearch::RaySearch(const btVector3& origin, const btVector3& inverseDirection, const unsigned int raySigns[3],
+                     float length, const btVector3& shapeMin, const btVector3& shapeMax)
+    : from(origin), inverse(inverseDirection), extentMin(shapeMin), extentMax(shapeMax), lambdaMax(length) {
+    for (int k = 0; k < 3; ++k) signs[k] = raySigns[k];
+    // A little wider than the sweep, so that rounding loses none.
     const float slack = 1e-3f + 1e-5f * lambdaMax;
-    float lo[3], hi[3];
+    const float lengths[3] = {lambdaMax, lambdaMax, lambdaMax};
+    const float by[3] = {inverse[0], inverse[1], inverse[2]};
+    float along[3];
+    Divide3(lengths, by, along);
     for (int k = 0; k < 3; ++k) {
-        const float end = from[k] + lambdaMax / inverse[k];
+        const float end = from[k] + along[k];
         lo[k] = std::min(from[k], end) + extentMin[k] - slack;
         hi[k] = std::max(from[k], end) + extentMax[k] + slack;
     }
-    // Scalar, with the sides across the floor first: most boxes fail the first test, and a
-    // vector pass over all of them and a scan of its answers cost more.
-    for (size_t i = 0; i < count; ++i) {
-        if (loX[i] > hi[0] || hiX[i] < lo[0] || loZ[i] > hi[2] || hiZ[i] < lo[2]) continue;
-        if (loY[i] > hi[1] || hiY[i] < lo[1] || (group[i] & mask) == 0u) continue;
-        const btVector3 bounds[2] = {btVector3(loX[i], loY[i], loZ[i]) - extentMax,
-                                     btVector3(hiX[i], hiY[i], hiZ[i]) - extentMin};
-        btScalar tmin = 1.0f;
-        if (btRayAabb2(from, inverse, signs, bounds, tmin, 0.0f, lambdaMax)) out.push_back(static_cast<int>(i));
-    }
 }
-}  // namespace
+
+bool RaySearch::Within(const NearList& near, uint64_t version, uint32_t mask) const {
+    return near.valid && near.version == version && near.mask == mask && lo[0] >= near.lo[0] && lo[1] >= near.lo[1] &&
+           lo[2] >= near.lo[2] && hi[0] <= near.hi[0] && hi[1] <= near.hi[1] && hi[2] <= near.hi[2];
+}
 
 bool FlatStatics::Takes(const Collider& c) {
     return c.kind == ColliderType::Static && c.shape == ColliderShape::Box;
 }
 
 void FlatStatics::Resize(size_t count) {
+    ++_version;
     _padded = (count + kLanes - 1) / kLanes * kLanes;
     for (std::vector<float>* a : {&_px, &_py, &_pz, &_m00, &_m01, &_m02, &_m10, &_m11, &_m12, &_m20, &_m21, &_m22,
                                   &_hx, &_hy, &_hz, &_distance})
@@ -119,6 +157,7 @@ void FlatStatics::Resize(size_t count) {
 }
 
 void FlatStatics::Write(size_t i, const Collider& c) {
+    ++_version;
     const btCollisionObject& object = *c._body->object;
     const btTransform& t = object.getWorldTransform();
     const btMatrix3x3& m = t.getBasis();
@@ -162,10 +201,25 @@ void FlatStatics::Remove(Collider& c) {
 
 void FlatStatics::RayCandidates(const btVector3& from, const btVector3& inverse, const unsigned int signs[3],
                                 float lambdaMax, const btVector3& extentMin, const btVector3& extentMax, uint32_t mask,
-                                std::vector<int>& out) const {
+                                std::vector<int>& out, const NearList* near) const {
+    RayCandidates(RaySearch(from, inverse, signs, lambdaMax, extentMin, extentMax), mask, out, near);
+}
+
+void FlatStatics::RayCandidates(const RaySearch& search, uint32_t mask, std::vector<int>& out,
+                                const NearList* near) const {
     RayCandidatesIn(_colliders.size(), _loX.data(), _loY.data(), _loZ.data(), _hiX.data(), _hiY.data(),
-                    _hiZ.data(), _group.data(), from, inverse, signs, lambdaMax, extentMin, extentMax,
-                    mask, out);
+                    _hiZ.data(), _group.data(), search, mask, out, near, _version);
+}
+
+bool FlatStatics::Meets(int box, const btVector3& lo, const btVector3& hi) const {
+    const auto i = static_cast<size_t>(box);
+    return (_loX[i] <= hi.x()) & (_hiX[i] >= lo.x()) & (_loY[i] <= hi.y()) & (_hiY[i] >= lo.y()) & (_loZ[i] <= hi.z()) &
+           (_hiZ[i] >= lo.z());
+}
+
+void FlatStatics::Near(const btVector3& lo, const btVector3& hi, uint32_t mask, NearList& near) const {
+    NearIn(_colliders.size(), _loX.data(), _loY.data(), _loZ.data(), _hiX.data(), _hiY.data(), _hiZ.data(),
+           _group.data(), lo, hi, mask, near, _version);
 }
 
 int FlatStatics::Raycast(const btVector3& origin, const btVector3& dir, const std::vector<int>& candidates,
@@ -194,6 +248,8 @@ void FlatStatics::Overlapping(const btVector3& lo, const btVector3& hi, uint32_t
 }
 
 void FlatBounds::Resize(size_t count) {
+    ++_version;
+    if (count == _count && _padded > 0) return;  // the padding stays as it is; Set writes the rest
     _count = count;
     _padded = (count + kLanes - 1) / kLanes * kLanes;
     _group.assign(_padded, 0u);
@@ -205,6 +261,7 @@ void FlatBounds::Resize(size_t count) {
 
 void FlatBounds::Set(size_t i, const btVector3& lo, const btVector3& hi, uint32_t group) {
     if (i >= _count) return;
+    ++_version;
     _loX[i] = lo.x(), _loY[i] = lo.y(), _loZ[i] = lo.z();
     _hiX[i] = hi.x(), _hiY[i] = hi.y(), _hiZ[i] = hi.z();
     _group[i] = group;
@@ -212,9 +269,25 @@ void FlatBounds::Set(size_t i, const btVector3& lo, const btVector3& hi, uint32_
 
 void FlatBounds::RayCandidates(const btVector3& from, const btVector3& inverse, const unsigned int signs[3],
                                float lambdaMax, const btVector3& extentMin, const btVector3& extentMax, uint32_t mask,
-                               std::vector<int>& out) const {
+                               std::vector<int>& out, const NearList* near) const {
+    RayCandidates(RaySearch(from, inverse, signs, lambdaMax, extentMin, extentMax), mask, out, near);
+}
+
+void FlatBounds::RayCandidates(const RaySearch& search, uint32_t mask, std::vector<int>& out,
+                               const NearList* near) const {
     RayCandidatesIn(_count, _loX.data(), _loY.data(), _loZ.data(), _hiX.data(), _hiY.data(), _hiZ.data(),
-                    _group.data(), from, inverse, signs, lambdaMax, extentMin, extentMax, mask, out);
+                    _group.data(), search, mask, out, near, _version);
+}
+
+bool FlatBounds::Meets(int entry, const btVector3& lo, const btVector3& hi) const {
+    const auto i = static_cast<size_t>(entry);
+    return (_loX[i] <= hi.x()) & (_hiX[i] >= lo.x()) & (_loY[i] <= hi.y()) & (_hiY[i] >= lo.y()) & (_loZ[i] <= hi.z()) &
+           (_hiZ[i] >= lo.z());
+}
+
+void FlatBounds::Near(const btVector3& lo, const btVector3& hi, uint32_t mask, NearList& near) const {
+    NearIn(_count, _loX.data(), _loY.data(), _loZ.data(), _hiX.data(), _hiY.data(), _hiZ.data(), _group.data(), lo,
+           hi, mask, near, _version);
 }
 
 void FlatBounds::Overlapping(const btVector3& lo, const btVector3& hi, uint32_t mask, std::vector<int>& out) const {

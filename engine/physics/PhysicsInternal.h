@@ -1,6 +1,7 @@
 #pragma once
 // Inside engine/physics only: the Bullet objects behind PhysicsWorld and Collider.
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -33,6 +34,53 @@ struct Collider::Body {
     int layer = 0;
     uint32_t mask = AllLayers;
     int flat = -1;  // its place in FlatStatics, or -1 when Bullet's broadphase holds it
+    // What the shape was made from, so that a collider enabled again reuses it unchanged.
+    ColliderShape builtShape = ColliderShape::Box;
+    Vec3 builtSize{0.0f};
+    float builtRadius = 0.0f;
+    float builtHeight = 0.0f;
+    bool ghost = false;  // `object` is a btGhostObject
+
+    /// Kept from a removal, it can serve a collider (`trigger` or not) enabled again.
+    bool Reusable(bool trigger) const;
+    /// Its shape is what the collider's fields make at this scale.
+    bool SameShape(const Collider& c, Vec3 scale) const;
+};
+
+/// out[k] = a[k] / b[k] for k < 3 in one vector division (divps, NEON's fdiv): the same
+/// correctly rounded quotients as three scalar ones, without their latency in a row.
+inline void Divide3(const float a[3], const float b[3], float out[3]) {
+    typedef float Lanes __attribute__((vector_size(16)));
+    const Lanes n = {a[0], a[1], a[2], 1.0f};
+    const Lanes d = {b[0], b[1], b[2], 1.0f};
+    const Lanes q = n / d;
+    out[0] = q[0], out[1] = q[1], out[2] = q[2];
+}
+
+/// The entries (static boxes or broadphase bounds) whose bounds meet [lo, hi] on `mask`, found
+/// once for a whole move: a ray query of the same mask whose own search box lies inside [lo,
+/// hi] tests only these, in order, which are all it could find. Stale once the entries change.
+struct NearList {
+    btVector3 lo{0, 0, 0}, hi{0, 0, 0};
+    uint32_t mask = 0;
+    uint64_t version = 0;
+    bool valid = false;
+    std::vector<int> items;
+};
+
+/// A ray query's search (the broadphase's ray walk): the ray from `from` up to `lambdaMax`
+/// with the inverse direction and signs of its ray callback, the extent of the shape it moves
+/// about the ray's origin (zero for a plain ray), and the box about it all that a candidate's
+/// bounds must meet first. Worked out once for the static boxes and the broadphase's bounds.
+struct RaySearch {
+    RaySearch(const btVector3& from, const btVector3& inverse, const unsigned int signs[3], float lambdaMax,
+              const btVector3& extentMin, const btVector3& extentMax);
+    /// Whether `near` holds all a search of `mask` could find in entries of `version`.
+    bool Within(const NearList& near, uint64_t version, uint32_t mask) const;
+    btVector3 from, inverse, extentMin, extentMax;
+    unsigned int signs[3];
+    float lambdaMax;
+    float lo[3], hi[3];
 };
 
 /// The static boxes (walls, floors, crates: an arena has a few dozen) as flat arrays, one
@@ -59,7 +107,15 @@ public:
     /// of its ray callback (zero extents for a plain ray).
     void RayCandidates(const btVector3& from, const btVector3& inverse, const unsigned int signs[3], float lambdaMax,
                        const btVector3& extentMin, const btVector3& extentMax, uint32_t mask,
-                       std::vector<int>& out) const;
+                       std::vector<int>& out, const NearList* near = nullptr) const;
+    void RayCandidates(const RaySearch& search, uint32_t mask, std::vector<int>& out,
+                       const NearList* near = nullptr) const;
+    /// The boxes near [lo, hi] on `mask` into `near`, for RayCandidates.
+    void Near(const btVector3& lo, const btVector3& hi, uint32_t mask, NearList& near) const;
+    /// Overlapping's test of one box, without the layer.
+    bool Meets(int box, const btVector3& lo, const btVector3& hi) const;
+    /// Changes with every box added, moved or removed.
+    uint64_t Version() const { return _version; }
     /// Of `candidates`, the box the unit ray from `origin` enters first, nearer than `best`, or
     /// -1; `best` becomes its distance. One pass over all boxes, with the ray query's own
     /// arithmetic per box (PhysicsWorld.cpp).
@@ -73,6 +129,7 @@ private:
     void Resize(size_t count);
 
     std::vector<Collider*> _colliders;
+    uint64_t _version = 0;
     size_t _padded = 0;  // the arrays' length: a multiple of 8, the padding never hit
     // The shape's origin and basis (row-major), half extents with margin, the layer bit and
     // its bounds, as Bullet computes them.
@@ -92,13 +149,20 @@ class FlatBounds {
 public:
     void Resize(size_t count);
     void Set(size_t i, const btVector3& lo, const btVector3& hi, uint32_t group);
-    /// As FlatStatics::RayCandidates and FlatStatics::Overlapping, on these bounds.
+    /// As FlatStatics::RayCandidates, Near and Overlapping, on these bounds.
     void RayCandidates(const btVector3& from, const btVector3& inverse, const unsigned int signs[3], float lambdaMax,
                        const btVector3& extentMin, const btVector3& extentMax, uint32_t mask,
-                       std::vector<int>& out) const;
+                       std::vector<int>& out, const NearList* near = nullptr) const;
+    void RayCandidates(const RaySearch& search, uint32_t mask, std::vector<int>& out,
+                       const NearList* near = nullptr) const;
+    void Near(const btVector3& lo, const btVector3& hi, uint32_t mask, NearList& near) const;
+    bool Meets(int entry, const btVector3& lo, const btVector3& hi) const;
     void Overlapping(const btVector3& lo, const btVector3& hi, uint32_t mask, std::vector<int>& out) const;
+    uint64_t Version() const { return _version; }
+    size_t Count() const { return _count; }
 
 private:
+    uint64_t _version = 0;
     size_t _count = 0, _padded = 0;
     std::vector<uint32_t> _group;
     std::vector<float> _loX, _loY, _loZ, _hiX, _hiY, _hiZ;
@@ -129,6 +193,17 @@ struct PhysicsWorld::Impl {
     void Place(Collider& collider, bool force);
     /// The transform of the collider's shape for its object at `position`, `rotation`.
     btTransform ShapeTransform(const Collider& collider, Vec3 position, Quat rotation) const;
+    /// ShapeTransform(collider, position, QuatIdentity), to the bit, from the collider's
+    /// UprightOffset (which changes only with its centre and scale): what the motor's sweeps
+    /// build several times a step.
+    static Vec3 UprightOffset(const Collider& c) {
+        const Vec3 scale = c._body ? c._body->builtScale : Vec3(1.0f);
+        return QuatIdentity * (c.center * scale);
+    }
+    static btTransform UprightTransform(Vec3 offset, Vec3 position) {
+        static const btMatrix3x3 basis(ToBt(QuatIdentity));
+        return btTransform(basis, ToBt(position + offset));
+    }
     const btConvexShape* ConvexShape(const Collider& c) const {
         return static_cast<const btConvexShape*>(c._body->shape.get());
     }
@@ -159,7 +234,11 @@ struct PhysicsWorld::Impl {
     /// leaves hold: what the tree leaves out, so does this; what it offers beyond could not
     /// be hit (the bounds of a moved collider are grown by more than a cast's tolerance).
     void RayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& cb,
-                 const btVector3& extentMin, const btVector3& extentMax, uint32_t mask);
+                 const btVector3& extentMin, const btVector3& extentMax, uint32_t mask,
+                 const NearList* near = nullptr);
+    /// The same, with the search (made of the same ray, extents and callback) already worked out.
+    void RayTest(const RaySearch& search, const btVector3& to, btBroadphaseRayCallback& cb, uint32_t mask,
+                 const NearList* near = nullptr);
     /// `visit(object)` for each collider in the broadphase whose bounds meet [lo, hi].
     template <class Visit>
     void Overlapping(const btVector3& lo, const btVector3& hi, Visit&& visit) {
@@ -193,6 +272,8 @@ struct PhysicsWorld::Impl {
     // Static boxes near a query: the motor's and the rays', kept so that queries allocate nothing.
     std::vector<int> flatCandidates;
     std::vector<int> rayCandidates;
+    // The static boxes and broadphase colliders near the move of the motor stepping now.
+    NearList motorStatics, motorBounds;
     std::vector<Collider*> triggers;
     // Trigger pairs in contact, sorted by key (the order their events go out in), and the list
     // a step fills again, kept so that a step allocates nothing.
@@ -203,6 +284,7 @@ struct PhysicsWorld::Impl {
     std::vector<ContactEvent> events;
     size_t nextEvent = 0;
     std::vector<Pair> endedScratch;  // Remove's, kept so that it allocates nothing
+    void ReservePairs();
     std::vector<PairEntry>::iterator FindPair(std::vector<PairEntry>& list, const PairKey& key) {
         auto it = std::lower_bound(list.begin(), list.end(), key,
                                    [](const PairEntry& e, const PairKey& k) { return e.first < k; });
@@ -237,12 +319,31 @@ CapsuleCast CastUprightCapsules(const btCapsuleShape& moving, const btTransform&
 /// that would find nothing is left out. True for every other shape.
 bool MayPenetrate(const btCapsuleShape& capsule, const btTransform& at, const btCollisionObject& other);
 
+/// `shape.getAabb(at, lo, hi)`, to the bit; for a capsule whose basis has only 0 and ±1 in
+/// its rows' places (upright, unturned, as the motor casts it) without the virtual call and
+/// the basis product, whose extra terms are all +0 there.
+inline void ShapeAabb(const btCollisionShape& shape, const btTransform& at, btVector3& lo, btVector3& hi) {
+    const btMatrix3x3& b = at.getBasis();
+    if (shape.getShapeType() == CAPSULE_SHAPE_PROXYTYPE && std::abs(b[0][0]) == 1.0f && std::abs(b[1][1]) == 1.0f &&
+        std::abs(b[2][2]) == 1.0f && b[0][1] == 0.0f && b[0][2] == 0.0f && b[1][0] == 0.0f && b[1][2] == 0.0f &&
+        b[2][0] == 0.0f && b[2][1] == 0.0f) {
+        const auto& capsule = static_cast<const btCapsuleShape&>(shape);
+        const float r = capsule.getRadius();
+        btVector3 extent(r, r, r);
+        extent[capsule.getUpAxis()] = r + capsule.getHalfHeight();
+        lo = at.getOrigin() - extent;
+        hi = at.getOrigin() + extent;
+        return;
+    }
+    shape.getAabb(at, lo, hi);
+}
+
 /// The bounds of `shape` at `start` moved by `motion` without turning: Bullet's
 /// calculateTemporalAabb with no spin, to the bit, without its bounding-sphere work for a
 /// zero angular term.
 inline void LinearSweptAabb(const btCollisionShape& shape, const btTransform& start, const btVector3& motion,
                             btVector3& lo, btVector3& hi) {
-    shape.getAabb(start, lo, hi);
+    ShapeAabb(shape, start, lo, hi);
     for (int k = 0; k < 3; ++k) {
         if (motion[k] > 0.0f) hi[k] += motion[k];
         else lo[k] += motion[k];

@@ -45,8 +45,13 @@ Placement Decompose(const glm::mat4& m) {
 struct QueryRayCallback : btBroadphaseRayCallback {
     QueryRayCallback(Vec3 from, Vec3 direction, float length, uint32_t layerMask)
         : origin(from), dir(direction), mask(layerMask) {
+        const float along[3] = {dir[0] == 0.0f ? 1.0f : dir[0], dir[1] == 0.0f ? 1.0f : dir[1],
+                                dir[2] == 0.0f ? 1.0f : dir[2]};
+        const float one[3] = {1.0f, 1.0f, 1.0f};
+        float inverse[3];
+        Divide3(one, along, inverse);
         for (int i = 0; i < 3; ++i) {
-            m_rayDirectionInverse[i] = dir[i] == 0.0f ? BT_LARGE_FLOAT : 1.0f / dir[i];
+            m_rayDirectionInverse[i] = dir[i] == 0.0f ? BT_LARGE_FLOAT : inverse[i];
             m_signs[i] = m_rayDirectionInverse[i] < 0.0f;
         }
         m_lambda_max = length;
@@ -235,24 +240,61 @@ btTransform PhysicsWorld::Impl::ShapeTransform(const Collider& c, Vec3 position,
     return btTransform(ToBt(rotation), ToBt(origin));
 }
 
+// A body kept from a collider's last removal serves again if its object is of the kind
+// needed and holds no state of its time in the world (a ghost's overlaps are dropped as it
+// leaves); its shape, if made from the same fields at the same scale.
+bool Collider::Body::Reusable(bool trigger) const {
+    if (!object || ghost != trigger || object->getBroadphaseHandle() || object->getWorldArrayIndex() >= 0)
+        return false;
+    return !trigger || btGhostObject::upcast(object.get())->getNumOverlappingObjects() == 0;
+}
+
+bool Collider::Body::SameShape(const Collider& c, Vec3 scale) const {
+    return shape && builtShape == c.shape && builtSize == c.size && builtRadius == c.radius &&
+           builtHeight == c.height && builtScale == scale;
+}
+
 void PhysicsWorld::Impl::Insert(Collider& c, bool replace) {
     if (replace && c._body && c._body->object) Leave(c);
-    auto body = std::make_unique<Collider::Body>();
     const glm::mat4 m = c.GetNode().LocalToWorld();
     const Placement p = Decompose(m);
+    // A collider enabled again (a pickup back in play) gets the body it had, reset to what
+    // a new one would be: the same Bullet calls follow, so the world is as with a new body.
+    std::unique_ptr<Collider::Body> body;
+    if (!replace && c._spare && c._spare->Reusable(c.IsTrigger())) body = std::move(c._spare);
+    c._spare.reset();
+    const bool reused = body != nullptr;
+    const bool sameShape = reused && body->SameShape(c, p.scale);
+    if (!reused) body = std::make_unique<Collider::Body>();
     body->placedAt = m;
     body->placedVersion = c.GetNode().TransformVersion();
     body->placed = true;
     body->builtScale = p.scale;
     body->layer = c.Object().Layer();
     body->mask = c.collisionMask;
-    body->shape = MakeShape(c, p.scale);
-    if (c.IsTrigger()) {
+    body->flat = -1;
+    body->builtShape = c.shape;
+    body->builtSize = c.size;
+    body->builtRadius = c.radius;
+    body->builtHeight = c.height;
+    body->ghost = c.IsTrigger();
+    if (!sameShape) body->shape = MakeShape(c, p.scale);
+    if (reused) {
+        btCollisionObject& o = *body->object;
+        o.setWorldTransform(btTransform::getIdentity());
+        o.setInterpolationWorldTransform(btTransform::getIdentity());
+        o.forceActivationState(ACTIVE_TAG);
+        o.setDeactivationTime(0.0f);
+        o.setHitFraction(1.0f);
+    } else if (c.IsTrigger()) {
         body->object = std::make_unique<btGhostObject>();
+    } else {
+        body->object = std::make_unique<btCollisionObject>();
+    }
+    if (c.IsTrigger()) {
         body->object->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
                                         btCollisionObject::CF_KINEMATIC_OBJECT);
     } else {
-        body->object = std::make_unique<btCollisionObject>();
         body->object->setCollisionFlags(c.kind == ColliderType::Static ? btCollisionObject::CF_STATIC_OBJECT
                                                                        : btCollisionObject::CF_KINEMATIC_OBJECT);
     }
@@ -261,6 +303,16 @@ void PhysicsWorld::Impl::Insert(Collider& c, bool replace) {
     c._body = std::move(body);
     c._body->object->setWorldTransform(ShapeTransform(c, p.position, p.rotation));
     Enter(c);
+}
+
+void PhysicsWorld::Impl::ReservePairs() {
+    // Room for every trigger touching every collider at once, with their events, made as
+    // colliders first join (set-up): a step, or a pickup back in play, allocates nothing.
+    const size_t most = triggers.size() * colliders.size();
+    if (pairs.capacity() < most) pairs.reserve(most);
+    if (currentPairs.capacity() < most) currentPairs.reserve(most);
+    if (events.capacity() < 2 * most) events.reserve(2 * most);
+    if (endedScratch.capacity() < most) endedScratch.reserve(most);
 }
 
 void PhysicsWorld::Impl::Enter(Collider& c) {
@@ -319,14 +371,24 @@ void PhysicsWorld::Impl::Send(const ContactEvent& e) {
 }
 
 void PhysicsWorld::Impl::RayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& cb,
-                                 const btVector3& extentMin, const btVector3& extentMax, uint32_t mask) {
+                                 const btVector3& extentMin, const btVector3& extentMax, uint32_t mask,
+                                 const NearList* near) {
     if (!flatQueries) {
         broadphase.rayTest(from, to, cb, extentMin, extentMax);
         return;
     }
+    RayTest(RaySearch(from, cb.m_rayDirectionInverse, cb.m_signs, cb.m_lambda_max, extentMin, extentMax), to, cb, mask,
+            near);
+}
+
+void PhysicsWorld::Impl::RayTest(const RaySearch& search, const btVector3& to, btBroadphaseRayCallback& cb,
+                                 uint32_t mask, const NearList* near) {
+    if (!flatQueries) {
+        broadphase.rayTest(search.from, to, cb, search.extentMin, search.extentMax);
+        return;
+    }
     // btDbvt::rayTestInternal's test of a leaf, on the collider's bounds inside the leaf's.
-    bounds.RayCandidates(from, cb.m_rayDirectionInverse, cb.m_signs, cb.m_lambda_max, extentMin, extentMax, mask,
-                         boundsCandidates);
+    bounds.RayCandidates(search, mask, boundsCandidates, near);
     const btCollisionObjectArray& objects = world.getCollisionObjectArray();
     for (const int i : boundsCandidates) cb.process(objects[i]->getBroadphaseHandle());
 }
@@ -366,6 +428,7 @@ void PhysicsWorld::Add(Collider& c) {
     _impl->Insert(c, false);
     _impl->colliders.push_back(&c);
     if (c.IsTrigger()) _impl->triggers.push_back(&c);
+    _impl->ReservePairs();
 }
 
 void PhysicsWorld::Reinsert(Collider& c) {
@@ -385,7 +448,7 @@ void PhysicsWorld::Remove(Collider& c, bool notify) {
     if (c._physics != this) return;
     Impl& impl = *_impl;
     impl.Leave(c);
-    c._body.reset();
+    c._spare = std::move(c._body);
     c._physics = nullptr;
     impl.colliders.erase(std::remove(impl.colliders.begin(), impl.colliders.end(), &c), impl.colliders.end());
     impl.triggers.erase(std::remove(impl.triggers.begin(), impl.triggers.end(), &c), impl.triggers.end());
@@ -507,10 +570,11 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint3
     // broadphase would; for many, all are tested in one vector pass.
     Impl& impl = *_impl;
     const FlatStatics& statics = impl.statics;
+    const btVector3 from = ToBt(origin);
+    const RaySearch search(from, cb.m_rayDirectionInverse, cb.m_signs, cb.m_lambda_max, btVector3(0, 0, 0),
+                           btVector3(0, 0, 0));
     if (statics.Size() > 0) {
-        const btVector3 from = ToBt(origin);
-        statics.RayCandidates(from, cb.m_rayDirectionInverse, cb.m_signs, cb.m_lambda_max, btVector3(0, 0, 0),
-                              btVector3(0, 0, 0), layerMask, impl.rayCandidates);
+        statics.RayCandidates(search, layerMask, impl.rayCandidates);
         if (impl.rayCandidates.size() <= kFewBoxes) {
             for (const int box : impl.rayCandidates) cb.Consider(*statics.Object(box), *statics.At(static_cast<size_t>(box)));
         } else {
@@ -519,7 +583,9 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint3
                 cb.Consider(*statics.Object(box), *statics.At(static_cast<size_t>(box)));
         }
     }
-    impl.RayTest(ToBt(origin), ToBt(origin + dir * length), cb, btVector3(0, 0, 0), btVector3(0, 0, 0), layerMask);
+    // The nearest static box's hit may have shortened the ray.
+    if (cb.m_lambda_max == search.lambdaMax) impl.RayTest(search, ToBt(origin + dir * length), cb, layerMask);
+    else impl.RayTest(from, ToBt(origin + dir * length), cb, btVector3(0, 0, 0), btVector3(0, 0, 0), layerMask);
     if (!cb.hit.collider) return false;
     if (hit) *hit = cb.hit;
     return true;

@@ -63,6 +63,10 @@ void UISystem::Tween(float dt) {
 void UISystem::Layout() {
     _layoutDue = false;
     _elements.clear();
+    // Room for every screen a game shows at once (a fight's HUD under a result panel, say),
+    // so that a panel opening in a fight allocates nothing.
+    constexpr size_t kElementRoom = 1024;
+    if (_elements.capacity() < kElementRoom) _elements.reserve(kElementRoom);
     // Screen canvases by sorting order (stable: first enabled first), world canvases after.
     // An insertion sort: stable, in place, and the list is short and nearly always sorted.
     const auto before = [](const Canvas* a, const Canvas* b) {

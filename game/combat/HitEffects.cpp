@@ -20,8 +20,9 @@ void HitEffects::Register(Engine::TypeRegistry& registry) {
 void HitEffects::OnCreate() {
     GetWorld().AddService<HitEffects>(*this);
     // Ready before the fight: the first hits and kills allocate nothing.
-    if (fighterHit) GetWorld().Reserve(*fighterHit, 12);
-    if (kill) GetWorld().Reserve(*kill, 3);
+    // A shotgun's pellets each hit: room for a few volleys' worth at once.
+    if (fighterHit) GetWorld().Reserve(*fighterHit, 32);
+    if (kill) GetWorld().Reserve(*kill, 4);
 }
 
 void HitEffects::OnDestroy() { GetWorld().RemoveService<HitEffects>(*this); }

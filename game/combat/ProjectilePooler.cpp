@@ -21,6 +21,7 @@ void ProjectilePooler::OnCreate() {
     allBalls.reserve(kRoom);
     _projectilesQueue.reserve(kRoom);
     _spawnedProjectiles.reserve(kRoom);
+    GetNode().ReserveChildren(kRoom);  // the projectiles are its children
 }
 
 void ProjectilePooler::Setup(Engine::Template* projectile) {

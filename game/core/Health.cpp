@@ -24,6 +24,7 @@ void Health::Register(Engine::TypeRegistry& registry) {
 }
 
 void Health::OnCreate() {
+    _dieReceivers.reserve(8);
     if (maxHealth < 1) {
         Engine::Log::Warning("Health of " + Object().Path() + ": maxHealth must be at least 1, found " +
                              std::to_string(maxHealth) + "; using 1");
@@ -61,7 +62,14 @@ void Health::Revive(bool full) {
 void Health::Die() {
     SetIsAlive(false);
     const DamageData last = _lastDamageData;
-    for (IObjectDieReceiver* receiver : Object().GetComponents<IObjectDieReceiver>()) receiver->OnObjectDie(last);
+    // A list kept between deaths (a receiver may kill again: each call takes its own).
+    std::vector<IObjectDieReceiver*> receivers;
+    receivers.swap(_dieReceivers);
+    receivers.clear();
+    Object().GetComponents(receivers);
+    for (IObjectDieReceiver* receiver : receivers) receiver->OnObjectDie(last);
+    receivers.clear();
+    if (_dieReceivers.capacity() < receivers.capacity()) _dieReceivers.swap(receivers);
 }
 
 void Health::RegenerateHealth(float amount) {

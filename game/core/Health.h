@@ -3,6 +3,7 @@
 // regeneration. Every assignment of the hit points raises ONHealthChanged with the value
 // stored; reaching 0 through Damage kills. Characters derive from it.
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
@@ -78,6 +79,7 @@ private:
     int _currentHealth = 0;
     DamageData _lastDamageData;
     HealData _lastHealData;
+    std::vector<IObjectDieReceiver*> _dieReceivers;  // Die's list, kept (room made at create)
 };
 
 }  // namespace Skirmora::Core

@@ -52,7 +52,14 @@ bool SightFade::Blocks(const Engine::MeshRenderer& mesh, Vec3 from, Vec3 to) {
     return std::isfinite(enter) && std::isfinite(leave);
 }
 
-void SightFade::OnStart() { _lastView = Engine::Time::UnscaledTime(); }
+void SightFade::OnStart() {
+    _lastView = Engine::Time::UnscaledTime();
+    // The first view taken in a fight (a coin's flight asks for one) finds its lists ready.
+    GetWorld().FindComponents(_meshes);
+    _meshes.reserve(2 * _meshes.size() + 64);
+    _alpha.reserve(_meshes.capacity());
+    _points.reserve(8);
+}
 
 void SightFade::PrepareView() {
     // A frame drawn again (a screenshot) finds it done.
@@ -74,16 +81,20 @@ void SightFade::PrepareView() {
         if (layer < 0 || layer > 30 || !(layers & (1 << layer))) continue;
         bool inTheWay = false;
         for (const Vec3& p : _points) inTheWay = inTheWay || Blocks(*mesh, eye, p);
-        auto it = _alpha.find(mesh);
+        auto it = std::find_if(_alpha.begin(), _alpha.end(), [mesh](const auto& e) { return e.first == mesh; });
         if (it == _alpha.end()) {
             if (!inTheWay) continue;
-            it = _alpha.emplace(mesh, mesh->color.a).first;
+            _alpha.emplace_back(mesh, mesh->color.a);
+            it = _alpha.end() - 1;
         }
         float& alpha = it->second;
         alpha += ((inTheWay ? fadedAlpha : 1.0f) - alpha) * k;
         if (!inTheWay && alpha > 0.995f) alpha = 1.0f;
         mesh->color.a = alpha;
-        if (alpha >= 1.0f) _alpha.erase(it);
+        if (alpha >= 1.0f) {
+            *it = _alpha.back();
+            _alpha.pop_back();
+        }
     }
 }
 

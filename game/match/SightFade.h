@@ -4,7 +4,7 @@
 // when it no longer does. Put it on the arena's camera, after the ArenaCamera. The work is
 // done when a view is taken (PrepareView): the fade eases over the time since the last one,
 // towards what is in the way then.
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -44,7 +44,8 @@ private:
     double _lastView = 0.0;  // unscaled time of the last view prepared
     uint64_t _lastFrame = ~uint64_t(0);
     Engine::Vec3 _lastEye{0.0f};
-    std::unordered_map<Engine::MeshRenderer*, float> _alpha;  // each faded mesh's own opacity
+    // Each faded mesh's own opacity: a short list, its room made at start.
+    std::vector<std::pair<Engine::MeshRenderer*, float>> _alpha;
     std::vector<Engine::Vec3> _points;
     std::vector<Engine::MeshRenderer*> _meshes;  // kept: looked up every frame
 };

@@ -25,6 +25,7 @@ void CoinFlight::Register(Engine::TypeRegistry& registry) {
 void CoinFlight::OnEnable() {
     _flights.reserve(16);  // more than ever fly at once: launches allocate nothing
     if (icon) GetWorld().Reserve(*icon, 8);
+    GetNode().ReserveChildren(16);  // the flying icons are its children
     // Dropped on disable: no flights start while the HUD is hidden.
     _subscription = Core::PickupCounter::OnPickedUpAt().Connect([this](Core::PickupKind kind, Engine::Vec3 where) {
         if (kind == Core::PickupKind::Coin) Launch(where);

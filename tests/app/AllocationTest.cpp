@@ -3,9 +3,7 @@
 // bench/support/AllocationCounter). A steady fight frame is one from 10 s of play on (the
 // first round under way, the scene's pools and caches warm) until the match is decided:
 // round ends and round starts with their weapon changes count; the match's end (result
-// panels, wallet and store writes, menus) does not. The goal is none; the ceiling below is
-// what is left (pickups entering and leaving the physics world, first plays of synthesised
-// sounds, new store keys, particle bursts beyond their room) and may only come down.
+// panels, wallet and store writes, menus) does not. None is allowed.
 // To see who allocates: SKIRMORA_TRACE_ALLOCATIONS=1 prints each one's call stack
 // (addresses; resolve with `addr2line -Cfpie app_allocation_tests`).
 #include <gtest/gtest.h>
@@ -28,8 +26,6 @@ namespace fs = std::filesystem;
 using Skirmora::Core::LevelManager;
 
 constexpr double kSteadyAfter = 10.0;
-// Allocations per steady fight frame allowed (measured 0.029-0.039 on seeds 1-3).
-constexpr double kCeilingPerFrame = 0.05;
 
 struct Counted {
     int status = -1;
@@ -70,18 +66,17 @@ Counted PlayMatch(uint32_t seed, const fs::path& folder) {
     return counted;
 }
 
-TEST(AllocationTest, SteadyAutoplayedFightFramesStayUnderTheirCeiling) {
+TEST(AllocationTest, SteadyAutoplayedFightFramesAllocateNothing) {
     const fs::path folder = fs::temp_directory_path() / ("skirmora-alloc-" + std::to_string(getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
-    for (uint32_t seed : {1u, 2u, 3u}) {
+    for (uint32_t seed : {1u, 2u, 3u, 4u, 5u}) {
         const Counted c = PlayMatch(seed, folder);
         EXPECT_EQ(c.status, 0) << "seed " << seed;
         EXPECT_TRUE(c.decided) << "seed " << seed << ": the match was not played out";
         EXPECT_GT(c.steadyFrames, 600u) << "seed " << seed;
-        EXPECT_LE(static_cast<double>(c.steadyAllocations), kCeilingPerFrame * static_cast<double>(c.steadyFrames))
-            << "seed " << seed << ": " << c.steadyAllocations << " allocations in " << c.steadyFrames
-            << " steady fight frames";
+        EXPECT_EQ(c.steadyAllocations, 0) << "seed " << seed << ": " << c.steadyAllocations << " allocations in "
+                                          << c.steadyFrames << " steady fight frames";
         std::printf("seed %u: %lld allocations in %llu steady fight frames\n", seed, c.steadyAllocations,
                     static_cast<unsigned long long>(c.steadyFrames));
     }

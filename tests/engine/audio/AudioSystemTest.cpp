@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -174,5 +175,88 @@ TEST_F(AudioSystemTest, AmbientMusicLoopsInTheMixWithoutAClick) {
     for (size_t i = 1; i < seam.size(); ++i) ASSERT_LE(std::fabs(seam[i] - seam[i - 1]), largestStep * 1.01f) << i;
     EXPECT_TRUE(music.IsPlaying());
 }
+
+}  // namespace
+
+namespace {
+
+// A loopback closed before it ever mixed leaves its device to the next one of the same
+// rate and limiter; mixing on that device gives the very samples a new device gives.
+class KeptLoopbackTest : public AudioWorld, public ::testing::WithParamInterface<bool> {
+protected:
+    void Start() {
+        audio = AudioSystem::CreateLoopback(TestSupport::kRate, GetParam());
+        ASSERT_TRUE(audio->HasDevice());
+        world->AddSystem(audio.get());
+    }
+
+    // One-shots at several pitches and volumes on new speakers, more than one voice each.
+    void PlayVoices() {
+        const float pitches[] = {1.0f, 1.5f, 0.75f};
+        for (int i = 0; i < 3; ++i) {
+            AudioSource& speaker = Speaker("Voice" + std::to_string(i));
+            speaker.SetPitch(pitches[i]);
+            speaker.PlayOneShot(Sine(220.0f * static_cast<float>(i + 1), 0.4f, 0.6f), 0.8f);
+            speaker.PlayOneShot(Sine(330.0f, 0.2f, 0.9f), 1.0f);
+        }
+    }
+
+    // The mix of PlayVoices on a loopback made after `unheardRuns` unheard ones that
+    // played them too.
+    std::vector<float> MixAfter(int unheardRuns) {
+        StopAudio();
+        AudioSystem::CloseSpareLoopback();
+        for (int run = 0; run < unheardRuns; ++run) {
+            Start();
+            EXPECT_EQ(audio->ReusesDevice(), run > 0);
+            audio->SetUnheard(true);
+            PlayVoices();
+            for (int i = 0; i < 20; ++i) Frame();
+            StopAudio();
+        }
+        Start();
+        EXPECT_EQ(audio->ReusesDevice(), unheardRuns > 0);
+        PlayVoices();
+        return Record(40);
+    }
+};
+
+TEST_P(KeptLoopbackTest, ADeviceThatNeverMixedIsKeptAndMixesAsANewOne) {
+    const std::vector<float> fresh = MixAfter(0);
+    ASSERT_EQ(fresh.size(), static_cast<size_t>(40 * kSamplesPerFrame));
+    float peak = 0.0f;
+    for (float s : fresh) peak = std::max(peak, std::fabs(s));
+    EXPECT_GT(peak, 0.5f);
+    for (int runs : {1, 3}) {
+        const std::vector<float> kept = MixAfter(runs);
+        ASSERT_EQ(kept.size(), fresh.size());
+        EXPECT_EQ(std::memcmp(kept.data(), fresh.data(), fresh.size() * sizeof(float)), 0) << runs << " unheard runs";
+    }
+    // A device that mixed is closed; the next loopback opens its own.
+    StopAudio();
+    Start();
+    EXPECT_FALSE(audio->ReusesDevice());
+}
+
+TEST_P(KeptLoopbackTest, AKeptDeviceGoesOnlyToTheSameRateAndLimiter) {
+    StopAudio();
+    AudioSystem::CloseSpareLoopback();
+    Start();
+    StopAudio();  // never mixed: kept
+    audio = AudioSystem::CreateLoopback(44100, GetParam());
+    EXPECT_FALSE(audio->ReusesDevice());
+    EXPECT_EQ(audio->SampleRate(), 44100);
+    audio.reset();  // never mixed: kept in place of the 48 kHz one
+    audio = AudioSystem::CreateLoopback(TestSupport::kRate, !GetParam());
+    EXPECT_FALSE(audio->ReusesDevice());
+    audio.reset();
+    audio = AudioSystem::CreateLoopback(TestSupport::kRate, !GetParam());
+    EXPECT_TRUE(audio->ReusesDevice());
+    EXPECT_TRUE(audio->HasDevice());
+    EXPECT_TRUE(audio->IsLoopback());
+    EXPECT_EQ(AudioSystem::Current(), audio.get());
+}
+
+INSTANTIATE_TEST_SUITE_P(Limiter, KeptLoopbackTest, ::testing::Bool());
 
 }  // namespace

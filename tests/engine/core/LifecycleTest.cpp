@@ -31,11 +31,29 @@ protected:
 
 class Other : public Component {};
 
+// Wakes `target` (enables it) from its update, once.
+class Waker : public Recorder {
+public:
+    Component* target = nullptr;
+
+protected:
+    void OnUpdate() override {
+        Recorder::OnUpdate();
+        if (target) target->SetEnabled(true);
+        target = nullptr;
+    }
+};
+
 class LifecycleTest : public TestSupport::TestWorld {
 protected:
     void SetUp() override {
         TestWorld::SetUp();
         gCalls = &calls;
+        static bool registered = false;
+        if (!registered) {
+            TypeRegistry::Global().Component<Recorder>("LifecycleRecorder").Field("id", &Recorder::id);
+            registered = true;
+        }
     }
     std::vector<std::string> calls;
 };
@@ -43,11 +61,6 @@ protected:
 // A pooled copy taken again runs its hooks where a new copy's would: after every component
 // made since it was first made, from the frame after it was taken.
 TEST_F(LifecycleTest, ACopyTakenAgainRunsItsHooksAsANewCopyWould) {
-    static bool registered = false;
-    if (!registered) {
-        TypeRegistry::Global().Component<Recorder>("LifecycleRecorder").Field("id", &Recorder::id);
-        registered = true;
-    }
     std::string error;
     auto pooled = Template::FromText(R"({"name": "P", "components": [{"type": "LifecycleRecorder", "id": "p"}]})",
                                      "P.json", error);
@@ -75,6 +88,58 @@ TEST_F(LifecycleTest, ACopyTakenAgainRunsItsHooksAsANewCopyWould) {
     calls.clear();
     world->Quit();
     EXPECT_EQ(calls, (std::vector<std::string>{"b.quit", "p.quit"}));
+}
+
+// Idle copies leave the frame-hook lists; one woken by SetActive instead of Take (a holder
+// that kept it) still runs its hooks, from the back, and each hook once.
+TEST_F(LifecycleTest, AnIdleCopyWokenWithoutTakeStillRunsItsHooks) {
+    std::string error;
+    auto pooled = Template::FromText(R"({"name": "W", "components": [{"type": "LifecycleRecorder", "id": "w"}]})",
+                                     "W.json", error);
+    ASSERT_NE(pooled, nullptr) << error;
+    world->Reserve(*pooled, 2);
+    SceneObject* copy = world->Take(*pooled);
+    ASSERT_NE(copy, nullptr);
+    Make("B").AddComponent<Recorder>().id = "b";
+    Frame();
+    world->Release(*copy);
+    Frame();
+    Frame();
+    calls.clear();
+    copy->SetActive(true);
+    Frame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"w.enable", "b.update", "w.update", "b.late", "w.late"}));
+    calls.clear();
+    Frame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"b.update", "w.update", "b.late", "w.late"}));
+}
+
+// A hook that wakes a component further down the list, one started before, has it called in
+// the same walk; one that was never started waits for its start.
+TEST_F(LifecycleTest, AComponentWokenByAnEarlierHookRunsInTheSameFrame) {
+    Waker& a = Make("A").AddComponent<Waker>();
+    a.id = "a";
+    Recorder& b = Make("B").AddComponent<Recorder>();
+    b.id = "b";
+    Recorder& c = Make("C").AddComponent<Recorder>();
+    c.id = "c";
+    c.SetEnabled(false);
+    Frame();
+    Frame();
+    b.SetEnabled(false);
+    Frame();
+    Frame();
+    calls.clear();
+    a.target = &b;
+    Frame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.update", "b.enable", "b.update", "a.late", "b.late"}));
+    calls.clear();
+    a.target = &c;
+    Frame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.update", "c.enable", "b.update", "a.late", "b.late"}));
+    calls.clear();
+    Frame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"c.start", "a.update", "b.update", "c.update", "a.late", "b.late", "c.late"}));
 }
 
 TEST_F(LifecycleTest, HooksRunInOrderAcrossAFrame) {

@@ -188,6 +188,42 @@ TEST_F(PreferenceStoreTest, FileUsesWalAndTheOneTable) {
     EXPECT_EQ(Query(path, "SELECT typeof(value) FROM prefs"), (std::vector<std::string>{"integer"}));
 }
 
+TEST_F(PreferenceStoreTest, ManyNewKeysShortAndLongReadAndWriteAsGiven) {
+    // More new keys than the store has nodes made up front, some longer than their room,
+    // set, changed, deleted and set again: reads, Values() and the file agree with a plain map.
+    std::map<std::string, int, std::less<>> expected;
+    {
+        auto store = Open();
+        ASSERT_TRUE(store);
+        for (int i = 0; i < 100; ++i) {
+            const std::string key = (i % 3 == 0 ? std::string(60 + i, 'k') : "Key") + std::to_string(i);
+            store->SetInt(key, i);
+            expected[key] = i;
+            if (i % 4 == 0) {
+                store->SetInt(key, -i);
+                expected[key] = -i;
+            }
+            if (i % 5 == 0) {
+                store->DeleteKey(key);
+                expected.erase(key);
+            }
+            if (i % 10 == 0) {
+                store->SetInt(key, 1000 + i);
+                expected[key] = 1000 + i;
+            }
+            EXPECT_EQ(store->PendingChanges(), 0u);
+        }
+        EXPECT_EQ(store->Values(), expected);
+        for (const auto& [key, value] : expected) EXPECT_EQ(store->GetInt(key, -7), value) << key;
+    }
+    std::vector<std::string> rows;
+    for (const auto& [key, value] : expected) rows.push_back(key + "|" + std::to_string(value));
+    EXPECT_EQ(Query(path, "SELECT key, value FROM prefs ORDER BY key"), rows);
+    auto store = Open();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->Values(), expected);
+}
+
 TEST_F(PreferenceStoreTest, KeysAreStoredAsGiven) {
     auto store = Open();
     ASSERT_TRUE(store);

@@ -1,4 +1,9 @@
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -652,6 +657,83 @@ TEST_F(SceneFileTest, BuildListIsReadFromAFile) {
     EXPECT_EQ(error, Assets::PathOf("scenes/Empty.json") + ":1: the build list needs a \"scenes\" array of names");
     // The list in force stays.
     EXPECT_EQ(world->Scenes().BuildList().size(), 5u);
+}
+
+// A file is parsed once while its bytes stay the same; changed bytes are parsed again, and
+// a failure is reported each time and never kept.
+TEST(JsonDocumentTest, AKeptParseFollowsTheFilesBytes) {
+    const std::string path = ::testing::TempDir() + "/kept-" + std::to_string(::getpid()) + ".json";
+    struct Case {
+        std::string text;
+        bool sameAsBefore;  // the document parsed for the step before is returned
+        long long value;    // "v", or -1 when the file is refused
+        std::string error;
+    };
+    const Case cases[] = {
+        {"{\"v\": 1}", false, 1, ""},
+        {"{\"v\": 1}", true, 1, ""},
+        {"{\"v\": 2}", false, 2, ""},
+        {"{\"v\": 2}\n", false, 2, ""},
+        {"{\"v\":\n 3,,}", false, -1, path + ":2: "},
+        {"{\"v\":\n 3,,}", false, -1, path + ":2: "},
+        {"{\"v\": 2}\n", false, 2, ""},
+        {"", false, -1, path + ":1: "},
+    };
+    std::shared_ptr<const JsonDocument> before;
+    for (const Case& c : cases) {
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out << c.text;
+        }
+        std::string error;
+        std::shared_ptr<const JsonDocument> doc = JsonDocument::ParseKept(path, error);
+        if (c.value < 0) {
+            EXPECT_EQ(doc, nullptr) << c.text;
+            EXPECT_EQ(error.substr(0, c.error.size()), c.error) << c.text;
+        } else {
+            ASSERT_NE(doc, nullptr) << c.text << ": " << error;
+            EXPECT_EQ(doc->RootValue().Get("v").AsInteger(), c.value) << c.text;
+            EXPECT_EQ(doc == before, c.sameAsBefore) << c.text;
+        }
+        before = doc;
+    }
+    std::remove(path.c_str());
+    std::string error;
+    EXPECT_EQ(JsonDocument::ParseKept(path, error), nullptr);
+    EXPECT_EQ(error, path + ": cannot open the file");
+}
+
+// Members by key and by place: the first of a key, in file order, lines kept.
+TEST(JsonDocumentTest, MembersAreFoundByKeyAndByPlace) {
+    std::string error;
+    const auto doc = JsonDocument::ParseText(
+        "{\"b\": 1,\n \"a\": [2],\n \"a key longer than sixteen\": \"x\",\n \"\": null}", "Members.json", error);
+    ASSERT_NE(doc, nullptr) << error;
+    const FieldValue root = doc->RootValue();
+    struct Case {
+        const char* key;
+        bool has;
+        size_t at;
+        int line;
+    };
+    const Case cases[] = {{"b", true, 0, 1}, {"a", true, 1, 2}, {"a key longer than sixteen", true, 2, 3},
+                          {"", true, 3, 4},  {"c", false, 0, 0}, {"a key longer than sixteen!", false, 0, 0},
+                          {"B", false, 0, 0}};
+    ASSERT_EQ(root.Size(), 4u);
+    for (const Case& c : cases) {
+        EXPECT_EQ(root.Has(c.key), c.has) << c.key;
+        if (!c.has) {
+            EXPECT_ANY_THROW(root.Get(c.key)) << c.key;
+            continue;
+        }
+        EXPECT_EQ(root.KeyAt(c.at), c.key);
+        EXPECT_EQ(root.Get(c.key).Line(), c.line) << c.key;
+        EXPECT_EQ(root.ValueAt(c.at).Line(), c.line) << c.key;
+        EXPECT_EQ(root.ValueAt(c.at).Kind(), root.Get(c.key).Kind()) << c.key;
+    }
+    EXPECT_ANY_THROW(root.KeyAt(4));
+    EXPECT_FALSE(root.Get("a").Has("a"));
+    EXPECT_FALSE(root.Get("b").Has("b"));
 }
 
 }  // namespace

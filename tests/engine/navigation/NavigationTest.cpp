@@ -1,4 +1,6 @@
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <random>
 #include <string>
@@ -326,6 +328,102 @@ TEST_F(NavigationTest, PlaceLookupEqualsTheFullBoxQuery) {
         small += std::abs(point[1]) < 0.5f && std::abs(point[0]) < 11.0f && std::abs(point[2]) < 11.0f;
     }
     EXPECT_GT(small, 1000);
+}
+
+// Places asked again (a standing fighter, a chased one) come from the kept answers: drawn
+// from a small set of points, on and off the mesh, 0 and -0, the answers stay Detour's over
+// the whole place box, the point left as it was where none is found.
+TEST_F(NavigationTest, PlacesAskedAgainAnswerAsDetour) {
+    const NavMesh& m = *navigation->Internal().Active();
+    const float points[][3] = {{-5, 0, -5}, {0.0f, 0, 3}, {-0.0f, 0, 3}, {0, 0, 0},    {40, 0, 0},
+                               {8, 0, 8},   {-5, 3, -5}, {5.5f, 0.2f, -7}, {-11.9f, 0, 11.9f}};
+    std::mt19937 random(11);
+    int found = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const float* point = points[random() % std::size(points)];
+        dtPolyRef expected = 0, got = 0;
+        float expectedAt[3] = {7, 7, 7}, gotAt[3] = {7, 7, 7};
+        const dtStatus a = m.query->findNearestPoly(point, kPlaceExtents, &m.filter, &expected, expectedAt);
+        const dtStatus b = m.NearestPlace(point, &got, gotAt);
+        ASSERT_EQ(a, b) << i;
+        ASSERT_EQ(expected, got) << point[0] << " " << point[1] << " " << point[2];
+        for (int k = 0; k < 3; ++k) ASSERT_EQ(std::bit_cast<uint32_t>(expectedAt[k]), std::bit_cast<uint32_t>(gotAt[k]));
+        found += expected != 0;
+    }
+    EXPECT_GT(found, 1000);
+    EXPECT_LT(found, 3000);
+}
+
+// Steps two crowds of the real mesh side by side, their agents' parameters the same but for
+// the collision range, each agent walking its round of goals; true when every position and
+// velocity stays equal bit for bit.
+bool CrowdsMoveAlike(const NavMesh& m, const std::vector<dtCrowdAgentParams>& first,
+                     const std::vector<dtCrowdAgentParams>& second, const std::vector<Vec3>& starts,
+                     const std::vector<std::vector<Vec3>>& goals) {
+    dtCrowd* crowds[2] = {dtAllocCrowd(), dtAllocCrowd()};
+    const std::vector<dtCrowdAgentParams>* params[2] = {&first, &second};
+    bool alike = true;
+    for (int c = 0; c < 2; ++c) {
+        crowds[c]->init(32, 2.0f, m.mesh);
+        for (size_t i = 0; i < starts.size(); ++i) {
+            dtPolyRef ref = 0;
+            float at[3];
+            m.NearestPlace(&starts[i].x, &ref, at);
+            crowds[c]->addAgent(at, &(*params[c])[i]);
+        }
+    }
+    for (int step = 0; step < 900 && alike; ++step) {
+        for (int c = 0; c < 2; ++c) {
+            if (step % 180 == 0)
+                for (size_t i = 0; i < starts.size(); ++i) {
+                    const Vec3 goal = goals[i][(step / 180) % goals[i].size()];
+                    dtPolyRef ref = 0;
+                    float at[3];
+                    m.NearestPlace(&goal.x, &ref, at);
+                    crowds[c]->requestMoveTarget(static_cast<int>(i), ref, at);
+                }
+            crowds[c]->update(1.0f / 60.0f, nullptr);
+        }
+        for (size_t i = 0; i < starts.size(); ++i) {
+            const dtCrowdAgent* a = crowds[0]->getAgent(static_cast<int>(i));
+            const dtCrowdAgent* b = crowds[1]->getAgent(static_cast<int>(i));
+            for (int k = 0; k < 3; ++k) alike = alike && a->npos[k] == b->npos[k] && a->vel[k] == b->vel[k];
+        }
+    }
+    dtFreeCrowd(crowds[0]);
+    dtFreeCrowd(crowds[1]);
+    return alike;
+}
+
+// An agent alone in its crowd gets a tiny collision range, which moves it exactly as the full
+// range does (it has no one to keep clear of, and its walls feed only obstacle avoidance).
+// With company the range matters, and agents keep the full one.
+TEST_F(NavigationTest, AnAgentAloneMovesAsWithTheFullCollisionRange) {
+    const NavigationSystem::Impl& impl = navigation->Internal();
+    const NavMesh& m = *impl.Active();
+    NavigationAgent& one = Agent({-9, 0, -9});
+    const dtCrowdAgentParams alone = impl.Params(one, false, true), full = impl.Params(one, false, false);
+    ASSERT_LT(alone.collisionQueryRange, full.collisionQueryRange);
+    const std::vector<Vec3> tour = {{4, 0, 0}, {-9, 0, 9}, {9, 0, -9}, {-4, 0, -3}, {8, 0, 3}};
+    EXPECT_TRUE(CrowdsMoveAlike(m, {alone}, {full}, {{-9, 0, -9}}, {tour}));
+    EXPECT_TRUE(CrowdsMoveAlike(m, {alone}, {full}, {{4, 0, 4}}, {{tour.rbegin(), tour.rend()}}));
+    // Two agents walking head on into each other: the range changes their moves.
+    const Vec3 west{-9, 0, -9}, east{-3, 0, -9};
+    EXPECT_FALSE(CrowdsMoveAlike(m, {alone, alone}, {full, full}, {west, east}, {{east, west}, {west, east}}));
+
+    const auto range = [&](const NavigationAgent& a) {
+        for (int i = 0; i < m.crowd->getAgentCount(); ++i)
+            if (const dtCrowdAgent* c = m.crowd->getAgent(i); c->active && c->params.userData == &a)
+                return c->params.collisionQueryRange;
+        return -1.0f;
+    };
+    one.SetDestination({4, 0, 0});
+    Frame();
+    EXPECT_EQ(range(one), alone.collisionQueryRange);
+    NavigationAgent& two = Agent({-9, 0, 9});
+    Frame();
+    EXPECT_EQ(range(one), full.collisionQueryRange);
+    EXPECT_EQ(range(two), full.collisionQueryRange);
 }
 
 TEST_F(NavigationTest, NothingWalkableIsAClearError) {

@@ -335,6 +335,126 @@ TEST_F(FlatStaticsTest, ACrowdOfWalkersMovesAsWithTheBroadphaseTree) {
     EXPECT_EQ(flat->physics.Internal().world.getNumCollisionObjects(), 2 + kWalkers);
 }
 
+// A move's near list stands in for a full scan only where that gives the same candidates: a
+// sweep inside the list's bounds gets exactly the full scan's list, in order; one reaching
+// outside them, or after a box moved, scans all boxes again.
+TEST_F(FlatStaticsTest, NearListsGiveTheFullScansCandidates) {
+    PhysicsWorld::Impl& impl = flat->physics.Internal();
+    std::mt19937 random(23);
+    std::uniform_real_distribution<float> at(-12.0f, 12.0f), move(-1.0f, 1.0f), grow(0.0f, 1.5f);
+    const btVector3 extentMin(-0.4f, -0.9f, -0.4f), extentMax(0.4f, 0.9f, 0.4f);
+    int inside = 0, outside = 0;
+    const auto sweep = [&](const btVector3& from, const btVector3& motion, const NearList* near, std::vector<int>& out,
+                           bool bounds) {
+        const float length = motion.length();
+        const btVector3 dir = motion / length;
+        btVector3 inverse;
+        unsigned int signs[3];
+        for (int k = 0; k < 3; ++k) {
+            inverse[k] = dir[k] == 0.0f ? BT_LARGE_FLOAT : 1.0f / dir[k];
+            signs[k] = inverse[k] < 0.0f;
+        }
+        if (bounds) impl.bounds.RayCandidates(from, inverse, signs, length, extentMin, extentMax, AllLayers, out, near);
+        else impl.statics.RayCandidates(from, inverse, signs, length, extentMin, extentMax, AllLayers, out, near);
+    };
+    NearList statics, bounds;
+    std::vector<int> full, listed;
+    for (int i = 0; i < 3000; ++i) {
+        const btVector3 from(at(random), 0.5f + at(random) * 0.1f, at(random));
+        const btVector3 motion(move(random), move(random) * 0.3f, move(random));
+        if (motion.length2() < 1e-6f) continue;
+        // Near bounds about the sweep's start, often too small to hold all of it.
+        const float g = grow(random);
+        const btVector3 lo = from + extentMin - btVector3(g, g, g), hi = from + extentMax + btVector3(g, g, g);
+        impl.statics.Near(lo, hi, AllLayers, statics);
+        impl.bounds.Near(lo, hi, AllLayers, bounds);
+        const bool holds = g > motion.length() + 0.01f;
+        (holds ? inside : outside) += 1;
+        for (const bool b : {false, true}) {
+            sweep(from, motion, nullptr, full, b);
+            sweep(from, motion, b ? &bounds : &statics, listed, b);
+            ASSERT_EQ(listed, full) << "case " << i << (b ? " (broadphase bounds)" : " (static boxes)");
+        }
+    }
+    EXPECT_GT(inside, 500);
+    EXPECT_GT(outside, 500);
+
+    // A box moved into the way after the list was made.
+    const btVector3 from(0, 0.95f, -4.5f), motion(0, 0, 0.5f);
+    impl.statics.Near(from + extentMin - btVector3(1, 1, 1), from + extentMax + btVector3(1, 1, 1), AllLayers, statics);
+    sweep(from, motion, &statics, listed, false);
+    const std::vector<int> before = listed;
+    for (SceneObject* o : flat->world.Objects())
+        if (o->Name() == "Inner") o->GetNode().SetPosition({0, 1, -3.5f});
+    flat->physics.SyncTransforms();
+    sweep(from, motion, nullptr, full, false);
+    sweep(from, motion, &statics, listed, false);
+    EXPECT_EQ(listed, full);
+    EXPECT_NE(listed, before);
+}
+
+// The motor's shortcuts build what the general code builds, to the bit: a capsule's transform
+// unturned at any position (signed zeros too), and the bounds of capsules in a basis of only 0
+// and ±1 (others go to Bullet).
+TEST_F(FlatStaticsTest, UprightTransformsAndBoundsAreTheGeneralOnes) {
+    PhysicsWorld::Impl& impl = flat->physics.Internal();
+    Collider* post = nullptr;
+    for (SceneObject* o : flat->world.Objects())
+        if (o->Name() == "Post") post = o->GetComponent<Collider>();
+    ASSERT_NE(post, nullptr);
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> at(-12.0f, 12.0f);
+    const auto same = [](const btVector3& a, const btVector3& b) { return std::memcmp(&a[0], &b[0], 3 * sizeof(float)) == 0; };
+    const btCapsuleShape capsule(0.4f, 1.0f);
+    const btMatrix3x3 flips[] = {btMatrix3x3::getIdentity(), btMatrix3x3(-1, 0, 0, 0, 1, 0, 0, 0, -1),
+                                 btMatrix3x3(1, -0.0f, 0, 0, -1, 0, 0, 0, 1),
+                                 btMatrix3x3(btQuaternion(btVector3(0, 1, 0), 0.3f)),
+                                 btMatrix3x3(btQuaternion(btVector3(0, 1, 0), SIMD_PI))};
+    for (const Vec3 centre : {Vec3(0, 1, 0), Vec3(-0.0f, 0.9f, 0.0f), Vec3(0.1f, -0.0f, -0.2f)}) {
+        post->center = centre;
+        const Vec3 offset = PhysicsWorld::Impl::UprightOffset(*post);
+        for (int i = 0; i < 600; ++i) {
+            Vec3 p(at(random), at(random) * 0.1f, at(random));
+            if (i % 7 == 0) p.x = -0.0f;
+            if (i % 11 == 0) p.y = 0.0f;
+            if (i % 13 == 0) p.z = -0.0f;
+            const btTransform want = impl.ShapeTransform(*post, p, QuatIdentity);
+            const btTransform got = PhysicsWorld::Impl::UprightTransform(offset, p);
+            ASSERT_TRUE(same(got.getOrigin(), want.getOrigin())) << "case " << i;
+            for (int r = 0; r < 3; ++r) ASSERT_TRUE(same(got.getBasis()[r], want.getBasis()[r])) << "case " << i;
+            for (const btMatrix3x3& basis : flips) {
+                const btTransform t(basis, got.getOrigin());
+                btVector3 lo, hi, wantLo, wantHi;
+                ShapeAabb(capsule, t, lo, hi);
+                capsule.getAabb(t, wantLo, wantHi);
+                ASSERT_TRUE(same(lo, wantLo) && same(hi, wantHi)) << "case " << i;
+            }
+        }
+    }
+}
+
+// The queries' reciprocals and search lengths come from one vector division: the scalar
+// quotients to the bit, for ordinary, tiny, huge and signed values.
+TEST(FlatStaticsQuotients, VectorQuotientsAreTheScalarOnes) {
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> mantissa(-1.0f, 1.0f);
+    std::uniform_int_distribution<int> exponent(-40, 40);
+    const float special[] = {1.0f, -1.0f, 1e-30f, -1e-38f, BT_LARGE_FLOAT, -BT_LARGE_FLOAT, 3.0f, 0.1f, -0.0f};
+    for (int i = 0; i < 20000; ++i) {
+        float a[3], b[3], q[3];
+        for (int k = 0; k < 3; ++k) {
+            a[k] = i < 81 ? special[(i / 9 + k) % 9] : std::ldexp(mantissa(random), exponent(random));
+            b[k] = i < 81 ? special[(i + k) % 9] : std::ldexp(mantissa(random), exponent(random));
+            if (b[k] == 0.0f) b[k] = 1.0f;
+        }
+        Divide3(a, b, q);
+        for (int k = 0; k < 3; ++k) {
+            const float want = a[k] / b[k];
+            ASSERT_TRUE(Same(q[k], want)) << a[k] << " / " << b[k];
+        }
+    }
+}
+
 TEST_F(FlatStaticsTest, MovedAndRemovedBoxesAreFollowed) {
     for (Arena* arena : {flat.get(), broad.get()}) {
         for (SceneObject* o : arena->world.Objects()) {

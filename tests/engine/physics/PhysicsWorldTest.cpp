@@ -423,3 +423,66 @@ TEST_F(PhysicsWorldTest, AContactYetToBeginWhenItsColliderLeavesNeverBegins) {
 }
 
 }  // namespace
+
+namespace {
+// What changes on a collider while it is switched off.
+enum class WhileOff { Nothing, Moved, Resized, Reshaped, Rescaled, Kinematic };
+}  // namespace
+
+TEST_F(PhysicsWorldTest, AColliderBackInTheWorldActsAsANewOneWithItsFieldsWould) {
+    // A walker crosses the bush. Run 1: a crossing, the bush off, changed, on again, a second
+    // crossing. Run 2: a bush made with the changed fields, one crossing. The second crossing
+    // of run 1 gives run 2's events.
+    const auto cross = [&](Collider& walker) {
+        for (int i = 0; i < 40; ++i) {
+            walker.GetNode().SetPosition(walker.GetNode().Position() + Vec3(0.2f, 0, 0));
+            Step();
+        }
+        walker.GetNode().SetPosition({-4, 0, 0.9f});
+        Step();
+    };
+    const auto change = [](Collider& c, WhileOff what) {
+        switch (what) {
+            case WhileOff::Nothing: break;
+            case WhileOff::Moved: c.GetNode().SetPosition({1.5f, 1, 3.0f}); break;
+            case WhileOff::Resized: c.size = Vec3(0.25f); break;
+            case WhileOff::Reshaped:
+                c.shape = ColliderShape::Sphere;
+                c.radius = 0.1f;
+                break;
+            case WhileOff::Rescaled: c.GetNode().SetLocalScale(Vec3(0.2f)); break;
+            case WhileOff::Kinematic: c.kind = ColliderType::Kinematic; break;
+        }
+    };
+    for (const WhileOff what : {WhileOff::Nothing, WhileOff::Moved, WhileOff::Resized, WhileOff::Reshaped,
+                                WhileOff::Rescaled, WhileOff::Kinematic}) {
+        SCOPED_TRACE(static_cast<int>(what));
+        std::vector<std::string> runs[2];
+        for (const bool reused : {true, false}) {
+            log.clear();
+            Collider& bush = Box("Bush", {0, 1, 0}, {2, 2, 2}, 10, ColliderType::Trigger);
+            // Off the middle: a smaller bush is out of its reach.
+            Collider& walker = Walker({-4, 0, 0.9f});
+            Record(bush);
+            Record(walker);
+            if (reused) {
+                cross(walker);
+                ASSERT_EQ(log.size(), 4u);  // both hear enter and exit
+                log.clear();
+                bush.SetEnabled(false);
+                change(bush, what);
+                bush.SetEnabled(true);
+            } else {
+                change(bush, what);
+                bush.Rebuild();  // a body made anew
+            }
+            cross(walker);
+            runs[reused ? 0 : 1] = log;
+            world->Destroy(bush.Object());
+            world->Destroy(walker.Object());
+            Step();
+        }
+        EXPECT_EQ(runs[0], runs[1]);
+        EXPECT_TRUE(Alternates(runs[0]));
+    }
+}
