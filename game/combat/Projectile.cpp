@@ -36,8 +36,8 @@ void Projectile::Setup(ProjectilePooler* pooler) { _currentPooler = pooler; }
 
 void Projectile::OnCreate() {
     _lastPos = GetNode().Position();
-    // A few sparks ready for the walls this projectile may strike.
-    if (hitEffect) GetWorld().Reserve(*hitEffect, 8);
+    // Sparks ready for the walls the shots in flight may strike (a shotgun's pellets each do).
+    if (hitEffect) GetWorld().Reserve(*hitEffect, 16);
 }
 
 void Projectile::OnReuse() {

@@ -50,6 +50,9 @@ void EnemyIdleState::OnDamage(Core::DamageData /*data*/) {
 
 void EnemyIdleState::PickPatrolPoint() {
     if (!FindLevelPath()) return;
+    // Room for every point of the path (the list is emptied once all are visited).
+    if (const auto all = static_cast<size_t>(levelPath->LevelPointsCount()); _levelPointsVisited.capacity() < all)
+        _levelPointsVisited.reserve(all);
     const int i = Engine::Random::Range(SpotRangeMin, SpotRangeMax);
     const int j = Engine::Random::Range(SpotRangeMin, SpotRangeMax);
     const Engine::Vec3 spot = transform().Position() + Engine::Vec3(static_cast<float>(i), 0.0f, static_cast<float>(j));
