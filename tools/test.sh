@@ -26,7 +26,7 @@ fi
 # takes a third off their compile time.
 phase "plain build"
 cmake -S . -B build -G "$(build_generator build)" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKIRMORA_BENCH=ON "${plain_flags[@]}" \
-    -DSKIRMORA_TEST_CXX_FLAGS=-O1
+    -DSKIRMORA_TEST_CXX_FLAGS=-O1 -DSKIRMORA_TEST_UNITY_BATCH="${SKIRMORA_TEST_UNITY_BATCH:-8}"
 cmake --build build -j"$jobs"
 phase "sanitizer build"
 # Built with clang at -O1 with line tables (all a sanitizer's report needs): it builds the tests
@@ -35,7 +35,8 @@ phase "sanitizer build"
 # build, so fuzzing needs no build of its own.
 sanitize_flags=("-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" "-DCMAKE_C_FLAGS_DEBUG=-O1 -gline-tables-only")
 cmake -S . -B build-sanitize -G "$(build_generator build-sanitize)" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_BUILD_TYPE=Debug -DSKIRMORA_SANITIZE=ON -DSKIRMORA_FUZZ=ON -DSKIRMORA_BENCH=OFF "${sanitize_flags[@]}"
+    -DCMAKE_BUILD_TYPE=Debug -DSKIRMORA_SANITIZE=ON -DSKIRMORA_FUZZ=ON -DSKIRMORA_BENCH=OFF "${sanitize_flags[@]}" \
+    -DSKIRMORA_TEST_UNITY_BATCH="${SKIRMORA_TEST_UNITY_BATCH:-8}"
 cmake --build build-sanitize -j"$jobs"
 
 # Drawing tests use an offscreen GL context; no X server is needed.
