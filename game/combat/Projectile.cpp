@@ -83,7 +83,7 @@ void Projectile::OnUpdate() {
             // player's gems here, in this order (after the damage and the kill notice).
             if (_owner) _owner->ONShotHit.Raise(*health, amount);
         } else if (hitEffect) {
-            Engine::Effect::Spawn(*hitEffect, hit.point, hit.normal);
+            Engine::Effect::Spawn(GetWorld(), *hitEffect, hit.point, hit.normal);
         }
         Die(true);
     }
