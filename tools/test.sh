@@ -34,6 +34,12 @@ phase "sanitizer build"
 # whole matches of the tests up to three times as fast. The fuzzers' coverage is in the same
 # build, so fuzzing needs no build of its own.
 sanitize_flags=("-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" "-DCMAKE_C_FLAGS_DEBUG=-O1 -gline-tables-only")
+# A folder made with another compiler is made afresh: CMake would drop every other setting
+# (the sanitizers too) in the one run that changes it.
+if [ -f build-sanitize/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=\(.*/\)\?clang++$' build-sanitize/CMakeCache.txt; then
+    echo "== build-sanitize was made with another compiler than clang: removing it to make it afresh"
+    rm -rf build-sanitize
+fi
 cmake -S . -B build-sanitize -G "$(build_generator build-sanitize)" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=Debug -DSKIRMORA_SANITIZE=ON -DSKIRMORA_FUZZ=ON -DSKIRMORA_BENCH=OFF "${sanitize_flags[@]}" \
     -DSKIRMORA_TEST_UNITY_BATCH="${SKIRMORA_TEST_UNITY_BATCH:-8}"
