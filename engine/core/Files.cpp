@@ -26,18 +26,21 @@ bool ReadPlain(const std::string& path, std::string& out, std::string& error) {
 
 bool ReadablePlain(const std::string& path) { return File(std::fopen(path.c_str(), "rb")) != nullptr; }
 
-Reader& Current() {
+// The process's file reader: plain files until the platform installs its own (SetReader).
+Reader& ProcessReader() {
     static Reader reader{ReadPlain, ReadablePlain};
     return reader;
 }
 }  // namespace
 
-bool Read(const std::string& path, std::string& out, std::string& error) { return Current().read(path, out, error); }
+bool Read(const std::string& path, std::string& out, std::string& error) {
+    return ProcessReader().read(path, out, error);
+}
 
-bool Readable(const std::string& path) { return Current().readable(path); }
+bool Readable(const std::string& path) { return ProcessReader().readable(path); }
 
 void SetReader(const Reader& reader) {
-    Current() = {reader.read ? reader.read : ReadPlain, reader.readable ? reader.readable : ReadablePlain};
+    ProcessReader() = {reader.read ? reader.read : ReadPlain, reader.readable ? reader.readable : ReadablePlain};
 }
 
 }  // namespace Engine::Files

@@ -599,21 +599,20 @@ bool PhysicsWorld::Linecast(Vec3 from, Vec3 to, uint32_t layerMask, RaycastHit* 
 
 namespace Physics {
 
-PhysicsWorld* Current() {
-    World* world = World::CurrentOrNull();
-    PhysicsWorld* physics = world ? world->FindSystem<PhysicsWorld>() : nullptr;
+PhysicsWorld* Of(const World& world) {
+    PhysicsWorld* physics = world.FindSystem<PhysicsWorld>();
     if (!physics)
-        Log::WarningOnce("physics.query.no-world", "Physics query without a PhysicsWorld in the current world: nothing is hit");
+        Log::WarningOnce("physics.query.no-world", "Physics query in a world without a PhysicsWorld: nothing is hit");
     return physics;
 }
 
-bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask, RaycastHit* hit) {
-    PhysicsWorld* physics = Current();
+bool Raycast(const World& world, Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask, RaycastHit* hit) {
+    PhysicsWorld* physics = Of(world);
     return physics && physics->Raycast(origin, direction, maxDistance, layerMask, hit);
 }
 
-bool Linecast(Vec3 from, Vec3 to, uint32_t layerMask, RaycastHit* hit) {
-    PhysicsWorld* physics = Current();
+bool Linecast(const World& world, Vec3 from, Vec3 to, uint32_t layerMask, RaycastHit* hit) {
+    PhysicsWorld* physics = Of(world);
     return physics && physics->Linecast(from, to, layerMask, hit);
 }
 

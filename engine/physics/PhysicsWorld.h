@@ -89,13 +89,14 @@ private:
     std::unique_ptr<Impl> _impl;
 };
 
-/// Queries on the current World's PhysicsWorld, for game code. Without one they log a
-/// warning once and find nothing.
+/// Queries on a world's PhysicsWorld, for game code (a component asks its own world,
+/// GetWorld()). Without one they log a warning once and find nothing.
 namespace Physics {
-PhysicsWorld* Current();
-bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask = AllLayers,
+/// The PhysicsWorld added to `world`, or nullptr (warned once).
+PhysicsWorld* Of(const World& world);
+bool Raycast(const World& world, Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask = AllLayers,
              RaycastHit* hit = nullptr);
-bool Linecast(Vec3 from, Vec3 to, uint32_t layerMask = AllLayers, RaycastHit* hit = nullptr);
+bool Linecast(const World& world, Vec3 from, Vec3 to, uint32_t layerMask = AllLayers, RaycastHit* hit = nullptr);
 }  // namespace Physics
 
 /// Registers Collider, CharacterMotor and their enumerations with the global registry.

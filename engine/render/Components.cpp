@@ -201,14 +201,13 @@ void CameraShake::OnDisable() {
 
 void Effect::Register(TypeRegistry& registry) { registry.Component<Effect>("Effect").Field("lifetime", &Effect::lifetime); }
 
-Effect* Effect::Spawn(const Template& source, Vec3 position, Vec3 forward) {
-    World* world = World::CurrentOrNull();
-    SceneObject* object = world ? world->Take(source) : nullptr;
+Effect* Effect::Spawn(World& world, const Template& source, Vec3 position, Vec3 forward) {
+    SceneObject* object = world.Take(source);
     if (!object) return nullptr;
     auto* effect = object->GetComponent<Effect>();
     if (!effect) {
         Log::WarningOnce("effect:" + source.Name(), "template " + source.Name() + " has no Effect: nothing to show");
-        world->Destroy(*object);
+        world.Destroy(*object);
         return nullptr;
     }
     Node& node = object->GetNode();
@@ -247,14 +246,13 @@ void FloatingNumber::Register(TypeRegistry& registry) {
         .Field("fontSize", &FloatingNumber::fontSize);
 }
 
-FloatingNumber* FloatingNumber::Spawn(const Template& source, Vec3 position, int value) {
-    World* world = World::CurrentOrNull();
-    SceneObject* object = world ? world->Take(source) : nullptr;
+FloatingNumber* FloatingNumber::Spawn(World& world, const Template& source, Vec3 position, int value) {
+    SceneObject* object = world.Take(source);
     if (!object) return nullptr;
     auto* number = object->GetComponent<FloatingNumber>();
     if (!number) {
         Log::Warning("template " + source.Name() + " has no FloatingNumber: nothing to show");
-        world->Destroy(*object);
+        world.Destroy(*object);
         return nullptr;
     }
     object->GetNode().SetPosition(position);

@@ -3,7 +3,7 @@
 // whose root carries an Effect, copied at a point, facing a direction; its particle
 // systems play at once and the copy goes back to its pool (World::Take) after `lifetime` seconds.
 //
-//   Engine::Effect::Spawn(*sparks, hit.point, hit.normal);
+//   Engine::Effect::Spawn(GetWorld(), *sparks, hit.point, hit.normal);
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -13,6 +13,7 @@ namespace Engine {
 
 class ParticleSystem;
 class Template;
+class World;
 class TypeRegistry;
 
 class Effect : public Component {
@@ -21,9 +22,9 @@ public:
 
     float lifetime = 1.0f;
 
-    /// A copy of `source` at `position`, its forward along `forward` (when not zero);
-    /// nullptr when the template has no Effect (logged once).
-    static Effect* Spawn(const Template& source, Vec3 position, Vec3 forward = Vec3(0.0f));
+    /// A copy of `source` in `world` at `position`, its forward along `forward` (when not
+    /// zero); nullptr when the template has no Effect (logged once).
+    static Effect* Spawn(World& world, const Template& source, Vec3 position, Vec3 forward = Vec3(0.0f));
 
 protected:
     void OnCreate() override;

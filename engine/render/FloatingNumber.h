@@ -2,13 +2,14 @@
 // A number that rises and fades at a world position, then goes back to its pool (World::Take).
 // Spawn it from a template whose root carries a FloatingNumber:
 //
-//   Engine::FloatingNumber::Spawn(*damageTemplate, character.MainPoint(), 25);
+//   Engine::FloatingNumber::Spawn(GetWorld(), *damageTemplate, character.MainPoint(), 25);
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
 namespace Engine {
 
 class Template;
+class World;
 class TypeRegistry;
 
 class FloatingNumber : public Component {
@@ -24,9 +25,9 @@ public:
     /// Text height in screen pixels.
     float fontSize = 40.0f;
 
-    /// A copy of `source` at `position` showing `value`; nullptr when the template has no
-    /// FloatingNumber (logged).
-    static FloatingNumber* Spawn(const Template& source, Vec3 position, int value);
+    /// A copy of `source` in `world` at `position` showing `value`; nullptr when the
+    /// template has no FloatingNumber (logged).
+    static FloatingNumber* Spawn(World& world, const Template& source, Vec3 position, int value);
 
     /// 0..1 of its life gone.
     float Age() const { return lifetime > 0.0f ? Clamp01(_elapsed / lifetime) : 1.0f; }

@@ -6,7 +6,6 @@
 
 #include <tweeny/tweeny.h>
 
-#include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeRegistry.h"
@@ -137,27 +136,20 @@ void TweenRunner::DropOwner(const SceneObject& owner) {
 // [SECTION] Starting tweens
 
 namespace {
-TweenRunner* CurrentRunner() {
-    World* world = World::CurrentOrNull();
-    return world ? &UISystem::Of(*world).Tweens() : nullptr;
-}
+// The tweens of the world `object` lives in.
+TweenRunner& RunnerOf(const SceneObject& object) { return UISystem::Of(object.GetWorld()).Tweens(); }
 
 TweenHandle Start(const void* target, SceneObject& owner, float seconds, std::function<void()> begin,
                   std::function<void(float)> apply) {
-    TweenRunner* runner = CurrentRunner();
-    if (!runner) {
-        Log::Warning("tween started with no world: applied at once");
-        if (begin) begin();
-        apply(1.0f);
-        return {};
-    }
+    TweenRunner& runner = RunnerOf(owner);
     TweenRunner::Entry e;
     e.target = target;
     e.owner = &owner;
     e.duration = std::max(0.0f, seconds);
     e.begin = std::move(begin);
     e.apply = std::move(apply);
-    return TweenHandle(runner->Add(std::move(e)));
+    const uint64_t id = runner.Add(std::move(e));
+    return TweenHandle(runner, id);
 }
 
 template <class T>
@@ -171,27 +163,24 @@ TweenHandle Lerp(const void* target, SceneObject& owner, float seconds, std::fun
 }  // namespace
 
 TweenHandle& TweenHandle::SetDelay(float seconds) {
-    if (TweenRunner* r = CurrentRunner())
-        if (auto* e = r->Find(_id)) e->delay = std::max(0.0f, seconds);
+    if (_runner)
+        if (auto* e = _runner->Find(_id)) e->delay = std::max(0.0f, seconds);
     return *this;
 }
 
 TweenHandle& TweenHandle::SetEase(Ease ease) {
-    if (TweenRunner* r = CurrentRunner())
-        if (auto* e = r->Find(_id)) e->ease = ease;
+    if (_runner)
+        if (auto* e = _runner->Find(_id)) e->ease = ease;
     return *this;
 }
 
 TweenHandle& TweenHandle::OnComplete(std::function<void()> action) {
-    if (TweenRunner* r = CurrentRunner())
-        if (auto* e = r->Find(_id)) e->onComplete = std::move(action);
+    if (_runner)
+        if (auto* e = _runner->Find(_id)) e->onComplete = std::move(action);
     return *this;
 }
 
-bool TweenHandle::IsActive() const {
-    TweenRunner* r = CurrentRunner();
-    return r && _id != 0 && r->Find(_id) != nullptr;
-}
+bool TweenHandle::IsActive() const { return _runner && _id != 0 && _runner->Find(_id) != nullptr; }
 
 TweenHandle Tween::Scale(Node& node, Vec3 to, float seconds) {
     Node* n = &node;
@@ -260,19 +249,19 @@ TweenHandle Tween::Value(SceneObject& owner, float from, float to, float seconds
     return Start(&owner, owner, seconds, nullptr, [from, to, apply](float t) { apply(from + (to - from) * t); });
 }
 
-int Tween::Stop(const void* target, bool complete) {
-    TweenRunner* r = CurrentRunner();
-    return r ? r->Stop(target, complete) : 0;
-}
+int Tween::Stop(Node& target, bool complete) { return RunnerOf(target.Object()).Stop(&target, complete); }
+int Tween::Stop(RectTransform& target, bool complete) { return RunnerOf(target.Object()).Stop(&target, complete); }
+int Tween::Stop(Graphic& target, bool complete) { return RunnerOf(target.Object()).Stop(&target, complete); }
+int Tween::Stop(SceneObject& owner, bool complete) { return RunnerOf(owner).Stop(&owner, complete); }
 
 void Tween::Stop(TweenHandle handle) {
-    if (TweenRunner* r = CurrentRunner()) r->Stop(handle.Id());
+    if (handle._runner) handle._runner->Stop(handle.Id());
 }
 
-int Tween::Count(const void* target) {
-    TweenRunner* r = CurrentRunner();
-    return r ? r->Count(target) : 0;
-}
+int Tween::Count(const Node& target) { return RunnerOf(target.Object()).Count(&target); }
+int Tween::Count(const RectTransform& target) { return RunnerOf(target.Object()).Count(&target); }
+int Tween::Count(const Graphic& target) { return RunnerOf(target.Object()).Count(&target); }
+int Tween::Count(const SceneObject& owner) { return RunnerOf(owner).Count(&owner); }
 
 void Tween::RegisterTypes(TypeRegistry& registry) {
     registry.Enum<Ease>("Ease", {{"Linear", Ease::Linear},         {"InQuad", Ease::InQuad},

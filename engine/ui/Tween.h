@@ -1,8 +1,8 @@
 #pragma once
 // Tweens: animate a node's scale, position or rotation, a layout rectangle's anchored
 // position or an image's alpha towards a target over game seconds, with a delay, a Penner
-// easing curve and a completion action. Started tweens run in the world's UI system
-// (its Tween stage); they are dropped when their target's object is destroyed.
+// easing curve and a completion action. Started tweens run in the UI system of their
+// target's world (its Tween stage); they are dropped when their target's object is destroyed.
 //
 //   Engine::Tween::Scale(node, {1.2f, 1.2f, 1.0f}, 0.25f).SetEase(Engine::Ease::OutBack)
 //       .SetDelay(0.1f).OnComplete([] { ... });
@@ -17,6 +17,7 @@ class Graphic;
 class Node;
 class RectTransform;
 class SceneObject;
+class TweenRunner;
 class TypeRegistry;
 
 /// The Penner curves (names as scene files write them).
@@ -29,11 +30,12 @@ enum class Ease {
 /// The eased fraction of `t` (0..1) along `ease`.
 float Evaluate(Ease ease, float t);
 
-/// A started tween; setters apply to it while it has not ended. Inert once done.
+/// A started tween; setters apply to it while it has not ended. Inert once done. Used only
+/// while the world it runs in lives.
 class TweenHandle {
 public:
     TweenHandle() = default;
-    explicit TweenHandle(uint64_t id) : _id(id) {}
+    TweenHandle(TweenRunner& runner, uint64_t id) : _runner(&runner), _id(id) {}
     TweenHandle& SetDelay(float seconds);
     TweenHandle& SetEase(Ease ease);
     TweenHandle& OnComplete(std::function<void()> action);
@@ -41,6 +43,8 @@ public:
     uint64_t Id() const { return _id; }
 
 private:
+    friend class Tween;
+    TweenRunner* _runner = nullptr;
     uint64_t _id = 0;
 };
 
@@ -64,12 +68,18 @@ public:
     /// A value from `from` to `to`, handed to `apply` each step; `owner` ties its life to an object.
     static TweenHandle Value(SceneObject& owner, float from, float to, float seconds, std::function<void(float)> apply);
 
-    /// Stops the tweens of a target (a Node, RectTransform or Graphic) where they stand;
-    /// with complete they jump to their end and run their completion actions. Returns how many.
-    static int Stop(const void* target, bool complete = false);
+    /// Stops the tweens of a target where they stand (an object: its Value tweens); with
+    /// complete they jump to their end and run their completion actions. Returns how many.
+    static int Stop(Node& target, bool complete = false);
+    static int Stop(RectTransform& target, bool complete = false);
+    static int Stop(Graphic& target, bool complete = false);
+    static int Stop(SceneObject& owner, bool complete = false);
     static void Stop(TweenHandle handle);
     /// Tweens running on `target`.
-    static int Count(const void* target);
+    static int Count(const Node& target);
+    static int Count(const RectTransform& target);
+    static int Count(const Graphic& target);
+    static int Count(const SceneObject& owner);
 
     static void RegisterTypes(TypeRegistry& registry);
 };

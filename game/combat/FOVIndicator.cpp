@@ -60,7 +60,7 @@ bool FOVIndicator::IsInAngle(const Combat::Fighter& enemy, float fieldOfView) co
 
 bool FOVIndicator::IsInSight(const Combat::Fighter& enemy) const {
     const Engine::Vec3 from = (character ? character->GetNode().Position() : GetNode().Position()) + Engine::WorldUp;
-    return !Engine::Physics::Linecast(from, enemy.GetNode().Position() + Engine::WorldUp, obstacleLayer);
+    return !Engine::Physics::Linecast(GetWorld(), from, enemy.GetNode().Position() + Engine::WorldUp, obstacleLayer);
 }
 
 void FOVIndicator::OnGameOn(bool on) {

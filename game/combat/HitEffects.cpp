@@ -28,7 +28,7 @@ void HitEffects::OnCreate() {
 void HitEffects::OnDestroy() { GetWorld().RemoveService<HitEffects>(*this); }
 
 void HitEffects::FighterHit(Engine::Vec3 point, Engine::Vec3 direction, int amount, bool killed) {
-    if (fighterHit) Engine::Effect::Spawn(*fighterHit, point, direction);
+    if (fighterHit) Engine::Effect::Spawn(GetWorld(), *fighterHit, point, direction);
     if (killed)
         Engine::CameraShake::Kick(GetWorld(), killShake);
     else if (amount >= heavyHitDamage)
@@ -36,7 +36,7 @@ void HitEffects::FighterHit(Engine::Vec3 point, Engine::Vec3 direction, int amou
 }
 
 void HitEffects::FighterKilled(Engine::Vec3 centre) {
-    if (kill) Engine::Effect::Spawn(*kill, centre);
+    if (kill) Engine::Effect::Spawn(GetWorld(), *kill, centre);
 }
 
 }  // namespace Skirmora::Combat

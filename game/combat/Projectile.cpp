@@ -70,8 +70,8 @@ void Projectile::OnUpdate() {
     const Engine::Vec3 pos = node.Position();
     const Engine::Vec3 stretch = pos - _lastPos;
     Engine::RaycastHit hit;
-    if (Engine::Physics::Raycast(_lastPos, stretch, glm::length(stretch), Engine::AllLayers, &hit) && hit.object &&
-        (!_owner || hit.object != &_owner->Object())) {
+    if (Engine::Physics::Raycast(GetWorld(), _lastPos, stretch, glm::length(stretch), Engine::AllLayers, &hit) &&
+        hit.object && (!_owner || hit.object != &_owner->Object())) {
         if (auto* health = hit.object->GetComponent<Core::Health>()) {
             const int amount = _firedWeapon ? _firedWeapon->DamageAmount() : 0;
             if (health->IsAlive()) {
@@ -83,7 +83,7 @@ void Projectile::OnUpdate() {
             // player's gems here, in this order (after the damage and the kill notice).
             if (_owner) _owner->ONShotHit.Raise(*health, amount);
         } else if (hitEffect) {
-            Engine::Effect::Spawn(*hitEffect, hit.point, hit.normal);
+            Engine::Effect::Spawn(GetWorld(), *hitEffect, hit.point, hit.normal);
         }
         Die(true);
     }

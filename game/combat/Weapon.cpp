@@ -96,7 +96,7 @@ void Weapon::OnUnEquip() { Object().SetActive(false); }
 void Weapon::Fire() {
     if (muzzleEffect) muzzleEffect->Play();
     if (Engine::Node* at = flashPoint ? flashPoint : firePoint; muzzleFlash && at)
-        Engine::Effect::Spawn(*muzzleFlash, at->Position(), at->Forward());
+        Engine::Effect::Spawn(GetWorld(), *muzzleFlash, at->Position(), at->Forward());
     if (weaponAnimator) weaponAnimator->SetTrigger(Core::GameConstant::AFire);
     if (weaponType == WeaponType::Axe) StartSequence(ShowAndHide());
 }

@@ -126,7 +126,7 @@ bool Character::Damage(Core::DamageData data) {
     }
     if (useDamageNumber) {
         if (damageNumber)
-            Engine::FloatingNumber::Spawn(*damageNumber, MainPoint(), data.DamageAmount);
+            Engine::FloatingNumber::Spawn(GetWorld(), *damageNumber, MainPoint(), data.DamageAmount);
         else
             Engine::Log::Warning("Character " + Object().Path() + " shows damage numbers but has no damageNumber");
     }

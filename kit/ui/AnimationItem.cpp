@@ -45,8 +45,8 @@ void AnimationItem::OnEnable() {
 }
 
 void AnimationItem::OnDisable() {
-    Engine::Tween::Stop(&GetNode());
-    if (rectTransform) Engine::Tween::Stop(rectTransform);
+    Engine::Tween::Stop(GetNode());
+    if (rectTransform) Engine::Tween::Stop(*rectTransform);
 }
 
 Engine::Vec3 AnimationItem::CurrentValue() const {

@@ -101,7 +101,7 @@ void AnimatedSwitcher::OnStart() {
 }
 
 void AnimatedSwitcher::OnDisable() {
-    if (handle) Engine::Tween::Stop(handle);
+    if (handle) Engine::Tween::Stop(*handle);
 }
 
 void AnimatedSwitcher::OnBoolValueChanged(bool obj) {

@@ -161,12 +161,38 @@ TEST_F(PhysicsWorldTest, SegmentIsBlockedByTheObstacleLayerOnly) {
     EXPECT_FALSE(physics->Linecast({0, 1, 0}, {0, 1, 0}, kObstacle));
 }
 
-TEST_F(PhysicsWorldTest, StaticQueriesUseTheCurrentWorld) {
+// Two worlds side by side: a query asks the world it is given, not the newest one.
+TEST_F(PhysicsWorldTest, QueriesAskTheGivenWorldsPhysics) {
     Box("Wall", {5, 1, 0}, {1, 2, 4}, 8);
+    PhysicsWorld otherPhysics;
+    World other;
+    other.AddSystem(&otherPhysics);
+    SceneObject& far = other.CreateObject("OtherWall");
+    far.SetActive(false);
+    far.SetLayer(8);
+    far.GetNode().SetPosition({-5, 1, 0});
+    far.GetNode().SetLocalScale({1, 2, 4});
+    auto& farBox = far.AddComponent<Collider>();
+    farBox.shape = ColliderShape::Box;
+    farBox.kind = ColliderType::Static;
+    far.SetActive(true);
+    World bare;
+
     RaycastHit hit;
-    EXPECT_TRUE(Physics::Raycast({0, 1, 0}, {1, 0, 0}, 10.0f, kObstacle, &hit));
+    ASSERT_TRUE(Physics::Raycast(*world, {0, 1, 0}, {1, 0, 0}, 10.0f, kObstacle, &hit));
     EXPECT_EQ(hit.object->Name(), "Wall");
-    EXPECT_TRUE(Physics::Linecast({0, 1, 0}, {10, 1, 0}, kObstacle));
+    EXPECT_FALSE(Physics::Raycast(*world, {0, 1, 0}, {-1, 0, 0}, 10.0f, kObstacle));
+    EXPECT_TRUE(Physics::Linecast(*world, {0, 1, 0}, {10, 1, 0}, kObstacle));
+
+    ASSERT_TRUE(Physics::Raycast(other, {0, 1, 0}, {-1, 0, 0}, 10.0f, kObstacle, &hit));
+    EXPECT_EQ(hit.object->Name(), "OtherWall");
+    EXPECT_FALSE(Physics::Linecast(other, {0, 1, 0}, {10, 1, 0}, kObstacle));
+    EXPECT_EQ(Physics::Of(other), &otherPhysics);
+    EXPECT_EQ(Physics::Of(*world), physics.get());
+
+    // A world without physics finds nothing.
+    EXPECT_EQ(Physics::Of(bare), nullptr);
+    EXPECT_FALSE(Physics::Linecast(bare, {0, 1, 0}, {10, 1, 0}));
 }
 
 TEST_F(PhysicsWorldTest, CollidersFollowTheirObjects) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/Tween.h"
+#include "engine/ui/TweenRunner.h"
 #include "tests/support/UITestWorld.h"
 
 namespace {
@@ -47,15 +48,15 @@ TEST_F(TweenTest, StoppingLeavesTheTargetWhereItStandsOrCompletesIt) {
     Engine::Tween::AnchoredPositionX(rt, 100.0f, 1.0f).SetEase(Engine::Ease::Linear);
     Engine::Tween::Alpha(image, 0.0f, 1.0f).SetEase(Engine::Ease::Linear).OnComplete([&] { ++completed; });
     Tick(0.25);
-    EXPECT_EQ(Engine::Tween::Stop(&o.GetNode()), 1);
-    EXPECT_EQ(Engine::Tween::Stop(&rt), 1);
-    EXPECT_EQ(Engine::Tween::Stop(&image, true), 1);
+    EXPECT_EQ(Engine::Tween::Stop(o.GetNode()), 1);
+    EXPECT_EQ(Engine::Tween::Stop(rt), 1);
+    EXPECT_EQ(Engine::Tween::Stop(image, true), 1);
     EXPECT_EQ(completed, 1);  // only the completed one ran its action
     EXPECT_FLOAT_EQ(image.Alpha(), 0.0f);
     Tick(1.0);
     EXPECT_NEAR(o.GetNode().LocalPosition().x, 2.5f, 1e-3f);
     EXPECT_NEAR(rt.anchoredPosition.x, 25.0f, 1e-3f);
-    EXPECT_EQ(Engine::Tween::Count(&o.GetNode()), 0);
+    EXPECT_EQ(Engine::Tween::Count(o.GetNode()), 0);
 }
 
 TEST_F(TweenTest, PunchScaleSwingsAndReturnsExactlyToTheStart) {
@@ -89,6 +90,35 @@ TEST_F(TweenTest, TweensWaitWhileTheGameClockIsFrozen) {
     Engine::Time::SetTimeScale(1.0f);
     Tick(1.0);
     EXPECT_EQ(o.GetNode().LocalScale().x, 2.0f);
+}
+
+// Two worlds side by side: a tween runs in its target's world, whichever was made last, and
+// its handle, Stop and Count reach that world's tweens.
+TEST_F(TweenTest, TweensRunInTheirTargetsWorld) {
+    auto& o = Make("Box");
+    Engine::World newer;
+    auto& there = newer.CreateObject("Elsewhere");
+    Engine::TweenHandle here = Engine::Tween::Scale(o.GetNode(), {3, 3, 3}, 1.0f);
+    here.SetEase(Engine::Ease::Linear);
+    Engine::Tween::Scale(there.GetNode(), {5, 5, 5}, 1.0f);
+    int completed = 0;
+    here.OnComplete([&] { ++completed; });
+    EXPECT_TRUE(here.IsActive());
+    EXPECT_EQ(Engine::Tween::Count(o.GetNode()), 1);
+    EXPECT_EQ(Engine::Tween::Count(there.GetNode()), 1);
+    EXPECT_EQ(Engine::UISystem::Of(newer).Tweens().Size(), 1u);
+
+    Tick(0.5);  // frames of this world only
+    EXPECT_NEAR(o.GetNode().LocalScale().x, 2.0f, 1e-3f) << "its own ease, set through the handle";
+    EXPECT_EQ(there.GetNode().LocalScale().x, 1.0f);
+    Tick(0.6);
+    EXPECT_EQ(completed, 1);
+    EXPECT_FALSE(here.IsActive());
+
+    newer.Frame(0.25f);
+    EXPECT_GT(there.GetNode().LocalScale().x, 1.0f);
+    EXPECT_EQ(Engine::Tween::Stop(there.GetNode()), 1);
+    EXPECT_EQ(Engine::Tween::Count(there.GetNode()), 0);
 }
 
 }  // namespace

@@ -159,7 +159,7 @@ TEST_F(BushTest, NoticesThePlayerWalkingInAndOutAndNothingElse) {
     // See-through: sight and shots pass through it.
     enemy->GetNode().SetPosition({8, 0, 8});
     Tick(0.05);
-    EXPECT_FALSE(Engine::Physics::Linecast({3, 1, 0}, {9, 1, 0}));
+    EXPECT_FALSE(Engine::Physics::Linecast(*world, {3, 1, 0}, {9, 1, 0}));
 }
 
 class FaceCameraTest : public WorldFixture {

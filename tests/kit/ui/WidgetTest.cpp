@@ -196,7 +196,7 @@ TEST_F(AnimatedSwitcherTest, ToggledWhileInactiveTheHandleMovesAtOnce) {
     s.Object().SetActive(false);
     Setting(SettingsValueType::SoundAmbient).Toggle();
     EXPECT_FLOAT_EQ(s.handle->anchoredPosition.x, -55.0f);
-    EXPECT_EQ(Engine::Tween::Count(s.handle), 0);
+    EXPECT_EQ(Engine::Tween::Count(*s.handle), 0);
     EXPECT_FLOAT_EQ(s.off->Alpha(), 1.0f);
 }
 
@@ -266,7 +266,7 @@ TEST_F(AnimationItemTest, DisablingStopsTheTweenWithoutCompleting) {
     item.Object().SetActive(false);
     Tick(1.0);
     EXPECT_EQ(forward, 0);
-    EXPECT_EQ(Engine::Tween::Count(&item.GetNode()), 0);
+    EXPECT_EQ(Engine::Tween::Count(item.GetNode()), 0);
 }
 
 TEST_F(AnimationItemTest, ANavigationButtonPlaysTheItemEitherWay) {
