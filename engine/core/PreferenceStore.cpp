@@ -253,7 +253,6 @@ PreferenceStore& Prefs::Store(const World* world) {
     return *fallback;
 }
 
-PreferenceStore& Prefs::Store() { return Store(World::CurrentOrNull()); }
 
 namespace {
 constexpr size_t kSpareNodes = 32;

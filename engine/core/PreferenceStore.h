@@ -20,6 +20,8 @@ struct sqlite3_stmt;
 
 namespace Engine {
 
+class World;
+
 /// The lock that lets one game at a time use a store file. It is named by the file's identity
 /// (device and inode, after following links), so every path to the same file (an alias, a
 /// symbolic or a hard link) meets the same lock. The lock files live in a folder of the
@@ -118,18 +120,19 @@ private:
     std::string _lastWriteError;
 };
 
-class World;
-
 /// Short access to the store the game reads and writes: a service of its world
-/// (World::AddService, done by the app or a test fixture).
+/// (World::AddService, done by the app or a test fixture). Callers name their own world (a
+/// component's GetWorld()).
 namespace Prefs {
-/// The store of `world`; with no world or no store there, one that forgets everything.
+/// The store of `world`; with no world or no store there, one kept in memory only (the
+/// same one for every such caller).
 PreferenceStore& Store(const World* world);
-/// The store of the world the game runs in (World::CurrentOrNull).
-PreferenceStore& Store();
-inline int GetInt(std::string_view key, int defaultValue = 0) { return Store().GetInt(key, defaultValue); }
-inline void SetInt(std::string_view key, int value) { Store().SetInt(key, value); }
-inline bool HasKey(std::string_view key) { return Store().HasKey(key); }
+inline PreferenceStore& Store(const World& world) { return Store(&world); }
+inline int GetInt(const World& world, std::string_view key, int defaultValue = 0) {
+    return Store(world).GetInt(key, defaultValue);
+}
+inline void SetInt(const World& world, std::string_view key, int value) { Store(world).SetInt(key, value); }
+inline bool HasKey(const World& world, std::string_view key) { return Store(world).HasKey(key); }
 }  // namespace Prefs
 
 }  // namespace Engine
