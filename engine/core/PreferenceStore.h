@@ -90,6 +90,10 @@ public:
     bool Checkpoint();
     /// Gives back the memory SQLite caches for this store (low-memory warnings).
     void ReleaseMemory();
+    /// A world found this store as its service, or no longer does (World::AddService). A
+    /// store that goes first removes itself from the worlds that still find it.
+    void JoinedWorld(World& world);
+    void LeftWorld(World& world);
     /// At the end of a run: writes what is kept in memory, waiting a little for another
     /// program's lock to free. "" when nothing is lost; otherwise one line saying which
     /// changes could not be written and why (they are lost once the store goes).
@@ -118,6 +122,7 @@ private:
     std::vector<std::map<std::string, std::optional<int>, std::less<>>::node_type> _sparePending;
     bool _warnedWrite = false;
     std::string _lastWriteError;
+    std::vector<World*> _worlds;  // the worlds whose store this is
 };
 
 /// Short access to the store the game reads and writes: a service of its world

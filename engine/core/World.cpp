@@ -27,7 +27,15 @@ World::World()
 
 World::~World() {
     Shutdown();
+    // After the objects' last hooks, which may still use the services.
+    for (size_t i = 0; i < _services.size(); ++i) Leave(_services[i]);
     gWorlds.erase(std::remove(gWorlds.begin(), gWorlds.end(), this), gWorlds.end());
+}
+
+void World::Leave(ServiceEntry& entry) {
+    const ServiceEntry was = entry;
+    entry = {};
+    if (was.left) was.left(was.service, *this);
 }
 
 World& World::Current() { return *gWorlds.back(); }

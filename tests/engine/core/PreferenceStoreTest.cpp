@@ -666,4 +666,40 @@ TEST_F(PreferenceStoreTest, EachWorldReadsAndWritesItsOwnStore) {
     EXPECT_EQ(&Prefs::Store(nullptr), &inMemory);
 }
 
+// A store that goes before its world leaves it: the world no longer finds it (before, it
+// kept a pointer to the freed store). A world that goes first is forgotten by its store, and
+// a store replaced by a newer one no longer answers for the world.
+TEST_F(PreferenceStoreTest, AStoreAndItsWorldMayGoInEitherOrder) {
+    World world;
+    auto store = PreferenceStore::InMemory();
+    world.AddService(*store);
+    Prefs::SetInt(world, "Kept", 5);
+    store.reset();
+    EXPECT_EQ(world.Service<PreferenceStore>(), nullptr);
+    EXPECT_NE(&Prefs::Store(world), nullptr);
+    Prefs::SetInt(world, "AfterwardsInMemory", 1);  // on the in-memory stand-in, no freed memory
+    Prefs::Store(nullptr).DeleteKey("AfterwardsInMemory");
+
+    // The world goes first: the store, freed later, touches it no more.
+    auto outliving = PreferenceStore::InMemory();
+    {
+        World brief;
+        brief.AddService(*outliving);
+        World other;
+        other.AddService(*outliving);  // one store may serve two worlds
+        EXPECT_EQ(other.Service<PreferenceStore>(), outliving.get());
+    }
+    outliving.reset();
+
+    // Replaced: the older store's end leaves the newer one in place.
+    auto older = PreferenceStore::InMemory();
+    auto newer = PreferenceStore::InMemory();
+    world.AddService(*older);
+    world.AddService(*newer);
+    older.reset();
+    EXPECT_EQ(world.Service<PreferenceStore>(), newer.get());
+    newer.reset();
+    EXPECT_EQ(world.Service<PreferenceStore>(), nullptr);
+}
+
 }  // namespace
