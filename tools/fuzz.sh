@@ -2,9 +2,9 @@
 # Builds the libFuzzer targets of tests/fuzz with clang (address and undefined-behaviour
 # sanitizers on) and runs each for SECONDS (default 60), all at once, seeded from assets/ and
 # the kept inputs of tests/fuzz/regressions/. Prints the runs per target; an input that
-# crashes one is left in build-fuzz/findings/<target>/ and the script fails: copy it into
+# crashes one is left in build-fuzz/fuzz-run/findings/<target>/ and the script fails: copy it into
 # tests/fuzz/regressions/<target>/ once fixed, so the ordinary tests replay it.
-# Usage: tools/fuzz.sh [SECONDS]
+# Usage: [SKIRMORA_FUZZ_BUILD=folder] tools/fuzz.sh [SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/deps.sh
@@ -13,15 +13,24 @@ seconds="${1:-60}"
 jobs="${JOBS:-$(nproc)}"
 targets="scene template animator navigation prefs replay"
 
-# Line tables are all a crash report needs (file and line of each frame), and much cheaper to
-# build than full debug information.
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G "$(build_generator build-fuzz)" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKIRMORA_FUZZ=ON \
-    -DSKIRMORA_BENCH=OFF "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG" \
-    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG" >/dev/null
+# SKIRMORA_FUZZ_BUILD names a build folder already configured with clang and SKIRMORA_FUZZ=ON
+# (tools/test.sh passes its sanitizer build); without it the targets get a folder of their own.
+build="${SKIRMORA_FUZZ_BUILD:-}"
+if [ -z "$build" ]; then
+    build=build-fuzz
+    # Line tables are all a crash report needs (file and line of each frame), and much cheaper
+    # to build than full debug information.
+    CC=clang CXX=clang++ cmake -S . -B "$build" -G "$(build_generator "$build")" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKIRMORA_FUZZ=ON \
+        -DSKIRMORA_BENCH=OFF "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG" \
+        "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG" >/dev/null
+elif ! grep -q '^SKIRMORA_FUZZ:BOOL=ON$' "$build/CMakeCache.txt" 2>/dev/null; then
+    echo "fuzz.sh: $build is not a build folder configured with SKIRMORA_FUZZ=ON" >&2
+    exit 2
+fi
 # shellcheck disable=SC2086
-cmake --build build-fuzz -j"$jobs" --target $(printf 'fuzz_%s ' $targets)
+cmake --build "$build" -j"$jobs" --target $(printf 'fuzz_%s ' $targets)
 
-out="build-fuzz/fuzz-run"
+out="$build/fuzz-run"
 rm -rf "$out"
 mkdir -p "$out"
 seed() {  # seed target files...: copies the files that exist into the target's seed folder
@@ -42,7 +51,7 @@ export SKIRMORA_ASSETS="$PWD/assets"
 pids=""
 for t in $targets; do
     # Seeds larger than -max_len are read cut short; small inputs keep the runs fast.
-    "build-fuzz/tests/fuzz/fuzz_$t" "$out/corpus/$t" "$out/seeds/$t" -max_total_time="$seconds" -timeout=20 \
+    "$build/tests/fuzz/fuzz_$t" "$out/corpus/$t" "$out/seeds/$t" -max_total_time="$seconds" -timeout=20 \
         -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 -artifact_prefix="$out/findings/$t/" \
         >"$out/$t.log" 2>&1 &
     pids="$pids $!"

@@ -22,11 +22,27 @@ if [ "${SKIRMORA_PLAIN_DEBUG_INFO:-1}" = 0 ]; then
     plain_flags=("-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG")
 fi
 
+# The tests' own files (not the code they test) are compiled at -O1 in the plain build, which
+# takes a third off their compile time.
 phase "plain build"
-cmake -S . -B build -G "$(build_generator build)" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKIRMORA_BENCH=ON "${plain_flags[@]}"
+cmake -S . -B build -G "$(build_generator build)" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKIRMORA_BENCH=ON "${plain_flags[@]}" \
+    -DSKIRMORA_TEST_CXX_FLAGS=-O1 -DSKIRMORA_TEST_UNITY_BATCH="${SKIRMORA_TEST_UNITY_BATCH:-8}"
 cmake --build build -j"$jobs"
 phase "sanitizer build"
-cmake -S . -B build-sanitize -G "$(build_generator build-sanitize)" -DCMAKE_BUILD_TYPE=Debug -DSKIRMORA_SANITIZE=ON -DSKIRMORA_BENCH=OFF
+# Built with clang at -O1 with line tables (all a sanitizer's report needs): it builds the tests
+# and the fuzz targets in less time than GCC's -O0 build took for the tests alone, and runs the
+# whole matches of the tests up to three times as fast. The fuzzers' coverage is in the same
+# build, so fuzzing needs no build of its own.
+sanitize_flags=("-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" "-DCMAKE_C_FLAGS_DEBUG=-O1 -gline-tables-only")
+# A folder made with another compiler is made afresh: CMake would drop every other setting
+# (the sanitizers too) in the one run that changes it.
+if [ -f build-sanitize/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=\(.*/\)\?clang++$' build-sanitize/CMakeCache.txt; then
+    echo "== build-sanitize was made with another compiler than clang: removing it to make it afresh"
+    rm -rf build-sanitize
+fi
+cmake -S . -B build-sanitize -G "$(build_generator build-sanitize)" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=Debug -DSKIRMORA_SANITIZE=ON -DSKIRMORA_FUZZ=ON -DSKIRMORA_BENCH=OFF "${sanitize_flags[@]}" \
+    -DSKIRMORA_TEST_UNITY_BATCH="${SKIRMORA_TEST_UNITY_BATCH:-8}"
 cmake --build build-sanitize -j"$jobs"
 
 # Drawing tests use an offscreen GL context; no X server is needed.
@@ -59,5 +75,5 @@ if ! ctest --test-dir build-sanitize --output-on-failure -j"$jobs"; then
 fi
 unset TMPDIR TEST_TMPDIR
 phase "fuzzing (${SKIRMORA_FUZZ_SECONDS:-30} s per target)"
-bash tools/fuzz.sh "${SKIRMORA_FUZZ_SECONDS:-30}"
+SKIRMORA_FUZZ_BUILD=build-sanitize bash tools/fuzz.sh "${SKIRMORA_FUZZ_SECONDS:-30}"
 phase "done"

@@ -87,7 +87,13 @@ namespace {
 // builds allocate every frame afresh, so that a use after its end is still caught.
 constexpr std::size_t kFrameGrain = 64;
 constexpr std::size_t kPooledClasses = 64;
-#if defined(__SANITIZE_ADDRESS__)
+// GCC says AddressSanitizer with __SANITIZE_ADDRESS__, clang with __has_feature.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SKIRMORA_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(SKIRMORA_ADDRESS_SANITIZER)
 constexpr bool kPoolFrames = false;
 #else
 constexpr bool kPoolFrames = true;

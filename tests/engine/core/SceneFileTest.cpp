@@ -96,7 +96,7 @@ protected:
     }
 };
 
-float Distance(Vec3 a, Vec3 b) { return glm::distance(a, b); }
+float DistanceBetween(Vec3 a, Vec3 b) { return glm::distance(a, b); }
 
 class SceneFileTest : public TestSupport::TestWorld {
 protected:
@@ -135,14 +135,14 @@ TEST_F(SceneFileTest, GoodFileBuildsObjectsTransformsAndHierarchy) {
     SceneObject& root = Root("Root");
     EXPECT_EQ(root.Tag(), "Player");
     EXPECT_EQ(root.Layer(), 8);
-    EXPECT_LT(Distance(root.GetNode().Position(), {1, 2, 3}), 1e-5f);
-    EXPECT_LT(Distance(root.GetNode().Forward(), WorldRight), 1e-5f);
-    EXPECT_LT(Distance(root.GetNode().LocalScale(), Vec3{2.0f}), 1e-6f);
+    EXPECT_LT(DistanceBetween(root.GetNode().Position(), {1, 2, 3}), 1e-5f);
+    EXPECT_LT(DistanceBetween(root.GetNode().Forward(), WorldRight), 1e-5f);
+    EXPECT_LT(DistanceBetween(root.GetNode().LocalScale(), Vec3{2.0f}), 1e-6f);
     ASSERT_NE(root.GetNode().Find("Arm/Hand"), nullptr);
     SceneObject& arm = root.GetNode().Find("Arm")->Object();
     SceneObject& hand = root.GetNode().Find("Arm/Hand")->Object();
     // One ahead of a root turned to +x and scaled 2.
-    EXPECT_LT(Distance(arm.GetNode().Position(), {3, 2, 3}), 1e-5f);
+    EXPECT_LT(DistanceBetween(arm.GetNode().Position(), {3, 2, 3}), 1e-5f);
     EXPECT_EQ(arm.Tag(), "Untagged");
     EXPECT_TRUE(arm.ActiveInHierarchy());
     EXPECT_FALSE(hand.ActiveSelf());
@@ -173,7 +173,7 @@ TEST_F(SceneFileTest, FieldsOfEverySupportedKindAreSet) {
     EXPECT_EQ(g->offset, Vec3(1, 2, 3));
     EXPECT_EQ(g->tint, Color(1, 0.5f, 0, 1)) << "three channels: opaque";
     EXPECT_EQ(g->glow, Color(0, 0, 1, 0.25f));
-    EXPECT_LT(Distance(g->turn * WorldForward, WorldRight), 1e-5f);
+    EXPECT_LT(DistanceBetween(g->turn * WorldForward, WorldRight), 1e-5f);
     EXPECT_EQ(g->mood, Mood::Angry);
     EXPECT_EQ(g->moodByNumber, Mood::Angry);
     EXPECT_EQ(g->stat.name, "hp");
@@ -209,7 +209,7 @@ TEST_F(SceneFileTest, TemplateCopyTakesOverridesAndKeepsItsOwnReferences) {
     SceneObject& crate = Root("BigCrate");
     EXPECT_EQ(crate.Tag(), "Pickup");
     EXPECT_EQ(crate.Layer(), 3);
-    EXPECT_LT(Distance(crate.GetNode().Position(), {5, 0, 0}), 1e-6f);
+    EXPECT_LT(DistanceBetween(crate.GetNode().Position(), {5, 0, 0}), 1e-6f);
     auto* g = crate.GetComponent<Gadget>();
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->label, "crate");
@@ -236,7 +236,7 @@ TEST_F(SceneFileTest, InstantiatedTemplateCopiesAreIndependent) {
     EXPECT_EQ(a->GetComponent<Gadget>()->target, &a->GetNode().Find("Lid")->Object());
     EXPECT_EQ(b->GetComponent<Gadget>()->target, &b->GetNode().Find("Lid")->Object());
     EXPECT_EQ(a->GetComponent<Gadget>()->creates, 1);
-    EXPECT_LT(Distance(a->GetNode().Find("Lid")->Position(), {0, 1, 0}), 1e-6f);
+    EXPECT_LT(DistanceBetween(a->GetNode().Find("Lid")->Position(), {0, 1, 0}), 1e-6f);
 }
 
 TEST_F(SceneFileTest, BrokenTemplateFailsWhereItIsLoaded) {

@@ -171,10 +171,11 @@ TEST_F(MenuTest, ThePlayerPausesLosesAndRestartsByClicks) {
     ClickOn("Lose/HomeButton");
     EXPECT_EQ(gm.CurrentGameState(), GameState::InMenu);
     // The arena reloads behind the transition, with a fresh Menu scene beside it.
-    Lanthorn::UI::UIManager* before = &UIManager();
+    // Told apart by the object's creation number: a fresh one may reuse the old one's memory.
+    const uint64_t before = UIManager().Object().Id();
     Tick(3.0);
     ASSERT_NE(Lanthorn::UI::UIManager::Instance(), nullptr);
-    EXPECT_NE(&UIManager(), before);
+    EXPECT_NE(UIManager().Object().Id(), before);
     EXPECT_EQ(GameManager::Instance(), &gm);
     EXPECT_TRUE(Visible(MenuName::Start));
     ClickOn("Start/StartButton");
