@@ -221,7 +221,8 @@ int RunGame(const AppOptions& given, const std::function<void()>& afterFrame) {
             recorder = std::make_unique<ReplayRecorder>(options, seed, options.headless);
             if (!options.recordMatchesFolder.empty() && !recorder->KeepMatches(options.recordMatchesFolder, error))
                 return Fail(error);
-            if (!recorder->Start(recordPath, {store, store + "-wal", store + "-shm", options.logPath, options.reportPath}, error)) {
+            if (!recorder->Start(recordPath, *prefs,
+                                 {store, store + "-wal", store + "-shm", options.logPath, options.reportPath}, error)) {
                 // The window's own recording is a convenience: play on without it.
                 if (!windowRecord) return Fail(error);
                 Engine::Log::Warning(error + "; this run is not recorded");

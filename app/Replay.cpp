@@ -90,7 +90,7 @@ ReplayRecorder::ReplayRecorder(const AppOptions& options, uint32_t seed, bool fi
 
 ReplayRecorder::~ReplayRecorder() { TapInput(false); }
 
-std::vector<std::pair<std::string, std::string>> ReplayRecorder::Header() const {
+std::vector<std::pair<std::string, std::string>> ReplayRecorder::Header(const Engine::PreferenceStore& store) const {
     std::vector<std::pair<std::string, std::string>> h;
     h.emplace_back("game", SKIRMORA_GAME_VERSION);
     h.emplace_back("seed", std::to_string(_seed));
@@ -113,7 +113,6 @@ std::vector<std::pair<std::string, std::string>> ReplayRecorder::Header() const 
     for (const ScriptedOperation& op : _options.operations)
         ops += (ops.empty() ? "" : ",") + op.name + "@" + Decimal(op.atSeconds);
     if (!ops.empty()) h.emplace_back("do", ops);
-    const Engine::PreferenceStore& store = Engine::Prefs::Store();
     h.emplace_back("arena", std::to_string(store.GetInt(Lanthorn::Core::GameManager::CurrentMapNameKey, 0)));
     for (const auto& [key, value] : store.Values())
         if (key.find_first_of("=\n") == std::string::npos) h.emplace_back("store." + key, std::to_string(value));
@@ -133,7 +132,8 @@ void ReplayRecorder::TapInput(bool on) {
     });
 }
 
-bool ReplayRecorder::Start(const std::string& path, const std::vector<std::string>& keep, std::string& error) {
+bool ReplayRecorder::Start(const std::string& path, const Engine::PreferenceStore& store,
+                           const std::vector<std::string>& keep, std::string& error) {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path where = fs::weakly_canonical(path, ec);
@@ -156,7 +156,7 @@ bool ReplayRecorder::Start(const std::string& path, const std::vector<std::strin
             }
         }
     }
-    if (!_writer.Open(path, Header(), error)) return false;
+    if (!_writer.Open(path, Header(store), error)) return false;
     TapInput(true);
     return true;
 }

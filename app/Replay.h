@@ -13,6 +13,9 @@
 #include "app/ReplayFile.h"
 
 class MatchReport;
+namespace Engine {
+class PreferenceStore;
+}
 
 /// The state a digest holds, read from the running game.
 ReplayDigest TakeDigest(uint32_t second);
@@ -26,8 +29,9 @@ public:
     ReplayRecorder& operator=(const ReplayRecorder&) = delete;
 
     /// Starts writing `path`, which may be none of the files in `keep` (the store, the log,
-    /// the report); false with a one-line reason.
-    bool Start(const std::string& path, const std::vector<std::string>& keep, std::string& error);
+    /// the report); its header keeps `store`'s values. False with a one-line reason.
+    bool Start(const std::string& path, const Engine::PreferenceStore& store, const std::vector<std::string>& keep,
+               std::string& error);
     /// Also writes one replay per finished match into `folder` (--record-matches).
     bool KeepMatches(const std::string& folder, std::string& error);
     /// The frame about to run takes `seconds` (recorded unless frames are fixed).
@@ -39,7 +43,7 @@ public:
 
 private:
     void TapInput(bool on);
-    std::vector<std::pair<std::string, std::string>> Header() const;
+    std::vector<std::pair<std::string, std::string>> Header(const Engine::PreferenceStore& store) const;
     void WriteMatchFile(int match);
 
     AppOptions _options;

@@ -253,7 +253,9 @@ PreferenceStore& Prefs::Store(const World* world) {
     return *fallback;
 }
 
-PreferenceStore& Prefs::Store() { return Store(World::CurrentOrNull()); }
+void PreferenceStore::JoinedWorld(World& world) { _worlds.push_back(&world); }
+
+void PreferenceStore::LeftWorld(World& world) { std::erase(_worlds, &world); }
 
 namespace {
 constexpr size_t kSpareNodes = 32;
@@ -298,6 +300,8 @@ PreferenceStore::PreferenceStore() {
 }
 
 PreferenceStore::~PreferenceStore() {
+    // No world keeps finding a store that is gone.
+    while (!_worlds.empty()) _worlds.back()->RemoveService(*this);
     if (const std::string lost = Close(); !lost.empty()) Log::Error(lost);
     sqlite3_finalize(_set);
     sqlite3_finalize(_delete);

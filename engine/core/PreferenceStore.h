@@ -20,6 +20,8 @@ struct sqlite3_stmt;
 
 namespace Engine {
 
+class World;
+
 /// The lock that lets one game at a time use a store file. It is named by the file's identity
 /// (device and inode, after following links), so every path to the same file (an alias, a
 /// symbolic or a hard link) meets the same lock. The lock files live in a folder of the
@@ -88,6 +90,10 @@ public:
     bool Checkpoint();
     /// Gives back the memory SQLite caches for this store (low-memory warnings).
     void ReleaseMemory();
+    /// A world found this store as its service, or no longer does (World::AddService). A
+    /// store that goes first removes itself from the worlds that still find it.
+    void JoinedWorld(World& world);
+    void LeftWorld(World& world);
     /// At the end of a run: writes what is kept in memory, waiting a little for another
     /// program's lock to free. "" when nothing is lost; otherwise one line saying which
     /// changes could not be written and why (they are lost once the store goes).
@@ -116,20 +122,22 @@ private:
     std::vector<std::map<std::string, std::optional<int>, std::less<>>::node_type> _sparePending;
     bool _warnedWrite = false;
     std::string _lastWriteError;
+    std::vector<World*> _worlds;  // the worlds whose store this is
 };
 
-class World;
-
 /// Short access to the store the game reads and writes: a service of its world
-/// (World::AddService, done by the app or a test fixture).
+/// (World::AddService, done by the app or a test fixture). Callers name their own world (a
+/// component's GetWorld()).
 namespace Prefs {
-/// The store of `world`; with no world or no store there, one that forgets everything.
+/// The store of `world`; with no world or no store there, one kept in memory only (the
+/// same one for every such caller).
 PreferenceStore& Store(const World* world);
-/// The store of the world the game runs in (World::CurrentOrNull).
-PreferenceStore& Store();
-inline int GetInt(std::string_view key, int defaultValue = 0) { return Store().GetInt(key, defaultValue); }
-inline void SetInt(std::string_view key, int value) { Store().SetInt(key, value); }
-inline bool HasKey(std::string_view key) { return Store().HasKey(key); }
+inline PreferenceStore& Store(const World& world) { return Store(&world); }
+inline int GetInt(const World& world, std::string_view key, int defaultValue = 0) {
+    return Store(world).GetInt(key, defaultValue);
+}
+inline void SetInt(const World& world, std::string_view key, int value) { Store(world).SetInt(key, value); }
+inline bool HasKey(const World& world, std::string_view key) { return Store(world).HasKey(key); }
 }  // namespace Prefs
 
 }  // namespace Engine

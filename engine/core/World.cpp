@@ -27,11 +27,19 @@ World::World()
 
 World::~World() {
     Shutdown();
-    // Systems outlive the world's objects; they forget the world now.
+    // After the objects' last hooks, which may still use the services.
+    for (size_t i = 0; i < _services.size(); ++i) Leave(_services[i]);
+    // Systems outlive the world's objects too; they forget the world now.
     const std::vector<WorldSystem*> systems = _systems;
     _systems.clear();
     for (WorldSystem* system : systems) system->RemovedFrom(*this);
     gWorlds.erase(std::remove(gWorlds.begin(), gWorlds.end(), this), gWorlds.end());
+}
+
+void World::Leave(ServiceEntry& entry) {
+    const ServiceEntry was = entry;
+    entry = {};
+    if (was.left) was.left(was.service, *this);
 }
 
 World& World::Current() { return *gWorlds.back(); }

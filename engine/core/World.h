@@ -151,24 +151,39 @@ public:
     // One object per type that the others find through the world holding it: the game
     // manager, the match, the sound manager, the popups, the preference store. Not owned:
     // the owner adds itself when it is created and removes itself when it dies (the app adds
-    // the store, which outlives the world). The last one added is found.
+    // the store, which may outlive the world). The last one added is found.
+    //
+    // A service that is not a component of the world, and so may go first or last, declares
+    // `JoinedWorld(World&)` and `LeftWorld(World&)`: it hears when it becomes the one found
+    // for its type and when it stops being (removed, replaced by a newer one, or the world
+    // gone, after its objects), so that it can remove itself when it goes first.
     template <class T>
     void AddService(T& service) {
         const size_t slot = TypeSlot<T>();
-        if (slot >= _services.size()) _services.resize(slot + 1, nullptr);
-        _services[slot] = &service;
+        if (slot >= _services.size()) _services.resize(slot + 1);
+        ServiceEntry& entry = _services[slot];
+        if (entry.service == &service) return;
+        Leave(entry);
+        entry.service = &service;
+        if constexpr (requires(T& s, World& w) {
+                          s.JoinedWorld(w);
+                          s.LeftWorld(w);
+                      }) {
+            entry.left = [](void* s, World& w) { static_cast<T*>(s)->LeftWorld(w); };
+            service.JoinedWorld(*this);
+        }
     }
     /// Drops `service` if it is the one found for T (a newer one stays).
     template <class T>
     void RemoveService(const T& service) {
         const size_t slot = TypeSlot<T>();
-        if (slot < _services.size() && _services[slot] == &service) _services[slot] = nullptr;
+        if (slot < _services.size() && _services[slot].service == &service) Leave(_services[slot]);
     }
     /// The service of type T, or nullptr.
     template <class T>
     T* Service() const {
         const size_t slot = TypeSlot<T>();
-        return slot < _services.size() ? static_cast<T*>(_services[slot]) : nullptr;
+        return slot < _services.size() ? static_cast<T*>(_services[slot].service) : nullptr;
     }
 
     /// Calls the contact hooks of the active components of `object`.
@@ -241,7 +256,13 @@ private:
         return BuildIndex(slot, [](Component* c) -> void* { return dynamic_cast<T*>(c); });
     }
     const TypeIndex& BuildIndex(size_t slot, void* (*cast)(Component*)) const;
-    std::vector<void*> _services;  // by TypeSlot
+    struct ServiceEntry {
+        void* service = nullptr;
+        void (*left)(void* service, World& world) = nullptr;  // its LeftWorld, if it has one
+    };
+    /// Empties the entry, telling its service.
+    void Leave(ServiceEntry& entry);
+    std::vector<ServiceEntry> _services;  // by TypeSlot
     static bool Visible(const Component& c, bool includeInactive);
     void IndexAdd(Component& c);
 

@@ -85,9 +85,11 @@ private:
 };
 }  // namespace
 
-int Weapon::WeaponLevel() const { return Engine::Prefs::GetInt(StoreKey(weaponType, "Level"), 1); }
+int Weapon::WeaponLevel() const { return Engine::Prefs::GetInt(GetWorld(), StoreKey(weaponType, "Level"), 1); }
 
-int Weapon::WeaponExperience() const { return Engine::Prefs::GetInt(StoreKey(weaponType, "Experience"), 0); }
+int Weapon::WeaponExperience() const {
+    return Engine::Prefs::GetInt(GetWorld(), StoreKey(weaponType, "Experience"), 0);
+}
 
 void Weapon::OnEquip(WeaponHandler* /*weaponHandler*/) { Object().SetActive(true); }
 
@@ -107,10 +109,10 @@ void Weapon::AddExperience(int amount) {
         UpgradeLevel();
         total -= ExperiencePerLevel;
     }
-    Engine::Prefs::SetInt(StoreKey(weaponType, "Experience"), total);
+    Engine::Prefs::SetInt(GetWorld(), StoreKey(weaponType, "Experience"), total);
 }
 
-void Weapon::UpgradeLevel() { Engine::Prefs::SetInt(StoreKey(weaponType, "Level"), WeaponLevel() + 1); }
+void Weapon::UpgradeLevel() { Engine::Prefs::SetInt(GetWorld(), StoreKey(weaponType, "Level"), WeaponLevel() + 1); }
 
 // Each throw runs its own copy; every copy shows the body when it ends.
 Engine::Sequence Weapon::ShowAndHide() {

@@ -14,11 +14,11 @@ void BaseWallet::Register(Engine::TypeRegistry& registry) {
 void BaseWallet::OnCreate() { Reset(); }
 
 void BaseWallet::Reset() {
-    _currentValue = Engine::Prefs::GetInt(StorageKey(), defaultValue);
+    _currentValue = Engine::Prefs::GetInt(GetWorld(), StorageKey(), defaultValue);
     ONValue.Raise(_currentValue);
 }
 
-void BaseWallet::Save() { Engine::Prefs::SetInt(StorageKey(), _currentValue); }
+void BaseWallet::Save() { Engine::Prefs::SetInt(GetWorld(), StorageKey(), _currentValue); }
 
 void BaseWallet::Add(int amount) {
     _currentValue += amount;

@@ -41,7 +41,7 @@ void GameManager::OnDestroy() {
 }
 
 int GameManager::CurrentMapIndex() const {
-    const int index = Engine::Prefs::GetInt(CurrentMapNameKey, 0);
+    const int index = Engine::Prefs::GetInt(GetWorld(), CurrentMapNameKey, 0);
     // A stored index can outlive a shorter arena list: fall back to the first arena.
     return index >= 0 && index < static_cast<int>(mapsName.size()) ? index : 0;
 }
@@ -58,7 +58,7 @@ void GameManager::OpenNextLevel() { sceneLoader->OpenLevel(CurrentMap()); }
 void GameManager::WinGame() {
     BaseGameManager::WinGame();
     const int next = CurrentMapIndex() + 1;
-    Engine::Prefs::SetInt(CurrentMapNameKey, next < static_cast<int>(mapsName.size()) ? next : 0);
+    Engine::Prefs::SetInt(GetWorld(), CurrentMapNameKey, next < static_cast<int>(mapsName.size()) ? next : 0);
     soundManager->PlaySfx(SfxType::Win);
     levelSystem->WinCurrentLevel();
 }

@@ -21,21 +21,22 @@ std::string LevelSystem::CurrentLevelContinuesName() const {
 }
 
 void LevelSystem::Reset() {
-    _currentLevelIndex = Engine::Prefs::GetInt(CurrentLevelKey, startLevelsAt);
-    if (useContinuesLevels) _currentLevelContinuesIndex = Engine::Prefs::GetInt(CurrentLevelContinuesKey, startLevelsAt);
+    _currentLevelIndex = Engine::Prefs::GetInt(GetWorld(), CurrentLevelKey, startLevelsAt);
+    if (useContinuesLevels)
+        _currentLevelContinuesIndex = Engine::Prefs::GetInt(GetWorld(), CurrentLevelContinuesKey, startLevelsAt);
 }
 
 void LevelSystem::WinCurrentLevel() {
     _currentLevelIndex += 1;
     if (useContinuesLevels) {
         _currentLevelContinuesIndex += 1;
-        Engine::Prefs::SetInt(CurrentLevelContinuesKey, _currentLevelContinuesIndex);
+        Engine::Prefs::SetInt(GetWorld(), CurrentLevelContinuesKey, _currentLevelContinuesIndex);
     }
     if (_currentLevelIndex > maxLevels) {
         _currentLevelIndex = loopLevels ? startLevelsAt : maxLevels;
         ONAllLevelsDone.Raise();
     }
-    Engine::Prefs::SetInt(CurrentLevelKey, _currentLevelIndex);
+    Engine::Prefs::SetInt(GetWorld(), CurrentLevelKey, _currentLevelIndex);
 }
 
 }  // namespace Lanthorn::Core

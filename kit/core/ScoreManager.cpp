@@ -16,7 +16,7 @@ void ScoreManager::OnCreate() { Reset(); }
 
 void ScoreManager::Reset() {
     _hasBestScore = false;
-    const int stored = Engine::Prefs::GetInt(GameConstants::SBestScore, 0);
+    const int stored = Engine::Prefs::GetInt(GetWorld(), GameConstants::SBestScore, 0);
     _currentScore = 0;
     _bestScore = stored;
     ONBestScoreChanged.Raise(_bestScore);
@@ -39,7 +39,7 @@ void ScoreManager::RemoveScore(int amount) { AddScore(-amount); }
 void ScoreManager::Save() {
     if (!_hasBestScore) return;
     Engine::Log::Info("Best Scire");
-    Engine::Prefs::SetInt(GameConstants::SBestScore, _bestScore);
+    Engine::Prefs::SetInt(GetWorld(), GameConstants::SBestScore, _bestScore);
 }
 
 }  // namespace Lanthorn::Core

@@ -5,33 +5,34 @@
 
 namespace Lanthorn::Core {
 
-SettingsBoolValue::SettingsBoolValue(Lanthorn::Core::SettingsValueType type, bool startValue)
-    : StartValue(startValue), _settingsValueType(type) {
-    _currentValue = Engine::Prefs::GetInt(StorageKey(), startValue ? On : Off) == On;
+SettingsBoolValue::SettingsBoolValue(const Engine::World& world, Lanthorn::Core::SettingsValueType type,
+                                     bool startValue)
+    : StartValue(startValue), _settingsValueType(type), _world(&world) {
+    _currentValue = Engine::Prefs::GetInt(*_world, StorageKey(), startValue ? On : Off) == On;
 }
 
 void SettingsBoolValue::SetValue(bool value) {
     _currentValue = value;
     ONValue.Raise(value);
-    Engine::Prefs::SetInt(StorageKey(), value ? On : Off);
+    Engine::Prefs::SetInt(*_world, StorageKey(), value ? On : Off);
 }
 
 bool SettingsBoolValue::Toggle() {
     _currentValue = !_currentValue;
     ONValue.Raise(_currentValue);
-    Engine::Prefs::SetInt(StorageKey(), _currentValue ? On : Off);
+    Engine::Prefs::SetInt(*_world, StorageKey(), _currentValue ? On : Off);
     return _currentValue;
 }
 
-SettingsIntValue::SettingsIntValue(Lanthorn::Core::SettingsValueType type, int startValue)
-    : StartValue(startValue), _settingsValueType(type) {
-    _currentValue = Engine::Prefs::GetInt(StorageKey(), startValue);
+SettingsIntValue::SettingsIntValue(const Engine::World& world, Lanthorn::Core::SettingsValueType type, int startValue)
+    : StartValue(startValue), _settingsValueType(type), _world(&world) {
+    _currentValue = Engine::Prefs::GetInt(*_world, StorageKey(), startValue);
 }
 
 void SettingsIntValue::SetValue(int value) {
     _currentValue = value;
     ONValue.Raise(value);
-    Engine::Prefs::SetInt(StorageKey(), value);
+    Engine::Prefs::SetInt(*_world, StorageKey(), value);
 }
 
 void SettingsManager::Register(Engine::TypeRegistry& registry) {
@@ -41,13 +42,14 @@ void SettingsManager::Register(Engine::TypeRegistry& registry) {
 
 void SettingsManager::OnCreate() {
     auto addBool = [this](SettingsValueType type, bool start) {
-        _settingsBoolValues[type] = std::make_unique<SettingsBoolValue>(type, start);
+        _settingsBoolValues[type] = std::make_unique<SettingsBoolValue>(GetWorld(), type, start);
     };
     addBool(SettingsValueType::SoundSfx, true);
     addBool(SettingsValueType::SoundAmbient, true);
     addBool(SettingsValueType::Haptic, true);
     addBool(SettingsValueType::Blood, true);
-    _settingsIntValues[SettingsValueType::Hardness] = std::make_unique<SettingsIntValue>(SettingsValueType::Hardness, 2);
+    _settingsIntValues[SettingsValueType::Hardness] =
+        std::make_unique<SettingsIntValue>(GetWorld(), SettingsValueType::Hardness, 2);
 }
 
 SettingsBoolValue* SettingsManager::GetSettingsBoolValue(SettingsValueType type) const {

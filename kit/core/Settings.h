@@ -13,6 +13,7 @@
 
 namespace Engine {
 class TypeRegistry;
+class World;
 }
 
 namespace Lanthorn::Core {
@@ -35,8 +36,8 @@ inline const char* SettingsValueTypeName(SettingsValueType type) {
 
 class SettingsBoolValue {
 public:
-    /// Reads the stored value (default 1 when startValue, else 0).
-    SettingsBoolValue(Lanthorn::Core::SettingsValueType type, bool startValue);
+    /// Reads the value stored in `world`'s store (default 1 when startValue, else 0).
+    SettingsBoolValue(const Engine::World& world, Lanthorn::Core::SettingsValueType type, bool startValue);
     virtual ~SettingsBoolValue() = default;
 
     static constexpr const char* Key = "SettingsValue";
@@ -56,11 +57,13 @@ protected:
     bool StartValue;
     bool _currentValue = false;
     Lanthorn::Core::SettingsValueType _settingsValueType;
+    const Engine::World* _world;  // whose store keeps the value
 };
 
 class SettingsIntValue {
 public:
-    SettingsIntValue(Lanthorn::Core::SettingsValueType type, int startValue);
+    /// Reads the value stored in `world`'s store (default startValue).
+    SettingsIntValue(const Engine::World& world, Lanthorn::Core::SettingsValueType type, int startValue);
     virtual ~SettingsIntValue() = default;
 
     static constexpr const char* Key = "SettingsValue";
@@ -76,6 +79,7 @@ protected:
     int StartValue;
     int _currentValue = 0;
     Lanthorn::Core::SettingsValueType _settingsValueType;
+    const Engine::World* _world;  // whose store keeps the value
 };
 
 class SettingsManager : public Engine::Component {

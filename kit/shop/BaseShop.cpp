@@ -29,19 +29,20 @@ void BaseShop::Register(Engine::TypeRegistry& registry) {
 
 std::string BaseShop::SelectedItemKey() const { return std::string("Current_") + ShopTypeName(shopType); }
 
-void BaseShop::Reset() {
+void BaseShop::Reset(const Engine::World& world) {
+    _world = &world;
     if (items.empty()) {
         Engine::Log::Error(std::string("Shop ") + ShopTypeName(shopType) + " has no items");
         _selectedItem = nullptr;
         return;
     }
     const int last = static_cast<int>(items.size()) - 1;
-    _selectedItem = items[static_cast<size_t>(std::clamp(Engine::Prefs::GetInt(SelectedItemKey(), 0), 0, last))];
+    _selectedItem = items[static_cast<size_t>(std::clamp(Engine::Prefs::GetInt(world, SelectedItemKey(), 0), 0, last))];
 }
 
 bool BaseShop::SelectItem(BaseShopItem* itemToSelect) {
     if (!itemToSelect || itemToSelect == _selectedItem) return false;
-    if (itemToSelect->IsOpen()) {
+    if (itemToSelect->IsOpen(Engine::Prefs::Store(_world))) {
         _selectedItem = itemToSelect;
     } else if (itemToSelect->BuyOption() == BaseShopItem::ItemBuyOption::Wallet) {
         Core::BaseWallet* wallet = WalletOf(itemToSelect->WalletType());
@@ -51,11 +52,11 @@ bool BaseShop::SelectItem(BaseShopItem* itemToSelect) {
         } else {
             wallet->Remove(itemToSelect->Cost());
             _selectedItem = itemToSelect;
-            itemToSelect->Open();
+            itemToSelect->Open(Engine::Prefs::Store(_world));
         }
     }
     // None and Ads items that are not open leave the selection as it is.
-    Engine::Prefs::SetInt(SelectedItemKey(), IndexOf(_selectedItem));
+    Engine::Prefs::Store(_world).SetInt(SelectedItemKey(), IndexOf(_selectedItem));
     ONSelectedItemChanged.Raise(_selectedItem);
     return true;
 }

@@ -11,6 +11,7 @@
 
 namespace Engine {
 class TypeRegistry;
+class World;
 }
 
 namespace Lanthorn::Shop {
@@ -34,8 +35,9 @@ public:
     /// "Current_" + the shop type's name.
     std::string SelectedItemKey() const;
 
-    /// Selects the stored item index (0 when none), clamped into the list.
-    void Reset();
+    /// Selects the item index stored in `world`'s store (0 when none), clamped into the list.
+    /// Selections and purchases are stored there from then on.
+    void Reset(const Engine::World& world);
     /// Selects an item, buying it first when it is neither free nor bought. False when the
     /// item is already selected or its wallet does not exist; true otherwise, also when the
     /// selection could not change (the stored index is then written again and announced).
@@ -47,6 +49,7 @@ private:
     int IndexOf(const BaseShopItem* item) const;
 
     BaseShopItem* _selectedItem = nullptr;
+    const Engine::World* _world = nullptr;  // whose store keeps the selection (set by Reset)
 };
 
 }  // namespace Lanthorn::Shop

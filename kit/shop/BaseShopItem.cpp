@@ -86,10 +86,12 @@ std::string BaseShopItem::AssetName() const {
 
 std::string BaseShopItem::GetItemFullName() const { return std::string(ShopTypeName(GetShopType())) + AssetName(); }
 
-bool BaseShopItem::IsOpen() const { return isFree || Engine::Prefs::GetInt(GetItemFullName(), 0) == 1; }
+bool BaseShopItem::IsOpen(const Engine::PreferenceStore& store) const {
+    return isFree || store.GetInt(GetItemFullName(), 0) == 1;
+}
 
-void BaseShopItem::Open() { Engine::Prefs::SetInt(GetItemFullName(), 1); }
+void BaseShopItem::Open(Engine::PreferenceStore& store) { store.SetInt(GetItemFullName(), 1); }
 
-void BaseShopItem::Close() { Engine::Prefs::SetInt(GetItemFullName(), 0); }
+void BaseShopItem::Close(Engine::PreferenceStore& store) { store.SetInt(GetItemFullName(), 0); }
 
 }  // namespace Lanthorn::Shop

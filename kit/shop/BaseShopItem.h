@@ -15,6 +15,7 @@
 #include "kit/shop/ShopType.h"
 
 namespace Engine {
+class PreferenceStore;
 class TypeRegistry;
 }
 
@@ -60,12 +61,14 @@ public:
     /// The shop type's name followed by the asset name: the item's stored key.
     std::string GetItemFullName() const;
 
-    /// True when the item is free or its key holds 1.
-    bool IsOpen() const;
+    // An item is an asset, shared by every world: the caller names the store (that of its
+    // world, Prefs::Store(GetWorld())).
+    /// True when the item is free or its key holds 1 in `store`.
+    bool IsOpen(const Engine::PreferenceStore& store) const;
     /// Marks the item bought (1 under its key).
-    void Open();
+    void Open(Engine::PreferenceStore& store);
     /// Marks the item not bought (0 under its key).
-    void Close();
+    void Close(Engine::PreferenceStore& store);
 };
 
 }  // namespace Lanthorn::Shop

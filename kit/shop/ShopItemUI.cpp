@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/core/PreferenceStore.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/ui/Text.h"
@@ -19,8 +20,8 @@ void ShopItemUI::Register(Engine::TypeRegistry& registry) {
         .Field("priceText", &ShopItemUI::priceText);
 }
 
-std::string ShopItemUI::PriceLabel(const BaseShopItem& item) {
-    if (item.IsOpen()) return "owned";
+std::string ShopItemUI::PriceLabel(const BaseShopItem& item, const Engine::PreferenceStore& store) {
+    if (item.IsOpen(store)) return "owned";
     // Only wallet items are sold; any other can be had only free or already bought.
     if (item.BuyOption() != BaseShopItem::ItemBuyOption::Wallet) return "not for sale";
     return std::to_string(item.Cost()) + " coins";
@@ -42,7 +43,7 @@ void ShopItemUI::Refresh() {
     if (selectIndicator && _baseShop) selectIndicator->SetActive(_baseShop->SelectedItem() == _shopItem);
     if (!_shopItem) return;
     if (nameText) nameText->SetText(_shopItem->AssetName());
-    if (priceText) priceText->SetText(PriceLabel(*_shopItem));
+    if (priceText) priceText->SetText(PriceLabel(*_shopItem, Engine::Prefs::Store(GetWorld())));
 }
 
 void ShopItemUI::OnPointerClick(const Engine::PointerEventData&) {

@@ -8,6 +8,7 @@
 
 namespace Engine {
 class Image;
+class PreferenceStore;
 class SceneObject;
 class Text;
 class TypeRegistry;
@@ -32,9 +33,9 @@ public:
     Engine::Text* priceText = nullptr;
 
     BaseShopItem* ShopItem() const { return _shopItem; }
-    /// "owned" once bought (or free), "not for sale" for an item the wallet cannot buy,
-    /// otherwise "<cost> coins".
-    static std::string PriceLabel(const BaseShopItem& item);
+    /// "owned" once bought in `store` (or free), "not for sale" for an item the wallet cannot
+    /// buy, otherwise "<cost> coins".
+    static std::string PriceLabel(const BaseShopItem& item, const Engine::PreferenceStore& store);
 
     /// Takes the slot's screen, shop and item, shows the picture and refreshes.
     void SetUpItem(ShopUI* shopUI, BaseShop* baseShop, BaseShopItem* item);

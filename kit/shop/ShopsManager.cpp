@@ -23,7 +23,7 @@ void ShopsManager::OnCreate() {
     for (BaseShop& shop : shops) {
         // One shop per type: the first one wins.
         _shops.emplace(shop.GetShopType(), &shop);
-        shop.Reset();
+        shop.Reset(GetWorld());
     }
 }
 

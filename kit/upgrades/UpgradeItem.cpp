@@ -28,10 +28,11 @@ int ClampAmount(int value, int low, int high) { return std::min(std::max(value, 
 
 }  // namespace
 
-void UpgradeItem::Reset() {
+void UpgradeItem::Reset(const Engine::World& world) {
+    _world = &world;
+    const Engine::PreferenceStore& store = Engine::Prefs::Store(world);
     const char* key = UpgradeItemTypeName(itemType);
-    _currentAmount = Engine::Prefs::HasKey(key) ? Engine::Prefs::GetInt(key)
-                                                : ClampAmount(startAmount, minAmount, maxAmount);
+    _currentAmount = store.HasKey(key) ? store.GetInt(key) : ClampAmount(startAmount, minAmount, maxAmount);
 }
 
 int UpgradeItem::NextCost() const {
@@ -45,7 +46,7 @@ bool UpgradeItem::CanUpgrade() const { return _currentAmount < maxAmount; }
 
 void UpgradeItem::Upgrade() {
     _currentAmount = ClampAmount(_currentAmount + upgradeAmount, minAmount, maxAmount);
-    Engine::Prefs::SetInt(UpgradeItemTypeName(itemType), _currentAmount);
+    Engine::Prefs::Store(_world).SetInt(UpgradeItemTypeName(itemType), _currentAmount);
     ONValueChanged.Raise(_currentAmount);
 }
 

@@ -8,6 +8,7 @@
 
 namespace Engine {
 class TypeRegistry;
+class World;
 }
 
 namespace Lanthorn::UpgradeSystem {
@@ -50,8 +51,9 @@ public:
     int NextCost() const;
     int CurrentAmount() const { return _currentAmount; }
 
-    /// The stored amount (used as stored), or the start amount clamped to [min, max].
-    void Reset();
+    /// The amount stored in `world`'s store (used as stored), or the start amount clamped to
+    /// [min, max]. Upgrades store into the same world's store from then on.
+    void Reset(const Engine::World& world);
     /// True below the maximum.
     bool CanUpgrade() const;
     /// Adds one step (clamped to [min, max]), stores and announces the new amount.
@@ -59,6 +61,7 @@ public:
 
 private:
     int _currentAmount = 0;
+    const Engine::World* _world = nullptr;  // whose store keeps the amount (set by Reset)
 };
 
 }  // namespace Lanthorn::UpgradeSystem

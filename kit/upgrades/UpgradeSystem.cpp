@@ -20,7 +20,7 @@ void UpgradeSystem::OnCreate() {
     for (UpgradeItem& item : items) {
         // One item per attribute: the first one wins.
         _dictionary.emplace(item.ItemType(), &item);
-        item.Reset();
+        item.Reset(GetWorld());
     }
 }
 

@@ -92,7 +92,7 @@ TEST_F(AppLifecycleTest, GoingToTheBackgroundPausesAPlayedGameAndFlushesTheStore
         GameManager& gm = *GameManager::Instance();
         if (c.playing) gm.StartGame();
         Tick(1.0);
-        Engine::Prefs::SetInt("LifecycleProbe", c.playing ? 7 : 8);
+        prefs->SetInt("LifecycleProbe", c.playing ? 7 : 8);
         ASSERT_GT(JournalSize(), 0u) << "committed values wait in the journal";
 
         Send(SDL_APP_WILLENTERBACKGROUND);

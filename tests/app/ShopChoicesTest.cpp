@@ -69,7 +69,8 @@ TEST_F(ShopChoicesTest, ASkinAndUpgradesBoughtFromTheKeyboardShowOnThePlayer) {
         EXPECT_EQ(TextOf(slot->Object(), "Name"), item.AssetName());
         const bool sold = item.BuyOption() == Lanthorn::Shop::BaseShopItem::ItemBuyOption::Wallet &&
                           item.WalletType() == Lanthorn::Core::WalletType::Coins;
-        const std::string price = item.IsOpen() ? "owned" : sold ? std::to_string(item.Cost()) + " coins" : "not for sale";
+        const std::string price =
+            item.IsOpen(*prefs) ? "owned" : sold ? std::to_string(item.Cost()) + " coins" : "not for sale";
         EXPECT_EQ(TextOf(slot->Object(), "Price"), price) << item.AssetName();
         if (item.AssetName() == "Purple") purple = slot;
     }

@@ -13,7 +13,7 @@ class ShopWorld : public KitUIWorld {
 protected:
     /// A game manager over a store holding `coins` coins.
     Lanthorn::Core::GameManager& StartWith(int coins) {
-        Engine::Prefs::SetInt("WalletCoins", coins);
+        prefs->SetInt("WalletCoins", coins);
         gm = &MakeGameWithMenu();
         return *gm;
     }

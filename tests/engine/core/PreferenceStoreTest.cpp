@@ -636,30 +636,70 @@ TEST_F(PreferenceStoreTest, InMemoryStoreForgetsOnClose) {
     EXPECT_FALSE(fs::exists(":memory:"));
 }
 
-// The store is a service of its world: two worlds side by side each find their own, the
-// helpers use the world the game runs in (the last one made), and a world without one gets
-// a store that forgets everything, never another world's.
-TEST_F(PreferenceStoreTest, EachWorldFindsItsOwnStore) {
+// The store is a service of its world: two worlds side by side each read and write their
+// own through the helpers, and a world without one gets a store kept in memory, never
+// another world's.
+TEST_F(PreferenceStoreTest, EachWorldReadsAndWritesItsOwnStore) {
     auto first = PreferenceStore::InMemory();
     auto second = PreferenceStore::InMemory();
     World a;
     a.AddService(*first);
     World b;
     b.AddService(*second);
-    EXPECT_EQ(&Prefs::Store(&a), first.get());
-    EXPECT_EQ(&Prefs::Store(&b), second.get());
-    EXPECT_EQ(&Prefs::Store(), second.get());
+    EXPECT_EQ(&Prefs::Store(a), first.get());
+    EXPECT_EQ(&Prefs::Store(b), second.get());
 
-    Prefs::SetInt("B", 4);
-    EXPECT_TRUE(Prefs::HasKey("B"));
-    EXPECT_EQ(second->GetInt("B"), 4);
-    EXPECT_FALSE(first->HasKey("B"));
+    Prefs::SetInt(a, "Key", 3);
+    Prefs::SetInt(b, "Key", 4);
+    Prefs::SetInt(a, "OnlyA", 1);
+    EXPECT_EQ(Prefs::GetInt(a, "Key"), 3) << "the older world keeps its own";
+    EXPECT_EQ(Prefs::GetInt(b, "Key"), 4);
+    EXPECT_TRUE(Prefs::HasKey(a, "OnlyA"));
+    EXPECT_FALSE(Prefs::HasKey(b, "OnlyA"));
+    EXPECT_EQ(first->GetInt("Key"), 3);
+    EXPECT_EQ(second->GetInt("Key"), 4);
 
     b.RemoveService(*second);
-    PreferenceStore& forgetful = Prefs::Store(&b);
-    EXPECT_NE(&forgetful, first.get());
-    EXPECT_NE(&forgetful, second.get());
-    EXPECT_EQ(&Prefs::Store(nullptr), &forgetful);
+    PreferenceStore& inMemory = Prefs::Store(b);
+    EXPECT_NE(&inMemory, first.get());
+    EXPECT_NE(&inMemory, second.get());
+    EXPECT_EQ(&Prefs::Store(nullptr), &inMemory);
+}
+
+// A store that goes before its world leaves it: the world no longer finds it (before, it
+// kept a pointer to the freed store). A world that goes first is forgotten by its store, and
+// a store replaced by a newer one no longer answers for the world.
+TEST_F(PreferenceStoreTest, AStoreAndItsWorldMayGoInEitherOrder) {
+    World world;
+    auto store = PreferenceStore::InMemory();
+    world.AddService(*store);
+    Prefs::SetInt(world, "Kept", 5);
+    store.reset();
+    EXPECT_EQ(world.Service<PreferenceStore>(), nullptr);
+    EXPECT_NE(&Prefs::Store(world), nullptr);
+    Prefs::SetInt(world, "AfterwardsInMemory", 1);  // on the in-memory stand-in, no freed memory
+    Prefs::Store(nullptr).DeleteKey("AfterwardsInMemory");
+
+    // The world goes first: the store, freed later, touches it no more.
+    auto outliving = PreferenceStore::InMemory();
+    {
+        World brief;
+        brief.AddService(*outliving);
+        World other;
+        other.AddService(*outliving);  // one store may serve two worlds
+        EXPECT_EQ(other.Service<PreferenceStore>(), outliving.get());
+    }
+    outliving.reset();
+
+    // Replaced: the older store's end leaves the newer one in place.
+    auto older = PreferenceStore::InMemory();
+    auto newer = PreferenceStore::InMemory();
+    world.AddService(*older);
+    world.AddService(*newer);
+    older.reset();
+    EXPECT_EQ(world.Service<PreferenceStore>(), newer.get());
+    newer.reset();
+    EXPECT_EQ(world.Service<PreferenceStore>(), nullptr);
 }
 
 }  // namespace

@@ -317,7 +317,7 @@ TEST_P(ArenaScenesTest, AMatchShowsItsPanelsAndCardsAndTheWinPanel) {
         // The result lasts 2 s; its card stores the round's experience when its count ends.
         Tick(2.0);
         const std::string key = std::string(Skirmora::Combat::WeaponTypeName(rounds[round])) + "Experience";
-        EXPECT_EQ(Engine::Prefs::GetInt(key), 80) << key;
+        EXPECT_EQ(prefs->GetInt(key), 80) << key;
     }
     for (int i = 0; i < 120 && !Visible(MenuName::Win); ++i) Frame();
     ASSERT_TRUE(Visible(MenuName::Win));

@@ -7,7 +7,9 @@
 #include "engine/core/World.h"
 #include "game/combat/Match.h"
 #include "game/match/LevelManager.h"
+#include "kit/core/CoinsWallet.h"
 #include "kit/core/GameManager.h"
+#include "kit/core/Settings.h"
 #include "kit/core/SoundManager.h"
 #include "support/TestWorld.h"
 #include "tests/support/TestFighter.h"
@@ -76,6 +78,15 @@ TEST_F(ServicesTest, TwoWorldsSideBySideEachFindTheirOwnServices) {
         EXPECT_EQ(c.world.Service<Skirmora::Combat::Match>(), c.held.level);
         EXPECT_EQ(LevelManager::In(c.world), c.held.level);
     }
+    // Each world's kit writes its own store, the older world's too.
+    first.game->CoinsWallet()->Add(5);
+    other.game->CoinsWallet()->Add(7);
+    other.game->SettingsManager()->GetSettingsBoolValue(Lanthorn::Core::SettingsValueType::Blood)->SetValue(false);
+    EXPECT_EQ(prefs->GetInt("WalletCoins"), first.game->CoinsWallet()->CurrentValue());
+    EXPECT_EQ(secondPrefs->GetInt("WalletCoins"), other.game->CoinsWallet()->CurrentValue());
+    EXPECT_EQ(secondPrefs->GetInt("WalletCoins") - prefs->GetInt("WalletCoins"), 2);
+    EXPECT_FALSE(prefs->HasKey("SettingsValueBlood"));
+    EXPECT_EQ(secondPrefs->GetInt("SettingsValueBlood", -1), 0);
     // The forwards read the current world: the newest.
     EXPECT_EQ(GameManager::Instance(), other.game);
     EXPECT_EQ(LevelManager::Instance(), other.level);

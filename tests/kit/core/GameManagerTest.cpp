@@ -36,8 +36,8 @@ class GameManagerTest : public KitWorld {};
 TEST_F(GameManagerTest, StartAnnouncesGameOnThenStartThenState) {
     auto& gm = MakeGameManager();
     gm.ScoreManager()->AddScore(4);
-    Engine::Prefs::SetInt("WalletCoins", 33);
-    Engine::Prefs::SetInt(LevelSystem::CurrentLevelKey, 3);
+    prefs->SetInt("WalletCoins", 33);
+    prefs->SetInt(LevelSystem::CurrentLevelKey, 3);
     Announcements a;
     a.Follow(gm);
     Engine::LogCapture log;
@@ -63,10 +63,10 @@ TEST_F(GameManagerTest, WinEndsFirstAndResetsTheTimeScale) {
     EXPECT_EQ(a.lines, (Lines{"GameOn(false)", "Action(1)", "Action(3)", "State(3)"}));
     EXPECT_EQ(Engine::Time::TimeScale(), 1.0f);
     EXPECT_EQ(log.Lines(), (Lines{"ACTION (End Game)", "ACTION (Win Game)"}));
-    EXPECT_EQ(Engine::Prefs::GetInt(LevelSystem::CurrentLevelKey), 2);
-    EXPECT_EQ(Engine::Prefs::GetInt(LevelSystem::CurrentLevelContinuesKey), 2);
-    EXPECT_EQ(Engine::Prefs::GetInt(GameManager::CurrentMapNameKey), 1);
-    EXPECT_EQ(Engine::Prefs::GetInt("WalletCoins"), 20);
+    EXPECT_EQ(prefs->GetInt(LevelSystem::CurrentLevelKey), 2);
+    EXPECT_EQ(prefs->GetInt(LevelSystem::CurrentLevelContinuesKey), 2);
+    EXPECT_EQ(prefs->GetInt(GameManager::CurrentMapNameKey), 1);
+    EXPECT_EQ(prefs->GetInt("WalletCoins"), 20);
 }
 
 TEST_F(GameManagerTest, WinSubscribersRunBeforeTheArenaAndLevelMoveOn) {
@@ -155,16 +155,16 @@ TEST_F(GameManagerTest, WinRotatesTheArenaIndex) {
     auto& gm = MakeGameManager();
     gm.mapsName = {"Arena1", "Arena2", "Arena3"};
     for (const Case& c : {Case{2, 0}, Case{0, 1}, Case{1, 2}, Case{7, 1}}) {
-        Engine::Prefs::SetInt(GameManager::CurrentMapNameKey, c.stored);
+        prefs->SetInt(GameManager::CurrentMapNameKey, c.stored);
         gm.WinGame();
-        EXPECT_EQ(Engine::Prefs::GetInt(GameManager::CurrentMapNameKey), c.expected) << "stored " << c.stored;
+        EXPECT_EQ(prefs->GetInt(GameManager::CurrentMapNameKey), c.expected) << "stored " << c.stored;
     }
 }
 
 TEST_F(GameManagerTest, StoredArenaIndexBeyondTheListReadsAsFirstArena) {
     auto& gm = MakeGameManager();
     for (int stored : {static_cast<int>(gm.mapsName.size()), 99, -3}) {
-        Engine::Prefs::SetInt(GameManager::CurrentMapNameKey, stored);
+        prefs->SetInt(GameManager::CurrentMapNameKey, stored);
         EXPECT_EQ(gm.CurrentMapIndex(), 0);
         EXPECT_EQ(gm.CurrentMap(), "Arena1");
     }
@@ -200,8 +200,8 @@ TEST_F(GameManagerTest, QuitSavesScoreAndCoins) {
     gm.StartGame();
     gm.ScoreManager()->AddScore(7);
     world->Quit();
-    EXPECT_EQ(Engine::Prefs::GetInt("BestScore"), 7);
-    EXPECT_EQ(Engine::Prefs::GetInt("WalletCoins"), 20);
+    EXPECT_EQ(prefs->GetInt("BestScore"), 7);
+    EXPECT_EQ(prefs->GetInt("WalletCoins"), 20);
     EXPECT_EQ(gm.GetWallet(WalletType::Energy), nullptr);
     EXPECT_EQ(gm.GetWallet(WalletType::Coins), gm.CoinsWallet());
 }

@@ -23,7 +23,7 @@ TEST_F(LevelSystemTest, FreshDeviceStartsAtTheFirstLevel) {
     EXPECT_EQ(levels.CurrentLevelIndex(), 1);
     EXPECT_EQ(levels.CurrentLevelContinuesIndex(), 1);
     EXPECT_EQ(levels.CurrentLevelName(), "Level 1");
-    EXPECT_FALSE(Engine::Prefs::HasKey(LevelSystem::CurrentLevelKey));
+    EXPECT_FALSE(prefs->HasKey(LevelSystem::CurrentLevelKey));
 }
 
 TEST_F(LevelSystemTest, WinsAdvanceLoopOrStayAtTheTop) {
@@ -35,24 +35,24 @@ TEST_F(LevelSystemTest, WinsAdvanceLoopOrStayAtTheTop) {
     };
     for (const Case& c : {Case{true, 2, 3, false}, Case{true, 5, 1, true}, Case{false, 5, 5, true},
                           Case{false, 4, 5, false}}) {
-        Engine::Prefs::SetInt(LevelSystem::CurrentLevelKey, c.stored);
-        Engine::Prefs::SetInt(LevelSystem::CurrentLevelContinuesKey, 5);
+        prefs->SetInt(LevelSystem::CurrentLevelKey, c.stored);
+        prefs->SetInt(LevelSystem::CurrentLevelContinuesKey, 5);
         auto& levels = Make(c.loop);
         int done = 0;
         levels.ONAllLevelsDone.Subscribe([&] { ++done; });
         levels.WinCurrentLevel();
-        EXPECT_EQ(Engine::Prefs::GetInt(LevelSystem::CurrentLevelKey), c.expected) << c.loop << " " << c.stored;
-        EXPECT_EQ(Engine::Prefs::GetInt(LevelSystem::CurrentLevelContinuesKey), 6);
+        EXPECT_EQ(prefs->GetInt(LevelSystem::CurrentLevelKey), c.expected) << c.loop << " " << c.stored;
+        EXPECT_EQ(prefs->GetInt(LevelSystem::CurrentLevelContinuesKey), 6);
         EXPECT_EQ(done, c.allDone ? 1 : 0);
     }
 }
 
 TEST_F(LevelSystemTest, ContinuesCounterIsLeftAloneWhenNotUsed) {
-    Engine::Prefs::SetInt(LevelSystem::CurrentLevelContinuesKey, 9);
+    prefs->SetInt(LevelSystem::CurrentLevelContinuesKey, 9);
     auto& levels = Make(true, false);
     levels.WinCurrentLevel();
     EXPECT_EQ(levels.CurrentLevelContinuesIndex(), 0);
-    EXPECT_EQ(Engine::Prefs::GetInt(LevelSystem::CurrentLevelContinuesKey), 9);
+    EXPECT_EQ(prefs->GetInt(LevelSystem::CurrentLevelContinuesKey), 9);
     EXPECT_EQ(levels.CurrentLevelContinuesName(), "Level 0");
 }
 

@@ -25,7 +25,7 @@ TEST_F(ScoreWalletTest, FreshDeviceHasTwentyCoinsAndNoBestScore) {
 }
 
 TEST_F(ScoreWalletTest, NewBestIsAnnouncedBeforeTheScoreAndSavedWithALogLine) {
-    Engine::Prefs::SetInt("BestScore", 3);
+    prefs->SetInt("BestScore", 3);
     auto& score = Make("Score").AddComponent<ScoreManager>();
     std::vector<std::string> order;
     score.ONBestScoreChanged.Subscribe([&](int v) { order.push_back("best " + std::to_string(v)); });
@@ -36,11 +36,11 @@ TEST_F(ScoreWalletTest, NewBestIsAnnouncedBeforeTheScoreAndSavedWithALogLine) {
     Engine::LogCapture log;
     score.Save();
     EXPECT_EQ(log.Lines(), std::vector<std::string>{"Best Scire"});
-    EXPECT_EQ(Engine::Prefs::GetInt("BestScore"), 5);
+    EXPECT_EQ(prefs->GetInt("BestScore"), 5);
 }
 
 TEST_F(ScoreWalletTest, NoNewBestStoresAndLogsNothing) {
-    Engine::Prefs::SetInt("BestScore", 10);
+    prefs->SetInt("BestScore", 10);
     auto& score = Make("Score").AddComponent<ScoreManager>();
     score.AddScore(1);
     score.RemoveScore(2);
@@ -59,13 +59,13 @@ TEST_F(ScoreWalletTest, WalletChangesAreAnnouncedAndStoredAtOnce) {
     coins.ONValue.Subscribe([&](int v) { values.push_back(v); });
     coins.Add(0);
     coins.Add(5);
-    EXPECT_EQ(Engine::Prefs::GetInt("WalletCoins"), 25);
+    EXPECT_EQ(prefs->GetInt("WalletCoins"), 25);
     EXPECT_TRUE(coins.HasValue(25));
     EXPECT_FALSE(coins.HasValue(26));
     coins.Remove(30);  // callers test HasValue; the wallet itself does not
     EXPECT_EQ(coins.CurrentValue(), -5);
     EXPECT_EQ(values, (std::vector<int>{20, 25, -5}));
-    EXPECT_EQ(Engine::Prefs::GetInt("WalletCoins"), -5);
+    EXPECT_EQ(prefs->GetInt("WalletCoins"), -5);
 }
 
 }  // namespace

@@ -27,14 +27,14 @@ TEST_F(SettingsTest, FreshDeviceHasEverythingOnAndWritesNothing) {
     }
     EXPECT_EQ(settings.GetSettingsIntValue(SettingsValueType::Hardness)->CurrentValue(), 2);
     EXPECT_EQ(settings.GetSettingsBoolValue(SettingsValueType::Hardness), nullptr);
-    EXPECT_FALSE(Engine::Prefs::HasKey("SettingsValueSoundSfx"));
-    EXPECT_FALSE(Engine::Prefs::HasKey("SettingsValueHardness"));
+    EXPECT_FALSE(prefs->HasKey("SettingsValueSoundSfx"));
+    EXPECT_FALSE(prefs->HasKey("SettingsValueHardness"));
 }
 
 TEST_F(SettingsTest, StoredValuesAreReadAndOnlyOneMeansOn) {
-    Engine::Prefs::SetInt("SettingsValueSoundSfx", 0);
-    Engine::Prefs::SetInt("SettingsValueBlood", 7);
-    Engine::Prefs::SetInt("SettingsValueHardness", 5);
+    prefs->SetInt("SettingsValueSoundSfx", 0);
+    prefs->SetInt("SettingsValueBlood", 7);
+    prefs->SetInt("SettingsValueHardness", 5);
     auto& settings = MakeSettings();
     EXPECT_FALSE(settings.GetSettingsBoolValue(SettingsValueType::SoundSfx)->CurrentValue());
     EXPECT_FALSE(settings.GetSettingsBoolValue(SettingsValueType::Blood)->CurrentValue());
@@ -47,16 +47,16 @@ TEST_F(SettingsTest, ToggleAndSetAnnounceAndStore) {
     std::vector<bool> seen;
     sfx.ONValue.Subscribe([&](bool v) { seen.push_back(v); });
     EXPECT_FALSE(sfx.Toggle());
-    EXPECT_EQ(Engine::Prefs::GetInt("SettingsValueSoundSfx", -1), 0);
+    EXPECT_EQ(prefs->GetInt("SettingsValueSoundSfx", -1), 0);
     sfx.SetValue(true);
-    EXPECT_EQ(Engine::Prefs::GetInt("SettingsValueSoundSfx", -1), 1);
+    EXPECT_EQ(prefs->GetInt("SettingsValueSoundSfx", -1), 1);
     EXPECT_EQ(seen, (std::vector<bool>{false, true}));
     SettingsIntValue& hardness = *settings.GetSettingsIntValue(SettingsValueType::Hardness);
     int announced = 0;
     hardness.ONValue.Subscribe([&](int v) { announced = v; });
     hardness.SetValue(3);
     EXPECT_EQ(announced, 3);
-    EXPECT_EQ(Engine::Prefs::GetInt("SettingsValueHardness"), 3);
+    EXPECT_EQ(prefs->GetInt("SettingsValueHardness"), 3);
 }
 
 TEST_F(SettingsTest, HapticSettingSwitchesTheServiceFromTheStart) {
@@ -72,7 +72,7 @@ TEST_F(SettingsTest, HapticSettingSwitchesTheServiceFromTheStart) {
         AddSystems();
         std::string error;
         ASSERT_TRUE(world->Scenes().LoadBuildList("scenes/build.json", error));
-        Engine::Prefs::SetInt("SettingsValueHaptic", c.stored);
+        prefs->SetInt("SettingsValueHaptic", c.stored);
         Engine::LogCapture log;
         auto& gm = MakeGameManager();
         Frame();

@@ -13,8 +13,6 @@
 #include "tests/support/ShopWorld.h"
 
 using namespace Lanthorn::Shop;
-using Engine::Prefs::GetInt;
-using Engine::Prefs::HasKey;
 
 namespace {
 
@@ -48,8 +46,8 @@ TEST_F(ShopTest, FirstRunSelectsTheFirstItemOfEveryShopWithoutStoringIt) {
     EXPECT_EQ(Skins().SelectedItem()->AssetName(), "White");
     EXPECT_EQ(Weapons().SelectedItem()->AssetName(), "Rifle");
     EXPECT_GE(Skins().Items().size(), 8u);
-    EXPECT_FALSE(HasKey("Current_PlayerSkin"));
-    EXPECT_FALSE(HasKey("Current_PlayerWeapon"));
+    EXPECT_FALSE(prefs->HasKey("Current_PlayerSkin"));
+    EXPECT_FALSE(prefs->HasKey("Current_PlayerWeapon"));
     EXPECT_EQ(gm->ShopsManager()->GetShop(ShopType::PlayerSkin)->GetShopType(), ShopType::PlayerSkin);
 }
 
@@ -60,14 +58,14 @@ TEST_F(ShopTest, StoredKeysAreTheShopTypeNamesAndItemAssetNames) {
     BaseShopItem* purple = Item(Skins(), "Purple");
     EXPECT_EQ(purple->GetItemFullName(), "PlayerSkinPurple");
     EXPECT_EQ(Item(Weapons(), "Shotgun")->GetItemFullName(), "PlayerWeaponShotgun");
-    EXPECT_FALSE(purple->IsOpen());
-    purple->Open();
-    EXPECT_EQ(GetInt("PlayerSkinPurple", -1), 1);
-    EXPECT_TRUE(purple->IsOpen());
-    purple->Close();
-    EXPECT_EQ(GetInt("PlayerSkinPurple", -1), 0);
-    EXPECT_FALSE(purple->IsOpen());
-    EXPECT_TRUE(Item(Skins(), "White")->IsOpen());  // free
+    EXPECT_FALSE(purple->IsOpen(*prefs));
+    purple->Open(*prefs);
+    EXPECT_EQ(prefs->GetInt("PlayerSkinPurple", -1), 1);
+    EXPECT_TRUE(purple->IsOpen(*prefs));
+    purple->Close(*prefs);
+    EXPECT_EQ(prefs->GetInt("PlayerSkinPurple", -1), 0);
+    EXPECT_FALSE(purple->IsOpen(*prefs));
+    EXPECT_TRUE(Item(Skins(), "White")->IsOpen(*prefs));  // free
 }
 
 TEST_F(ShopTest, StoredSelectionIndexIsClampedIntoTheList) {
@@ -78,8 +76,8 @@ TEST_F(ShopTest, StoredSelectionIndexIsClampedIntoTheList) {
         int selected;
     } cases[] = {{0, 0}, {2, 2}, {last, last}, {-4, 0}, {99, last}};
     for (const auto& c : cases) {
-        Engine::Prefs::SetInt("Current_PlayerSkin", c.stored);
-        Skins().Reset();
+        prefs->SetInt("Current_PlayerSkin", c.stored);
+        Skins().Reset(*world);
         EXPECT_EQ(Skins().SelectedItem(), Skins().Items()[c.selected]) << "stored " << c.stored;
     }
 }
@@ -91,9 +89,9 @@ TEST_F(ShopTest, BuyingWithEnoughCoinsPaysStoresAndAnnouncesOnce) {
     BaseShopItem* purple = Item(Skins(), "Purple");
     EXPECT_TRUE(Skins().SelectItem(purple));
     EXPECT_EQ(Coins().CurrentValue(), 15);
-    EXPECT_EQ(GetInt("WalletCoins"), 15);
-    EXPECT_EQ(GetInt("PlayerSkinPurple"), 1);
-    EXPECT_EQ(GetInt("Current_PlayerSkin", -1), 1);
+    EXPECT_EQ(prefs->GetInt("WalletCoins"), 15);
+    EXPECT_EQ(prefs->GetInt("PlayerSkinPurple"), 1);
+    EXPECT_EQ(prefs->GetInt("Current_PlayerSkin", -1), 1);
     EXPECT_EQ(Skins().SelectedItem(), purple);
     EXPECT_EQ(seen, std::vector<std::string>{"Purple"});
     EXPECT_FALSE(Asking());
@@ -128,13 +126,13 @@ TEST_F(ShopTest, BuyingWithTooFewCoinsOffersExtraMoneyAndKeepsTheSelection) {
     // Nothing paid or bought; the unchanged selection is stored again and announced.
     EXPECT_EQ(Coins().CurrentValue(), 5);
     EXPECT_EQ(Skins().SelectedItem()->AssetName(), "White");
-    EXPECT_EQ(GetInt("Current_PlayerSkin", -1), 0);
-    EXPECT_FALSE(HasKey("PlayerSkinPurple"));
+    EXPECT_EQ(prefs->GetInt("Current_PlayerSkin", -1), 0);
+    EXPECT_FALSE(prefs->HasKey("PlayerSkinPurple"));
     EXPECT_EQ(seen, std::vector<std::string>{"White"});
 
     Answer(true);
     EXPECT_EQ(Coins().CurrentValue(), 25);
-    EXPECT_FALSE(purple->IsOpen());  // the answer does not buy
+    EXPECT_FALSE(purple->IsOpen(*prefs));  // the answer does not buy
     EXPECT_EQ(Skins().SelectedItem()->AssetName(), "White");
     EXPECT_EQ(Engine::Time::TimeScale(), 1.0f);
     EXPECT_FALSE(Alerting());
@@ -154,7 +152,7 @@ TEST_F(ShopTest, SelectingTheSelectedItemIsRefusedSilently) {
     auto& seen = Follow(Skins());
     EXPECT_FALSE(Skins().SelectItem(Skins().SelectedItem()));
     EXPECT_TRUE(seen.empty());
-    EXPECT_FALSE(HasKey("Current_PlayerSkin"));
+    EXPECT_FALSE(prefs->HasKey("Current_PlayerSkin"));
 }
 
 TEST_F(ShopTest, AnAdsItemNotBoughtIsNeverSelected) {
@@ -165,18 +163,18 @@ TEST_F(ShopTest, AnAdsItemNotBoughtIsNeverSelected) {
     BaseShopItem* adsItem = Engine::Assets::Add<BaseShopItem>("test/AdsGold", std::move(gold));
     BaseShop shop;
     shop.items = {Item(Skins(), "White"), Item(Skins(), "Purple"), adsItem};
-    shop.Reset();
+    shop.Reset(*world);
     Coins().Add(PurplePrice());
     auto& seen = Follow(shop);
     EXPECT_TRUE(shop.SelectItem(Item(Skins(), "Purple")));
     EXPECT_TRUE(shop.SelectItem(adsItem));
     EXPECT_EQ(shop.SelectedItem()->AssetName(), "Purple");
     EXPECT_EQ(Coins().CurrentValue(), 100);  // only Purple was paid for
-    EXPECT_EQ(GetInt("Current_PlayerSkin", -1), 1);
+    EXPECT_EQ(prefs->GetInt("Current_PlayerSkin", -1), 1);
     EXPECT_EQ(seen, (std::vector<std::string>{"Purple", "Purple"}));
     EXPECT_FALSE(Asking());
-    EXPECT_FALSE(adsItem->IsOpen());
-    EXPECT_EQ(ShopItemUI::PriceLabel(*adsItem), "not for sale");
+    EXPECT_FALSE(adsItem->IsOpen(*prefs));
+    EXPECT_EQ(ShopItemUI::PriceLabel(*adsItem, *prefs), "not for sale");
 }
 
 // Every item a player can tap in the shipped shops can be had: it is free, or the coins
@@ -192,7 +190,7 @@ TEST_F(ShopTest, EveryShippedItemCanBeBoughtAndReadsItsPrice) {
             EXPECT_EQ(item->BuyOption(), BaseShopItem::ItemBuyOption::Wallet) << "shipped, yet not for sale";
             EXPECT_EQ(item->WalletType(), Lanthorn::Core::WalletType::Coins);
             EXPECT_GT(item->Cost(), 0);
-            EXPECT_EQ(ShopItemUI::PriceLabel(*item), std::to_string(item->Cost()) + " coins");
+            EXPECT_EQ(ShopItemUI::PriceLabel(*item, *prefs), std::to_string(item->Cost()) + " coins");
             total += item->Cost();
         }
     Coins().Add(total);
@@ -202,9 +200,9 @@ TEST_F(ShopTest, EveryShippedItemCanBeBoughtAndReadsItsPrice) {
             if (shop->SelectedItem() != item) {
                 EXPECT_TRUE(shop->SelectItem(item));
             }
-            EXPECT_TRUE(item->IsOpen());
+            EXPECT_TRUE(item->IsOpen(*prefs));
             EXPECT_EQ(shop->SelectedItem(), item);
-            EXPECT_EQ(ShopItemUI::PriceLabel(*item), "owned");
+            EXPECT_EQ(ShopItemUI::PriceLabel(*item, *prefs), "owned");
         }
     EXPECT_EQ(Coins().CurrentValue(), 0);
     EXPECT_FALSE(Asking());
@@ -233,8 +231,8 @@ TEST_F(ShopTest, PriceLabelsSayOwnedThePriceOrNotForSale) {
         skin->buyOption = c.option;
         skin->cost = 45;
         BaseShopItem* item = Engine::Assets::Add<BaseShopItem>("test/Label" + std::to_string(n++), std::move(skin));
-        if (c.bought) item->Open();
-        EXPECT_EQ(ShopItemUI::PriceLabel(*item), c.label) << "case " << n;
+        if (c.bought) item->Open(*prefs);
+        EXPECT_EQ(ShopItemUI::PriceLabel(*item, *prefs), c.label) << "case " << n;
     }
 }
 
@@ -246,12 +244,12 @@ TEST_F(ShopTest, AnItemWhoseWalletDoesNotExistIsRefusedAndNothingStored) {
     BaseShopItem* energyItem = Engine::Assets::Add<BaseShopItem>("test/Charm", std::move(charm));
     BaseShop shop;
     shop.items = {Item(Skins(), "White"), energyItem};
-    shop.Reset();
+    shop.Reset(*world);
     auto& seen = Follow(shop);
     EXPECT_FALSE(shop.SelectItem(energyItem));
     EXPECT_EQ(shop.SelectedItem()->AssetName(), "White");
-    EXPECT_FALSE(HasKey("Current_PlayerSkin"));
-    EXPECT_FALSE(HasKey("PlayerSkinCharm"));
+    EXPECT_FALSE(prefs->HasKey("Current_PlayerSkin"));
+    EXPECT_FALSE(prefs->HasKey("PlayerSkinCharm"));
     EXPECT_TRUE(seen.empty());
     EXPECT_EQ(Coins().CurrentValue(), 100);
 }
@@ -265,8 +263,8 @@ TEST_F(ShopTest, SelectionAndPurchasesAreRestoredOnTheNextRun) {
     Restart();
     EXPECT_EQ(Skins().SelectedItem()->AssetName(), "Blue");
     EXPECT_EQ(Weapons().SelectedItem()->AssetName(), "Rifle");
-    EXPECT_TRUE(Item(Weapons(), "Shotgun")->IsOpen());
-    EXPECT_FALSE(Item(Weapons(), "Crossbow")->IsOpen());
+    EXPECT_TRUE(Item(Weapons(), "Shotgun")->IsOpen(*prefs));
+    EXPECT_FALSE(Item(Weapons(), "Crossbow")->IsOpen(*prefs));
     EXPECT_EQ(Coins().CurrentValue(), 30);
     // Bought on the earlier run: selected again without payment.
     EXPECT_TRUE(Weapons().SelectItem(Item(Weapons(), "Shotgun")));

@@ -81,9 +81,9 @@ TEST_F(WidgetTest, ScoreDisplayShowsTheNewScoreAndPopsBackToItsScale) {
 }
 
 TEST_F(WidgetTest, DisplaysShowTheirValueWithThePrefixAndStopFollowingWhenDisabled) {
-    Engine::Prefs::SetInt("WalletCoins", 33);
+    prefs->SetInt("WalletCoins", 33);
     gm->CoinsWallet()->Reset();
-    Engine::Prefs::SetInt(Lanthorn::Core::LevelSystem::CurrentLevelKey, 3);
+    prefs->SetInt(Lanthorn::Core::LevelSystem::CurrentLevelKey, 3);
     gm->LevelSystem()->Reset();
     struct Case {
         TextType type;

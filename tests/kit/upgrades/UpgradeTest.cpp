@@ -9,8 +9,6 @@
 #include "tests/support/ShopWorld.h"
 
 using namespace Lanthorn::UpgradeSystem;
-using Engine::Prefs::GetInt;
-using Engine::Prefs::HasKey;
 
 namespace {
 
@@ -53,8 +51,8 @@ TEST_F(UpgradeTest, FirstRunAmountsAreTheStartAmountsWithoutAnyStoredKey) {
     EXPECT_EQ(Speed().CurrentAmount(), 20);
     EXPECT_EQ(Health().CurrentAmount(), 20);
     EXPECT_EQ(Speed().ItemType(), UpgradeItemType::Speed);
-    EXPECT_FALSE(HasKey("Speed"));
-    EXPECT_FALSE(HasKey("Health"));
+    EXPECT_FALSE(prefs->HasKey("Speed"));
+    EXPECT_FALSE(prefs->HasKey("Health"));
 }
 
 TEST_F(UpgradeTest, ResetClampsOnlyTheStartAmount) {
@@ -66,25 +64,25 @@ TEST_F(UpgradeTest, ResetClampsOnlyTheStartAmount) {
                  {20, 10, 100, 60, 60}, {20, 10, 100, 150, 150}, {20, 10, 100, 0, 0}};
     for (const auto& c : cases) {
         prefs->DeleteKey("Speed");
-        if (c.stored >= 0) Engine::Prefs::SetInt("Speed", c.stored);
+        if (c.stored >= 0) prefs->SetInt("Speed", c.stored);
         UpgradeItem item = Item(c.start, c.min, c.max);
-        item.Reset();
+        item.Reset(*world);
         EXPECT_EQ(item.CurrentAmount(), c.amount) << c.start << " " << c.min << " " << c.max << " " << c.stored;
     }
 }
 
 TEST_F(UpgradeTest, UpgradeStepsClampAtTheMaximumStoreAndAnnounce) {
-    Engine::Prefs::SetInt("Health", 95);
+    prefs->SetInt("Health", 95);
     UpgradeItem item = Item(20, 10, 100);
     item.itemType = UpgradeItemType::Health;
-    item.Reset();
+    item.Reset(*world);
     std::vector<int> announced;
     item.ONValueChanged.Subscribe([&](int v) { announced.push_back(v); });
     EXPECT_TRUE(item.CanUpgrade());
     item.Upgrade();
     EXPECT_EQ(item.CurrentAmount(), 100);
-    EXPECT_EQ(GetInt("Health"), 100);
-    EXPECT_FALSE(HasKey("Speed"));
+    EXPECT_EQ(prefs->GetInt("Health"), 100);
+    EXPECT_FALSE(prefs->HasKey("Speed"));
     EXPECT_EQ(announced, std::vector<int>{100});
     EXPECT_FALSE(item.CanUpgrade());
 }
@@ -98,7 +96,7 @@ TEST_F(UpgradeTest, ClicksBuyStepsUntilTheMaximumThenCostNothing) {
     for (int i = 0; i < 8; ++i) button.OnPointerClick({});
     EXPECT_EQ(announced, (std::vector<int>{30, 40, 50, 60, 70, 80, 90, 100}));
     EXPECT_EQ(Coins().CurrentValue(), 5);
-    EXPECT_EQ(GetInt("Speed"), 100);
+    EXPECT_EQ(prefs->GetInt("Speed"), 100);
     button.OnPointerClick({});
     EXPECT_EQ(Coins().CurrentValue(), 5);
     EXPECT_EQ(announced.size(), 8u);
@@ -118,7 +116,7 @@ TEST_F(UpgradeTest, TooFewCoinsAlertsAndChangesNothing) {
     EXPECT_EQ(AlertText(), "No Money ");
     EXPECT_EQ(Speed().CurrentAmount(), 20);
     EXPECT_EQ(Coins().CurrentValue(), 4);
-    EXPECT_FALSE(HasKey("Speed"));
+    EXPECT_FALSE(prefs->HasKey("Speed"));
 }
 
 // The text reads the next step's price; it turns red below it, also when the step just
@@ -148,11 +146,11 @@ TEST_F(UpgradeTest, EachStepCostsTheFirstPricePlusTheRisePerStepTaken) {
                  {60, 30, 10, 60},  {5, 0, 90, 5},      {60, -30, 90, 0},  {60, 1000000000, 2000000000, 2147483647}};
     for (const auto& c : cases) {
         prefs->DeleteKey("Speed");
-        if (c.stored >= 0) Engine::Prefs::SetInt("Speed", c.stored);
+        if (c.stored >= 0) prefs->SetInt("Speed", c.stored);
         UpgradeItem item = Item(20, 10, 100);
         item.costPerUpgrade = c.cost;
         item.costRisePerUpgrade = c.rise;
-        item.Reset();
+        item.Reset(*world);
         EXPECT_EQ(item.NextCost(), c.price) << c.cost << " + " << c.rise << " at " << c.stored;
     }
 }
