@@ -62,7 +62,7 @@ fi
 # LeakSanitizer's exit-time check now and then crashes while Mesa's rasteriser threads wind
 # down ("Tracer caught signal 11" after a passed test). Only the tests that open a GL context
 # meet it: when those are all that failed, they are tried once more; every other test has one go.
-gl_tests='^((gles\.)?(RenderTest|ShadowTest)\.|DeviceControlsTest\.|app_screenshot_|app_gles_screenshot_matches_gl$|app_scenarios$|app_installed$)'
+gl_tests='^((gles\.)?(RenderTest|ShadowTest)\.|DeviceControlsTest\.|app_screenshot_|app_headless_screenshot_|app_gles_screenshot_matches_gl$|app_scenarios$|app_installed$)'
 export TMPDIR="$SKIRMORA_TEST_TMP/sanitize" TEST_TMPDIR="$SKIRMORA_TEST_TMP/sanitize"
 if ! ctest --test-dir build-sanitize --output-on-failure -j"$jobs"; then
     failed="$(cut -d: -f2- build-sanitize/Testing/Temporary/LastTestsFailed.log)"

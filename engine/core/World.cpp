@@ -195,7 +195,7 @@ void World::Release(SceneObject& copy) {
     copy._scene = nullptr;
     KeepAlive(copy);
     PoolOf(*copy._pooledFrom).idle.push_back(&copy);
-    ForSubtree(copy, [this](SceneObject& x) {
+    ForSubtree(copy, [](SceneObject& x) {
         for (auto& c : x._components)
             if (!c->_destroyed) c->_idle = true;
     });

@@ -213,8 +213,10 @@ void FlatStatics::RayCandidates(const RaySearch& search, uint32_t mask, std::vec
 
 bool FlatStatics::Meets(int box, const btVector3& lo, const btVector3& hi) const {
     const auto i = static_cast<size_t>(box);
-    return (_loX[i] <= hi.x()) & (_hiX[i] >= lo.x()) & (_loY[i] <= hi.y()) & (_hiY[i] >= lo.y()) & (_loZ[i] <= hi.z()) &
-           (_hiZ[i] >= lo.z());
+    // Branchless: each compare as 0 or 1, joined with '&'.
+    const int meets = int(_loX[i] <= hi.x()) & int(_hiX[i] >= lo.x()) & int(_loY[i] <= hi.y()) &
+                      int(_hiY[i] >= lo.y()) & int(_loZ[i] <= hi.z()) & int(_hiZ[i] >= lo.z());
+    return meets != 0;
 }
 
 void FlatStatics::Near(const btVector3& lo, const btVector3& hi, uint32_t mask, NearList& near) const {
@@ -281,8 +283,10 @@ void FlatBounds::RayCandidates(const RaySearch& search, uint32_t mask, std::vect
 
 bool FlatBounds::Meets(int entry, const btVector3& lo, const btVector3& hi) const {
     const auto i = static_cast<size_t>(entry);
-    return (_loX[i] <= hi.x()) & (_hiX[i] >= lo.x()) & (_loY[i] <= hi.y()) & (_hiY[i] >= lo.y()) & (_loZ[i] <= hi.z()) &
-           (_hiZ[i] >= lo.z());
+    // Branchless: each compare as 0 or 1, joined with '&'.
+    const int meets = int(_loX[i] <= hi.x()) & int(_hiX[i] >= lo.x()) & int(_loY[i] <= hi.y()) &
+                      int(_hiY[i] >= lo.y()) & int(_loZ[i] <= hi.z()) & int(_hiZ[i] >= lo.z());
+    return meets != 0;
 }
 
 void FlatBounds::Near(const btVector3& lo, const btVector3& hi, uint32_t mask, NearList& near) const {
