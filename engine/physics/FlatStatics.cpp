@@ -137,9 +137,10 @@ bool FlatStatics::Takes(const Collider& c) {
 
 void FlatStatics::Resize(size_t count) {
     ++_version;
+    _count = count;
     _padded = (count + kLanes - 1) / kLanes * kLanes;
     for (std::vector<float>* a : {&_px, &_py, &_pz, &_m00, &_m01, &_m02, &_m10, &_m11, &_m12, &_m20, &_m21, &_m22,
-                                  &_hx, &_hy, &_hz, &_distance})
+                                  &_hx, &_hy, &_hz, &_scratch})
         a->resize(_padded, 0.0f);
     // Padding: on no layer, empty bounds, a unit box far away.
     _group.resize(_padded, 0u);
@@ -199,38 +200,13 @@ void FlatStatics::Remove(Collider& c) {
     }
 }
 
-void FlatStatics::RayCandidates(const btVector3& from, const btVector3& inverse, const unsigned int signs[3],
-                                float lambdaMax, const btVector3& extentMin, const btVector3& extentMax, uint32_t mask,
-                                std::vector<int>& out, const NearList* near) const {
-    RayCandidates(RaySearch(from, inverse, signs, lambdaMax, extentMin, extentMax), mask, out, near);
-}
-
-void FlatStatics::RayCandidates(const RaySearch& search, uint32_t mask, std::vector<int>& out,
-                                const NearList* near) const {
-    RayCandidatesIn(_colliders.size(), _loX.data(), _loY.data(), _loZ.data(), _hiX.data(), _hiY.data(),
-                    _hiZ.data(), _group.data(), search, mask, out, near, _version);
-}
-
-bool FlatStatics::Meets(int box, const btVector3& lo, const btVector3& hi) const {
-    const auto i = static_cast<size_t>(box);
-    // Branchless: each compare as 0 or 1, joined with '&'.
-    const int meets = int(_loX[i] <= hi.x()) & int(_hiX[i] >= lo.x()) & int(_loY[i] <= hi.y()) &
-                      int(_hiY[i] >= lo.y()) & int(_loZ[i] <= hi.z()) & int(_hiZ[i] >= lo.z());
-    return meets != 0;
-}
-
-void FlatStatics::Near(const btVector3& lo, const btVector3& hi, uint32_t mask, NearList& near) const {
-    NearIn(_colliders.size(), _loX.data(), _loY.data(), _loZ.data(), _hiX.data(), _hiY.data(), _hiZ.data(),
-           _group.data(), lo, hi, mask, near, _version);
-}
-
 int FlatStatics::Raycast(const btVector3& origin, const btVector3& dir, const std::vector<int>& candidates,
                          float& best) const {
     RayDistances(_padded, origin.x(), origin.y(), origin.z(), dir.x(), dir.y(), dir.z(), AllLayers, _px.data(),
                  _py.data(), _pz.data(), _m00.data(), _m01.data(), _m02.data(), _m10.data(), _m11.data(), _m12.data(),
                  _m20.data(), _m21.data(), _m22.data(), _hx.data(), _hy.data(), _hz.data(), _group.data(),
-                 _distance.data());
-    const float* out = _distance.data();
+                 _scratch.data());
+    const float* out = _scratch.data();
     int found = -1;
     for (const int i : candidates)
         if (out[i] < best) {
@@ -240,22 +216,13 @@ int FlatStatics::Raycast(const btVector3& origin, const btVector3& dir, const st
     return found;
 }
 
-void FlatStatics::Overlapping(const btVector3& lo, const btVector3& hi, uint32_t mask, std::vector<int>& out) const {
-    out.clear();
-    Overlaps(_padded, lo.x(), lo.y(), lo.z(), hi.x(), hi.y(), hi.z(), mask, _loX.data(), _loY.data(), _loZ.data(),
-             _hiX.data(), _hiY.data(), _hiZ.data(), _group.data(), _distance.data());
-    const float* meets = _distance.data();
-    for (size_t i = 0; i < _colliders.size(); ++i)
-        if (meets[i] != 0.0f) out.push_back(static_cast<int>(i));
-}
-
 void FlatBounds::Resize(size_t count) {
     ++_version;
     if (count == _count && _padded > 0) return;  // the padding stays as it is; Set writes the rest
     _count = count;
     _padded = (count + kLanes - 1) / kLanes * kLanes;
     _group.assign(_padded, 0u);
-    _out.assign(_padded, 0.0f);
+    _scratch.assign(_padded, 0.0f);
     // Padding: on no layer, empty bounds.
     for (std::vector<float>* a : {&_loX, &_loY, &_loZ}) a->assign(_padded, BT_LARGE_FLOAT);
     for (std::vector<float>* a : {&_hiX, &_hiY, &_hiZ}) a->assign(_padded, -BT_LARGE_FLOAT);
@@ -269,37 +236,37 @@ void FlatBounds::Set(size_t i, const btVector3& lo, const btVector3& hi, uint32_
     _group[i] = group;
 }
 
-void FlatBounds::RayCandidates(const btVector3& from, const btVector3& inverse, const unsigned int signs[3],
-                               float lambdaMax, const btVector3& extentMin, const btVector3& extentMax, uint32_t mask,
-                               std::vector<int>& out, const NearList* near) const {
+void FlatBoxes::RayCandidates(const btVector3& from, const btVector3& inverse, const unsigned int signs[3],
+                              float lambdaMax, const btVector3& extentMin, const btVector3& extentMax, uint32_t mask,
+                              std::vector<int>& out, const NearList* near) const {
     RayCandidates(RaySearch(from, inverse, signs, lambdaMax, extentMin, extentMax), mask, out, near);
 }
 
-void FlatBounds::RayCandidates(const RaySearch& search, uint32_t mask, std::vector<int>& out,
-                               const NearList* near) const {
-    RayCandidatesIn(_count, _loX.data(), _loY.data(), _loZ.data(), _hiX.data(), _hiY.data(), _hiZ.data(),
-                    _group.data(), search, mask, out, near, _version);
+void FlatBoxes::RayCandidates(const RaySearch& search, uint32_t mask, std::vector<int>& out,
+                              const NearList* near) const {
+    RayCandidatesIn(_count, _loX.data(), _loY.data(), _loZ.data(), _hiX.data(), _hiY.data(), _hiZ.data(), _group.data(),
+                    search, mask, out, near, _version);
 }
 
-bool FlatBounds::Meets(int entry, const btVector3& lo, const btVector3& hi) const {
-    const auto i = static_cast<size_t>(entry);
+bool FlatBoxes::Meets(int box, const btVector3& lo, const btVector3& hi) const {
+    const auto i = static_cast<size_t>(box);
     // Branchless: each compare as 0 or 1, joined with '&'.
     const int meets = int(_loX[i] <= hi.x()) & int(_hiX[i] >= lo.x()) & int(_loY[i] <= hi.y()) &
                       int(_hiY[i] >= lo.y()) & int(_loZ[i] <= hi.z()) & int(_hiZ[i] >= lo.z());
     return meets != 0;
 }
 
-void FlatBounds::Near(const btVector3& lo, const btVector3& hi, uint32_t mask, NearList& near) const {
-    NearIn(_count, _loX.data(), _loY.data(), _loZ.data(), _hiX.data(), _hiY.data(), _hiZ.data(), _group.data(), lo,
-           hi, mask, near, _version);
+void FlatBoxes::Near(const btVector3& lo, const btVector3& hi, uint32_t mask, NearList& near) const {
+    NearIn(_count, _loX.data(), _loY.data(), _loZ.data(), _hiX.data(), _hiY.data(), _hiZ.data(), _group.data(), lo, hi,
+           mask, near, _version);
 }
 
-void FlatBounds::Overlapping(const btVector3& lo, const btVector3& hi, uint32_t mask, std::vector<int>& out) const {
+void FlatBoxes::Overlapping(const btVector3& lo, const btVector3& hi, uint32_t mask, std::vector<int>& out) const {
     out.clear();
     Overlaps(_padded, lo.x(), lo.y(), lo.z(), hi.x(), hi.y(), hi.z(), mask, _loX.data(), _loY.data(), _loZ.data(),
-             _hiX.data(), _hiY.data(), _hiZ.data(), _group.data(), _out.data());
+             _hiX.data(), _hiY.data(), _hiZ.data(), _group.data(), _scratch.data());
     for (size_t i = 0; i < _count; ++i)
-        if (_out[i] != 0.0f) out.push_back(static_cast<int>(i));
+        if (_scratch[i] != 0.0f) out.push_back(static_cast<int>(i));
 }
 
 }  // namespace Engine

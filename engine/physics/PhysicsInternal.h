@@ -83,24 +83,10 @@ struct RaySearch {
     float lo[3], hi[3];
 };
 
-/// The static boxes (walls, floors, crates: an arena has a few dozen) as flat arrays, one
-/// array per coordinate, that rays and the motor's sweeps and overlap tests go through in
-/// one pass the compiler vectorises. They are not in Bullet's broadphase; their Bullet
-/// objects stay for the narrowphase. Rays give what the broadphase walk gave, to the bit: the
-/// same bounds test and the same arithmetic per box (for a box moved since it was added, the
-/// broadphase's bounds were its own padded guess; here they are exact).
-class FlatStatics {
+/// Boxes' bounds on layers as flat arrays, one per coordinate, padded to whole vector lanes
+/// (padding on no layer, empty): the queries the static boxes and the broadphase's bounds share.
+class FlatBoxes {
 public:
-    /// Whether a collider belongs here: a static, non-trigger box.
-    static bool Takes(const Collider& c);
-    /// Appends the collider (its body placed); `Update` after it moves or changes shape.
-    void Add(Collider& c);
-    void Update(const Collider& c);
-    void Remove(Collider& c);
-    size_t Size() const { return _colliders.size(); }
-    Collider* At(size_t i) const { return _colliders[i]; }
-    btCollisionObject* Object(int i) const;
-
     /// The boxes on `mask` whose bounds, grown by a moving shape's extent [extentMin,
     /// extentMax] about the ray's origin, the ray from `from` meets before `lambdaMax`, in
     /// order, into `out`: the broadphase's test of a leaf, with the inverse direction and signs
@@ -114,59 +100,64 @@ public:
     void Near(const btVector3& lo, const btVector3& hi, uint32_t mask, NearList& near) const;
     /// Overlapping's test of one box, without the layer.
     bool Meets(int box, const btVector3& lo, const btVector3& hi) const;
+    /// The boxes on `mask` whose bounds meet [lo, hi] (the broadphase's overlap test), in
+    /// order, into `out`.
+    void Overlapping(const btVector3& lo, const btVector3& hi, uint32_t mask, std::vector<int>& out) const;
     /// Changes with every box added, moved or removed.
     uint64_t Version() const { return _version; }
+
+protected:
+    uint64_t _version = 0;
+    size_t _count = 0, _padded = 0;  // boxes, and the arrays' length: a multiple of the lanes
+    std::vector<uint32_t> _group;
+    std::vector<float> _loX, _loY, _loZ, _hiX, _hiY, _hiZ;
+    mutable std::vector<float> _scratch;  // a pass's result per box, _padded long
+};
+
+/// The static boxes (walls, floors, crates: an arena has a few dozen) as flat arrays, one
+/// array per coordinate, that rays and the motor's sweeps and overlap tests go through in
+/// one pass the compiler vectorises. They are not in Bullet's broadphase; their Bullet
+/// objects stay for the narrowphase. Rays give what the broadphase walk gave, to the bit: the
+/// same bounds test and the same arithmetic per box (for a box moved since it was added, the
+/// broadphase's bounds were its own padded guess; here they are exact).
+class FlatStatics : public FlatBoxes {
+public:
+    /// Whether a collider belongs here: a static, non-trigger box.
+    static bool Takes(const Collider& c);
+    /// Appends the collider (its body placed); `Update` after it moves or changes shape.
+    void Add(Collider& c);
+    void Update(const Collider& c);
+    void Remove(Collider& c);
+    size_t Size() const { return _colliders.size(); }
+    Collider* At(size_t i) const { return _colliders[i]; }
+    btCollisionObject* Object(int i) const;
+
     /// Of `candidates`, the box the unit ray from `origin` enters first, nearer than `best`, or
     /// -1; `best` becomes its distance. One pass over all boxes, with the ray query's own
     /// arithmetic per box (PhysicsWorld.cpp).
     int Raycast(const btVector3& origin, const btVector3& dir, const std::vector<int>& candidates, float& best) const;
-    /// The boxes on `mask` whose bounds meet [lo, hi] (the broadphase's overlap test), in
-    /// order, into `out`.
-    void Overlapping(const btVector3& lo, const btVector3& hi, uint32_t mask, std::vector<int>& out) const;
 
 private:
     void Write(size_t i, const Collider& c);
     void Resize(size_t count);
 
     std::vector<Collider*> _colliders;
-    uint64_t _version = 0;
-    size_t _padded = 0;  // the arrays' length: a multiple of 8, the padding never hit
-    // The shape's origin and basis (row-major), half extents with margin, the layer bit and
-    // its bounds, as Bullet computes them.
+    // The shape's origin and basis (row-major) and half extents with margin, as Bullet
+    // computes them; the layer bit and bounds are the base's.
     std::vector<float> _px, _py, _pz;
     std::vector<float> _m00, _m01, _m02, _m10, _m11, _m12, _m20, _m21, _m22;
     std::vector<float> _hx, _hy, _hz;
-    std::vector<uint32_t> _group;
-    std::vector<float> _loX, _loY, _loZ, _hiX, _hiY, _hiZ;
-    mutable std::vector<float> _distance;
 };
 
 /// The bounds of the colliders in Bullet's broadphase (by their place in the world's array) as
 /// flat arrays, for queries that test them all in one vector pass rather than walk Bullet's
 /// tree: the broadphase's bounds of each (the tree's leaves are padded guesses around them),
 /// kept by the physics world as colliders move, come and go.
-class FlatBounds {
+class FlatBounds : public FlatBoxes {
 public:
     void Resize(size_t count);
     void Set(size_t i, const btVector3& lo, const btVector3& hi, uint32_t group);
-    /// As FlatStatics::RayCandidates, Near and Overlapping, on these bounds.
-    void RayCandidates(const btVector3& from, const btVector3& inverse, const unsigned int signs[3], float lambdaMax,
-                       const btVector3& extentMin, const btVector3& extentMax, uint32_t mask,
-                       std::vector<int>& out, const NearList* near = nullptr) const;
-    void RayCandidates(const RaySearch& search, uint32_t mask, std::vector<int>& out,
-                       const NearList* near = nullptr) const;
-    void Near(const btVector3& lo, const btVector3& hi, uint32_t mask, NearList& near) const;
-    bool Meets(int entry, const btVector3& lo, const btVector3& hi) const;
-    void Overlapping(const btVector3& lo, const btVector3& hi, uint32_t mask, std::vector<int>& out) const;
-    uint64_t Version() const { return _version; }
     size_t Count() const { return _count; }
-
-private:
-    uint64_t _version = 0;
-    size_t _count = 0, _padded = 0;
-    std::vector<uint32_t> _group;
-    std::vector<float> _loX, _loY, _loZ, _hiX, _hiY, _hiZ;
-    mutable std::vector<float> _out;
 };
 
 // Only trigger-versus-kinematic pairs reach the broadphase pair cache: they are the only
