@@ -16,6 +16,27 @@ void Attrib(GLuint index, int components, size_t stride, size_t offset) {
     glEnableVertexAttribArray(index);
     glVertexAttribPointer(index, components, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride), reinterpret_cast<void*>(offset));
 }
+
+// A new vertex array with its vertex buffer, both left bound for the attributes that follow.
+void NewVertexArray(GLuint& vao, GLuint& vbo) {
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glGenBuffers(1, &vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+}
+
+// A mesh's vertex array, its vertices and indices uploaded once; the attributes follow.
+GpuMesh NewMesh(const void* vertices, size_t vertexBytes, const std::vector<uint32_t>& indices) {
+    GpuMesh g;
+    NewVertexArray(g.vao, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexBytes), vertices, GL_STATIC_DRAW);
+    glGenBuffers(1, &g.ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
+    g.count = static_cast<GLsizei>(indices.size());
+    return g;
+}
 }  // namespace
 
 MeshData MakeBox() {
@@ -111,59 +132,30 @@ MeshData MakeCone() {
 }
 
 GpuMesh Upload(const MeshData& data) {
-    GpuMesh g;
-    glGenVertexArrays(1, &g.vao);
-    glBindVertexArray(g.vao);
-    glGenBuffers(1, &g.vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)), data.vertices.data(),
-                 GL_STATIC_DRAW);
-    glGenBuffers(1, &g.ibo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)), data.indices.data(),
-                 GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(0));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(sizeof(Vec3)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, color)));
+    GpuMesh g = NewMesh(data.vertices.data(), data.vertices.size() * sizeof(MeshVertex), data.indices);
+    Attrib(0, 3, sizeof(MeshVertex), 0);
+    Attrib(1, 3, sizeof(MeshVertex), sizeof(Vec3));
+    Attrib(2, 4, sizeof(MeshVertex), offsetof(MeshVertex, color));
     glBindVertexArray(0);
-    g.count = static_cast<GLsizei>(data.indices.size());
     return g;
 }
 
 // A model's vertices as they are: position, normal, colour, joints, weights.
 GpuMesh Upload(const Model& model) {
     using V = Model::Vertex;
-    GpuMesh g;
-    glGenVertexArrays(1, &g.vao);
-    glBindVertexArray(g.vao);
-    glGenBuffers(1, &g.vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(model.Vertices().size() * sizeof(V)), model.Vertices().data(),
-                 GL_STATIC_DRAW);
-    glGenBuffers(1, &g.ibo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(model.Indices().size() * sizeof(uint32_t)),
-                 model.Indices().data(), GL_STATIC_DRAW);
-    const std::pair<int, size_t> attributes[] = {{3, offsetof(V, position)}, {3, offsetof(V, normal)}, {4, offsetof(V, color)},
-                                                 {4, offsetof(V, joints)}, {4, offsetof(V, weights)}};
-    for (GLuint i = 0; i < 5; ++i) {
-        glEnableVertexAttribArray(i);
-        glVertexAttribPointer(i, attributes[i].first, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(attributes[i].second));
-    }
+    GpuMesh g = NewMesh(model.Vertices().data(), model.Vertices().size() * sizeof(V), model.Indices());
+    Attrib(0, 3, sizeof(V), offsetof(V, position));
+    Attrib(1, 3, sizeof(V), offsetof(V, normal));
+    Attrib(2, 4, sizeof(V), offsetof(V, color));
+    Attrib(3, 4, sizeof(V), offsetof(V, joints));
+    Attrib(4, 4, sizeof(V), offsetof(V, weights));
     glBindVertexArray(0);
-    g.count = static_cast<GLsizei>(model.Indices().size());
     return g;
 }
 
 Stream MakeColorStream() {
     Stream s;
-    glGenVertexArrays(1, &s.vao);
-    glBindVertexArray(s.vao);
-    glGenBuffers(1, &s.vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
+    NewVertexArray(s.vao, s.vbo);
     Attrib(0, 3, sizeof(ColorVertex), offsetof(ColorVertex, position));
     Attrib(1, 4, sizeof(ColorVertex), offsetof(ColorVertex, color));
     Attrib(2, 2, sizeof(ColorVertex), offsetof(ColorVertex, uv));
@@ -173,10 +165,7 @@ Stream MakeColorStream() {
 
 Stream MakeUIStream() {
     Stream s;
-    glGenVertexArrays(1, &s.vao);
-    glBindVertexArray(s.vao);
-    glGenBuffers(1, &s.vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
+    NewVertexArray(s.vao, s.vbo);
     Attrib(0, 2, sizeof(UIVertex), offsetof(UIVertex, position));
     Attrib(1, 2, sizeof(UIVertex), offsetof(UIVertex, uv));
     Attrib(2, 2, sizeof(UIVertex), offsetof(UIVertex, local));
