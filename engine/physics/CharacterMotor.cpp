@@ -342,7 +342,7 @@ struct CastSweep : btBroadphaseRayCallback {
     const btCapsuleShape* capsule;  // `shape`, when a capsule
 };
 
-// From `start` to `end`, the capsule's transforms at the sweep's ends, `distance` apart.
+// From `start` to `end`, the capsule's upright transforms (UprightAt) at the sweep's ends, `distance` apart.
 bool Sweep(PhysicsWorld::Impl& impl, const Collider& collider, btCollisionObject* self, const btConvexShape* shape,
            const btTransform& start, const btTransform& end, float distance, ICharacterController* controller,
            SweepHit& hit) {
@@ -350,7 +350,13 @@ bool Sweep(PhysicsWorld::Impl& impl, const Collider& collider, btCollisionObject
     SweepCallback cb(start.getOrigin(), end.getOrigin(), dir, self, collider.collisionMask, controller);
     CastSweep cast(shape, start, end, dir, cb);
     btVector3 aabbMin, aabbMax;
-    LinearSweptAabb(*shape, start, end.getOrigin() - start.getOrigin(), aabbMin, aabbMax);
+    // The ends are upright transforms (UprightAt), of the identity basis.
+    if (cast.capsule) {
+        UprightCapsuleAabb(*cast.capsule, start.getOrigin(), aabbMin, aabbMax);
+        AddLinearMotion(end.getOrigin() - start.getOrigin(), aabbMin, aabbMax);
+    } else {
+        LinearSweptAabb(*shape, start, end.getOrigin() - start.getOrigin(), aabbMin, aabbMax);
+    }
     // The static boxes the broadphase would offer (its test of a leaf against the ray with the
     // swept bounds about it), then the broadphase's colliders.
     // The search is the same for both (the cast's ray does not change).
@@ -362,7 +368,12 @@ bool Sweep(PhysicsWorld::Impl& impl, const Collider& collider, btCollisionObject
         btCollisionObject* other = impl.statics.Object(box);
         if (Blocks(other, self, collider.collisionMask, controller)) cast.Consider(other);
     }
-    impl.RayTest(search, end.getOrigin(), cast, collider.collisionMask, &impl.motorBounds);
+    // No broadphase collider near the move (a character alone in its part of the arena): the
+    // walk would find none.
+    const NearList& nearBounds = impl.motorBounds;
+    if (!(impl.flatQueries && nearBounds.items.empty() &&
+          search.Within(nearBounds, impl.bounds.Version(), collider.collisionMask)))
+        impl.RayTest(search, end.getOrigin(), cast, collider.collisionMask, &nearBounds);
     if (!cb.hasHit()) return false;
     hit.distance = cb.m_closestHitFraction * distance;
     hit.normal = Normalize(FromBt(cb.m_hitNormalWorld));
