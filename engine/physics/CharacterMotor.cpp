@@ -362,18 +362,28 @@ bool Sweep(PhysicsWorld::Impl& impl, const Collider& collider, btCollisionObject
     // The search is the same for both (the cast's ray does not change).
     const RaySearch search(start.getOrigin(), cast.m_rayDirectionInverse, cast.m_signs, cast.m_lambda_max,
                            aabbMin - start.getOrigin(), aabbMax - start.getOrigin());
-    impl.statics.RayCandidates(search, collider.collisionMask, impl.flatCandidates, &impl.motorStatics);
-    for (const int box : impl.flatCandidates) {
-        if (cb.m_closestHitFraction == 0.0f) break;
+    const auto consider = [&](int box) {
+        if (cb.m_closestHitFraction == 0.0f) return;  // the rest are passed over
         btCollisionObject* other = impl.statics.Object(box);
         if (Blocks(other, self, collider.collisionMask, controller)) cast.Consider(other);
+    };
+    const NearList& nearStatics = impl.motorStatics;
+    if (search.Within(nearStatics, impl.statics.Version(), collider.collisionMask)) {
+        impl.statics.VisitRayCandidates(search, collider.collisionMask, nearStatics.items.data(),
+                                        nearStatics.items.size(), consider);
+    } else {
+        impl.statics.RayCandidates(search, collider.collisionMask, impl.flatCandidates);
+        for (const int box : impl.flatCandidates) consider(box);
     }
-    // No broadphase collider near the move (a character alone in its part of the arena): the
-    // walk would find none.
+    // The broadphase's colliders near the move (often none), as RayTest walks them.
     const NearList& nearBounds = impl.motorBounds;
-    if (!(impl.flatQueries && nearBounds.items.empty() &&
-          search.Within(nearBounds, impl.bounds.Version(), collider.collisionMask)))
+    if (impl.flatQueries && search.Within(nearBounds, impl.bounds.Version(), collider.collisionMask)) {
+        const btCollisionObjectArray& objects = impl.world.getCollisionObjectArray();
+        impl.bounds.VisitRayCandidates(search, collider.collisionMask, nearBounds.items.data(), nearBounds.items.size(),
+                                       [&](int i) { cast.process(objects[i]->getBroadphaseHandle()); });
+    } else {
         impl.RayTest(search, end.getOrigin(), cast, collider.collisionMask, &nearBounds);
+    }
     if (!cb.hasHit()) return false;
     hit.distance = cb.m_closestHitFraction * distance;
     hit.normal = Normalize(FromBt(cb.m_hitNormalWorld));
