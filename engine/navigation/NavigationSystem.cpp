@@ -19,8 +19,6 @@ namespace {
 
 constexpr float kMaxAgentRadius = 2.0f;
 constexpr int kMaxQueryNodes = 2048;
-constexpr int kMaxStraightPath = 64;
-constexpr int kMaxPathPolys = 256;
 // A path this short counts as walked to its end.
 constexpr float kArrived = 0.05f;
 // The collision range of an agent alone in its crowd. The range picks the other agents it
@@ -196,23 +194,55 @@ NavMeshPathStatus NavigationSystem::FindPath(Vec3 from, Vec3 to, std::vector<Vec
     corners.clear();
     const NavMesh* m = _impl->Active();
     if (!m || !Finite(from) || !Finite(to)) return NavMeshPathStatus::Invalid;
+    return m->KeptPath(from, to, corners);
+}
+
+NavMeshPathStatus NavMesh::KeptPath(Vec3 from, Vec3 to, std::vector<Vec3>& corners) const {
+    const uint32_t a[3] = {std::bit_cast<uint32_t>(from.x), std::bit_cast<uint32_t>(from.y),
+                           std::bit_cast<uint32_t>(from.z)};
+    const uint32_t b[3] = {std::bit_cast<uint32_t>(to.x), std::bit_cast<uint32_t>(to.y), std::bit_cast<uint32_t>(to.z)};
+    if (corners.capacity() < static_cast<size_t>(kMaxStraightPath)) corners.reserve(kMaxStraightPath);  // once
+    for (int i = 0; i < _pathCount; ++i) {
+        const KeptPathEntry& e = _paths[i];
+        if (std::equal(a, a + 3, e.from) && std::equal(b, b + 3, e.to)) {
+            corners.assign(e.corners, e.corners + e.count);
+            return e.status;
+        }
+    }
+    const NavMeshPathStatus status = Path(from, to, corners, false);
+    KeptPathEntry& e = _paths[_pathNext];
+    _pathNext = (_pathNext + 1) % static_cast<int>(std::size(_paths));
+    _pathCount = std::min(_pathCount + 1, static_cast<int>(std::size(_paths)));
+    std::copy(a, a + 3, e.from);
+    std::copy(b, b + 3, e.to);
+    e.status = status;
+    e.count = static_cast<int>(corners.size());
+    std::copy(corners.begin(), corners.end(), e.corners);
+    return status;
+}
+
+NavMeshPathStatus NavMesh::Path(Vec3 from, Vec3 to, std::vector<Vec3>& corners, bool plain) const {
+    corners.clear();
     dtPolyRef start = 0, end = 0;
     float startPoint[3], endPoint[3];
-    if (dtStatusFailed(m->NearestPlace(&from.x, &start, startPoint)) || !start ||
-        dtStatusFailed(m->NearestPlace(&to.x, &end, endPoint)) || !end)
+    const auto place = [&](const float* point, dtPolyRef* ref, float* nearest) {
+        return plain ? query->findNearestPoly(point, kPlaceExtents, &filter, ref, nearest)
+                     : NearestPlace(point, ref, nearest);
+    };
+    if (dtStatusFailed(place(&from.x, &start, startPoint)) || !start || dtStatusFailed(place(&to.x, &end, endPoint)) ||
+        !end)
         return NavMeshPathStatus::Invalid;
     dtPolyRef polys[kMaxPathPolys];
     int polyCount = 0;
-    const dtStatus status =
-        m->query->findPath(start, end, startPoint, endPoint, &m->filter, polys, &polyCount, kMaxPathPolys);
+    const dtStatus status = query->findPath(start, end, startPoint, endPoint, &filter, polys, &polyCount, kMaxPathPolys);
     if (dtStatusFailed(status) || polyCount == 0) return NavMeshPathStatus::Invalid;
     // A partial path ends in the polygon nearest the goal: walk to its nearest point.
     float goal[3] = {endPoint[0], endPoint[1], endPoint[2]};
     const bool partial = dtStatusDetail(status, DT_PARTIAL_RESULT) || polys[polyCount - 1] != end;
-    if (partial) m->query->closestPointOnPoly(polys[polyCount - 1], endPoint, goal, nullptr);
+    if (partial) query->closestPointOnPoly(polys[polyCount - 1], endPoint, goal, nullptr);
     float points[kMaxStraightPath * 3];
     int count = 0;
-    m->query->findStraightPath(startPoint, goal, polys, polyCount, points, nullptr, nullptr, &count, kMaxStraightPath);
+    query->findStraightPath(startPoint, goal, polys, polyCount, points, nullptr, nullptr, &count, kMaxStraightPath);
     if (corners.capacity() < static_cast<size_t>(kMaxStraightPath)) corners.reserve(kMaxStraightPath);  // once
     for (int i = 0; i < count; ++i) corners.push_back(FromDt(&points[3 * i]));
     return partial ? NavMeshPathStatus::Partial : NavMeshPathStatus::Complete;
@@ -412,6 +442,13 @@ bool SamplePosition(const World& world, Vec3 point, float maxDistance, Vec3* pos
         return false;
     }
     return navigation->SamplePosition(point, maxDistance, position);
+}
+
+NavMeshPathStatus PlainFindPath(const NavigationSystem& navigation, Vec3 from, Vec3 to, std::vector<Vec3>& corners) {
+    corners.clear();
+    const NavMesh* m = navigation.Internal().Active();
+    if (!m || !Finite(from) || !Finite(to)) return NavMeshPathStatus::Invalid;
+    return m->Path(from, to, corners, true);
 }
 }  // namespace Navigation
 

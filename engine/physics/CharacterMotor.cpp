@@ -28,6 +28,10 @@ constexpr int kMaxDepenetrations = 4;
 bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 bool Finite(Quat q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
 
+// node.Rotation(), without working out the world matrix of a root node moved since: its
+// rotation is its own.
+Quat RotationOf(const Node& node) { return node.Parent() ? node.Rotation() : node.LocalRotation(); }
+
 // What the motor collides with: non-trigger colliders on its mask, other than itself,
 // that the controller accepts.
 bool Blocks(const btCollisionObject* object, const btCollisionObject* self, uint32_t mask,
@@ -160,7 +164,7 @@ void CharacterMotor::OnPhysicsStep(float dt) {
 
     if (_controller) {
         _controller->BeforeCharacterUpdate(dt);
-        Quat rotation = node.Rotation();
+        Quat rotation = RotationOf(node);
         _controller->UpdateRotation(rotation, dt);
         if (Finite(rotation) && glm::length(rotation) > 1e-6f) node.SetRotation(glm::normalize(rotation));
         Vec3 velocity = BaseVelocity;
@@ -381,7 +385,7 @@ void CharacterMotor::Slide(Vec3& position, Vec3 displacement) {
 
         HitStabilityReport report{IsStable(hit.normal)};
         if (_controller) {
-            _controller->ProcessHitStabilityReport(hit.collider, hit.normal, hit.point, position, GetNode().Rotation(),
+            _controller->ProcessHitStabilityReport(hit.collider, hit.normal, hit.point, position, RotationOf(GetNode()),
                                                    report);
             _controller->OnMovementHit(hit.collider, hit.normal, hit.point, report);
         }
@@ -419,7 +423,7 @@ void CharacterMotor::ProbeGround(Vec3& position, float /*dt*/) {
                              probe + 2.0f * kSkin, _controller, hit);
     HitStabilityReport report{found && IsStable(hit.normal)};
     if (found && _controller)
-        _controller->ProcessHitStabilityReport(hit.collider, hit.normal, hit.point, position, GetNode().Rotation(), report);
+        _controller->ProcessHitStabilityReport(hit.collider, hit.normal, hit.point, position, RotationOf(GetNode()), report);
     if (!found || !report.isStable) {
         _grounded = false;
         return;

@@ -30,6 +30,14 @@ struct Collider::Body {
     glm::mat4 placedAt{0.0f};                   // the object's transform when last placed
     uint64_t placedVersion = 0;                 // its node's transform version then
     bool placed = false;
+    // What Place made of placedAt's turn and scale, with the centre and scale it used: a
+    // placement that only moves the object (a character walking) reuses them.
+    struct Turn {
+        btMatrix3x3 basis;
+        Vec3 offset{0.0f};  // the shape's origin from the object's
+        Vec3 center{0.0f}, scale{0.0f};
+        bool known = false;
+    } turn;
     Vec3 builtScale{1.0f};
     int layer = 0;
     uint32_t mask = AllLayers;

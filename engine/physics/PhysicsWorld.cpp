@@ -267,6 +267,7 @@ void PhysicsWorld::Impl::Insert(Collider& c, bool replace) {
     const bool sameShape = reused && body->SameShape(c, p.scale);
     if (!reused) body = std::make_unique<Collider::Body>();
     body->placedAt = m;
+    body->turn.known = false;
     body->placedVersion = c.GetNode().TransformVersion();
     body->placed = true;
     body->builtScale = p.scale;
@@ -345,14 +346,31 @@ void PhysicsWorld::Impl::Place(Collider& c, bool force) {
     b.placedVersion = node.TransformVersion();
     b.placed = true;
     if (!force && std::memcmp(&m, &b.placedAt, sizeof m) == 0) return;
-    b.placedAt = m;
-    const Placement p = Decompose(m);
-    if (glm::any(glm::greaterThan(glm::abs(p.scale - b.builtScale), Vec3(1e-5f)))) {
-        b.builtScale = p.scale;
-        b.shape = MakeShape(c, p.scale);
-        b.object->setCollisionShape(b.shape.get());
+    // Moved only (the turn and scale as last placed, the same centre and built scale): the
+    // turn's basis and offset are what Decompose and ShapeTransform made of them then, and the
+    // position is the matrix's last column, as Decompose reads it.
+    Collider::Body::Turn& turn = b.turn;
+    if (turn.known && std::memcmp(&m[0], &b.placedAt[0], 3 * sizeof m[0]) == 0 &&
+        std::memcmp(&turn.center, &c.center, sizeof turn.center) == 0 &&
+        std::memcmp(&turn.scale, &b.builtScale, sizeof turn.scale) == 0) {
+        b.placedAt = m;
+        b.object->setWorldTransform(btTransform(turn.basis, ToBt(Vec3(m[3]) + turn.offset)));
+    } else {
+        b.placedAt = m;
+        const Placement p = Decompose(m);
+        if (glm::any(glm::greaterThan(glm::abs(p.scale - b.builtScale), Vec3(1e-5f)))) {
+            b.builtScale = p.scale;
+            b.shape = MakeShape(c, p.scale);
+            b.object->setCollisionShape(b.shape.get());
+        }
+        const btTransform at = ShapeTransform(c, p.position, p.rotation);
+        b.object->setWorldTransform(at);
+        turn.basis = at.getBasis();
+        turn.offset = p.rotation * (c.center * b.builtScale);
+        turn.center = c.center;
+        turn.scale = b.builtScale;
+        turn.known = true;
     }
-    b.object->setWorldTransform(ShapeTransform(c, p.position, p.rotation));
     if (b.flat >= 0) statics.Update(c);
     else UpdateAabb(*b.object);
 }
