@@ -200,8 +200,8 @@ struct PhysicsWorld::Impl {
         return QuatIdentity * (c.center * scale);
     }
     static btTransform UprightTransform(Vec3 offset, Vec3 position) {
-        static const btMatrix3x3 basis(ToBt(QuatIdentity));
-        return btTransform(basis, ToBt(position + offset));
+        // The basis of ToBt(QuatIdentity): the identity, its zeros all +0.
+        return btTransform(btMatrix3x3(1, 0, 0, 0, 1, 0, 0, 0, 1), ToBt(position + offset));
     }
     const btConvexShape* ConvexShape(const Collider& c) const {
         return static_cast<const btConvexShape*>(c._body->shape.get());
@@ -311,6 +311,29 @@ CapsuleCast CastUprightCapsule(const btCapsuleShape& capsule, const btTransform&
 CapsuleCast CastUprightCapsules(const btCapsuleShape& moving, const btTransform& from, const btTransform& to,
                                 const btCapsuleShape& other, const btTransform& at, float& t, btVector3& normal,
                                 btVector3& point);
+
+/// CastUprightCapsules' first tests, which need no cast: Unsure as it is, Miss when seen from
+/// above the move passes wider than both radii (with room for rounding: most neighbours in a
+/// crowd), Hit when the cast is to be worked out.
+[[gnu::always_inline]] inline CapsuleCast UprightCapsulesMeet(const btCapsuleShape& moving, const btTransform& from, const btTransform& to,
+                                       const btCapsuleShape& other, const btTransform& at) {
+    constexpr float kCastTolerance = 0.001f;  // CapsuleCast.cpp's
+    const auto upright = [](const btCapsuleShape& c, const btTransform& x) {
+        return c.getUpAxis() == 1 && std::abs(x.getBasis()[1][1]) >= 1.0f - 1e-6f;
+    };
+    if (!upright(moving, from) || !upright(other, at)) return CapsuleCast::Unsure;
+    const float reach = moving.getHalfHeight() + other.getHalfHeight();
+    const float radius = moving.getRadius() + other.getRadius() + kCastTolerance;
+    const btVector3 o = from.getOrigin() - at.getOrigin();
+    const btVector3 d = to.getOrigin() - from.getOrigin();
+    if ((o - btVector3(0, std::clamp(o.y(), -reach, reach), 0)).length2() <= radius * radius * 1.0001f)
+        return CapsuleCast::Unsure;
+    const float dd = d.x() * d.x() + d.z() * d.z();
+    const float along = dd > 0.0f ? std::clamp(-(o.x() * d.x() + o.z() * d.z()) / dd, 0.0f, 1.0f) : 0.0f;
+    const float px = o.x() + d.x() * along, pz = o.z() + d.z() * along;
+    if (px * px + pz * pz > radius * radius * 1.001f + 1e-6f) return CapsuleCast::Miss;
+    return CapsuleCast::Hit;
+}
 
 /// Whether Bullet's contact test of an upright capsule at `at` and `other` could find them
 /// interpenetrating. False only when, in closed form, an upright box's or capsule's surface is

@@ -511,7 +511,13 @@ void PhysicsWorld::Remove(Collider& c, bool notify) {
 size_t PhysicsWorld::ColliderCount() const { return _impl->colliders.size(); }
 
 void PhysicsWorld::SyncTransforms() {
-    for (Collider* c : _impl->colliders) _impl->Place(*c, false);
+    // Place's own first test, here: most colliders have not moved since placed.
+    for (Collider* c : _impl->colliders) {
+        const Collider::Body& b = *c->_body;
+        if (b.placed && b.layer == c->Object().Layer() && c->Object().GetNode().TransformVersion() == b.placedVersion)
+            continue;
+        _impl->Place(*c, false);
+    }
 }
 
 void PhysicsWorld::PhysicsStep(float /*dt*/) {
