@@ -1,7 +1,8 @@
 #include "engine/core/Assets.h"
 
-#include <map>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace Engine {
 
@@ -10,9 +11,29 @@ std::string& RootFolder() {
     static std::string root = "assets";
     return root;
 }
-std::map<std::pair<std::type_index, std::string>, std::unique_ptr<Asset>>& Cache() {
-    static std::map<std::pair<std::type_index, std::string>, std::unique_ptr<Asset>> cache;
+// By name, then by type: a lookup hashes the name once and compares types only among the
+// few assets of that name.
+struct Entry {
+    std::type_index type;
+    std::unique_ptr<Asset> asset;
+};
+std::unordered_map<std::string, std::vector<Entry>>& Cache() {
+    static std::unordered_map<std::string, std::vector<Entry>> cache;
     return cache;
+}
+Entry* Cached(std::type_index type, const std::string& name) {
+    auto& cache = Cache();
+    const auto it = cache.find(name);
+    if (it == cache.end()) return nullptr;
+    for (Entry& e : it->second)
+        if (e.type == type) return &e;
+    return nullptr;
+}
+Asset* Keep(std::type_index type, const std::string& name, std::unique_ptr<Asset> asset) {
+    Asset* raw = asset.get();
+    if (Entry* e = Cached(type, name)) e->asset = std::move(asset);
+    else Cache()[name].push_back(Entry{type, std::move(asset)});
+    return raw;
 }
 }  // namespace
 
@@ -29,9 +50,7 @@ std::unordered_map<std::type_index, Assets::Loader>& Assets::Loaders() {
 }
 
 Asset* Assets::LoadAny(std::type_index type, const std::string& name, std::string& error) {
-    auto key = std::make_pair(type, name);
-    auto& cache = Cache();
-    if (auto it = cache.find(key); it != cache.end()) return it->second.get();
+    if (const Entry* e = Cached(type, name)) return e->asset.get();
     // Asset names come from our own data; still, never let one climb out of the folder.
     if (name.empty() || name.find("..") != std::string::npos || name.front() == '/') {
         error = "bad asset name '" + name + "'";
@@ -48,16 +67,12 @@ Asset* Assets::LoadAny(std::type_index type, const std::string& name, std::strin
         return nullptr;
     }
     asset->_name = name;
-    Asset* raw = asset.get();
-    cache[key] = std::move(asset);
-    return raw;
+    return Keep(type, name, std::move(asset));
 }
 
 Asset* Assets::AddAny(std::type_index type, const std::string& name, std::unique_ptr<Asset> asset) {
     asset->_name = name;
-    Asset* raw = asset.get();
-    Cache()[std::make_pair(type, name)] = std::move(asset);
-    return raw;
+    return Keep(type, name, std::move(asset));
 }
 
 void Assets::Clear() { Cache().clear(); }

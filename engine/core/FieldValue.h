@@ -82,7 +82,8 @@ public:
     void ResolveAll();
 
     /// A component made by this load, with where it was given ("Arena1.json:5: Player.json:9:
-    /// Player"), so that its required references can be checked once all are resolved.
+    /// Player"), so that its required references can be checked once all are resolved. Only
+    /// a type with required references (its own or its bases') is given a `where`.
     struct Made {
         Component* component;
         const TypeInfo* info;

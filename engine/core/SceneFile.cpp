@@ -451,6 +451,12 @@ void ReadComponentFields(Component& component, const TypeInfo& info, const Field
     }
 }
 
+bool HasRequiredReferences(const TypeInfo& info) {
+    for (const TypeInfo* t = &info; t; t = t->base)
+        if (!t->requiredReferences.empty()) return true;
+    return false;
+}
+
 void ReadComponents(SceneObject& o, const FieldValue& list, LoadContext& ctx) {
     if (!list.IsArray()) ctx.Fail(list, "\"components\" must be an array, found " + list.Kind());
     for (size_t i = 0; i < list.Size(); ++i) {
@@ -462,7 +468,12 @@ void ReadComponents(SceneObject& o, const FieldValue& list, LoadContext& ctx) {
         if (!info || !info->isComponent) ctx.Fail(c.Get("type"), "unknown component type '" + typeName + "'");
         if (!info->create) ctx.Fail(c.Get("type"), "component type '" + typeName + "' is abstract");
         Component& component = *info->create(o);
-        ctx.made.push_back({&component, info, ctx.document.File() + ":" + std::to_string(c.Line()) + ": " + ctx.currentPath});
+        // Where it was given is read only when a required reference is missing: named only
+        // for the types that have one.
+        std::string where;
+        if (HasRequiredReferences(*info))
+            where = ctx.document.File() + ":" + std::to_string(c.Line()) + ": " + ctx.currentPath;
+        ctx.made.push_back({&component, info, std::move(where)});
         ReadComponentFields(component, *info, c, ctx, true);
     }
 }
@@ -539,7 +550,8 @@ SceneObject& BuildObject(World& world, const FieldValue& v, Scene* scene, Node* 
         object = &t->Build(world, scene, parent, &made);
         // The copy's components are named where this file places the copy, then in the template.
         const std::string here = ctx.document.File() + ":" + std::to_string(v.Get("template").Line()) + ": ";
-        for (LoadContext::Made& m : made) ctx.made.push_back({m.component, m.info, here + m.where});
+        for (LoadContext::Made& m : made)
+            ctx.made.push_back({m.component, m.info, m.where.empty() ? std::string() : here + m.where});
         if (!name.empty()) object->SetName(name);
     } else {
         object = &SceneBuilding::NewObject(world, name, scene, parent);

@@ -128,7 +128,12 @@ private:
     mutable std::unordered_map<std::type_index, std::vector<std::pair<std::string, const MethodInfo*>>>
         _methodsByType;
     std::vector<std::unique_ptr<TypeInfo>> _types;
-    std::unordered_map<std::string, TypeInfo*> _byName;
+    // Found by a name's view, without making a string of it.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    std::unordered_map<std::string, TypeInfo*, NameHash, std::equal_to<>> _byName;
     std::unordered_map<std::type_index, TypeInfo*> _byType;
     std::unordered_map<std::type_index, EnumInfo> _enums;
 };

@@ -37,7 +37,7 @@ TypeInfo& TypeRegistry::Define(std::string name, std::type_index type) {
 }
 
 const TypeInfo* TypeRegistry::Find(std::string_view name) const {
-    auto it = _byName.find(std::string(name));
+    auto it = _byName.find(name);
     return it == _byName.end() ? nullptr : it->second;
 }
 

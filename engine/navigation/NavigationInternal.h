@@ -21,6 +21,9 @@ inline constexpr int kMaxAgents = 32;
 inline constexpr int kMaxCorridorPolys = 256;
 /// How far from a point a mesh point is looked for when placing agents and destinations.
 inline constexpr float kPlaceExtents[3] = {2.0f, 4.0f, 2.0f};
+/// The most corners a path query returns, and the most polygons its search keeps.
+inline constexpr int kMaxStraightPath = 64;
+inline constexpr int kMaxPathPolys = 256;
 
 /// Runs the Recast bake: Detour tile data in `*data` (dtFree it) or false with `error`.
 bool BakeNavMesh(const NavMeshBakeSettings& settings, const NavMeshGeometry& geometry, unsigned char** data,
@@ -61,8 +64,27 @@ struct NavMesh {
     /// asked again the next frame (a chased fighter, a path's ends), is not looked up again.
     dtStatus NearestPlace(const float* point, dtPolyRef* ref, float* nearest) const;
 
+    /// A path between the mesh points nearest `from` and `to` (NavigationSystem::FindPath).
+    /// `plain` asks Detour alone, with none of the shortcuts: the answer the others must equal.
+    NavMeshPathStatus Path(Vec3 from, Vec3 to, std::vector<Vec3>& corners, bool plain) const;
+    /// The last few paths, by the exact ends asked (bits): two fighters standing, or a
+    /// pickup asked for again from the same place, are not searched again.
+    NavMeshPathStatus KeptPath(Vec3 from, Vec3 to, std::vector<Vec3>& corners) const;
+
+    /// findNearestPoly's answer for a search box that reaches `halfHeight` above and below
+    /// `point`, where it is sure without a search: the one polygon the point stands on, found
+    /// by walking over from polygons found before. False when it is not sure (near an edge,
+    /// off the mesh, too high, over polygons that overlap), and the search must be made.
+    bool StandingOn(const float* point, float halfHeight, dtPolyRef* ref, float* nearest) const;
+
 private:
     dtStatus LookUpPlace(const float* point, dtPolyRef* ref, float* nearest) const;
+    /// Whether polygon `index` overlaps no other one seen from above (worked out once).
+    bool AloneInPlan(int index) const;
+    mutable std::vector<signed char> _aloneInPlan;
+    mutable std::vector<float> _planBounds;  // per polygon: min x, min z, max x, max z
+    mutable dtPolyRef _lastStoodOn = 0;
+    mutable float _lastStoodAt[3]{};
     struct Place {
         uint32_t point[3];
         dtStatus status;
@@ -71,6 +93,15 @@ private:
     };
     mutable Place _places[4]{};
     mutable int _placeCount = 0, _placeNext = 0;
+    struct KeptPathEntry {
+        uint32_t from[3];
+        uint32_t to[3];
+        NavMeshPathStatus status;
+        int count;
+        Vec3 corners[kMaxStraightPath];
+    };
+    mutable KeptPathEntry _paths[2]{};
+    mutable int _pathCount = 0, _pathNext = 0;
 };
 
 struct NavigationSystem::Impl {
@@ -83,6 +114,8 @@ struct NavigationSystem::Impl {
     dtCrowdAgentParams Params(const NavigationAgent& agent, bool stopped, bool alone) const;
     void Request(NavigationAgent& agent);
     void UpdatePath(NavigationAgent& agent);
+    /// NavigationSystem::SamplePosition; `plain` asks Detour alone, without the shortcuts.
+    bool Sample(Vec3 point, float maxDistance, Vec3* position, bool plain) const;
 
     std::vector<std::unique_ptr<NavMesh>> meshes;
     std::vector<NavigationAgent*> agents;  // registration order

@@ -53,77 +53,108 @@ bool RayCapsule(const btVector3& o, const btVector3& d, const btVector3& a, cons
 
 }  // namespace
 
+namespace {
+
+// Three floats, and the products btMatrix3x3 makes of them, written out (x, y, z in turn, a
+// dot product summed from x on): what btVector3 computes, without its fourth lane and loops.
+struct Floats3 {
+    float x, y, z;
+};
+[[gnu::always_inline]] inline Floats3 Minus(const btVector3& a, const btVector3& b) {
+    return {a.x() - b.x(), a.y() - b.y(), a.z() - b.z()};
+}
+[[gnu::always_inline]] inline float Dot(float a, float b, float c, const Floats3& v) {
+    return a * v.x + b * v.y + c * v.z;
+}
+// basis.transpose() * v
+[[gnu::always_inline]] inline Floats3 Untransform(const btMatrix3x3& m, const Floats3& v) {
+    return {Dot(m[0].x(), m[1].x(), m[2].x(), v), Dot(m[0].y(), m[1].y(), m[2].y(), v),
+            Dot(m[0].z(), m[1].z(), m[2].z(), v)};
+}
+// basis * v
+[[gnu::always_inline]] inline Floats3 Transform(const btMatrix3x3& m, const Floats3& v) {
+    return {Dot(m[0].x(), m[0].y(), m[0].z(), v), Dot(m[1].x(), m[1].y(), m[1].z(), v),
+            Dot(m[2].x(), m[2].y(), m[2].z(), v)};
+}
+[[gnu::always_inline]] inline float Gap(float p, float core) { return p - std::clamp(p, -core, core); }
+// One axis of the entry into the grown box; false: missed.
+[[gnu::always_inline]] inline bool Slab(float o, float d, float grown, float& enter, float& leave) {
+    if (std::abs(d) < 1e-12f) return !(std::abs(o) > grown);
+    float near = (-grown - o) / d, far = (grown - o) / d;
+    if (near > far) std::swap(near, far);
+    enter = std::max(enter, near);
+    leave = std::min(leave, far);
+    return !(enter > leave);
+}
+
+}  // namespace
+
 CapsuleCast CastUprightCapsule(const btCapsuleShape& capsule, const btTransform& from, const btTransform& to,
                                const btBoxShape& box, const btTransform& at, float& t, btVector3& normal,
                                btVector3& point) {
     const btMatrix3x3& basis = at.getBasis();
     if (capsule.getUpAxis() != 1 || std::abs(basis[1][1]) < 1.0f - 1e-6f) return CapsuleCast::Unsure;
     const float radius = capsule.getRadius() + box.getMargin() + kCastTolerance;
-    btVector3 core = box.getHalfExtentsWithoutMargin();
-    core[1] += capsule.getHalfHeight();
-    const btVector3 o = basis.transpose() * (from.getOrigin() - at.getOrigin());
-    const btVector3 d = basis.transpose() * (to.getOrigin() - from.getOrigin());
-    const auto distance2 = [&](const btVector3& p) {
-        btVector3 q;
-        for (int i = 0; i < 3; ++i) q[i] = std::clamp(p[i], -core[i], core[i]);
-        return (p - q).length2();
-    };
-    if (distance2(o) <= radius * radius * 1.0001f) return CapsuleCast::Unsure;
+    const btVector3& half = box.getHalfExtentsWithoutMargin();
+    const Floats3 core{half.x(), half.y() + capsule.getHalfHeight(), half.z()};
+    // Into the box's frame.
+    const Floats3 o = Untransform(basis, Minus(from.getOrigin(), at.getOrigin()));
+    const Floats3 d = Untransform(basis, Minus(to.getOrigin(), from.getOrigin()));
+    {
+        const float gx = Gap(o.x, core.x), gy = Gap(o.y, core.y), gz = Gap(o.z, core.z);
+        if (gx * gx + gy * gy + gz * gz <= radius * radius * 1.0001f) return CapsuleCast::Unsure;
+    }
     // First entry into the box grown by the radius, then the rounded edge or corner there.
     float enter = 0.0f, leave = 1.0f;
-    for (int i = 0; i < 3; ++i) {
-        const float e = core[i] + radius;
-        if (std::abs(d[i]) < 1e-12f) {
-            if (std::abs(o[i]) > e) return CapsuleCast::Miss;
-            continue;
-        }
-        float a = (-e - o[i]) / d[i], b = (e - o[i]) / d[i];
-        if (a > b) std::swap(a, b);
-        enter = std::max(enter, a);
-        leave = std::min(leave, b);
-        if (enter > leave) return CapsuleCast::Miss;
-    }
-    const btVector3 p = o + d * enter;
-    int outside = 0;
-    for (int i = 0; i < 3; ++i) outside += std::abs(p[i]) > core[i];
+    if (!Slab(o.x, d.x, core.x + radius, enter, leave) || !Slab(o.y, d.y, core.y + radius, enter, leave) ||
+        !Slab(o.z, d.z, core.z + radius, enter, leave))
+        return CapsuleCast::Miss;
+    const int outside = int(std::abs(o.x + d.x * enter) > core.x) + int(std::abs(o.y + d.y * enter) > core.y) +
+                        int(std::abs(o.z + d.z * enter) > core.z);
     float hit = enter;
     if (outside >= 2) {
         // Against the rounded edges: the nearest entry into a capsule about an edge.
+        const btVector3 ov(o.x, o.y, o.z), dv(d.x, d.y, d.z), cv(core.x, core.y, core.z);
         hit = 2.0f;
         for (int axis = 0; axis < 3; ++axis)
             for (int corner = 0; corner < 4; ++corner) {
                 btVector3 a, b;
                 const int u = (axis + 1) % 3, v = (axis + 2) % 3;
-                a[axis] = -core[axis];
-                b[axis] = core[axis];
-                a[u] = b[u] = (corner & 1) ? core[u] : -core[u];
-                a[v] = b[v] = (corner & 2) ? core[v] : -core[v];
+                a[axis] = -cv[axis];
+                b[axis] = cv[axis];
+                a[u] = b[u] = (corner & 1) ? cv[u] : -cv[u];
+                a[v] = b[v] = (corner & 2) ? cv[v] : -cv[v];
                 float s = 0.0f;
-                if (RayCapsule(o, d, a, b, radius, s)) hit = std::min(hit, s);
+                if (RayCapsule(ov, dv, a, b, radius, s)) hit = std::min(hit, s);
             }
         if (hit > 1.0f) return CapsuleCast::Miss;
     }
-    const btVector3 centre = o + d * hit;
-    btVector3 q;
-    for (int i = 0; i < 3; ++i) q[i] = std::clamp(centre[i], -core[i], core[i]);
-    btVector3 n = centre - q;
-    if (n.length2() < 1e-12f) return CapsuleCast::Unsure;
-    n.normalize();
+    const Floats3 centre{o.x + d.x * hit, o.y + d.y * hit, o.z + d.z * hit};
+    Floats3 q{std::clamp(centre.x, -core.x, core.x), std::clamp(centre.y, -core.y, core.y),
+              std::clamp(centre.z, -core.z, core.z)};
+    Floats3 n{centre.x - q.x, centre.y - q.y, centre.z - q.z};
+    const float length2 = n.x * n.x + n.y * n.y + n.z * n.z;
+    if (length2 < 1e-12f) return CapsuleCast::Unsure;
+    const float inverse = 1.0f / std::sqrt(length2);  // btVector3::normalize
+    n = {n.x * inverse, n.y * inverse, n.z * inverse};
     t = hit;
-    normal = basis * n;
+    const Floats3 world = Transform(basis, n);
+    normal.setValue(world.x, world.y, world.z);
     // On the box's rounded surface, as GJK reports it.
-    q[1] = std::clamp(centre[1], -(core[1] - capsule.getHalfHeight()), core[1] - capsule.getHalfHeight());
-    point = at * (q + n * box.getMargin());
+    const float top = core.y - capsule.getHalfHeight();
+    q.y = std::clamp(centre.y, -top, top);
+    const float margin = box.getMargin();
+    const Floats3 on = Transform(basis, {q.x + n.x * margin, q.y + n.y * margin, q.z + n.z * margin});
+    const btVector3& origin = at.getOrigin();
+    point.setValue(on.x + origin.x(), on.y + origin.y(), on.z + origin.z());
     return CapsuleCast::Hit;
 }
 
 CapsuleCast CastUprightCapsules(const btCapsuleShape& moving, const btTransform& from, const btTransform& to,
                                 const btCapsuleShape& other, const btTransform& at, float& t, btVector3& normal,
                                 btVector3& point) {
-    const auto upright = [](const btCapsuleShape& c, const btTransform& x) {
-        return c.getUpAxis() == 1 && std::abs(x.getBasis()[1][1]) >= 1.0f - 1e-6f;
-    };
-    if (!upright(moving, from) || !upright(other, at)) return CapsuleCast::Unsure;
+    const CapsuleCast first = UprightCapsulesMeet(moving, from, to, other, at);
+    if (first != CapsuleCast::Hit) return first;
     // Two upright cores are parallel: the moving centre against the other's core grown by
     // both half heights, rounded by both radii (a capsule's margin is its radius).
     const float reach = moving.getHalfHeight() + other.getHalfHeight();
@@ -131,13 +162,6 @@ CapsuleCast CastUprightCapsules(const btCapsuleShape& moving, const btTransform&
     const btVector3 o = from.getOrigin() - at.getOrigin();
     const btVector3 d = to.getOrigin() - from.getOrigin();
     const auto nearest = [reach](const btVector3& p) { return btVector3(0, std::clamp(p.y(), -reach, reach), 0); };
-    if ((o - nearest(o)).length2() <= radius * radius * 1.0001f) return CapsuleCast::Unsure;
-    // Seen from above, a move that passes wider than the radius (with room for rounding) meets
-    // neither the side nor the caps: most neighbours in a crowd.
-    const float dd = d.x() * d.x() + d.z() * d.z();
-    const float along = dd > 0.0f ? std::clamp(-(o.x() * d.x() + o.z() * d.z()) / dd, 0.0f, 1.0f) : 0.0f;
-    const float px = o.x() + d.x() * along, pz = o.z() + d.z() * along;
-    if (px * px + pz * pz > radius * radius * 1.001f + 1e-6f) return CapsuleCast::Miss;
     float s = 0.0f;
     if (!RayCapsule(o, d, btVector3(0, -reach, 0), btVector3(0, reach, 0), radius, s)) return CapsuleCast::Miss;
     const btVector3 centre = o + d * s;

@@ -28,6 +28,10 @@ constexpr int kMaxDepenetrations = 4;
 bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 bool Finite(Quat q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
 
+// node.Rotation(), without working out the world matrix of a root node moved since: its
+// rotation is its own.
+Quat RotationOf(const Node& node) { return node.Parent() ? node.Rotation() : node.LocalRotation(); }
+
 // What the motor collides with: non-trigger colliders on its mask, other than itself,
 // that the controller accepts.
 bool Blocks(const btCollisionObject* object, const btCollisionObject* self, uint32_t mask,
@@ -146,6 +150,19 @@ void CharacterMotor::SetPositionAndRotation(Vec3 position, Quat rotation) {
     SetRotation(rotation);
 }
 
+[[gnu::always_inline]] inline btTransform CharacterMotor::UprightAt(const Collider& c, Vec3 position) {
+    // The offset is worked out again only when the capsule's centre or scale changed.
+    const Vec3 scale = c._body->builtScale;
+    if (!_upright.known || std::memcmp(&scale, &_upright.scale, sizeof scale) != 0 ||
+        std::memcmp(&c.center, &_upright.center, sizeof c.center) != 0) {
+        _upright.scale = scale;
+        _upright.center = c.center;
+        _upright.offset = PhysicsWorld::Impl::UprightOffset(c);
+        _upright.known = true;
+    }
+    return PhysicsWorld::Impl::UprightTransform(_upright.offset, position);
+}
+
 void CharacterMotor::PlaceCollider(Vec3 position) {
     // Only the contact tests read it here. Its broadphase bounds stay until the step's own
     // placement: the motor's queries skip the character itself, and a query of anyone else
@@ -160,7 +177,7 @@ void CharacterMotor::OnPhysicsStep(float dt) {
 
     if (_controller) {
         _controller->BeforeCharacterUpdate(dt);
-        Quat rotation = node.Rotation();
+        Quat rotation = RotationOf(node);
         _controller->UpdateRotation(rotation, dt);
         if (Finite(rotation) && glm::length(rotation) > 1e-6f) node.SetRotation(glm::normalize(rotation));
         Vec3 velocity = BaseVelocity;
@@ -246,7 +263,8 @@ struct CastSweep : btBroadphaseRayCallback {
     // `dir`: the move's direction, (to - from).normalized(). The transforms outlive the cast.
     CastSweep(const btConvexShape* s, const btTransform& f, const btTransform& t, const btVector3& dir,
               SweepCallback& r)
-        : shape(s), from(f), to(t), result(r) {
+        : shape(s), from(f), to(t), result(r),
+          capsule(s->getShapeType() == CAPSULE_SHAPE_PROXYTYPE ? static_cast<const btCapsuleShape*>(s) : nullptr) {
         // The three reciprocals in one vector division: the same quotients.
         const float along[3] = {dir[0] == 0.0f ? 1.0f : dir[0], dir[1] == 0.0f ? 1.0f : dir[1],
                                 dir[2] == 0.0f ? 1.0f : dir[2]};
@@ -262,6 +280,13 @@ struct CastSweep : btBroadphaseRayCallback {
     bool process(const btBroadphaseProxy* proxy) override {
         if (result.m_closestHitFraction == 0.0f) return false;
         auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        // A capsule the move clearly passes by (most neighbours in a crowd) is not asked about:
+        // its cast would miss.
+        const btCollisionShape* other = object->getCollisionShape();
+        if (capsule && other->getShapeType() == CAPSULE_SHAPE_PROXYTYPE &&
+            UprightCapsulesMeet(*capsule, from, to, static_cast<const btCapsuleShape&>(*other),
+                                object->getWorldTransform()) == CapsuleCast::Miss)
+            return true;
         if (!result.needsCollision(object->getBroadphaseHandle())) return true;
         Consider(object);
         return true;
@@ -314,9 +339,10 @@ struct CastSweep : btBroadphaseRayCallback {
     const btTransform& from;
     const btTransform& to;
     SweepCallback& result;
+    const btCapsuleShape* capsule;  // `shape`, when a capsule
 };
 
-// From `start` to `end`, the capsule's transforms at the sweep's ends, `distance` apart.
+// From `start` to `end`, the capsule's upright transforms (UprightAt) at the sweep's ends, `distance` apart.
 bool Sweep(PhysicsWorld::Impl& impl, const Collider& collider, btCollisionObject* self, const btConvexShape* shape,
            const btTransform& start, const btTransform& end, float distance, ICharacterController* controller,
            SweepHit& hit) {
@@ -324,19 +350,40 @@ bool Sweep(PhysicsWorld::Impl& impl, const Collider& collider, btCollisionObject
     SweepCallback cb(start.getOrigin(), end.getOrigin(), dir, self, collider.collisionMask, controller);
     CastSweep cast(shape, start, end, dir, cb);
     btVector3 aabbMin, aabbMax;
-    LinearSweptAabb(*shape, start, end.getOrigin() - start.getOrigin(), aabbMin, aabbMax);
+    // The ends are upright transforms (UprightAt), of the identity basis.
+    if (cast.capsule) {
+        UprightCapsuleAabb(*cast.capsule, start.getOrigin(), aabbMin, aabbMax);
+        AddLinearMotion(end.getOrigin() - start.getOrigin(), aabbMin, aabbMax);
+    } else {
+        LinearSweptAabb(*shape, start, end.getOrigin() - start.getOrigin(), aabbMin, aabbMax);
+    }
     // The static boxes the broadphase would offer (its test of a leaf against the ray with the
     // swept bounds about it), then the broadphase's colliders.
     // The search is the same for both (the cast's ray does not change).
     const RaySearch search(start.getOrigin(), cast.m_rayDirectionInverse, cast.m_signs, cast.m_lambda_max,
                            aabbMin - start.getOrigin(), aabbMax - start.getOrigin());
-    impl.statics.RayCandidates(search, collider.collisionMask, impl.flatCandidates, &impl.motorStatics);
-    for (const int box : impl.flatCandidates) {
-        if (cb.m_closestHitFraction == 0.0f) break;
+    const auto consider = [&](int box) {
+        if (cb.m_closestHitFraction == 0.0f) return;  // the rest are passed over
         btCollisionObject* other = impl.statics.Object(box);
         if (Blocks(other, self, collider.collisionMask, controller)) cast.Consider(other);
+    };
+    const NearList& nearStatics = impl.motorStatics;
+    if (search.Within(nearStatics, impl.statics.Version(), collider.collisionMask)) {
+        impl.statics.VisitRayCandidates(search, collider.collisionMask, nearStatics.items.data(),
+                                        nearStatics.items.size(), consider);
+    } else {
+        impl.statics.RayCandidates(search, collider.collisionMask, impl.flatCandidates);
+        for (const int box : impl.flatCandidates) consider(box);
     }
-    impl.RayTest(search, end.getOrigin(), cast, collider.collisionMask, &impl.motorBounds);
+    // The broadphase's colliders near the move (often none), as RayTest walks them.
+    const NearList& nearBounds = impl.motorBounds;
+    if (impl.flatQueries && search.Within(nearBounds, impl.bounds.Version(), collider.collisionMask)) {
+        const btCollisionObjectArray& objects = impl.world.getCollisionObjectArray();
+        impl.bounds.VisitRayCandidates(search, collider.collisionMask, nearBounds.items.data(), nearBounds.items.size(),
+                                       [&](int i) { cast.process(objects[i]->getBroadphaseHandle()); });
+    } else {
+        impl.RayTest(search, end.getOrigin(), cast, collider.collisionMask, &nearBounds);
+    }
     if (!cb.hasHit()) return false;
     hit.distance = cb.m_closestHitFraction * distance;
     hit.normal = Normalize(FromBt(cb.m_hitNormalWorld));
@@ -347,18 +394,6 @@ bool Sweep(PhysicsWorld::Impl& impl, const Collider& collider, btCollisionObject
 
 }  // namespace
 
-btTransform CharacterMotor::UprightAt(const Collider& c, Vec3 position) {
-    // The offset is worked out again only when the capsule's centre or scale changed.
-    const Vec3 scale = c._body->builtScale;
-    if (!_upright.known || std::memcmp(&scale, &_upright.scale, sizeof scale) != 0 ||
-        std::memcmp(&c.center, &_upright.center, sizeof c.center) != 0) {
-        _upright.scale = scale;
-        _upright.center = c.center;
-        _upright.offset = PhysicsWorld::Impl::UprightOffset(c);
-        _upright.known = true;
-    }
-    return PhysicsWorld::Impl::UprightTransform(_upright.offset, position);
-}
 
 void CharacterMotor::Slide(Vec3& position, Vec3 displacement) {
     PhysicsWorld::Impl& impl = _physics->Internal();
@@ -381,7 +416,7 @@ void CharacterMotor::Slide(Vec3& position, Vec3 displacement) {
 
         HitStabilityReport report{IsStable(hit.normal)};
         if (_controller) {
-            _controller->ProcessHitStabilityReport(hit.collider, hit.normal, hit.point, position, GetNode().Rotation(),
+            _controller->ProcessHitStabilityReport(hit.collider, hit.normal, hit.point, position, RotationOf(GetNode()),
                                                    report);
             _controller->OnMovementHit(hit.collider, hit.normal, hit.point, report);
         }
@@ -419,7 +454,7 @@ void CharacterMotor::ProbeGround(Vec3& position, float /*dt*/) {
                              probe + 2.0f * kSkin, _controller, hit);
     HitStabilityReport report{found && IsStable(hit.normal)};
     if (found && _controller)
-        _controller->ProcessHitStabilityReport(hit.collider, hit.normal, hit.point, position, GetNode().Rotation(), report);
+        _controller->ProcessHitStabilityReport(hit.collider, hit.normal, hit.point, position, RotationOf(GetNode()), report);
     if (!found || !report.isStable) {
         _grounded = false;
         return;

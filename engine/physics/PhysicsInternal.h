@@ -30,6 +30,14 @@ struct Collider::Body {
     glm::mat4 placedAt{0.0f};                   // the object's transform when last placed
     uint64_t placedVersion = 0;                 // its node's transform version then
     bool placed = false;
+    // What Place made of placedAt's turn and scale, with the centre and scale it used: a
+    // placement that only moves the object (a character walking) reuses them.
+    struct Turn {
+        btMatrix3x3 basis;
+        Vec3 offset{0.0f};  // the shape's origin from the object's
+        Vec3 center{0.0f}, scale{0.0f};
+        bool known = false;
+    } turn;
     Vec3 builtScale{1.0f};
     int layer = 0;
     uint32_t mask = AllLayers;
@@ -75,12 +83,20 @@ struct NearList {
 struct RaySearch {
     RaySearch(const btVector3& from, const btVector3& inverse, const unsigned int signs[3], float lambdaMax,
               const btVector3& extentMin, const btVector3& extentMax);
+    /// A plain ray's search (zero extents) along the unit direction `dir`, whose inverse and
+    /// signs are its callback's: the same candidates as the constructor's, its box from the
+    /// ray's end point, a product rather than a quotient (the slack covers either rounding).
+    static RaySearch Ray(const btVector3& from, const btVector3& dir, const btVector3& inverse,
+                         const unsigned int signs[3], float lambdaMax);
     /// Whether `near` holds all a search of `mask` could find in entries of `version`.
     bool Within(const NearList& near, uint64_t version, uint32_t mask) const;
     btVector3 from, inverse, extentMin, extentMax;
     unsigned int signs[3];
     float lambdaMax;
     float lo[3], hi[3];
+
+private:
+    RaySearch() = default;
 };
 
 /// Boxes' bounds on layers as flat arrays, one per coordinate, padded to whole vector lanes
@@ -106,7 +122,35 @@ public:
     /// Changes with every box added, moved or removed.
     uint64_t Version() const { return _version; }
 
+    /// `visit(box)` for each box RayCandidates lists, in order: of all boxes, or of the `n`
+    /// boxes at `items` (in order, holding every box that could pass).
+    template <class Visit>
+    void VisitRayCandidates(const RaySearch& search, uint32_t mask, Visit&& visit) const {
+        for (size_t i = 0; i < _count; ++i)
+            if (RayMeets(i, search, mask)) visit(static_cast<int>(i));
+    }
+    template <class Visit>
+    void VisitRayCandidates(const RaySearch& search, uint32_t mask, const int* items, size_t n, Visit&& visit) const {
+        for (size_t k = 0; k < n; ++k)
+            if (RayMeets(static_cast<size_t>(items[k]), search, mask)) visit(items[k]);
+    }
+
 protected:
+    /// The search's test of box i: its bounds meet the search box, it is on `mask`, and
+    /// btRayAabb2 on the bounds btDbvt::rayTestInternal makes of a leaf passes, as the
+    /// broadphase tests it. Scalar, with the sides across the floor first: most boxes fail the
+    /// first test, and a vector pass over all of them and a scan of its answers cost more.
+    [[gnu::always_inline]] bool RayMeets(size_t i, const RaySearch& search, uint32_t mask) const {
+        const float* lo = search.lo;
+        const float* hi = search.hi;
+        if (_loX[i] > hi[0] || _hiX[i] < lo[0] || _loZ[i] > hi[2] || _hiZ[i] < lo[2]) return false;
+        if (_loY[i] > hi[1] || _hiY[i] < lo[1] || (_group[i] & mask) == 0u) return false;
+        const btVector3 bounds[2] = {btVector3(_loX[i], _loY[i], _loZ[i]) - search.extentMax,
+                                     btVector3(_hiX[i], _hiY[i], _hiZ[i]) - search.extentMin};
+        btScalar tmin = 1.0f;
+        return btRayAabb2(search.from, search.inverse, search.signs, bounds, tmin, 0.0f, search.lambdaMax);
+    }
+
     uint64_t _version = 0;
     size_t _count = 0, _padded = 0;  // boxes, and the arrays' length: a multiple of the lanes
     std::vector<uint32_t> _group;
@@ -137,7 +181,33 @@ public:
     /// arithmetic per box (PhysicsWorld.cpp).
     int Raycast(const btVector3& origin, const btVector3& dir, const std::vector<int>& candidates, float& best) const;
 
+    /// The boxes a short ray may meet, through a grid of cells over the floor plane (x, z):
+    /// when the search box lies in one cell's bounds, that cell's boxes (`n` at `items`, in
+    /// order), which hold every box whose bounds meet the search box, and true; else false.
+    bool Cell(const RaySearch& search, const int*& items, size_t& n) const {
+        PrepareGrid();
+        // The cell of the search box's low corner, if its grown bounds hold the whole box.
+        const float fx = (search.lo[0] - _gridX) * _inverseCellX;
+        const float fz = (search.lo[2] - _gridZ) * _inverseCellZ;
+        if (!(fx >= 0.0f && fz >= 0.0f && fx < static_cast<float>(_cellsX) && fz < static_cast<float>(_cellsZ)))
+            return false;
+        const auto x = static_cast<size_t>(fx), z = static_cast<size_t>(fz);
+        if (!(search.lo[0] >= _edgeX[2 * x] && search.hi[0] <= _edgeX[2 * x + 1] && search.lo[2] >= _edgeZ[2 * z] &&
+              search.hi[2] <= _edgeZ[2 * z + 1]))
+            return false;
+        const size_t cell = z * static_cast<size_t>(_cellsX) + x;
+        items = _cellItems.data() + _cellStart[cell];
+        n = _cellStart[cell + 1] - _cellStart[cell];
+        return true;
+    }
+
+    /// Makes the grid again if the boxes changed since (else the first ray after does).
+    void PrepareGrid() const {
+        if (_gridVersion != _version) BuildGrid();
+    }
+
 private:
+    void BuildGrid() const;
     void Write(size_t i, const Collider& c);
     void Resize(size_t count);
 
@@ -147,6 +217,15 @@ private:
     std::vector<float> _px, _py, _pz;
     std::vector<float> _m00, _m01, _m02, _m10, _m11, _m12, _m20, _m21, _m22;
     std::vector<float> _hx, _hy, _hz;
+    // The grid, made again on the first ray after the boxes changed: cells along x and z, the
+    // low corner, reciprocal cell sizes, each cell's grown bounds (low, high) per axis, and
+    // the boxes each cell's bounds meet, in order (cell c's from _cellStart[c] on).
+    mutable uint64_t _gridVersion = ~uint64_t{0};
+    mutable int _cellsX = 0, _cellsZ = 0;
+    mutable float _gridX = 0.0f, _gridZ = 0.0f, _inverseCellX = 1.0f, _inverseCellZ = 1.0f;
+    mutable std::vector<float> _edgeX, _edgeZ;
+    mutable std::vector<uint32_t> _cellStart, _cellFill;
+    mutable std::vector<int> _cellItems;
 };
 
 /// The bounds of the colliders in Bullet's broadphase (by their place in the world's array) as
@@ -192,8 +271,8 @@ struct PhysicsWorld::Impl {
         return QuatIdentity * (c.center * scale);
     }
     static btTransform UprightTransform(Vec3 offset, Vec3 position) {
-        static const btMatrix3x3 basis(ToBt(QuatIdentity));
-        return btTransform(basis, ToBt(position + offset));
+        // The basis of ToBt(QuatIdentity): the identity, its zeros all +0.
+        return btTransform(btMatrix3x3(1, 0, 0, 0, 1, 0, 0, 0, 1), ToBt(position + offset));
     }
     const btConvexShape* ConvexShape(const Collider& c) const {
         return static_cast<const btConvexShape*>(c._body->shape.get());
@@ -304,11 +383,44 @@ CapsuleCast CastUprightCapsules(const btCapsuleShape& moving, const btTransform&
                                 const btCapsuleShape& other, const btTransform& at, float& t, btVector3& normal,
                                 btVector3& point);
 
+/// CastUprightCapsules' first tests, which need no cast: Unsure as it is, Miss when seen from
+/// above the move passes wider than both radii (with room for rounding: most neighbours in a
+/// crowd), Hit when the cast is to be worked out.
+[[gnu::always_inline]] inline CapsuleCast UprightCapsulesMeet(const btCapsuleShape& moving, const btTransform& from, const btTransform& to,
+                                       const btCapsuleShape& other, const btTransform& at) {
+    constexpr float kCastTolerance = 0.001f;  // CapsuleCast.cpp's
+    const auto upright = [](const btCapsuleShape& c, const btTransform& x) {
+        return c.getUpAxis() == 1 && std::abs(x.getBasis()[1][1]) >= 1.0f - 1e-6f;
+    };
+    if (!upright(moving, from) || !upright(other, at)) return CapsuleCast::Unsure;
+    const float reach = moving.getHalfHeight() + other.getHalfHeight();
+    const float radius = moving.getRadius() + other.getRadius() + kCastTolerance;
+    const btVector3 o = from.getOrigin() - at.getOrigin();
+    const btVector3 d = to.getOrigin() - from.getOrigin();
+    if ((o - btVector3(0, std::clamp(o.y(), -reach, reach), 0)).length2() <= radius * radius * 1.0001f)
+        return CapsuleCast::Unsure;
+    const float dd = d.x() * d.x() + d.z() * d.z();
+    const float along = dd > 0.0f ? std::clamp(-(o.x() * d.x() + o.z() * d.z()) / dd, 0.0f, 1.0f) : 0.0f;
+    const float px = o.x() + d.x() * along, pz = o.z() + d.z() * along;
+    if (px * px + pz * pz > radius * radius * 1.001f + 1e-6f) return CapsuleCast::Miss;
+    return CapsuleCast::Hit;
+}
+
 /// Whether Bullet's contact test of an upright capsule at `at` and `other` could find them
 /// interpenetrating. False only when, in closed form, an upright box's or capsule's surface is
 /// clearly apart from the capsule's (by more than any error of GJK's distance): a contact test
 /// that would find nothing is left out. True for every other shape.
 bool MayPenetrate(const btCapsuleShape& capsule, const btTransform& at, const btCollisionObject& other);
+
+/// `capsule.getAabb(at, lo, hi)` for an `at` whose basis is the identity (an upright
+/// transform, see ShapeAabb), from its origin.
+inline void UprightCapsuleAabb(const btCapsuleShape& capsule, const btVector3& origin, btVector3& lo, btVector3& hi) {
+    const float r = capsule.getRadius();
+    btVector3 extent(r, r, r);
+    extent[capsule.getUpAxis()] = r + capsule.getHalfHeight();
+    lo = origin - extent;
+    hi = origin + extent;
+}
 
 /// `shape.getAabb(at, lo, hi)`, to the bit; for a capsule whose basis has only 0 and ±1 in
 /// its rows' places (upright, unturned, as the motor casts it) without the virtual call and
@@ -318,15 +430,21 @@ inline void ShapeAabb(const btCollisionShape& shape, const btTransform& at, btVe
     if (shape.getShapeType() == CAPSULE_SHAPE_PROXYTYPE && std::abs(b[0][0]) == 1.0f && std::abs(b[1][1]) == 1.0f &&
         std::abs(b[2][2]) == 1.0f && b[0][1] == 0.0f && b[0][2] == 0.0f && b[1][0] == 0.0f && b[1][2] == 0.0f &&
         b[2][0] == 0.0f && b[2][1] == 0.0f) {
-        const auto& capsule = static_cast<const btCapsuleShape&>(shape);
-        const float r = capsule.getRadius();
-        btVector3 extent(r, r, r);
-        extent[capsule.getUpAxis()] = r + capsule.getHalfHeight();
-        lo = at.getOrigin() - extent;
-        hi = at.getOrigin() + extent;
+        UprightCapsuleAabb(static_cast<const btCapsuleShape&>(shape), at.getOrigin(), lo, hi);
         return;
     }
     shape.getAabb(at, lo, hi);
+}
+
+/// Grows the bounds [lo, hi] of a shape by its move `motion` without turning, as Bullet's
+/// calculateTemporalAabb does with no spin.
+inline void AddLinearMotion(const btVector3& motion, btVector3& lo, btVector3& hi) {
+    for (int k = 0; k < 3; ++k) {
+        if (motion[k] > 0.0f) hi[k] += motion[k];
+        else lo[k] += motion[k];
+    }
+    // Its angular term is zero: adding it turns a -0 bound into +0, as there.
+    hi += btVector3(0, 0, 0);
 }
 
 /// The bounds of `shape` at `start` moved by `motion` without turning: Bullet's
@@ -335,12 +453,7 @@ inline void ShapeAabb(const btCollisionShape& shape, const btTransform& at, btVe
 inline void LinearSweptAabb(const btCollisionShape& shape, const btTransform& start, const btVector3& motion,
                             btVector3& lo, btVector3& hi) {
     ShapeAabb(shape, start, lo, hi);
-    for (int k = 0; k < 3; ++k) {
-        if (motion[k] > 0.0f) hi[k] += motion[k];
-        else lo[k] += motion[k];
-    }
-    // Its angular term is zero: adding it turns a -0 bound into +0, as there.
-    hi += btVector3(0, 0, 0);
+    AddLinearMotion(motion, lo, hi);
 }
 
 /// Builds the Bullet shape of a collider for an object of world scale `scale`.

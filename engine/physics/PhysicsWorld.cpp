@@ -267,6 +267,7 @@ void PhysicsWorld::Impl::Insert(Collider& c, bool replace) {
     const bool sameShape = reused && body->SameShape(c, p.scale);
     if (!reused) body = std::make_unique<Collider::Body>();
     body->placedAt = m;
+    body->turn.known = false;
     body->placedVersion = c.GetNode().TransformVersion();
     body->placed = true;
     body->builtScale = p.scale;
@@ -318,6 +319,11 @@ void PhysicsWorld::Impl::ReservePairs() {
 void PhysicsWorld::Impl::Enter(Collider& c) {
     if (flatStatics && FlatStatics::Takes(c)) {
         statics.Add(c);
+        // Room for every box, made now: most rays list theirs from the grid, and the first ray
+        // that lists into it may come late in a fight.
+        if (rayCandidates.capacity() < statics.Size()) rayCandidates.reserve(2 * statics.Size());
+        // So for the motor's, which its sweeps fill only when they leave the step's near list.
+        if (flatCandidates.capacity() < statics.Size()) flatCandidates.reserve(2 * statics.Size());
         return;
     }
     world.addCollisionObject(c._body->object.get(), LayerBit(c._body->layer), static_cast<int>(c._body->mask));
@@ -345,14 +351,31 @@ void PhysicsWorld::Impl::Place(Collider& c, bool force) {
     b.placedVersion = node.TransformVersion();
     b.placed = true;
     if (!force && std::memcmp(&m, &b.placedAt, sizeof m) == 0) return;
-    b.placedAt = m;
-    const Placement p = Decompose(m);
-    if (glm::any(glm::greaterThan(glm::abs(p.scale - b.builtScale), Vec3(1e-5f)))) {
-        b.builtScale = p.scale;
-        b.shape = MakeShape(c, p.scale);
-        b.object->setCollisionShape(b.shape.get());
+    // Moved only (the turn and scale as last placed, the same centre and built scale): the
+    // turn's basis and offset are what Decompose and ShapeTransform made of them then, and the
+    // position is the matrix's last column, as Decompose reads it.
+    Collider::Body::Turn& turn = b.turn;
+    if (turn.known && std::memcmp(&m[0], &b.placedAt[0], 3 * sizeof m[0]) == 0 &&
+        std::memcmp(&turn.center, &c.center, sizeof turn.center) == 0 &&
+        std::memcmp(&turn.scale, &b.builtScale, sizeof turn.scale) == 0) {
+        b.placedAt = m;
+        b.object->setWorldTransform(btTransform(turn.basis, ToBt(Vec3(m[3]) + turn.offset)));
+    } else {
+        b.placedAt = m;
+        const Placement p = Decompose(m);
+        if (glm::any(glm::greaterThan(glm::abs(p.scale - b.builtScale), Vec3(1e-5f)))) {
+            b.builtScale = p.scale;
+            b.shape = MakeShape(c, p.scale);
+            b.object->setCollisionShape(b.shape.get());
+        }
+        const btTransform at = ShapeTransform(c, p.position, p.rotation);
+        b.object->setWorldTransform(at);
+        turn.basis = at.getBasis();
+        turn.offset = p.rotation * (c.center * b.builtScale);
+        turn.center = c.center;
+        turn.scale = b.builtScale;
+        turn.known = true;
     }
-    b.object->setWorldTransform(ShapeTransform(c, p.position, p.rotation));
     if (b.flat >= 0) statics.Update(c);
     else UpdateAabb(*b.object);
 }
@@ -407,6 +430,9 @@ void PhysicsWorld::Impl::RefreshBounds() {
     const btCollisionObjectArray& objects = world.getCollisionObjectArray();
     bounds.Resize(static_cast<size_t>(objects.size()));
     for (int i = 0; i < objects.size(); ++i) WriteBounds(*objects[i]);
+    // Room for every collider, made as they come: the motor's sweeps list into it only when
+    // they leave the step's near list, which may be late in a fight.
+    if (boundsCandidates.capacity() < bounds.Count()) boundsCandidates.reserve(2 * bounds.Count());
 }
 
 // [SECTION] PhysicsWorld
@@ -493,7 +519,13 @@ void PhysicsWorld::Remove(Collider& c, bool notify) {
 size_t PhysicsWorld::ColliderCount() const { return _impl->colliders.size(); }
 
 void PhysicsWorld::SyncTransforms() {
-    for (Collider* c : _impl->colliders) _impl->Place(*c, false);
+    // Place's own first test, here: most colliders have not moved since placed.
+    for (Collider* c : _impl->colliders) {
+        const Collider::Body& b = *c->_body;
+        if (b.placed && b.layer == c->Object().Layer() && c->Object().GetNode().TransformVersion() == b.placedVersion)
+            continue;
+        _impl->Place(*c, false);
+    }
 }
 
 void PhysicsWorld::PhysicsStep(float /*dt*/) {
@@ -504,6 +536,7 @@ void PhysicsWorld::PhysicsStep(float /*dt*/) {
 void PhysicsWorld::Step() {
     Impl& impl = *_impl;
     SyncTransforms();
+    impl.statics.PrepareGrid();  // at the step, so that no ray in a frame makes it
     impl.world.computeOverlappingPairs();
     impl.RefreshBounds();
 
@@ -566,26 +599,41 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint3
     const float length = std::min(maxDistance, kMaxQueryDistance);
     QueryRayCallback cb(origin, dir, length, layerMask);
     // The static boxes first, the broadphase then only nearer than the nearest of them. The
-    // boxes whose bounds the ray meets are few for a short ray: each is tested as the
-    // broadphase would; for many, all are tested in one vector pass.
+    // boxes whose bounds the ray meets are few for a short ray (those of its grid cell): each
+    // is tested as the broadphase would; for many, all are tested in one vector pass.
     Impl& impl = *_impl;
     const FlatStatics& statics = impl.statics;
     const btVector3 from = ToBt(origin);
-    const RaySearch search(from, cb.m_rayDirectionInverse, cb.m_signs, cb.m_lambda_max, btVector3(0, 0, 0),
-                           btVector3(0, 0, 0));
-    if (statics.Size() > 0) {
+    const RaySearch search = RaySearch::Ray(from, ToBt(dir), cb.m_rayDirectionInverse, cb.m_signs, cb.m_lambda_max);
+    const auto consider = [&](int box) { cb.Consider(*statics.Object(box), *statics.At(static_cast<size_t>(box))); };
+    const int* cell = nullptr;
+    size_t inCell = 0;
+    if (statics.Size() == 0) {
+    } else if (statics.Cell(search, cell, inCell) && inCell <= kFewBoxes) {
+        // At most kFewBoxes candidates: each tested in order, as below.
+        statics.VisitRayCandidates(search, layerMask, cell, inCell, consider);
+    } else {
         statics.RayCandidates(search, layerMask, impl.rayCandidates);
         if (impl.rayCandidates.size() <= kFewBoxes) {
-            for (const int box : impl.rayCandidates) cb.Consider(*statics.Object(box), *statics.At(static_cast<size_t>(box)));
+            for (const int box : impl.rayCandidates) consider(box);
         } else {
             float nearest = cb.m_lambda_max;
-            if (const int box = statics.Raycast(from, ToBt(dir), impl.rayCandidates, nearest); box >= 0)
-                cb.Consider(*statics.Object(box), *statics.At(static_cast<size_t>(box)));
+            if (const int box = statics.Raycast(from, ToBt(dir), impl.rayCandidates, nearest); box >= 0) consider(box);
         }
     }
     // The nearest static box's hit may have shortened the ray.
-    if (cb.m_lambda_max == search.lambdaMax) impl.RayTest(search, ToBt(origin + dir * length), cb, layerMask);
-    else impl.RayTest(from, ToBt(origin + dir * length), cb, btVector3(0, 0, 0), btVector3(0, 0, 0), layerMask);
+    const auto to = [&] { return ToBt(origin + dir * length); };
+    if (cb.m_lambda_max == search.lambdaMax) {
+        if (!impl.flatQueries) {
+            impl.broadphase.rayTest(from, to(), cb, search.extentMin, search.extentMax);
+        } else {
+            const btCollisionObjectArray& objects = impl.world.getCollisionObjectArray();
+            impl.bounds.VisitRayCandidates(search, layerMask,
+                                           [&](int i) { cb.process(objects[i]->getBroadphaseHandle()); });
+        }
+    } else {
+        impl.RayTest(from, to(), cb, btVector3(0, 0, 0), btVector3(0, 0, 0), layerMask);
+    }
     if (!cb.hit.collider) return false;
     if (hit) *hit = cb.hit;
     return true;

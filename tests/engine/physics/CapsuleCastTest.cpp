@@ -233,3 +233,166 @@ TEST(CapsuleCastTest, LinearSweptBoundsAreBulletsTemporalBounds) {
         ASSERT_TRUE(same(lo, bulletLo) && same(hi, bulletHi)) << "case " << i;
     }
 }
+
+// [SECTION] The closed form as first written
+
+namespace Former {
+
+constexpr float kCastTolerance = 0.001f;
+
+// Entry of the ray o + d s (s in [0, 1]) into the capsule of radius r about segment ab.
+bool RayCapsule(const btVector3& o, const btVector3& d, const btVector3& a, const btVector3& b, float r,
+              float& s) {
+    const btVector3 axis = b - a;
+    const float len2 = axis.length2();
+    const btVector3 m = o - a;
+    const float md = m.dot(axis), nd = d.dot(axis), dd = axis.dot(axis);
+    bool found = false;
+    s = 2.0f;
+    if (len2 > 1e-12f) {
+        // The side: points whose distance from the axis line is r, between the ends.
+        const float nn = d.length2(), mn = m.dot(d);
+        const float qa = dd * nn - nd * nd;
+        const float qb = dd * mn - nd * md;
+        const float qc = dd * (m.length2() - r * r) - md * md;
+        if (qa > 1e-12f) {
+            const float disc = qb * qb - qa * qc;
+            if (disc >= 0.0f) {
+                const float x = (-qb - std::sqrt(disc)) / qa;
+                const float along = md + x * nd;
+                if (x >= 0.0f && x <= 1.0f && along >= 0.0f && along <= dd) {
+                    s = x;
+                    found = true;
+                }
+            }
+        }
+    }
+    for (const btVector3& c : {a, b}) {
+        const btVector3 w = o - c;
+        const float qa = d.length2(), qb = w.dot(d), qc = w.length2() - r * r;
+        const float disc = qb * qb - qa * qc;
+        if (qa <= 1e-12f || disc < 0.0f) continue;
+        const float x = (-qb - std::sqrt(disc)) / qa;
+        if (x >= 0.0f && x <= 1.0f && x < s) {
+            s = x;
+            found = true;
+        }
+    }
+    return found;
+}
+
+
+Engine::CapsuleCast CastUprightCapsule(const btCapsuleShape& capsule, const btTransform& from, const btTransform& to,
+                               const btBoxShape& box, const btTransform& at, float& t, btVector3& normal,
+                               btVector3& point) {
+    const btMatrix3x3& basis = at.getBasis();
+    if (capsule.getUpAxis() != 1 || std::abs(basis[1][1]) < 1.0f - 1e-6f) return Engine::CapsuleCast::Unsure;
+    const float radius = capsule.getRadius() + box.getMargin() + kCastTolerance;
+    btVector3 core = box.getHalfExtentsWithoutMargin();
+    core[1] += capsule.getHalfHeight();
+    const btVector3 o = basis.transpose() * (from.getOrigin() - at.getOrigin());
+    const btVector3 d = basis.transpose() * (to.getOrigin() - from.getOrigin());
+    const auto distance2 = [&](const btVector3& p) {
+        btVector3 q;
+        for (int i = 0; i < 3; ++i) q[i] = std::clamp(p[i], -core[i], core[i]);
+        return (p - q).length2();
+    };
+    if (distance2(o) <= radius * radius * 1.0001f) return Engine::CapsuleCast::Unsure;
+    // First entry into the box grown by the radius, then the rounded edge or corner there.
+    float enter = 0.0f, leave = 1.0f;
+    for (int i = 0; i < 3; ++i) {
+        const float e = core[i] + radius;
+        if (std::abs(d[i]) < 1e-12f) {
+            if (std::abs(o[i]) > e) return Engine::CapsuleCast::Miss;
+            continue;
+        }
+        float a = (-e - o[i]) / d[i], b = (e - o[i]) / d[i];
+        if (a > b) std::swap(a, b);
+        enter = std::max(enter, a);
+        leave = std::min(leave, b);
+        if (enter > leave) return Engine::CapsuleCast::Miss;
+    }
+    const btVector3 p = o + d * enter;
+    int outside = 0;
+    for (int i = 0; i < 3; ++i) outside += std::abs(p[i]) > core[i];
+    float hit = enter;
+    if (outside >= 2) {
+        // Against the rounded edges: the nearest entry into a capsule about an edge.
+        hit = 2.0f;
+        for (int axis = 0; axis < 3; ++axis)
+            for (int corner = 0; corner < 4; ++corner) {
+                btVector3 a, b;
+                const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+                a[axis] = -core[axis];
+                b[axis] = core[axis];
+                a[u] = b[u] = (corner & 1) ? core[u] : -core[u];
+                a[v] = b[v] = (corner & 2) ? core[v] : -core[v];
+                float s = 0.0f;
+                if (RayCapsule(o, d, a, b, radius, s)) hit = std::min(hit, s);
+            }
+        if (hit > 1.0f) return Engine::CapsuleCast::Miss;
+    }
+    const btVector3 centre = o + d * hit;
+    btVector3 q;
+    for (int i = 0; i < 3; ++i) q[i] = std::clamp(centre[i], -core[i], core[i]);
+    btVector3 n = centre - q;
+    if (n.length2() < 1e-12f) return Engine::CapsuleCast::Unsure;
+    n.normalize();
+    t = hit;
+    normal = basis * n;
+    // On the box's rounded surface, as GJK reports it.
+    q[1] = std::clamp(centre[1], -(core[1] - capsule.getHalfHeight()), core[1] - capsule.getHalfHeight());
+    point = at * (q + n * box.getMargin());
+    return Engine::CapsuleCast::Hit;
+}
+
+}  // namespace Former
+
+// The cast against a box in plain floats gives what it gave written with Bullet's vectors, to
+// the bit (answer, fraction, normal, point): floors, walls and crates, axis-aligned, turned a
+// quarter or half way (exact zeros in the basis) or any way about y, starts and moves with
+// signed zeros, faces, edges, corners, starts in contact and tilted boxes.
+TEST(CapsuleCastTest, BoxCastsAreTheFormerOnesToTheBit) {
+    std::mt19937 random(23);
+    std::uniform_real_distribution<float> place(-4.0f, 4.0f), height(-1.5f, 3.5f), step(-0.6f, 0.6f);
+    std::uniform_real_distribution<float> size(0.05f, 3.0f), turn(-3.2f, 3.2f);
+    std::uniform_int_distribution<int> kind(0, 9);
+    const btCapsuleShape capsules[] = {btCapsuleShape(0.4f, 1.0f), btCapsuleShape(0.25f, 1.3f)};
+    const float quarter[] = {0.0f, SIMD_HALF_PI, SIMD_PI, -SIMD_HALF_PI};
+    int answers[3] = {0, 0, 0};
+    const auto same = [](const btVector3& a, const btVector3& b) { return std::memcmp(&a[0], &b[0], 3 * sizeof(float)) == 0; };
+    for (int i = 0; i < 30000; ++i) {
+        const int k = kind(random);
+        btBoxShape box(k == 0 ? btVector3(12, 0.5f, 12) : btVector3(size(random), size(random), size(random)));
+        if (k == 1) box.setMargin(0.0f);
+        btQuaternion spin(btVector3(0, 1, 0), k < 4 ? 0.0f : k < 7 ? quarter[i % 4] : turn(random));
+        if (k == 9 && i % 3 == 0) spin = btQuaternion(btVector3(1, 0, 0.3f).normalized(), 0.2f);
+        const btTransform at(spin, btVector3(k == 0 ? 0.0f : place(random), k == 0 ? -0.5f : height(random), place(random)));
+        btVector3 from(place(random), height(random), place(random));
+        btVector3 move(step(random), step(random), step(random));
+        switch (i % 6) {
+            case 0: move = btVector3(0, -0.34f, 0); break;  // a ground probe
+            case 1: move.setY(-1.0f / 60.0f); break;       // a walk with gravity
+            case 2: from.setX(i % 4 ? -0.0f : 0.0f), move.setZ(-0.0f); break;
+            case 3: from = at.getOrigin() + btVector3(0, 1.2f + box.getHalfExtentsWithoutMargin().y(), 0); break;
+            case 4: move = (at.getOrigin() - from) * (0.5f + std::abs(step(random))); break;  // at the box
+            default: break;
+        }
+        const btCapsuleShape& capsule = capsules[i % 2];
+        const btTransform start(btQuaternion::getIdentity(), from), end(btQuaternion::getIdentity(), from + move);
+        float t = -1.0f, wantT = -1.0f;
+        btVector3 normal(9, 9, 9), point(9, 9, 9), wantNormal(9, 9, 9), wantPoint(9, 9, 9);
+        const CapsuleCast got = Engine::CastUprightCapsule(capsule, start, end, box, at, t, normal, point);
+        const CapsuleCast want = Former::CastUprightCapsule(capsule, start, end, box, at, wantT, wantNormal, wantPoint);
+        ASSERT_EQ(got, want) << "case " << i;
+        ++answers[static_cast<int>(got)];
+        if (got != CapsuleCast::Hit) continue;
+        ASSERT_EQ(std::memcmp(&t, &wantT, sizeof t), 0) << "case " << i;
+        ASSERT_TRUE(same(normal, wantNormal)) << "case " << i;
+        ASSERT_TRUE(same(point, wantPoint)) << "case " << i;
+    }
+    // Every answer is well represented.
+    EXPECT_GT(answers[static_cast<int>(CapsuleCast::Hit)], 4000);
+    EXPECT_GT(answers[static_cast<int>(CapsuleCast::Miss)], 4000);
+    EXPECT_GT(answers[static_cast<int>(CapsuleCast::Unsure)], 500);
+}

@@ -1,11 +1,15 @@
 #include <functional>
 #include <map>
+#include <random>
+#include <stdexcept>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/core/Node.h"
 #include "engine/core/SceneObject.h"
+#include "engine/physics/PhysicsInternal.h"
 #include "tests/support/PhysicsFixture.h"
 
 using namespace Engine;
@@ -511,4 +515,48 @@ TEST_F(PhysicsWorldTest, AColliderBackInTheWorldActsAsANewOneWithItsFieldsWould)
         EXPECT_EQ(runs[0], runs[1]);
         EXPECT_TRUE(Alternates(runs[0]));
     }
+}
+
+// Decompose's reading of an object's matrix (PhysicsWorld.cpp): position, turn, scale.
+std::pair<Vec3, Quat> PlacementOf(const glm::mat4& m) {
+    const Vec3 scale(glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2])));
+    const auto axis = [&](int i) { return scale[i] > 1e-6f ? Vec3(m[i]) / scale[i] : Vec3(0.0f); };
+    glm::mat3 basis(axis(0), axis(1), axis(2));
+    if (scale.x <= 1e-6f || scale.y <= 1e-6f || scale.z <= 1e-6f) basis = glm::mat3(1.0f);
+    return {Vec3(m[3]), glm::normalize(glm::quat_cast(basis))};
+}
+
+// A placement that only moves a collider reuses the turn worked out when it was last placed:
+// after moves, turns, a new centre and a new scale (in any mix), its Bullet transform is to the
+// bit the one worked out from its object's matrix.
+TEST_F(PhysicsWorldTest, PlacementsGiveTheTransformWorkedOutFromTheObjectsMatrix) {
+    Collider& walker = Walker({0, 0, 0});
+    PhysicsWorld::Impl& impl = physics->Internal();
+    const btCollisionObject* object = nullptr;
+    const btCollisionObjectArray& objects = impl.world.getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i)
+        if (ColliderOf(objects[i]) == &walker) object = objects[i];
+    ASSERT_NE(object, nullptr);
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> at(-10.0f, 10.0f), angle(-3.2f, 3.2f), scale(0.5f, 2.0f);
+    std::uniform_int_distribution<int> change(0, 9);
+    Quat turn = QuatIdentity;
+    int moves = 0;
+    for (int i = 0; i < 400; ++i) {
+        const int what = change(random);
+        if (what == 7) turn = glm::angleAxis(angle(random), glm::normalize(Vec3(0.1f * angle(random), 1, 0)));
+        if (what == 8) walker.center = Vec3(0, scale(random), 0.1f * angle(random));
+        if (what == 9) walker.GetNode().SetLocalScale(Vec3(scale(random)));
+        moves += what < 7;
+        const Vec3 p(at(random), 0.1f * at(random), i % 5 == 0 ? -0.0f : at(random));
+        walker.GetNode().SetPositionAndRotation(p, turn);
+        physics->SyncTransforms();
+        const auto [position, rotation] = PlacementOf(walker.GetNode().LocalToWorld());
+        const btTransform want = impl.ShapeTransform(walker, position, rotation);
+        const btTransform& got = object->getWorldTransform();
+        ASSERT_EQ(std::memcmp(&got.getOrigin()[0], &want.getOrigin()[0], 3 * sizeof(float)), 0) << "case " << i;
+        for (int r = 0; r < 3; ++r)
+            ASSERT_EQ(std::memcmp(&got.getBasis()[r][0], &want.getBasis()[r][0], 3 * sizeof(float)), 0) << "case " << i;
+    }
+    EXPECT_GT(moves, 200);
 }

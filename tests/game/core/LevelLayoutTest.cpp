@@ -1,4 +1,7 @@
+#include <bit>
+#include <cstdint>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -203,6 +206,63 @@ TEST_P(ArenaLayoutTest, CoverIsAsHighAsTheFightersAimPoints) {
         }
     }
     EXPECT_GE(pairs, 8) << "pieces of cover tested";
+}
+
+// Paths on the arena's own mesh answer as Detour alone does, bit for bit, kept answers and
+// all: ends drawn from small sets, so that both ends, or one, are asked again (0 and -0 as
+// different ends; on the floor, beside cover, off the mesh).
+TEST_P(ArenaLayoutTest, PathsEqualDetoursPlainAnswer) {
+    std::string error;
+    const Template* layout = Assets::Load<Template>(std::string("templates/arenas/") + GetParam(), error);
+    ASSERT_NE(layout, nullptr) << error;
+    ASSERT_NE(world->Instantiate(*layout), nullptr);
+    Frame();
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> across(-13.0f, 13.0f), up(-0.3f, 0.6f);
+    std::vector<Vec3> ends;
+    for (int i = 0; i < 40; ++i) ends.push_back({across(random), i % 10 == 0 ? 3.0f : up(random), across(random)});
+    ends.push_back({0.0f, 0.0f, 2.0f});
+    ends.push_back({-0.0f, 0.0f, 2.0f});
+    std::vector<Vec3> got, expected;
+    int found = 0, turns = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const Vec3 from = ends[random() % ends.size()], to = ends[random() % 12];
+        const NavMeshPathStatus status = navigation->FindPath(from, to, got);
+        ASSERT_EQ(status, Navigation::PlainFindPath(*navigation, from, to, expected)) << i;
+        ASSERT_EQ(got.size(), expected.size()) << i;
+        for (size_t k = 0; k < got.size(); ++k)
+            for (int c = 0; c < 3; ++c)
+                ASSERT_EQ(std::bit_cast<uint32_t>(got[k][c]), std::bit_cast<uint32_t>(expected[k][c])) << i << " " << k;
+        found += status != NavMeshPathStatus::Invalid;
+        turns += got.size() > 2;
+    }
+    EXPECT_GT(found, 1500);
+    EXPECT_GT(turns, 300);
+}
+
+// Places on the arena's own mesh answer as Detour alone does: a fighter's walk, the floor a
+// step or a roll ahead of it, high and low.
+TEST_P(ArenaLayoutTest, PlacesEqualDetoursPlainAnswer) {
+    std::string error;
+    const Template* layout = Assets::Load<Template>(std::string("templates/arenas/") + GetParam(), error);
+    ASSERT_NE(layout, nullptr) << error;
+    ASSERT_NE(world->Instantiate(*layout), nullptr);
+    Frame();
+    std::mt19937 random(9);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    Vec3 walker(0, 0, -9);
+    int found = 0;
+    for (int i = 0; i < 4000; ++i) {
+        walker = glm::clamp(walker + Vec3(unit(random), 0, unit(random)) * 0.25f, Vec3(-13, 0, -13), Vec3(13, 0, 13));
+        const Vec3 point = walker + (i % 2 ? Vec3(unit(random), 0, unit(random)) * 2.0f : Vec3(0, 0.3f * unit(random), 0));
+        const float reach = i % 7 == 0 ? 2.0f : 0.6f;
+        Vec3 got, expected;
+        const bool ok = navigation->SamplePosition(point, reach, &got);
+        ASSERT_EQ(ok, Navigation::PlainSamplePosition(*navigation, point, reach, &expected)) << i;
+        for (int c = 0; c < 3; ++c) ASSERT_EQ(std::bit_cast<uint32_t>(got[c]), std::bit_cast<uint32_t>(expected[c])) << i;
+        found += ok;
+    }
+    EXPECT_GT(found, 2000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Arenas, ArenaLayoutTest, ::testing::Values("Arena1Layout", "Arena2Layout", "Arena3Layout"));
