@@ -153,10 +153,8 @@ CapsuleCast CastUprightCapsule(const btCapsuleShape& capsule, const btTransform&
 CapsuleCast CastUprightCapsules(const btCapsuleShape& moving, const btTransform& from, const btTransform& to,
                                 const btCapsuleShape& other, const btTransform& at, float& t, btVector3& normal,
                                 btVector3& point) {
-    const auto upright = [](const btCapsuleShape& c, const btTransform& x) {
-        return c.getUpAxis() == 1 && std::abs(x.getBasis()[1][1]) >= 1.0f - 1e-6f;
-    };
-    if (!upright(moving, from) || !upright(other, at)) return CapsuleCast::Unsure;
+    const CapsuleCast first = UprightCapsulesMeet(moving, from, to, other, at);
+    if (first != CapsuleCast::Hit) return first;
     // Two upright cores are parallel: the moving centre against the other's core grown by
     // both half heights, rounded by both radii (a capsule's margin is its radius).
     const float reach = moving.getHalfHeight() + other.getHalfHeight();
@@ -164,13 +162,6 @@ CapsuleCast CastUprightCapsules(const btCapsuleShape& moving, const btTransform&
     const btVector3 o = from.getOrigin() - at.getOrigin();
     const btVector3 d = to.getOrigin() - from.getOrigin();
     const auto nearest = [reach](const btVector3& p) { return btVector3(0, std::clamp(p.y(), -reach, reach), 0); };
-    if ((o - nearest(o)).length2() <= radius * radius * 1.0001f) return CapsuleCast::Unsure;
-    // Seen from above, a move that passes wider than the radius (with room for rounding) meets
-    // neither the side nor the caps: most neighbours in a crowd.
-    const float dd = d.x() * d.x() + d.z() * d.z();
-    const float along = dd > 0.0f ? std::clamp(-(o.x() * d.x() + o.z() * d.z()) / dd, 0.0f, 1.0f) : 0.0f;
-    const float px = o.x() + d.x() * along, pz = o.z() + d.z() * along;
-    if (px * px + pz * pz > radius * radius * 1.001f + 1e-6f) return CapsuleCast::Miss;
     float s = 0.0f;
     if (!RayCapsule(o, d, btVector3(0, -reach, 0), btVector3(0, reach, 0), radius, s)) return CapsuleCast::Miss;
     const btVector3 centre = o + d * s;

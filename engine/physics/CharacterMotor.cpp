@@ -150,6 +150,19 @@ void CharacterMotor::SetPositionAndRotation(Vec3 position, Quat rotation) {
     SetRotation(rotation);
 }
 
+[[gnu::always_inline]] inline btTransform CharacterMotor::UprightAt(const Collider& c, Vec3 position) {
+    // The offset is worked out again only when the capsule's centre or scale changed.
+    const Vec3 scale = c._body->builtScale;
+    if (!_upright.known || std::memcmp(&scale, &_upright.scale, sizeof scale) != 0 ||
+        std::memcmp(&c.center, &_upright.center, sizeof c.center) != 0) {
+        _upright.scale = scale;
+        _upright.center = c.center;
+        _upright.offset = PhysicsWorld::Impl::UprightOffset(c);
+        _upright.known = true;
+    }
+    return PhysicsWorld::Impl::UprightTransform(_upright.offset, position);
+}
+
 void CharacterMotor::PlaceCollider(Vec3 position) {
     // Only the contact tests read it here. Its broadphase bounds stay until the step's own
     // placement: the motor's queries skip the character itself, and a query of anyone else
@@ -250,7 +263,8 @@ struct CastSweep : btBroadphaseRayCallback {
     // `dir`: the move's direction, (to - from).normalized(). The transforms outlive the cast.
     CastSweep(const btConvexShape* s, const btTransform& f, const btTransform& t, const btVector3& dir,
               SweepCallback& r)
-        : shape(s), from(f), to(t), result(r) {
+        : shape(s), from(f), to(t), result(r),
+          capsule(s->getShapeType() == CAPSULE_SHAPE_PROXYTYPE ? static_cast<const btCapsuleShape*>(s) : nullptr) {
         // The three reciprocals in one vector division: the same quotients.
         const float along[3] = {dir[0] == 0.0f ? 1.0f : dir[0], dir[1] == 0.0f ? 1.0f : dir[1],
                                 dir[2] == 0.0f ? 1.0f : dir[2]};
@@ -266,6 +280,13 @@ struct CastSweep : btBroadphaseRayCallback {
     bool process(const btBroadphaseProxy* proxy) override {
         if (result.m_closestHitFraction == 0.0f) return false;
         auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        // A capsule the move clearly passes by (most neighbours in a crowd) is not asked about:
+        // its cast would miss.
+        const btCollisionShape* other = object->getCollisionShape();
+        if (capsule && other->getShapeType() == CAPSULE_SHAPE_PROXYTYPE &&
+            UprightCapsulesMeet(*capsule, from, to, static_cast<const btCapsuleShape&>(*other),
+                                object->getWorldTransform()) == CapsuleCast::Miss)
+            return true;
         if (!result.needsCollision(object->getBroadphaseHandle())) return true;
         Consider(object);
         return true;
@@ -318,6 +339,7 @@ struct CastSweep : btBroadphaseRayCallback {
     const btTransform& from;
     const btTransform& to;
     SweepCallback& result;
+    const btCapsuleShape* capsule;  // `shape`, when a capsule
 };
 
 // From `start` to `end`, the capsule's transforms at the sweep's ends, `distance` apart.
@@ -351,18 +373,6 @@ bool Sweep(PhysicsWorld::Impl& impl, const Collider& collider, btCollisionObject
 
 }  // namespace
 
-btTransform CharacterMotor::UprightAt(const Collider& c, Vec3 position) {
-    // The offset is worked out again only when the capsule's centre or scale changed.
-    const Vec3 scale = c._body->builtScale;
-    if (!_upright.known || std::memcmp(&scale, &_upright.scale, sizeof scale) != 0 ||
-        std::memcmp(&c.center, &_upright.center, sizeof c.center) != 0) {
-        _upright.scale = scale;
-        _upright.center = c.center;
-        _upright.offset = PhysicsWorld::Impl::UprightOffset(c);
-        _upright.known = true;
-    }
-    return PhysicsWorld::Impl::UprightTransform(_upright.offset, position);
-}
 
 void CharacterMotor::Slide(Vec3& position, Vec3 displacement) {
     PhysicsWorld::Impl& impl = _physics->Internal();

@@ -11,6 +11,12 @@ namespace Engine {
 
 namespace {
 constexpr size_t kLanes = 8;
+// The static boxes' grid over the floor plane: cells of at least this size, grown by the
+// margin on every side (so a search box up to the margin across fits in the cell of its low
+// corner), at most this many along each axis.
+constexpr float kGridCell = 2.0f;
+constexpr float kGridMargin = 1.0f;
+constexpr int kGridMostCells = 64;
 
 // One axis of the ray's slab test against a box: the entry is the latest near side, the exit
 // the earliest far side; an axis the ray runs along misses unless the ray lies between its
@@ -65,35 +71,6 @@ void Overlaps(size_t n, float lx, float ly, float lz, float hx, float hy, float 
         out[i] = overlap ? 1.0f : 0.0f;
     }
 }
-// The boxes on `mask` whose bounds, grown by the extent, the ray meets before `lambdaMax`: first
-// those whose bounds meet the search's box, then on those btRayAabb2 on the bounds
-// btDbvt::rayTestInternal makes of a leaf, as the broadphase tests it.
-void RayCandidatesIn(size_t count, const float* loX, const float* loY, const float* loZ, const float* hiX,
-                     const float* hiY, const float* hiZ, const uint32_t* group, const RaySearch& search,
-                     uint32_t mask, std::vector<int>& out, const NearList* near, uint64_t version) {
-    out.clear();
-    if (out.capacity() < count) out.reserve(count);  // once: every entry may pass
-    const float* lo = search.lo;
-    const float* hi = search.hi;
-    // Scalar, with the sides across the floor first: most boxes fail the first test, and a
-    // vector pass over all of them and a scan of its answers cost more.
-    const auto test = [&](size_t i) __attribute__((always_inline)) {
-        if (loX[i] > hi[0] || hiX[i] < lo[0] || loZ[i] > hi[2] || hiZ[i] < lo[2]) return;
-        if (loY[i] > hi[1] || hiY[i] < lo[1] || (group[i] & mask) == 0u) return;
-        const btVector3 bounds[2] = {btVector3(loX[i], loY[i], loZ[i]) - search.extentMax,
-                                     btVector3(hiX[i], hiY[i], hiZ[i]) - search.extentMin};
-        btScalar tmin = 1.0f;
-        if (btRayAabb2(search.from, search.inverse, search.signs, bounds, tmin, 0.0f, search.lambdaMax))
-            out.push_back(static_cast<int>(i));
-    };
-    // Every entry the test above passes meets the search box, so meets a near list's box
-    // holding it: the list's entries are all that can pass.
-    if (near && search.Within(*near, version, mask)) {
-        for (const int i : near->items) test(static_cast<size_t>(i));
-        return;
-    }
-    for (size_t i = 0; i < count; ++i) test(i);
-}
 // Overlaps' test with early outs, into a list: for a query box that meets few of the entries.
 void NearIn(size_t count, const float* loX, const float* loY, const float* loZ, const float* hiX, const float* hiY,
             const float* hiZ, const uint32_t* group, const btVector3& lo, const btVector3& hi, uint32_t mask,
@@ -124,6 +101,21 @@ RaySearch::RaySearch(const btVector3& origin, const btVector3& inverseDirection,
         lo[k] = std::min(from[k], end) + extentMin[k] - slack;
         hi[k] = std::max(from[k], end) + extentMax[k] + slack;
     }
+}
+
+RaySearch RaySearch::Ray(const btVector3& origin, const btVector3& dir, const btVector3& inverseDirection,
+                         const unsigned int raySigns[3], float length) {
+    RaySearch s;
+    s.from = origin, s.inverse = inverseDirection, s.lambdaMax = length;
+    s.extentMin = s.extentMax = btVector3(0, 0, 0);
+    const float slack = 1e-3f + 1e-5f * length;
+    for (int k = 0; k < 3; ++k) {
+        s.signs[k] = raySigns[k];
+        const float end = origin[k] + dir[k] * length;
+        s.lo[k] = std::min(origin[k], end) - slack;
+        s.hi[k] = std::max(origin[k], end) + slack;
+    }
+    return s;
 }
 
 bool RaySearch::Within(const NearList& near, uint64_t version, uint32_t mask) const {
@@ -216,6 +208,70 @@ int FlatStatics::Raycast(const btVector3& origin, const btVector3& dir, const st
     return found;
 }
 
+void FlatStatics::BuildGrid() const {
+    _gridVersion = _version;
+    _cellsX = _cellsZ = 0;
+    _cellStart.clear();
+    _cellItems.clear();
+    if (_count == 0) return;
+    float minX = BT_LARGE_FLOAT, maxX = -BT_LARGE_FLOAT, minZ = BT_LARGE_FLOAT, maxZ = -BT_LARGE_FLOAT;
+    for (size_t i = 0; i < _count; ++i) {
+        minX = std::min(minX, _loX[i]), maxX = std::max(maxX, _hiX[i]);
+        minZ = std::min(minZ, _loZ[i]), maxZ = std::max(maxZ, _hiZ[i]);
+    }
+    // A huge or broken box leaves every ray to the full scan.
+    constexpr float kFar = 1e6f;
+    if (!(minX > -kFar && maxX < kFar && minZ > -kFar && maxZ < kFar)) return;
+    const auto axis = [](float lo, float hi, int& cells, float& size, std::vector<float>& edges) {
+        const float extent = hi - lo;
+        size = std::max(kGridCell, extent / static_cast<float>(kGridMostCells));
+        cells = std::clamp(static_cast<int>(std::ceil(extent / size)), 1, kGridMostCells);
+        edges.resize(2 * static_cast<size_t>(cells));
+        for (int i = 0; i < cells; ++i) {
+            edges[2 * static_cast<size_t>(i)] = lo + static_cast<float>(i) * size - kGridMargin;
+            edges[2 * static_cast<size_t>(i) + 1] = lo + static_cast<float>(i + 1) * size + kGridMargin;
+        }
+    };
+    float sizeX = 0.0f, sizeZ = 0.0f;
+    axis(minX, maxX, _cellsX, sizeX, _edgeX);
+    axis(minZ, maxZ, _cellsZ, sizeZ, _edgeZ);
+    _gridX = minX, _gridZ = minZ;
+    _inverseCellX = 1.0f / sizeX, _inverseCellZ = 1.0f / sizeZ;
+    const size_t cells = static_cast<size_t>(_cellsX) * static_cast<size_t>(_cellsZ);
+    // The cells a box's bounds meet, grown cells and all: a range about its own, tested exactly.
+    const auto range = [](float lo, float hi, float origin, float inverse, int cells, int& first, int& last) {
+        first = std::clamp(static_cast<int>(std::floor((lo - origin) * inverse)) - 2, 0, cells - 1);
+        last = std::clamp(static_cast<int>(std::floor((hi - origin) * inverse)) + 2, 0, cells - 1);
+    };
+    // Kept between builds: a box moved again allocates nothing.
+    std::vector<uint32_t>& counts = _cellFill;
+    counts.assign(cells + 1, 0u);
+    // Twice: the number in each cell, then the boxes in order.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t b = 0; b < _count; ++b) {
+            int x0, x1, z0, z1;
+            range(_loX[b], _hiX[b], _gridX, _inverseCellX, _cellsX, x0, x1);
+            range(_loZ[b], _hiZ[b], _gridZ, _inverseCellZ, _cellsZ, z0, z1);
+            for (int z = z0; z <= z1; ++z) {
+                const size_t zi = static_cast<size_t>(z);
+                if (_loZ[b] > _edgeZ[2 * zi + 1] || _hiZ[b] < _edgeZ[2 * zi]) continue;
+                for (int x = x0; x <= x1; ++x) {
+                    const size_t xi = static_cast<size_t>(x);
+                    if (_loX[b] > _edgeX[2 * xi + 1] || _hiX[b] < _edgeX[2 * xi]) continue;
+                    const size_t cell = zi * static_cast<size_t>(_cellsX) + xi;
+                    if (pass == 0) ++counts[cell + 1];
+                    else _cellItems[counts[cell]++] = static_cast<int>(b);
+                }
+            }
+        }
+        if (pass == 0) {
+            for (size_t c = 0; c < cells; ++c) counts[c + 1] += counts[c];
+            _cellStart.assign(counts.begin(), counts.end());
+            _cellItems.assign(counts[cells], 0);
+        }
+    }
+}
+
 void FlatBounds::Resize(size_t count) {
     ++_version;
     if (count == _count && _padded > 0) return;  // the padding stays as it is; Set writes the rest
@@ -244,8 +300,15 @@ void FlatBoxes::RayCandidates(const btVector3& from, const btVector3& inverse, c
 
 void FlatBoxes::RayCandidates(const RaySearch& search, uint32_t mask, std::vector<int>& out,
                               const NearList* near) const {
-    RayCandidatesIn(_count, _loX.data(), _loY.data(), _loZ.data(), _hiX.data(), _hiY.data(), _hiZ.data(), _group.data(),
-                    search, mask, out, near, _version);
+    out.clear();
+    if (out.capacity() < _count) out.reserve(_count);  // once: every entry may pass
+    const auto add = [&out](int i) { out.push_back(i); };
+    // Every entry the test passes meets the search box, so meets a near list's box holding
+    // it: the list's entries are all that can pass.
+    if (near && search.Within(*near, _version, mask))
+        VisitRayCandidates(search, mask, near->items.data(), near->items.size(), add);
+    else
+        VisitRayCandidates(search, mask, add);
 }
 
 bool FlatBoxes::Meets(int box, const btVector3& lo, const btVector3& hi) const {

@@ -2,7 +2,8 @@
 // What a CharacterMotor asks of the component that steers it, once per physics step, in
 // this order: BeforeCharacterUpdate, UpdateRotation, UpdateVelocity, the movement hits,
 // PostGroundingUpdate (after the ground probe, with OnGroundHit when it found ground),
-// AfterCharacterUpdate. IsColliderValidForCollisions filters every sweep.
+// AfterCharacterUpdate. IsColliderValidForCollisions filters what each sweep could meet (it
+// need not be asked about a collider the sweep clearly passes by).
 #include "engine/core/Math.h"
 
 namespace Engine {

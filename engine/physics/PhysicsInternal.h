@@ -83,12 +83,20 @@ struct NearList {
 struct RaySearch {
     RaySearch(const btVector3& from, const btVector3& inverse, const unsigned int signs[3], float lambdaMax,
               const btVector3& extentMin, const btVector3& extentMax);
+    /// A plain ray's search (zero extents) along the unit direction `dir`, whose inverse and
+    /// signs are its callback's: the same candidates as the constructor's, its box from the
+    /// ray's end point, a product rather than a quotient (the slack covers either rounding).
+    static RaySearch Ray(const btVector3& from, const btVector3& dir, const btVector3& inverse,
+                         const unsigned int signs[3], float lambdaMax);
     /// Whether `near` holds all a search of `mask` could find in entries of `version`.
     bool Within(const NearList& near, uint64_t version, uint32_t mask) const;
     btVector3 from, inverse, extentMin, extentMax;
     unsigned int signs[3];
     float lambdaMax;
     float lo[3], hi[3];
+
+private:
+    RaySearch() = default;
 };
 
 /// Boxes' bounds on layers as flat arrays, one per coordinate, padded to whole vector lanes
@@ -114,7 +122,35 @@ public:
     /// Changes with every box added, moved or removed.
     uint64_t Version() const { return _version; }
 
+    /// `visit(box)` for each box RayCandidates lists, in order: of all boxes, or of the `n`
+    /// boxes at `items` (in order, holding every box that could pass).
+    template <class Visit>
+    void VisitRayCandidates(const RaySearch& search, uint32_t mask, Visit&& visit) const {
+        for (size_t i = 0; i < _count; ++i)
+            if (RayMeets(i, search, mask)) visit(static_cast<int>(i));
+    }
+    template <class Visit>
+    void VisitRayCandidates(const RaySearch& search, uint32_t mask, const int* items, size_t n, Visit&& visit) const {
+        for (size_t k = 0; k < n; ++k)
+            if (RayMeets(static_cast<size_t>(items[k]), search, mask)) visit(items[k]);
+    }
+
 protected:
+    /// The search's test of box i: its bounds meet the search box, it is on `mask`, and
+    /// btRayAabb2 on the bounds btDbvt::rayTestInternal makes of a leaf passes, as the
+    /// broadphase tests it. Scalar, with the sides across the floor first: most boxes fail the
+    /// first test, and a vector pass over all of them and a scan of its answers cost more.
+    [[gnu::always_inline]] bool RayMeets(size_t i, const RaySearch& search, uint32_t mask) const {
+        const float* lo = search.lo;
+        const float* hi = search.hi;
+        if (_loX[i] > hi[0] || _hiX[i] < lo[0] || _loZ[i] > hi[2] || _hiZ[i] < lo[2]) return false;
+        if (_loY[i] > hi[1] || _hiY[i] < lo[1] || (_group[i] & mask) == 0u) return false;
+        const btVector3 bounds[2] = {btVector3(_loX[i], _loY[i], _loZ[i]) - search.extentMax,
+                                     btVector3(_hiX[i], _hiY[i], _hiZ[i]) - search.extentMin};
+        btScalar tmin = 1.0f;
+        return btRayAabb2(search.from, search.inverse, search.signs, bounds, tmin, 0.0f, search.lambdaMax);
+    }
+
     uint64_t _version = 0;
     size_t _count = 0, _padded = 0;  // boxes, and the arrays' length: a multiple of the lanes
     std::vector<uint32_t> _group;
@@ -145,7 +181,33 @@ public:
     /// arithmetic per box (PhysicsWorld.cpp).
     int Raycast(const btVector3& origin, const btVector3& dir, const std::vector<int>& candidates, float& best) const;
 
+    /// The boxes a short ray may meet, through a grid of cells over the floor plane (x, z):
+    /// when the search box lies in one cell's bounds, that cell's boxes (`n` at `items`, in
+    /// order), which hold every box whose bounds meet the search box, and true; else false.
+    bool Cell(const RaySearch& search, const int*& items, size_t& n) const {
+        PrepareGrid();
+        // The cell of the search box's low corner, if its grown bounds hold the whole box.
+        const float fx = (search.lo[0] - _gridX) * _inverseCellX;
+        const float fz = (search.lo[2] - _gridZ) * _inverseCellZ;
+        if (!(fx >= 0.0f && fz >= 0.0f && fx < static_cast<float>(_cellsX) && fz < static_cast<float>(_cellsZ)))
+            return false;
+        const auto x = static_cast<size_t>(fx), z = static_cast<size_t>(fz);
+        if (!(search.lo[0] >= _edgeX[2 * x] && search.hi[0] <= _edgeX[2 * x + 1] && search.lo[2] >= _edgeZ[2 * z] &&
+              search.hi[2] <= _edgeZ[2 * z + 1]))
+            return false;
+        const size_t cell = z * static_cast<size_t>(_cellsX) + x;
+        items = _cellItems.data() + _cellStart[cell];
+        n = _cellStart[cell + 1] - _cellStart[cell];
+        return true;
+    }
+
+    /// Makes the grid again if the boxes changed since (else the first ray after does).
+    void PrepareGrid() const {
+        if (_gridVersion != _version) BuildGrid();
+    }
+
 private:
+    void BuildGrid() const;
     void Write(size_t i, const Collider& c);
     void Resize(size_t count);
 
@@ -155,6 +217,15 @@ private:
     std::vector<float> _px, _py, _pz;
     std::vector<float> _m00, _m01, _m02, _m10, _m11, _m12, _m20, _m21, _m22;
     std::vector<float> _hx, _hy, _hz;
+    // The grid, made again on the first ray after the boxes changed: cells along x and z, the
+    // low corner, reciprocal cell sizes, each cell's grown bounds (low, high) per axis, and
+    // the boxes each cell's bounds meet, in order (cell c's from _cellStart[c] on).
+    mutable uint64_t _gridVersion = ~uint64_t{0};
+    mutable int _cellsX = 0, _cellsZ = 0;
+    mutable float _gridX = 0.0f, _gridZ = 0.0f, _inverseCellX = 1.0f, _inverseCellZ = 1.0f;
+    mutable std::vector<float> _edgeX, _edgeZ;
+    mutable std::vector<uint32_t> _cellStart, _cellFill;
+    mutable std::vector<int> _cellItems;
 };
 
 /// The bounds of the colliders in Bullet's broadphase (by their place in the world's array) as
@@ -200,8 +271,8 @@ struct PhysicsWorld::Impl {
         return QuatIdentity * (c.center * scale);
     }
     static btTransform UprightTransform(Vec3 offset, Vec3 position) {
-        static const btMatrix3x3 basis(ToBt(QuatIdentity));
-        return btTransform(basis, ToBt(position + offset));
+        // The basis of ToBt(QuatIdentity): the identity, its zeros all +0.
+        return btTransform(btMatrix3x3(1, 0, 0, 0, 1, 0, 0, 0, 1), ToBt(position + offset));
     }
     const btConvexShape* ConvexShape(const Collider& c) const {
         return static_cast<const btConvexShape*>(c._body->shape.get());
@@ -311,6 +382,29 @@ CapsuleCast CastUprightCapsule(const btCapsuleShape& capsule, const btTransform&
 CapsuleCast CastUprightCapsules(const btCapsuleShape& moving, const btTransform& from, const btTransform& to,
                                 const btCapsuleShape& other, const btTransform& at, float& t, btVector3& normal,
                                 btVector3& point);
+
+/// CastUprightCapsules' first tests, which need no cast: Unsure as it is, Miss when seen from
+/// above the move passes wider than both radii (with room for rounding: most neighbours in a
+/// crowd), Hit when the cast is to be worked out.
+[[gnu::always_inline]] inline CapsuleCast UprightCapsulesMeet(const btCapsuleShape& moving, const btTransform& from, const btTransform& to,
+                                       const btCapsuleShape& other, const btTransform& at) {
+    constexpr float kCastTolerance = 0.001f;  // CapsuleCast.cpp's
+    const auto upright = [](const btCapsuleShape& c, const btTransform& x) {
+        return c.getUpAxis() == 1 && std::abs(x.getBasis()[1][1]) >= 1.0f - 1e-6f;
+    };
+    if (!upright(moving, from) || !upright(other, at)) return CapsuleCast::Unsure;
+    const float reach = moving.getHalfHeight() + other.getHalfHeight();
+    const float radius = moving.getRadius() + other.getRadius() + kCastTolerance;
+    const btVector3 o = from.getOrigin() - at.getOrigin();
+    const btVector3 d = to.getOrigin() - from.getOrigin();
+    if ((o - btVector3(0, std::clamp(o.y(), -reach, reach), 0)).length2() <= radius * radius * 1.0001f)
+        return CapsuleCast::Unsure;
+    const float dd = d.x() * d.x() + d.z() * d.z();
+    const float along = dd > 0.0f ? std::clamp(-(o.x() * d.x() + o.z() * d.z()) / dd, 0.0f, 1.0f) : 0.0f;
+    const float px = o.x() + d.x() * along, pz = o.z() + d.z() * along;
+    if (px * px + pz * pz > radius * radius * 1.001f + 1e-6f) return CapsuleCast::Miss;
+    return CapsuleCast::Hit;
+}
 
 /// Whether Bullet's contact test of an upright capsule at `at` and `other` could find them
 /// interpenetrating. False only when, in closed form, an upright box's or capsule's surface is

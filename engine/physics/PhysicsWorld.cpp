@@ -319,6 +319,9 @@ void PhysicsWorld::Impl::ReservePairs() {
 void PhysicsWorld::Impl::Enter(Collider& c) {
     if (flatStatics && FlatStatics::Takes(c)) {
         statics.Add(c);
+        // Room for every box, made now: most rays list theirs from the grid, and the first ray
+        // that lists into it may come late in a fight.
+        if (rayCandidates.capacity() < statics.Size()) rayCandidates.reserve(2 * statics.Size());
         return;
     }
     world.addCollisionObject(c._body->object.get(), LayerBit(c._body->layer), static_cast<int>(c._body->mask));
@@ -511,7 +514,13 @@ void PhysicsWorld::Remove(Collider& c, bool notify) {
 size_t PhysicsWorld::ColliderCount() const { return _impl->colliders.size(); }
 
 void PhysicsWorld::SyncTransforms() {
-    for (Collider* c : _impl->colliders) _impl->Place(*c, false);
+    // Place's own first test, here: most colliders have not moved since placed.
+    for (Collider* c : _impl->colliders) {
+        const Collider::Body& b = *c->_body;
+        if (b.placed && b.layer == c->Object().Layer() && c->Object().GetNode().TransformVersion() == b.placedVersion)
+            continue;
+        _impl->Place(*c, false);
+    }
 }
 
 void PhysicsWorld::PhysicsStep(float /*dt*/) {
@@ -522,6 +531,7 @@ void PhysicsWorld::PhysicsStep(float /*dt*/) {
 void PhysicsWorld::Step() {
     Impl& impl = *_impl;
     SyncTransforms();
+    impl.statics.PrepareGrid();  // at the step, so that no ray in a frame makes it
     impl.world.computeOverlappingPairs();
     impl.RefreshBounds();
 
@@ -584,26 +594,41 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint3
     const float length = std::min(maxDistance, kMaxQueryDistance);
     QueryRayCallback cb(origin, dir, length, layerMask);
     // The static boxes first, the broadphase then only nearer than the nearest of them. The
-    // boxes whose bounds the ray meets are few for a short ray: each is tested as the
-    // broadphase would; for many, all are tested in one vector pass.
+    // boxes whose bounds the ray meets are few for a short ray (those of its grid cell): each
+    // is tested as the broadphase would; for many, all are tested in one vector pass.
     Impl& impl = *_impl;
     const FlatStatics& statics = impl.statics;
     const btVector3 from = ToBt(origin);
-    const RaySearch search(from, cb.m_rayDirectionInverse, cb.m_signs, cb.m_lambda_max, btVector3(0, 0, 0),
-                           btVector3(0, 0, 0));
-    if (statics.Size() > 0) {
+    const RaySearch search = RaySearch::Ray(from, ToBt(dir), cb.m_rayDirectionInverse, cb.m_signs, cb.m_lambda_max);
+    const auto consider = [&](int box) { cb.Consider(*statics.Object(box), *statics.At(static_cast<size_t>(box))); };
+    const int* cell = nullptr;
+    size_t inCell = 0;
+    if (statics.Size() == 0) {
+    } else if (statics.Cell(search, cell, inCell) && inCell <= kFewBoxes) {
+        // At most kFewBoxes candidates: each tested in order, as below.
+        statics.VisitRayCandidates(search, layerMask, cell, inCell, consider);
+    } else {
         statics.RayCandidates(search, layerMask, impl.rayCandidates);
         if (impl.rayCandidates.size() <= kFewBoxes) {
-            for (const int box : impl.rayCandidates) cb.Consider(*statics.Object(box), *statics.At(static_cast<size_t>(box)));
+            for (const int box : impl.rayCandidates) consider(box);
         } else {
             float nearest = cb.m_lambda_max;
-            if (const int box = statics.Raycast(from, ToBt(dir), impl.rayCandidates, nearest); box >= 0)
-                cb.Consider(*statics.Object(box), *statics.At(static_cast<size_t>(box)));
+            if (const int box = statics.Raycast(from, ToBt(dir), impl.rayCandidates, nearest); box >= 0) consider(box);
         }
     }
     // The nearest static box's hit may have shortened the ray.
-    if (cb.m_lambda_max == search.lambdaMax) impl.RayTest(search, ToBt(origin + dir * length), cb, layerMask);
-    else impl.RayTest(from, ToBt(origin + dir * length), cb, btVector3(0, 0, 0), btVector3(0, 0, 0), layerMask);
+    const auto to = [&] { return ToBt(origin + dir * length); };
+    if (cb.m_lambda_max == search.lambdaMax) {
+        if (!impl.flatQueries) {
+            impl.broadphase.rayTest(from, to(), cb, search.extentMin, search.extentMax);
+        } else {
+            const btCollisionObjectArray& objects = impl.world.getCollisionObjectArray();
+            impl.bounds.VisitRayCandidates(search, layerMask,
+                                           [&](int i) { cb.process(objects[i]->getBroadphaseHandle()); });
+        }
+    } else {
+        impl.RayTest(from, to(), cb, btVector3(0, 0, 0), btVector3(0, 0, 0), layerMask);
+    }
     if (!cb.hit.collider) return false;
     if (hit) *hit = cb.hit;
     return true;

@@ -475,3 +475,97 @@ TEST_F(FlatStaticsTest, MovedAndRemovedBoxesAreFollowed) {
 }
 
 }  // namespace
+
+namespace {
+
+// The candidates of a search, as a list.
+std::vector<int> Listed(const FlatBoxes& boxes, const RaySearch& search, uint32_t mask, const int* items = nullptr,
+                        size_t n = 0) {
+    std::vector<int> out;
+    const auto add = [&out](int i) { out.push_back(i); };
+    if (items) boxes.VisitRayCandidates(search, mask, items, n, add);
+    else boxes.VisitRayCandidates(search, mask, add);
+    return out;
+}
+
+// A plain ray's search, made from its end point, lists what the general search lists; a short
+// ray's grid cell lists all of them, in order, also after a box moved, and long rays get none.
+TEST_F(FlatStaticsTest, GridCellsAndPlainRaySearchesListTheFullScansCandidates) {
+    PhysicsWorld::Impl& impl = flat->physics.Internal();
+    std::mt19937 random(31);
+    std::uniform_real_distribution<float> at(-13.0f, 13.0f), up(-0.5f, 3.0f), dir(-1.0f, 1.0f);
+    std::uniform_real_distribution<float> shortLength(0.01f, 1.0f), longLength(3.0f, 30.0f);
+    std::uniform_int_distribution<int> kind(0, 5);
+    int inCell = 0, listed = 0;
+    const auto check = [&](int i) {
+        const Vec3 origin(at(random), up(random), at(random));
+        Vec3 d(dir(random), dir(random) * 0.3f, dir(random));
+        if (kind(random) == 0) d.y = 0.0f;
+        if (kind(random) == 0) d = Vec3(d.x, 0, 0);
+        d = Normalize(d);
+        if (d == Vec3(0.0f)) return;
+        const bool isShort = i % 4 != 0;
+        const float length = isShort ? shortLength(random) : longLength(random);
+        const uint32_t mask = kind(random) == 0 ? kObstacles : AllLayers;
+        btVector3 inverse;
+        unsigned int signs[3];
+        for (int k = 0; k < 3; ++k) {
+            inverse[k] = d[k] == 0.0f ? BT_LARGE_FLOAT : 1.0f / d[k];
+            signs[k] = inverse[k] < 0.0f;
+        }
+        const btVector3 zero(0, 0, 0);
+        const RaySearch general(ToBt(origin), inverse, signs, length, zero, zero);
+        const RaySearch plain = RaySearch::Ray(ToBt(origin), ToBt(d), inverse, signs, length);
+        const std::vector<int> full = Listed(impl.statics, general, mask);
+        ASSERT_EQ(Listed(impl.statics, plain, mask), full) << "ray " << i;
+        ASSERT_EQ(Listed(impl.bounds, plain, mask), Listed(impl.bounds, general, mask)) << "ray " << i;
+        const int* items = nullptr;
+        size_t n = 0;
+        if (!impl.statics.Cell(plain, items, n)) {
+            EXPECT_FALSE(isShort && std::abs(origin.x) < 11.0f && std::abs(origin.z) < 11.0f) << "ray " << i;
+            return;
+        }
+        EXPECT_LT(n, impl.statics.Size()) << "ray " << i;
+        ++inCell;
+        listed += static_cast<int>(full.size());
+        ASSERT_EQ(Listed(impl.statics, plain, mask, items, n), full) << "ray " << i;
+    };
+    for (int i = 0; i < 4000; ++i) {
+        check(i);
+        if (HasFailure()) return;
+    }
+    // Moved, scaled and removed boxes: the cells follow.
+    for (SceneObject* o : flat->world.Objects()) {
+        if (o->Name() == "Inner") o->GetNode().SetPosition({-2, 1, 3});
+        if (o->Name() == "Low") flat->world.Destroy(*o);
+        if (o->Name() == "Turned") o->GetNode().SetLocalScale({2, 2, 5});
+    }
+    flat->world.Frame(Time::FixedDeltaTime());
+    for (int i = 4000; i < 8000; ++i) {
+        check(i);
+        if (HasFailure()) return;
+    }
+    EXPECT_GT(inCell, 4000);
+    EXPECT_GT(listed, 300);
+}
+
+// Short rays, as projectiles fly them (most tested through their grid cell), hit what they hit
+// with the broadphase tree, to the bit.
+TEST_F(FlatStaticsTest, ShortRaysAnswerAsTheBroadphase) {
+    std::mt19937 random(17);
+    std::uniform_real_distribution<float> across(-12.5f, 12.5f), up(-0.2f, 2.5f), dir(-1.0f, 1.0f);
+    std::uniform_real_distribution<float> length(0.05f, 1.2f);
+    std::uniform_int_distribution<int> kind(0, 4);
+    for (int i = 0; i < 20000; ++i) {
+        Vec3 origin(across(random), up(random), across(random));
+        Vec3 direction(dir(random), dir(random) * 0.5f, dir(random));
+        if (kind(random) == 0) origin.y = 1.0f, direction.y = 0.0f;
+        if (kind(random) == 0) direction = Vec3(0, 0, direction.z);
+        ExpectSameRay(origin, direction, length(random), kind(random) == 0 ? kObstacles : AllLayers,
+                      "ray " + std::to_string(i));
+        if (HasFailure()) return;
+    }
+    EXPECT_GT(hits, 1000);
+}
+
+}  // namespace
