@@ -19,21 +19,33 @@ Vec2 Normalize(Vec2 v) {
     return len > kEpsilon ? v / len : Vec2{0.0f};
 }
 
-Quat LookRotation(Vec3 forward, Vec3 up, Quat current) {
-    const Vec3 z = Normalize(forward);
-    if (z == Vec3{0.0f}) return current;
-    Vec3 x = glm::cross(Normalize(up), z);
-    if (glm::length(x) < kEpsilon) {
-        // Looking straight along `up`: any right vector will do; keep the current one.
-        x = current * WorldRight;
-        x = Normalize(x - z * glm::dot(x, z));
-        if (x == Vec3{0.0f}) x = Normalize(glm::cross(WorldForward, z));
-        if (x == Vec3{0.0f}) x = WorldRight;
-    } else {
-        x = Normalize(x);
-    }
+namespace {
+Quat FromAxes(Vec3 x, Vec3 z) {
     const Vec3 y = glm::cross(z, x);
     return glm::normalize(glm::quat_cast(glm::mat3(x, y, z)));
+}
+}  // namespace
+
+bool LookRotationWithoutCurrent(Vec3 forward, Vec3 up, Quat& out) {
+    const Vec3 z = Normalize(forward);
+    if (z == Vec3{0.0f}) return false;
+    const Vec3 x = glm::cross(Normalize(up), z);
+    if (glm::length(x) < kEpsilon) return false;
+    out = FromAxes(Normalize(x), z);
+    return true;
+}
+
+Quat LookRotation(Vec3 forward, Vec3 up, Quat current) {
+    Quat q;
+    if (LookRotationWithoutCurrent(forward, up, q)) return q;
+    const Vec3 z = Normalize(forward);
+    if (z == Vec3{0.0f}) return current;
+    // Looking straight along `up`: any right vector will do; keep the current one.
+    Vec3 x = current * WorldRight;
+    x = Normalize(x - z * glm::dot(x, z));
+    if (x == Vec3{0.0f}) x = Normalize(glm::cross(WorldForward, z));
+    if (x == Vec3{0.0f}) x = WorldRight;
+    return FromAxes(x, z);
 }
 
 Quat AngleAxis(float degrees, Vec3 axis) {

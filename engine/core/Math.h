@@ -26,6 +26,9 @@ Vec2 Normalize(Vec2 v);
 /// Rotation whose forward (+z) looks along forward, with up as close to `up` as it can.
 /// A (near-)zero forward keeps `current`.
 Quat LookRotation(Vec3 forward, Vec3 up = WorldUp, Quat current = QuatIdentity);
+/// The same rotation for a caller whose current rotation costs something to read: false,
+/// `out` untouched, where LookRotation would need `current` (forward near zero or along up).
+bool LookRotationWithoutCurrent(Vec3 forward, Vec3 up, Quat& out);
 
 /// Rotation of `degrees` about `axis` (normalised here).
 Quat AngleAxis(float degrees, Vec3 axis);

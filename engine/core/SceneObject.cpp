@@ -43,6 +43,7 @@ void SceneObject::Attach(std::unique_ptr<Component> component) {
     Component& c = *component;
     c._object = this;
     _components.push_back(std::move(component));
+    ++_componentsVersion;
     _world->OnComponentAttached(c);
 }
 

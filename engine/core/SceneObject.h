@@ -65,6 +65,9 @@ public:
     }
 
     const std::vector<std::unique_ptr<Component>>& Components() const { return _components; }
+    /// Changes whenever a component is added or removed, so that a reader can tell that what
+    /// it found among the components still stands.
+    uint64_t ComponentsVersion() const { return _componentsVersion; }
 
     template <class T>
     T* GetComponent() const {
@@ -151,6 +154,7 @@ private:
     Quat _pooledRotation{1.0f, 0.0f, 0.0f, 0.0f};
     Node _node;
     std::vector<std::unique_ptr<Component>> _components;
+    uint64_t _componentsVersion = 0;
 };
 
 }  // namespace Engine

@@ -453,8 +453,10 @@ void World::RemoveDestroyed() {
     for (auto& o : _objects) {
         if (o->_destroyPending) continue;
         auto& list = o->_components;
-        list.erase(std::remove_if(list.begin(), list.end(), [](const auto& c) { return c->_destroyed; }),
-                   list.end());
+        const auto kept = std::remove_if(list.begin(), list.end(), [](const auto& c) { return c->_destroyed; });
+        if (kept == list.end()) continue;
+        list.erase(kept, list.end());
+        ++o->_componentsVersion;
     }
     // A destroyed root was detached from its scene: drop it with every object below it.
     // Decide for every object before freeing any: GetScene walks up through the parents.

@@ -49,6 +49,7 @@ void UISystem::ObjectDestroyed(SceneObject& object) {
         if (p.pressTarget == &object) p.pressTarget = nullptr;
         if (p.clickTarget == &object) p.clickTarget = nullptr;
         if (p.dragTarget == &object) p.dragTarget = nullptr;
+        if (p.dragFoundOn == &object) p.dragFoundOn = nullptr;
         if (p.data.pointerPressRaycast == &object) p.data.pointerPressRaycast = nullptr;
     }
 }
@@ -322,6 +323,13 @@ SceneObject* FindHandlerObject(SceneObject* start) {
     return nullptr;
 }
 
+template <class Entry>
+void SortByPriority(Entry* handlers, size_t count) {
+    for (size_t i = 1; i < count; ++i)
+        for (size_t j = i; j > 0 && handlers[j].first->HandlerPriority() < handlers[j - 1].first->HandlerPriority(); --j)
+            std::swap(handlers[j], handlers[j - 1]);
+}
+
 // Calls every active handler of kind H on `target`, lowest priority first (equal priorities in
 // component order). An object has a handful of handlers: they are kept and sorted (an insertion
 // sort, stable) on the stack, so that a drag every frame allocates nothing.
@@ -341,9 +349,7 @@ void Dispatch(SceneObject* target, F call) {
             ++count;
         }
     Entry* handlers = count > kInPlace ? more.data() : inPlace.data();
-    for (size_t i = 1; i < count; ++i)
-        for (size_t j = i; j > 0 && handlers[j].first->HandlerPriority() < handlers[j - 1].first->HandlerPriority(); --j)
-            std::swap(handlers[j], handlers[j - 1]);
+    SortByPriority(handlers, count);
     for (size_t i = 0; i < count; ++i)
         if (handlers[i].second->IsActiveAndEnabled() && !handlers[i].second->IsDestroyed()) call(*handlers[i].first);
 }
@@ -402,7 +408,34 @@ void UISystem::PointerMove(int pointerId, Vec2 position) {
         if (!p) return;
     }
     const PointerEventData data = p->data;
-    Dispatch<IDragHandler>(p->dragTarget, [&](IDragHandler& h) { h.OnDrag(data); });
+    Drag(*p, data);
+}
+
+void UISystem::Drag(PointerState& p, const PointerEventData& data) {
+    SceneObject* target = p.dragTarget;
+    if (!target) return;
+    if (p.dragFoundOn != target || p.dragFoundVersion != target->ComponentsVersion()) {
+        p.dragFoundOn = nullptr;
+        size_t count = 0;
+        for (const auto& c : target->Components())
+            if (auto* h = dynamic_cast<IDragHandler*>(c.get())) {
+                if (count < PointerState::kDragRoom) p.dragHandlers[count] = {h, c.get()};
+                ++count;
+            }
+        if (count > PointerState::kDragRoom) {
+            Dispatch<IDragHandler>(target, [&](IDragHandler& h) { h.OnDrag(data); });
+            return;
+        }
+        SortByPriority(p.dragHandlers.data(), count);
+        p.dragFoundOn = target;
+        p.dragFoundVersion = target->ComponentsVersion();
+        p.dragCount = count;
+    }
+    // A copy: a handler may press another pointer, which moves `p`.
+    const auto handlers = p.dragHandlers;
+    const size_t count = p.dragCount;
+    for (size_t i = 0; i < count; ++i)
+        if (handlers[i].second->IsActiveAndEnabled() && !handlers[i].second->IsDestroyed()) handlers[i].first->OnDrag(data);
 }
 
 void UISystem::PointerUp(int pointerId, Vec2 position) {

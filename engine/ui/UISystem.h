@@ -2,7 +2,9 @@
 // The user interface of one world: the layout pass over every canvas, pointer routing to
 // the top-most element, tweens, and the draw list the renderer consumes. Runs without a
 // window too (headless scripts press buttons through Click).
+#include <array>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/core/World.h"
@@ -99,7 +101,16 @@ private:
         SceneObject* clickTarget = nullptr;   // would receive the click
         SceneObject* dragTarget = nullptr;    // receives drag events
         bool dragStarted = false;
+        // The drag target's drag handlers in call order, found again when its components
+        // change (a handler's priority is fixed): a drag every frame casts nothing.
+        static constexpr size_t kDragRoom = 8;
+        SceneObject* dragFoundOn = nullptr;
+        uint64_t dragFoundVersion = 0;
+        size_t dragCount = 0;
+        std::array<std::pair<IDragHandler*, Component*>, kDragRoom> dragHandlers{};
     };
+    /// Calls the drag handlers of `p`'s drag target.
+    void Drag(PointerState& p, const PointerEventData& data);
     PointerState* FindPointer(int id);
     void Press(int pointerId, Vec2 position, SceneObject* target);
     void DrawFocusFrame(UIDrawList& out) const;

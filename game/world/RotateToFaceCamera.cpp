@@ -1,5 +1,7 @@
 #include "game/world/RotateToFaceCamera.h"
 
+#include <cstring>
+
 #include "engine/core/Node.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/render/Camera.h"
@@ -21,7 +23,27 @@ void RotateToFaceCamera::OnLateUpdate() {
     const Engine::Vec3 d = Engine::Normalize(_camera->GetNode().Position() - node.Position());
     const float s = reverse ? -1.0f : 1.0f;
     const Engine::Vec3 forward(d.x * axis.x * s, d.y * axis.y * s, d.z * axis.z * s);
-    node.SetRotation(Engine::LookRotation(forward, Engine::WorldUp, node.Rotation()));
+    // The node's own world rotation is read only where the look needs it: reading it would
+    // refresh a node whose rotation is replaced next.
+    Engine::Quat look;
+    if (!Engine::LookRotationWithoutCurrent(forward, Engine::WorldUp, look)) {
+        node.SetRotation(Engine::LookRotation(forward, Engine::WorldUp, node.Rotation()));
+        _placed = false;
+        return;
+    }
+    // The same look under the same parent rotation gives the same local rotation: a bar
+    // whose fighter and camera stand still is left as it is.
+    const auto same = [](const Engine::Quat& a, const Engine::Quat& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    const Engine::Node* parent = node.Parent();
+    const Engine::Quat parentRotation = parent ? parent->Rotation() : Engine::QuatIdentity;
+    if (_placed && same(look, _look) && same(parentRotation, _parentRotation) &&
+        same(node.LocalRotation(), _local))
+        return;
+    node.SetRotation(look);
+    _placed = true;
+    _look = look;
+    _parentRotation = parentRotation;
+    _local = node.LocalRotation();
 }
 
 }  // namespace Skirmora::Core

@@ -32,6 +32,12 @@ protected:
 
 private:
     Engine::Camera* _camera = nullptr;
+    // The last look set, the parent's world rotation it was set under, and the local
+    // rotation that gave.
+    bool _placed = false;
+    Engine::Quat _look{1.0f, 0.0f, 0.0f, 0.0f};
+    Engine::Quat _parentRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    Engine::Quat _local{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
 }  // namespace Skirmora::Core

@@ -124,6 +124,31 @@ TEST_F(PointerTest, DragStaysWithItsTargetWhenThePointerLeavesIt) {
     EXPECT_EQ(log, (std::vector<std::string>{"Box:down", "Box:begin", "Box:drag", "Box:up", "Box:end"}));
 }
 
+TEST_F(PointerTest, ADragReachesTheHandlersItsTargetHasAtEachMove) {
+    auto& canvas = MakeCanvas();
+    auto& box = MakeBox("Box", canvas, {100, 100});
+    auto& first = box.AddComponent<Recorder>(&log);
+    Press({500, 250});
+    MoveTo({530, 250});
+    MoveTo({540, 250});
+    // A handler added mid-drag hears the next move (two drags each from here); a destroyed
+    // one hears no more once the frame's end has removed it (one), and the next added hears (two).
+    box.AddComponent<Recorder>(&log);
+    MoveTo({550, 250});
+    world->Destroy(first);
+    MoveTo({560, 250});
+    world->Frame(1.0f / 60.0f);
+    MoveTo({570, 250});
+    box.AddComponent<Recorder>(&log);
+    MoveTo({580, 250});
+    Release({580, 250});
+    std::vector<std::string> expected{"Box:down", "Box:begin"};
+    for (int drags : {1, 1, 2, 2, 1, 2})
+        for (int i = 0; i < drags; ++i) expected.push_back("Box:drag");
+    for (const char* last : {"Box:up", "Box:up", "Box:end", "Box:end"}) expected.push_back(last);
+    EXPECT_EQ(log, expected);
+}
+
 // Reads the joystick while it is told about the drag, as a neighbour on its object does.
 class StickReader : public Engine::Component, public Engine::IBeginDragHandler, public Engine::IDragHandler, public Engine::IEndDragHandler {
 public:
