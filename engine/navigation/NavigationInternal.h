@@ -71,8 +71,20 @@ struct NavMesh {
     /// pickup asked for again from the same place, are not searched again.
     NavMeshPathStatus KeptPath(Vec3 from, Vec3 to, std::vector<Vec3>& corners) const;
 
+    /// findNearestPoly's answer for a search box that reaches `halfHeight` above and below
+    /// `point`, where it is sure without a search: the one polygon the point stands on, found
+    /// by walking over from polygons found before. False when it is not sure (near an edge,
+    /// off the mesh, too high, over polygons that overlap), and the search must be made.
+    bool StandingOn(const float* point, float halfHeight, dtPolyRef* ref, float* nearest) const;
+
 private:
     dtStatus LookUpPlace(const float* point, dtPolyRef* ref, float* nearest) const;
+    /// Whether polygon `index` overlaps no other one seen from above (worked out once).
+    bool AloneInPlan(int index) const;
+    mutable std::vector<signed char> _aloneInPlan;
+    mutable std::vector<float> _planBounds;  // per polygon: min x, min z, max x, max z
+    mutable dtPolyRef _lastStoodOn = 0;
+    mutable float _lastStoodAt[3]{};
     struct Place {
         uint32_t point[3];
         dtStatus status;
@@ -102,6 +114,8 @@ struct NavigationSystem::Impl {
     dtCrowdAgentParams Params(const NavigationAgent& agent, bool stopped, bool alone) const;
     void Request(NavigationAgent& agent);
     void UpdatePath(NavigationAgent& agent);
+    /// NavigationSystem::SamplePosition; `plain` asks Detour alone, without the shortcuts.
+    bool Sample(Vec3 point, float maxDistance, Vec3* position, bool plain) const;
 
     std::vector<std::unique_ptr<NavMesh>> meshes;
     std::vector<NavigationAgent*> agents;  // registration order

@@ -75,6 +75,8 @@ bool SamplePosition(const World& world, Vec3 point, float maxDistance, Vec3* pos
 /// FindPath as Detour alone answers it, without the shortcuts (kept answers, small search
 /// boxes): what tests hold the shortcuts to, bit for bit.
 NavMeshPathStatus PlainFindPath(const NavigationSystem& navigation, Vec3 from, Vec3 to, std::vector<Vec3>& corners);
+/// SamplePosition likewise, as Detour alone answers it.
+bool PlainSamplePosition(const NavigationSystem& navigation, Vec3 point, float maxDistance, Vec3* position);
 }  // namespace Navigation
 
 /// Registers NavigationAgent, its enumerations and the navigation data asset loader.

@@ -453,6 +453,16 @@ CapsuleCast CastUprightCapsules(const btCapsuleShape& moving, const btTransform&
 /// that would find nothing is left out. True for every other shape.
 bool MayPenetrate(const btCapsuleShape& capsule, const btTransform& at, const btCollisionObject& other);
 
+/// `capsule.getAabb(at, lo, hi)` for an `at` whose basis is the identity (an upright
+/// transform, see ShapeAabb), from its origin.
+inline void UprightCapsuleAabb(const btCapsuleShape& capsule, const btVector3& origin, btVector3& lo, btVector3& hi) {
+    const float r = capsule.getRadius();
+    btVector3 extent(r, r, r);
+    extent[capsule.getUpAxis()] = r + capsule.getHalfHeight();
+    lo = origin - extent;
+    hi = origin + extent;
+}
+
 /// `shape.getAabb(at, lo, hi)`, to the bit; for a capsule whose basis has only 0 and ±1 in
 /// its rows' places (upright, unturned, as the motor casts it) without the virtual call and
 /// the basis product, whose extra terms are all +0 there.
@@ -461,15 +471,21 @@ inline void ShapeAabb(const btCollisionShape& shape, const btTransform& at, btVe
     if (shape.getShapeType() == CAPSULE_SHAPE_PROXYTYPE && std::abs(b[0][0]) == 1.0f && std::abs(b[1][1]) == 1.0f &&
         std::abs(b[2][2]) == 1.0f && b[0][1] == 0.0f && b[0][2] == 0.0f && b[1][0] == 0.0f && b[1][2] == 0.0f &&
         b[2][0] == 0.0f && b[2][1] == 0.0f) {
-        const auto& capsule = static_cast<const btCapsuleShape&>(shape);
-        const float r = capsule.getRadius();
-        btVector3 extent(r, r, r);
-        extent[capsule.getUpAxis()] = r + capsule.getHalfHeight();
-        lo = at.getOrigin() - extent;
-        hi = at.getOrigin() + extent;
+        UprightCapsuleAabb(static_cast<const btCapsuleShape&>(shape), at.getOrigin(), lo, hi);
         return;
     }
     shape.getAabb(at, lo, hi);
+}
+
+/// Grows the bounds [lo, hi] of a shape by its move `motion` without turning, as Bullet's
+/// calculateTemporalAabb does with no spin.
+inline void AddLinearMotion(const btVector3& motion, btVector3& lo, btVector3& hi) {
+    for (int k = 0; k < 3; ++k) {
+        if (motion[k] > 0.0f) hi[k] += motion[k];
+        else lo[k] += motion[k];
+    }
+    // Its angular term is zero: adding it turns a -0 bound into +0, as there.
+    hi += btVector3(0, 0, 0);
 }
 
 /// The bounds of `shape` at `start` moved by `motion` without turning: Bullet's
@@ -478,12 +494,7 @@ inline void ShapeAabb(const btCollisionShape& shape, const btTransform& at, btVe
 inline void LinearSweptAabb(const btCollisionShape& shape, const btTransform& start, const btVector3& motion,
                             btVector3& lo, btVector3& hi) {
     ShapeAabb(shape, start, lo, hi);
-    for (int k = 0; k < 3; ++k) {
-        if (motion[k] > 0.0f) hi[k] += motion[k];
-        else lo[k] += motion[k];
-    }
-    // Its angular term is zero: adding it turns a -0 bound into +0, as there.
-    hi += btVector3(0, 0, 0);
+    AddLinearMotion(motion, lo, hi);
 }
 
 /// Builds the Bullet shape of a collider for an object of world scale `scale`.

@@ -314,6 +314,8 @@ void PhysicsWorld::Impl::Enter(Collider& c) {
         // Room for every box, made now: most rays list theirs from the grid, and the first ray
         // that lists into it may come late in a fight.
         if (rayCandidates.capacity() < statics.Size()) rayCandidates.reserve(2 * statics.Size());
+        // So for the motor's, which its sweeps fill only when they leave the step's near list.
+        if (flatCandidates.capacity() < statics.Size()) flatCandidates.reserve(2 * statics.Size());
         return;
     }
     world.addCollisionObject(c._body->object.get(), LayerBit(c._body->layer), static_cast<int>(c._body->mask));
@@ -420,6 +422,9 @@ void PhysicsWorld::Impl::RefreshBounds() {
     const btCollisionObjectArray& objects = world.getCollisionObjectArray();
     bounds.Resize(static_cast<size_t>(objects.size()));
     for (int i = 0; i < objects.size(); ++i) WriteBounds(*objects[i]);
+    // Room for every collider, made as they come: the motor's sweeps list into it only when
+    // they leave the step's near list, which may be late in a fight.
+    if (boundsCandidates.capacity() < bounds.Count()) boundsCandidates.reserve(2 * bounds.Count());
 }
 
 // [SECTION] PhysicsWorld
