@@ -79,6 +79,34 @@ inline void Divide3(const float a[3], const float b[3], float out[3]) {
     out[0] = q[0], out[1] = q[1], out[2] = q[2];
 }
 
+/// Engine::Normalize(v) to the bit (the same length, the same quotients, in one vector
+/// division), inline for the ray queries.
+inline Vec3 UnitDirection(Vec3 v) {
+    const float len = glm::length(v);
+    if (!(len > 1e-6f)) return Vec3(0.0f);
+    const float a[3] = {v.x, v.y, v.z}, b[3] = {len, len, len};
+    float q[3];
+    Divide3(a, b, q);
+    return Vec3(q[0], q[1], q[2]);
+}
+
+/// A ray's inverse direction and signs as its broadphase callback keeps them: BT_LARGE_FLOAT
+/// where a component is zero, else its reciprocal; each sign set where the inverse is negative.
+/// In vector lanes, the scalar answers to the bit.
+inline void RayInverse(Vec3 dir, btVector3& inverse, unsigned int signs[3]) {
+    typedef float Lanes __attribute__((vector_size(16)));
+    typedef int Mask __attribute__((vector_size(16)));
+    const Lanes d = {dir.x, dir.y, dir.z, 1.0f};
+    const Lanes one = {1.0f, 1.0f, 1.0f, 1.0f};
+    const Lanes large = {BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT};
+    const Mask zero = d == 0.0f;
+    const Lanes q = zero ? large : one / (zero ? one : d);
+    const Mask negative = q < 0.0f;
+    for (int k = 0; k < 3; ++k) {
+        inverse[k] = q[k];
+        signs[k] = static_cast<unsigned int>(negative[k] & 1);
+    }
+}
 
 /// A ray query's search (the broadphase's ray walk): the ray from `from` up to `lambdaMax`
 /// with the inverse direction and signs of its ray callback, the extent of the shape it moves
@@ -91,7 +119,19 @@ struct RaySearch {
     /// signs are its callback's: the same candidates as the constructor's, its box from the
     /// ray's end point, a product rather than a quotient (the slack covers either rounding).
     static RaySearch Ray(const btVector3& from, const btVector3& dir, const btVector3& inverse,
-                         const unsigned int signs[3], float lambdaMax);
+                         const unsigned int signs[3], float lambdaMax) {
+        RaySearch s;
+        s.from = from, s.inverse = inverse, s.lambdaMax = lambdaMax;
+        s.extentMin = s.extentMax = btVector3(0, 0, 0);
+        const float slack = 1e-3f + 1e-5f * lambdaMax;
+        for (int k = 0; k < 3; ++k) {
+            s.signs[k] = signs[k];
+            const float end = from[k] + dir[k] * lambdaMax;
+            s.lo[k] = std::min(from[k], end) - slack;
+            s.hi[k] = std::max(from[k], end) + slack;
+        }
+        return s;
+    }
     /// Whether `near` holds all a search of `mask` could find in entries of `version`.
     bool Within(const NearList& near, uint64_t version, uint32_t mask) const;
     btVector3 from, inverse, extentMin, extentMax;

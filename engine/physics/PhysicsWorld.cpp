@@ -45,15 +45,7 @@ Placement Decompose(const glm::mat4& m) {
 struct QueryRayCallback : btBroadphaseRayCallback {
     QueryRayCallback(Vec3 from, Vec3 direction, float length, uint32_t layerMask)
         : origin(from), dir(direction), mask(layerMask) {
-        const float along[3] = {dir[0] == 0.0f ? 1.0f : dir[0], dir[1] == 0.0f ? 1.0f : dir[1],
-                                dir[2] == 0.0f ? 1.0f : dir[2]};
-        const float one[3] = {1.0f, 1.0f, 1.0f};
-        float inverse[3];
-        Divide3(one, along, inverse);
-        for (int i = 0; i < 3; ++i) {
-            m_rayDirectionInverse[i] = dir[i] == 0.0f ? BT_LARGE_FLOAT : inverse[i];
-            m_signs[i] = m_rayDirectionInverse[i] < 0.0f;
-        }
+        RayInverse(dir, m_rayDirectionInverse, m_signs);
         m_lambda_max = length;
     }
 
@@ -595,8 +587,9 @@ void PhysicsWorld::ObjectDestroyed(SceneObject& object) {
 
 bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
                            RaycastHit* hit) const {
-    const Vec3 dir = Normalize(direction);
-    if (dir == Vec3(0.0f) || !(maxDistance > 0.0f) || layerMask == 0) return false;
+    if (!(maxDistance > 0.0f) || layerMask == 0) return false;
+    const Vec3 dir = UnitDirection(direction);
+    if (dir == Vec3(0.0f)) return false;
     const float length = std::min(maxDistance, kMaxQueryDistance);
     QueryRayCallback cb(origin, dir, length, layerMask);
     // The static boxes first, the broadphase then only nearer than the nearest of them. The
