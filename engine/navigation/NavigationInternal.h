@@ -66,13 +66,27 @@ struct NavMesh {
 
     /// A path between the mesh points nearest `from` and `to` (NavigationSystem::FindPath).
     /// `plain` asks Detour alone, with none of the shortcuts: the answer the others must equal.
-    NavMeshPathStatus Path(Vec3 from, Vec3 to, std::vector<Vec3>& corners, bool plain) const;
+    /// At most `limit` corners (1..kMaxStraightPath), the first ones of the whole path.
+    NavMeshPathStatus Path(Vec3 from, Vec3 to, std::vector<Vec3>& corners, bool plain,
+                           int limit = kMaxStraightPath) const;
     /// The last few paths, by the exact ends asked (bits): two fighters standing, or a
     /// pickup asked for again from the same place, are not searched again.
-    NavMeshPathStatus KeptPath(Vec3 from, Vec3 to, std::vector<Vec3>& corners) const;
+    NavMeshPathStatus KeptPath(Vec3 from, Vec3 to, std::vector<Vec3>& corners, int limit) const;
+
+    /// findNearestPoly's answer for a search box that reaches `halfHeight` above and below
+    /// `point`, where it is sure without a search: the one polygon the point stands on, found
+    /// by walking over from polygons found before. False when it is not sure (near an edge,
+    /// off the mesh, too high, over polygons that overlap), and the search must be made.
+    bool StandingOn(const float* point, float halfHeight, dtPolyRef* ref, float* nearest) const;
 
 private:
     dtStatus LookUpPlace(const float* point, dtPolyRef* ref, float* nearest) const;
+    /// Whether polygon `index` overlaps no other one seen from above (worked out once).
+    bool AloneInPlan(int index) const;
+    mutable std::vector<signed char> _aloneInPlan;
+    mutable std::vector<float> _planBounds;  // per polygon: min x, min z, max x, max z
+    mutable dtPolyRef _lastStoodOn = 0;
+    mutable float _lastStoodAt[3]{};
     struct Place {
         uint32_t point[3];
         dtStatus status;
@@ -86,6 +100,8 @@ private:
         uint32_t to[3];
         NavMeshPathStatus status;
         int count;
+        /// The most corners asked for: the path may go on beyond `count` when it is reached.
+        int limit;
         Vec3 corners[kMaxStraightPath];
     };
     mutable KeptPathEntry _paths[2]{};
@@ -102,6 +118,8 @@ struct NavigationSystem::Impl {
     dtCrowdAgentParams Params(const NavigationAgent& agent, bool stopped, bool alone) const;
     void Request(NavigationAgent& agent);
     void UpdatePath(NavigationAgent& agent);
+    /// NavigationSystem::SamplePosition; `plain` asks Detour alone, without the shortcuts.
+    bool Sample(Vec3 point, float maxDistance, Vec3* position, bool plain) const;
 
     std::vector<std::unique_ptr<NavMesh>> meshes;
     std::vector<NavigationAgent*> agents;  // registration order

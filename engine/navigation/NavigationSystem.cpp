@@ -68,6 +68,7 @@ dtStatus NavMesh::NearestPlace(const float* point, dtPolyRef* ref, float* neares
 }
 
 dtStatus NavMesh::LookUpPlace(const float* point, dtPolyRef* ref, float* nearest) const {
+    if (StandingOn(point, kPlaceExtents[1], ref, nearest)) return DT_SUCCESS;
     constexpr float kNear[3] = {0.5f, 1.0f, 0.5f};
     static_assert(kNear[0] <= kPlaceExtents[0] && kNear[1] <= kPlaceExtents[1] && kNear[2] <= kPlaceExtents[2]);
     // Our bakes are one tile (dtNavMesh::init from one tile's data).
@@ -95,6 +96,151 @@ dtStatus NavMesh::LookUpPlace(const float* point, dtPolyRef* ref, float* nearest
         }
     }
     return query->findNearestPoly(point, kPlaceExtents, &filter, ref, nearest);
+}
+
+// Detour's nearest polygon is the first, in its search order, of the least "distance": 0 for a
+// polygon the point is over, within the climb; the squared distance to its nearest point
+// otherwise. A point at least kDeep inside a polygon (seen from above) that overlaps no other
+// one lies at least kDeep - kTouch from every other polygon: it is over none of them and its
+// distance to each is above 0. Over that one, within the climb, it is at 0: the only polygon
+// at the least distance, whatever the order. Its nearest point is the one Detour works out
+// for it, by the same call.
+namespace {
+constexpr float kDeep = 1e-3f;
+constexpr float kTouch = 1e-4f;
+constexpr int kMostSteps = 12;
+
+// Twice the signed area of a polygon's plan (x, z): its winding.
+float PlanArea(const dtMeshTile& tile, const dtPoly& poly) {
+    float area = 0.0f;
+    for (int j = 0; j < poly.vertCount; ++j) {
+        const float* a = &tile.verts[poly.verts[j] * 3];
+        const float* b = &tile.verts[poly.verts[(j + 1) % poly.vertCount] * 3];
+        area += a[0] * b[2] - b[0] * a[2];
+    }
+    return area;
+}
+
+// True when every vertex of `other` lies outside (within kTouch) the line of one of `poly`'s
+// edges: the two plans do not overlap.
+bool SeparatedByAnEdgeOf(const dtMeshTile& tile, const dtPoly& poly, const dtPoly& other) {
+    const float winding = PlanArea(tile, poly) > 0.0f ? 1.0f : -1.0f;
+    for (int j = 0; j < poly.vertCount; ++j) {
+        const float* a = &tile.verts[poly.verts[j] * 3];
+        const float* b = &tile.verts[poly.verts[(j + 1) % poly.vertCount] * 3];
+        const float ex = b[0] - a[0], ez = b[2] - a[2];
+        const float length = std::sqrt(ex * ex + ez * ez);
+        if (!(length > 0.0f)) continue;
+        bool outside = true;
+        for (int k = 0; k < other.vertCount && outside; ++k) {
+            const float* v = &tile.verts[other.verts[k] * 3];
+            outside = winding * (ex * (v[2] - a[2]) - ez * (v[0] - a[0])) <= kTouch * length;
+        }
+        if (outside) return true;
+    }
+    return false;
+}
+}  // namespace
+
+bool NavMesh::AloneInPlan(int index) const {
+    const dtNavMesh& navMesh = *mesh;
+    const dtMeshTile& tile = *navMesh.getTile(0);
+    const int polyCount = tile.header->polyCount;
+    if (_aloneInPlan.size() != static_cast<size_t>(polyCount)) {
+        _aloneInPlan.assign(static_cast<size_t>(polyCount), -1);
+        _planBounds.assign(static_cast<size_t>(polyCount) * 4, 0.0f);
+        for (int i = 0; i < polyCount; ++i) {
+            const dtPoly& poly = tile.polys[i];
+            float* b = &_planBounds[static_cast<size_t>(i) * 4];
+            b[0] = b[1] = std::numeric_limits<float>::infinity();
+            b[2] = b[3] = -std::numeric_limits<float>::infinity();
+            for (int j = 0; j < poly.vertCount; ++j) {
+                const float* v = &tile.verts[poly.verts[j] * 3];
+                b[0] = std::min(b[0], v[0]);
+                b[1] = std::min(b[1], v[2]);
+                b[2] = std::max(b[2], v[0]);
+                b[3] = std::max(b[3], v[2]);
+            }
+        }
+    }
+    signed char& alone = _aloneInPlan[static_cast<size_t>(index)];
+    if (alone >= 0) return alone == 1;
+    const dtPoly& poly = tile.polys[index];
+    const float* bounds = &_planBounds[static_cast<size_t>(index) * 4];
+    alone = 1;
+    for (int i = 0; i < polyCount && alone == 1; ++i) {
+        const dtPoly& other = tile.polys[i];
+        const float* b = &_planBounds[static_cast<size_t>(i) * 4];
+        if (i == index || other.getType() != DT_POLYTYPE_GROUND || b[0] > bounds[2] || b[2] < bounds[0] ||
+            b[1] > bounds[3] || b[3] < bounds[1])
+            continue;
+        if (!SeparatedByAnEdgeOf(tile, poly, other) && !SeparatedByAnEdgeOf(tile, other, poly)) alone = 0;
+    }
+    return alone == 1;
+}
+
+bool NavMesh::StandingOn(const float* point, float halfHeight, dtPolyRef* ref, float* nearest) const {
+    const dtNavMesh& navMesh = *mesh;
+    const dtMeshTile* tile = navMesh.getMaxTiles() == 1 ? navMesh.getTile(0) : nullptr;
+    if (!tile || !tile->header || !std::isfinite(point[0] + point[1] + point[2])) return false;
+    // Start from the polygon found nearest the point among the last ones found.
+    dtPolyRef from = 0;
+    float best = std::numeric_limits<float>::infinity();
+    if (_lastStoodOn) {
+        const float dx = _lastStoodAt[0] - point[0], dz = _lastStoodAt[2] - point[2];
+        best = dx * dx + dz * dz;
+        from = _lastStoodOn;
+    }
+    for (int i = 0; i < _placeCount; ++i) {
+        const Place& p = _places[i];
+        if (!p.ref || dtStatusFailed(p.status)) continue;
+        const float dx = p.nearest[0] - point[0], dz = p.nearest[2] - point[2];
+        if (dx * dx + dz * dz < best) {
+            best = dx * dx + dz * dz;
+            from = p.ref;
+        }
+    }
+    if (!from) return false;
+    const dtPolyRef base = navMesh.getPolyRefBase(tile);
+    int index = static_cast<int>(navMesh.decodePolyIdPoly(from));
+    if (index >= tile->header->polyCount || (base | static_cast<dtPolyRef>(index)) != from) return false;
+    for (int step = 0;; ++step) {
+        const dtPoly& poly = tile->polys[index];
+        if (poly.getType() != DT_POLYTYPE_GROUND || step == kMostSteps) return false;
+        const float winding = PlanArea(*tile, poly);
+        if (winding == 0.0f) return false;
+        int across = -1;
+        bool deep = true;
+        for (int j = 0; j < poly.vertCount && across < 0; ++j) {
+            const float* a = &tile->verts[poly.verts[j] * 3];
+            const float* b = &tile->verts[poly.verts[(j + 1) % poly.vertCount] * 3];
+            const float ex = b[0] - a[0], ez = b[2] - a[2];
+            const float side = (winding > 0.0f ? 1.0f : -1.0f) * (ex * (point[2] - a[2]) - ez * (point[0] - a[0]));
+            if (side < 0.0f) across = j;
+            else if (side * side < kDeep * kDeep * (ex * ex + ez * ez)) deep = false;
+        }
+        if (across >= 0) {
+            // Outside this edge: on to the polygon beyond it, if there is one in this tile.
+            const unsigned short next = poly.neis[across];
+            if (next == 0 || (next & DT_EXT_LINK) || next - 1 >= tile->header->polyCount) return false;
+            index = next - 1;
+            continue;
+        }
+        if (!deep || !AloneInPlan(index)) return false;
+        const dtPolyRef found = base | static_cast<dtPolyRef>(index);
+        // The filter's test (Detour keeps it inline in its library).
+        if (!(poly.flags & filter.getIncludeFlags()) || (poly.flags & filter.getExcludeFlags())) return false;
+        float at[3];
+        bool over = false;
+        if (dtStatusFailed(query->closestPointOnPoly(found, point, at, &over)) || !over) return false;
+        const float height = std::abs(point[1] - at[1]);
+        if (height - tile->header->walkableClimb > 0.0f || !(height <= halfHeight)) return false;
+        *ref = found;
+        if (nearest) std::copy(at, at + 3, nearest);
+        _lastStoodOn = found;
+        std::copy(at, at + 3, _lastStoodAt);
+        return true;
+    }
 }
 
 // [SECTION] Meshes
@@ -170,17 +316,23 @@ int NavigationSystem::PolygonCount(NavMeshHandle handle) const {
 }
 
 bool NavigationSystem::SamplePosition(Vec3 point, float maxDistance, Vec3* position) const {
+    return _impl->Sample(point, maxDistance, position, false);
+}
+
+bool NavigationSystem::Impl::Sample(Vec3 point, float maxDistance, Vec3* position, bool plain) const {
     if (position) *position = point;
     if (!Finite(point) || !(maxDistance >= 0.0f)) return false;
     const float reach = std::max(std::min(maxDistance, 1.0e4f), 1e-3f);
     const float extents[3] = {reach, reach, reach};
     float best = std::numeric_limits<float>::infinity();
-    for (const auto& m : _impl->meshes) {
+    for (const auto& m : meshes) {
         dtPolyRef ref = 0;
         float nearest[3];
         // Success with ref 0 means nothing in the box; the box's corners lie farther away
         // than its half size, so the distance is checked here.
-        if (dtStatusFailed(m->query->findNearestPoly(&point.x, extents, &m->filter, &ref, nearest)) || !ref) continue;
+        if ((plain || !m->StandingOn(&point.x, reach, &ref, nearest)) &&
+            (dtStatusFailed(m->query->findNearestPoly(&point.x, extents, &m->filter, &ref, nearest)) || !ref))
+            continue;
         const float d = glm::distance(FromDt(nearest), point);
         if (d <= maxDistance && d < best) {
             best = d;
@@ -190,26 +342,27 @@ bool NavigationSystem::SamplePosition(Vec3 point, float maxDistance, Vec3* posit
     return std::isfinite(best);
 }
 
-NavMeshPathStatus NavigationSystem::FindPath(Vec3 from, Vec3 to, std::vector<Vec3>& corners) const {
+NavMeshPathStatus NavigationSystem::FindPath(Vec3 from, Vec3 to, std::vector<Vec3>& corners, size_t maxCorners) const {
     corners.clear();
     const NavMesh* m = _impl->Active();
     if (!m || !Finite(from) || !Finite(to)) return NavMeshPathStatus::Invalid;
-    return m->KeptPath(from, to, corners);
+    return m->KeptPath(from, to, corners, static_cast<int>(std::clamp<size_t>(maxCorners, 1, kMaxStraightPath)));
 }
 
-NavMeshPathStatus NavMesh::KeptPath(Vec3 from, Vec3 to, std::vector<Vec3>& corners) const {
+NavMeshPathStatus NavMesh::KeptPath(Vec3 from, Vec3 to, std::vector<Vec3>& corners, int limit) const {
     const uint32_t a[3] = {std::bit_cast<uint32_t>(from.x), std::bit_cast<uint32_t>(from.y),
                            std::bit_cast<uint32_t>(from.z)};
     const uint32_t b[3] = {std::bit_cast<uint32_t>(to.x), std::bit_cast<uint32_t>(to.y), std::bit_cast<uint32_t>(to.z)};
     if (corners.capacity() < static_cast<size_t>(kMaxStraightPath)) corners.reserve(kMaxStraightPath);  // once
     for (int i = 0; i < _pathCount; ++i) {
         const KeptPathEntry& e = _paths[i];
-        if (std::equal(a, a + 3, e.from) && std::equal(b, b + 3, e.to)) {
-            corners.assign(e.corners, e.corners + e.count);
+        // A path kept whole, or to at least as many corners as asked for.
+        if (std::equal(a, a + 3, e.from) && std::equal(b, b + 3, e.to) && (e.count < e.limit || e.limit >= limit)) {
+            corners.assign(e.corners, e.corners + std::min(e.count, limit));
             return e.status;
         }
     }
-    const NavMeshPathStatus status = Path(from, to, corners, false);
+    const NavMeshPathStatus status = Path(from, to, corners, false, limit);
     KeptPathEntry& e = _paths[_pathNext];
     _pathNext = (_pathNext + 1) % static_cast<int>(std::size(_paths));
     _pathCount = std::min(_pathCount + 1, static_cast<int>(std::size(_paths)));
@@ -217,11 +370,12 @@ NavMeshPathStatus NavMesh::KeptPath(Vec3 from, Vec3 to, std::vector<Vec3>& corne
     std::copy(b, b + 3, e.to);
     e.status = status;
     e.count = static_cast<int>(corners.size());
+    e.limit = limit;
     std::copy(corners.begin(), corners.end(), e.corners);
     return status;
 }
 
-NavMeshPathStatus NavMesh::Path(Vec3 from, Vec3 to, std::vector<Vec3>& corners, bool plain) const {
+NavMeshPathStatus NavMesh::Path(Vec3 from, Vec3 to, std::vector<Vec3>& corners, bool plain, int limit) const {
     corners.clear();
     dtPolyRef start = 0, end = 0;
     float startPoint[3], endPoint[3];
@@ -240,9 +394,12 @@ NavMeshPathStatus NavMesh::Path(Vec3 from, Vec3 to, std::vector<Vec3>& corners, 
     float goal[3] = {endPoint[0], endPoint[1], endPoint[2]};
     const bool partial = dtStatusDetail(status, DT_PARTIAL_RESULT) || polys[polyCount - 1] != end;
     if (partial) query->closestPointOnPoly(polys[polyCount - 1], endPoint, goal, nullptr);
+    // Detour works the corners out in order and stops when the buffer is full: the first
+    // `limit` are those of the whole path.
     float points[kMaxStraightPath * 3];
     int count = 0;
-    query->findStraightPath(startPoint, goal, polys, polyCount, points, nullptr, nullptr, &count, kMaxStraightPath);
+    query->findStraightPath(startPoint, goal, polys, polyCount, points, nullptr, nullptr, &count,
+                            std::clamp(limit, 1, kMaxStraightPath));
     if (corners.capacity() < static_cast<size_t>(kMaxStraightPath)) corners.reserve(kMaxStraightPath);  // once
     for (int i = 0; i < count; ++i) corners.push_back(FromDt(&points[3 * i]));
     return partial ? NavMeshPathStatus::Partial : NavMeshPathStatus::Complete;
@@ -449,6 +606,10 @@ NavMeshPathStatus PlainFindPath(const NavigationSystem& navigation, Vec3 from, V
     const NavMesh* m = navigation.Internal().Active();
     if (!m || !Finite(from) || !Finite(to)) return NavMeshPathStatus::Invalid;
     return m->Path(from, to, corners, true);
+}
+
+bool PlainSamplePosition(const NavigationSystem& navigation, Vec3 point, float maxDistance, Vec3* position) {
+    return navigation.Internal().Sample(point, maxDistance, position, true);
 }
 }  // namespace Navigation
 

@@ -342,7 +342,7 @@ struct CastSweep : btBroadphaseRayCallback {
     const btCapsuleShape* capsule;  // `shape`, when a capsule
 };
 
-// From `start` to `end`, the capsule's transforms at the sweep's ends, `distance` apart.
+// From `start` to `end`, the capsule's upright transforms (UprightAt) at the sweep's ends, `distance` apart.
 bool Sweep(PhysicsWorld::Impl& impl, const Collider& collider, btCollisionObject* self, const btConvexShape* shape,
            const btTransform& start, const btTransform& end, float distance, ICharacterController* controller,
            SweepHit& hit) {
@@ -350,19 +350,40 @@ bool Sweep(PhysicsWorld::Impl& impl, const Collider& collider, btCollisionObject
     SweepCallback cb(start.getOrigin(), end.getOrigin(), dir, self, collider.collisionMask, controller);
     CastSweep cast(shape, start, end, dir, cb);
     btVector3 aabbMin, aabbMax;
-    LinearSweptAabb(*shape, start, end.getOrigin() - start.getOrigin(), aabbMin, aabbMax);
+    // The ends are upright transforms (UprightAt), of the identity basis.
+    if (cast.capsule) {
+        UprightCapsuleAabb(*cast.capsule, start.getOrigin(), aabbMin, aabbMax);
+        AddLinearMotion(end.getOrigin() - start.getOrigin(), aabbMin, aabbMax);
+    } else {
+        LinearSweptAabb(*shape, start, end.getOrigin() - start.getOrigin(), aabbMin, aabbMax);
+    }
     // The static boxes the broadphase would offer (its test of a leaf against the ray with the
     // swept bounds about it), then the broadphase's colliders.
     // The search is the same for both (the cast's ray does not change).
     const RaySearch search(start.getOrigin(), cast.m_rayDirectionInverse, cast.m_signs, cast.m_lambda_max,
                            aabbMin - start.getOrigin(), aabbMax - start.getOrigin());
-    impl.statics.RayCandidates(search, collider.collisionMask, impl.flatCandidates, &impl.motorStatics);
-    for (const int box : impl.flatCandidates) {
-        if (cb.m_closestHitFraction == 0.0f) break;
+    const auto consider = [&](int box) {
+        if (cb.m_closestHitFraction == 0.0f) return;  // the rest are passed over
         btCollisionObject* other = impl.statics.Object(box);
         if (Blocks(other, self, collider.collisionMask, controller)) cast.Consider(other);
+    };
+    const NearList& nearStatics = impl.motorStatics;
+    if (search.Within(nearStatics, impl.statics.Version(), collider.collisionMask)) {
+        impl.statics.VisitRayCandidates(search, collider.collisionMask, nearStatics.items.data(),
+                                        nearStatics.items.size(), consider);
+    } else {
+        impl.statics.RayCandidates(search, collider.collisionMask, impl.flatCandidates);
+        for (const int box : impl.flatCandidates) consider(box);
     }
-    impl.RayTest(search, end.getOrigin(), cast, collider.collisionMask, &impl.motorBounds);
+    // The broadphase's colliders near the move (often none), as RayTest walks them.
+    const NearList& nearBounds = impl.motorBounds;
+    if (impl.flatQueries && search.Within(nearBounds, impl.bounds.Version(), collider.collisionMask)) {
+        const btCollisionObjectArray& objects = impl.world.getCollisionObjectArray();
+        impl.bounds.VisitRayCandidates(search, collider.collisionMask, nearBounds.items.data(), nearBounds.items.size(),
+                                       [&](int i) { cast.process(objects[i]->getBroadphaseHandle()); });
+    } else {
+        impl.RayTest(search, end.getOrigin(), cast, collider.collisionMask, &nearBounds);
+    }
     if (!cb.hasHit()) return false;
     hit.distance = cb.m_closestHitFraction * distance;
     hit.normal = Normalize(FromBt(cb.m_hitNormalWorld));

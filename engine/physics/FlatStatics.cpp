@@ -103,21 +103,6 @@ RaySearch::RaySearch(const btVector3& origin, const btVector3& inverseDirection,
     }
 }
 
-RaySearch RaySearch::Ray(const btVector3& origin, const btVector3& dir, const btVector3& inverseDirection,
-                         const unsigned int raySigns[3], float length) {
-    RaySearch s;
-    s.from = origin, s.inverse = inverseDirection, s.lambdaMax = length;
-    s.extentMin = s.extentMax = btVector3(0, 0, 0);
-    const float slack = 1e-3f + 1e-5f * length;
-    for (int k = 0; k < 3; ++k) {
-        s.signs[k] = raySigns[k];
-        const float end = origin[k] + dir[k] * length;
-        s.lo[k] = std::min(origin[k], end) - slack;
-        s.hi[k] = std::max(origin[k], end) + slack;
-    }
-    return s;
-}
-
 bool RaySearch::Within(const NearList& near, uint64_t version, uint32_t mask) const {
     return near.valid && near.version == version && near.mask == mask && lo[0] >= near.lo[0] && lo[1] >= near.lo[1] &&
            lo[2] >= near.lo[2] && hi[0] <= near.hi[0] && hi[1] <= near.hi[1] && hi[2] <= near.hi[2];

@@ -65,6 +65,35 @@ inline void Divide3(const float a[3], const float b[3], float out[3]) {
     out[0] = q[0], out[1] = q[1], out[2] = q[2];
 }
 
+/// Engine::Normalize(v) to the bit (the same length, the same quotients, in one vector
+/// division), inline for the ray queries.
+inline Vec3 UnitDirection(Vec3 v) {
+    const float len = glm::length(v);
+    if (!(len > 1e-6f)) return Vec3(0.0f);
+    const float a[3] = {v.x, v.y, v.z}, b[3] = {len, len, len};
+    float q[3];
+    Divide3(a, b, q);
+    return Vec3(q[0], q[1], q[2]);
+}
+
+/// A ray's inverse direction and signs as its broadphase callback keeps them: BT_LARGE_FLOAT
+/// where a component is zero, else its reciprocal; each sign set where the inverse is negative.
+/// In vector lanes, the scalar answers to the bit.
+inline void RayInverse(Vec3 dir, btVector3& inverse, unsigned int signs[3]) {
+    typedef float Lanes __attribute__((vector_size(16)));
+    typedef int Mask __attribute__((vector_size(16)));
+    const Lanes d = {dir.x, dir.y, dir.z, 1.0f};
+    const Lanes one = {1.0f, 1.0f, 1.0f, 1.0f};
+    const Lanes large = {BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT};
+    const Mask zero = d == 0.0f;
+    const Lanes q = zero ? large : one / (zero ? one : d);
+    const Mask negative = q < 0.0f;
+    for (int k = 0; k < 3; ++k) {
+        inverse[k] = q[k];
+        signs[k] = static_cast<unsigned int>(negative[k] & 1);
+    }
+}
+
 /// The entries (static boxes or broadphase bounds) whose bounds meet [lo, hi] on `mask`, found
 /// once for a whole move: a ray query of the same mask whose own search box lies inside [lo,
 /// hi] tests only these, in order, which are all it could find. Stale once the entries change.
@@ -87,7 +116,19 @@ struct RaySearch {
     /// signs are its callback's: the same candidates as the constructor's, its box from the
     /// ray's end point, a product rather than a quotient (the slack covers either rounding).
     static RaySearch Ray(const btVector3& from, const btVector3& dir, const btVector3& inverse,
-                         const unsigned int signs[3], float lambdaMax);
+                         const unsigned int signs[3], float lambdaMax) {
+        RaySearch s;
+        s.from = from, s.inverse = inverse, s.lambdaMax = lambdaMax;
+        s.extentMin = s.extentMax = btVector3(0, 0, 0);
+        const float slack = 1e-3f + 1e-5f * lambdaMax;
+        for (int k = 0; k < 3; ++k) {
+            s.signs[k] = signs[k];
+            const float end = from[k] + dir[k] * lambdaMax;
+            s.lo[k] = std::min(from[k], end) - slack;
+            s.hi[k] = std::max(from[k], end) + slack;
+        }
+        return s;
+    }
     /// Whether `near` holds all a search of `mask` could find in entries of `version`.
     bool Within(const NearList& near, uint64_t version, uint32_t mask) const;
     btVector3 from, inverse, extentMin, extentMax;
@@ -412,6 +453,16 @@ CapsuleCast CastUprightCapsules(const btCapsuleShape& moving, const btTransform&
 /// that would find nothing is left out. True for every other shape.
 bool MayPenetrate(const btCapsuleShape& capsule, const btTransform& at, const btCollisionObject& other);
 
+/// `capsule.getAabb(at, lo, hi)` for an `at` whose basis is the identity (an upright
+/// transform, see ShapeAabb), from its origin.
+inline void UprightCapsuleAabb(const btCapsuleShape& capsule, const btVector3& origin, btVector3& lo, btVector3& hi) {
+    const float r = capsule.getRadius();
+    btVector3 extent(r, r, r);
+    extent[capsule.getUpAxis()] = r + capsule.getHalfHeight();
+    lo = origin - extent;
+    hi = origin + extent;
+}
+
 /// `shape.getAabb(at, lo, hi)`, to the bit; for a capsule whose basis has only 0 and ±1 in
 /// its rows' places (upright, unturned, as the motor casts it) without the virtual call and
 /// the basis product, whose extra terms are all +0 there.
@@ -420,15 +471,21 @@ inline void ShapeAabb(const btCollisionShape& shape, const btTransform& at, btVe
     if (shape.getShapeType() == CAPSULE_SHAPE_PROXYTYPE && std::abs(b[0][0]) == 1.0f && std::abs(b[1][1]) == 1.0f &&
         std::abs(b[2][2]) == 1.0f && b[0][1] == 0.0f && b[0][2] == 0.0f && b[1][0] == 0.0f && b[1][2] == 0.0f &&
         b[2][0] == 0.0f && b[2][1] == 0.0f) {
-        const auto& capsule = static_cast<const btCapsuleShape&>(shape);
-        const float r = capsule.getRadius();
-        btVector3 extent(r, r, r);
-        extent[capsule.getUpAxis()] = r + capsule.getHalfHeight();
-        lo = at.getOrigin() - extent;
-        hi = at.getOrigin() + extent;
+        UprightCapsuleAabb(static_cast<const btCapsuleShape&>(shape), at.getOrigin(), lo, hi);
         return;
     }
     shape.getAabb(at, lo, hi);
+}
+
+/// Grows the bounds [lo, hi] of a shape by its move `motion` without turning, as Bullet's
+/// calculateTemporalAabb does with no spin.
+inline void AddLinearMotion(const btVector3& motion, btVector3& lo, btVector3& hi) {
+    for (int k = 0; k < 3; ++k) {
+        if (motion[k] > 0.0f) hi[k] += motion[k];
+        else lo[k] += motion[k];
+    }
+    // Its angular term is zero: adding it turns a -0 bound into +0, as there.
+    hi += btVector3(0, 0, 0);
 }
 
 /// The bounds of `shape` at `start` moved by `motion` without turning: Bullet's
@@ -437,12 +494,7 @@ inline void ShapeAabb(const btCollisionShape& shape, const btTransform& at, btVe
 inline void LinearSweptAabb(const btCollisionShape& shape, const btTransform& start, const btVector3& motion,
                             btVector3& lo, btVector3& hi) {
     ShapeAabb(shape, start, lo, hi);
-    for (int k = 0; k < 3; ++k) {
-        if (motion[k] > 0.0f) hi[k] += motion[k];
-        else lo[k] += motion[k];
-    }
-    // Its angular term is zero: adding it turns a -0 bound into +0, as there.
-    hi += btVector3(0, 0, 0);
+    AddLinearMotion(motion, lo, hi);
 }
 
 /// Builds the Bullet shape of a collider for an object of world scale `scale`.

@@ -45,15 +45,7 @@ Placement Decompose(const glm::mat4& m) {
 struct QueryRayCallback : btBroadphaseRayCallback {
     QueryRayCallback(Vec3 from, Vec3 direction, float length, uint32_t layerMask)
         : origin(from), dir(direction), mask(layerMask) {
-        const float along[3] = {dir[0] == 0.0f ? 1.0f : dir[0], dir[1] == 0.0f ? 1.0f : dir[1],
-                                dir[2] == 0.0f ? 1.0f : dir[2]};
-        const float one[3] = {1.0f, 1.0f, 1.0f};
-        float inverse[3];
-        Divide3(one, along, inverse);
-        for (int i = 0; i < 3; ++i) {
-            m_rayDirectionInverse[i] = dir[i] == 0.0f ? BT_LARGE_FLOAT : inverse[i];
-            m_signs[i] = m_rayDirectionInverse[i] < 0.0f;
-        }
+        RayInverse(dir, m_rayDirectionInverse, m_signs);
         m_lambda_max = length;
     }
 
@@ -322,6 +314,8 @@ void PhysicsWorld::Impl::Enter(Collider& c) {
         // Room for every box, made now: most rays list theirs from the grid, and the first ray
         // that lists into it may come late in a fight.
         if (rayCandidates.capacity() < statics.Size()) rayCandidates.reserve(2 * statics.Size());
+        // So for the motor's, which its sweeps fill only when they leave the step's near list.
+        if (flatCandidates.capacity() < statics.Size()) flatCandidates.reserve(2 * statics.Size());
         return;
     }
     world.addCollisionObject(c._body->object.get(), LayerBit(c._body->layer), static_cast<int>(c._body->mask));
@@ -428,6 +422,9 @@ void PhysicsWorld::Impl::RefreshBounds() {
     const btCollisionObjectArray& objects = world.getCollisionObjectArray();
     bounds.Resize(static_cast<size_t>(objects.size()));
     for (int i = 0; i < objects.size(); ++i) WriteBounds(*objects[i]);
+    // Room for every collider, made as they come: the motor's sweeps list into it only when
+    // they leave the step's near list, which may be late in a fight.
+    if (boundsCandidates.capacity() < bounds.Count()) boundsCandidates.reserve(2 * bounds.Count());
 }
 
 // [SECTION] PhysicsWorld
@@ -589,8 +586,9 @@ void PhysicsWorld::ObjectDestroyed(SceneObject& object) {
 
 bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
                            RaycastHit* hit) const {
-    const Vec3 dir = Normalize(direction);
-    if (dir == Vec3(0.0f) || !(maxDistance > 0.0f) || layerMask == 0) return false;
+    if (!(maxDistance > 0.0f) || layerMask == 0) return false;
+    const Vec3 dir = UnitDirection(direction);
+    if (dir == Vec3(0.0f)) return false;
     const float length = std::min(maxDistance, kMaxQueryDistance);
     QueryRayCallback cb(origin, dir, length, layerMask);
     // The static boxes first, the broadphase then only nearer than the nearest of them. The

@@ -1,3 +1,6 @@
+#include <DetourNavMeshBuilder.h>
+
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -352,6 +355,112 @@ TEST_F(NavigationTest, PlacesAskedAgainAnswerAsDetour) {
     }
     EXPECT_GT(found, 1000);
     EXPECT_LT(found, 3000);
+}
+
+// The polygon a point stands on, found by walking over from earlier answers, is Detour's
+// answer over the search box: points as a fighter walks them and a step or two ahead, high
+// and low, and on, beside and just inside the mesh's own vertices and edges.
+TEST_F(NavigationTest, StandingOnAPolygonAnswersAsDetour) {
+    const NavMesh& m = *navigation->Internal().Active();
+    const dtMeshTile& tile = *static_cast<const dtNavMesh*>(m.mesh)->getTile(0);
+    std::vector<Vec3> points;
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    Vec3 walker(-9, 0, -9);
+    for (int i = 0; i < 3000; ++i) {
+        walker += Vec3(unit(random), 0, unit(random)) * 0.3f;
+        walker = glm::clamp(walker, Vec3(-12.5f, 0, -12.5f), Vec3(12.5f, 0, 12.5f));
+        const float height = i % 5 == 0 ? 2.0f * unit(random) : 0.2f * unit(random);
+        points.push_back(walker + Vec3(0, height, 0));
+        points.push_back(walker + Vec3(unit(random), 0, unit(random)) * 2.0f);
+    }
+    for (int p = 0; p < tile.header->polyCount; ++p) {
+        const dtPoly& poly = tile.polys[p];
+        for (int j = 0; j < poly.vertCount; ++j) {
+            const Vec3 a = FromDt(&tile.verts[poly.verts[j] * 3]);
+            const Vec3 b = FromDt(&tile.verts[poly.verts[(j + 1) % poly.vertCount] * 3]);
+            const Vec3 c = FromDt(&tile.verts[poly.verts[(j + 2) % poly.vertCount] * 3]);
+            for (const float t : {0.0f, 0.25f, 0.5f})
+                for (const float in : {0.0f, 1e-5f, 1e-3f, 2e-3f, 0.05f}) points.push_back(glm::mix(a, b, t) + (c - b) * in);
+        }
+    }
+    int standing = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const float* point = &points[i].x;
+        for (const float reach : {0.05f, 0.6f, kPlaceExtents[1]}) {
+            const float box[3] = {reach, reach, reach};
+            const float* extents = reach == kPlaceExtents[1] ? kPlaceExtents : box;
+            dtPolyRef expected = 0, got = 0;
+            float expectedAt[3] = {7, 7, 7}, gotAt[3] = {7, 7, 7};
+            m.query->findNearestPoly(point, extents, &m.filter, &expected, expectedAt);
+            if (!m.StandingOn(point, reach, &got, gotAt)) {
+                m.NearestPlace(point, &got, gotAt);  // an answer to walk on from
+                continue;
+            }
+            ++standing;
+            ASSERT_EQ(got, expected) << i << ": " << point[0] << " " << point[1] << " " << point[2];
+            for (int k = 0; k < 3; ++k) ASSERT_EQ(std::bit_cast<uint32_t>(gotAt[k]), std::bit_cast<uint32_t>(expectedAt[k]));
+        }
+    }
+    EXPECT_GT(standing, 5000);
+}
+
+// Where polygons overlap seen from above, standing inside one proves nothing: Detour keeps
+// the first it meets. Two overlapping squares, made by hand, each asked for from the other.
+TEST_F(NavigationTest, OverlappingPolygonsAreSearched) {
+    const unsigned short verts[] = {0, 0, 0, 8, 0, 0, 8, 0, 8, 0, 0, 8, 4, 0, 4, 12, 0, 4, 12, 0, 12, 4, 0, 12};
+    constexpr unsigned short kNone = 0xffff;
+    const unsigned short polys[] = {0, 3, 2, 1, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone,
+                                    4, 7, 6, 5, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone};
+    const unsigned short flags[] = {kWalkFlag, kWalkFlag};
+    const unsigned char areas[] = {0, 0};
+    dtNavMeshCreateParams params{};
+    params.verts = verts;
+    params.vertCount = 8;
+    params.polys = polys;
+    params.polyFlags = flags;
+    params.polyAreas = areas;
+    params.polyCount = 2;
+    params.nvp = 6;
+    params.walkableHeight = 2.0f;
+    params.walkableRadius = 0.4f;
+    params.walkableClimb = 3.0f;
+    params.bmin[0] = params.bmin[1] = params.bmin[2] = 0.0f;
+    params.bmax[0] = params.bmax[2] = 6.0f;
+    params.bmax[1] = 1.0f;
+    params.cs = 0.5f;
+    params.ch = 0.2f;
+    params.buildBvTree = true;
+    unsigned char* data = nullptr;
+    int size = 0;
+    ASSERT_TRUE(dtCreateNavMeshData(&params, &data, &size));
+    NavMesh m;
+    m.mesh = dtAllocNavMesh();
+    ASSERT_TRUE(dtStatusSucceed(m.mesh->init(data, size, DT_TILE_FREE_DATA)));
+    m.query = dtAllocNavMeshQuery();
+    ASSERT_TRUE(dtStatusSucceed(m.query->init(m.mesh, 64)));
+    // First a place in one square alone, then one in both.
+    const float onlyFirst[3] = {1, 0, 1}, onlySecond[3] = {5, 0, 5}, nearFirst[3] = {2.1f, 0, 2.1f},
+                nearSecond[3] = {3.9f, 0, 3.9f};
+    for (const auto& [alone, both] : {std::pair{onlyFirst, nearFirst}, std::pair{onlySecond, nearSecond}}) {
+        dtPolyRef ref = 0;
+        float at[3];
+        ASSERT_TRUE(dtStatusSucceed(m.NearestPlace(alone, &ref, at)));
+        ASSERT_NE(ref, 0u);
+        dtPolyRef expected = 0, got = 0;
+        float expectedAt[3], gotAt[3];
+        m.query->findNearestPoly(both, kPlaceExtents, &m.filter, &expected, expectedAt);
+        m.NearestPlace(both, &got, gotAt);
+        EXPECT_EQ(got, expected) << both[0];
+    }
+    // Within the climb, but higher than a small search box reaches: nothing is found.
+    const float high[3] = {1, 2, 1}, small[3] = {0.05f, 0.05f, 0.05f};
+    dtPolyRef expected = 1, got = 0;
+    float at[3];
+    m.query->findNearestPoly(high, small, &m.filter, &expected, at);
+    if (!m.StandingOn(high, small[1], &got, at)) m.query->findNearestPoly(high, small, &m.filter, &got, at);
+    EXPECT_EQ(expected, 0u);
+    EXPECT_EQ(got, expected);
 }
 
 // Steps two crowds of the real mesh side by side, their agents' parameters the same but for

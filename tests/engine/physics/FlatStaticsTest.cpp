@@ -455,6 +455,32 @@ TEST(FlatStaticsQuotients, VectorQuotientsAreTheScalarOnes) {
     }
 }
 
+// A ray's unit direction and its callback's inverse and signs, worked out in vector lanes, are
+// Normalize's and the scalar ones to the bit: ordinary, axis-aligned, tiny, huge, signed zero.
+TEST(FlatStaticsQuotients, RayDirectionsAndInversesAreTheScalarOnes) {
+    std::mt19937 random(13);
+    std::uniform_real_distribution<float> mantissa(-1.0f, 1.0f);
+    std::uniform_int_distribution<int> exponent(-30, 30), kind(0, 5);
+    const float special[] = {0.0f, -0.0f, 1.0f, -1.0f, 1e-7f, -3e-4f, 2.5e6f, 0.3f};
+    for (int i = 0; i < 30000; ++i) {
+        Vec3 v;
+        for (int k = 0; k < 3; ++k) {
+            v[k] = i < 512 ? special[(i >> (3 * k)) & 7] : std::ldexp(mantissa(random), exponent(random) / 2);
+            if (i >= 512 && kind(random) == 0) v[k] = kind(random) == 0 ? -0.0f : 0.0f;
+        }
+        const Vec3 unit = UnitDirection(v), want = Normalize(v);
+        ASSERT_TRUE(Same(unit, want)) << v.x << ", " << v.y << ", " << v.z;
+        btVector3 inverse;
+        unsigned int signs[3];
+        RayInverse(unit, inverse, signs);
+        for (int k = 0; k < 3; ++k) {
+            const float scalar = unit[k] == 0.0f ? BT_LARGE_FLOAT : 1.0f / unit[k];
+            ASSERT_TRUE(Same(inverse[k], scalar)) << unit[k];
+            ASSERT_EQ(signs[k], scalar < 0.0f ? 1u : 0u) << unit[k];
+        }
+    }
+}
+
 TEST_F(FlatStaticsTest, MovedAndRemovedBoxesAreFollowed) {
     for (Arena* arena : {flat.get(), broad.get()}) {
         for (SceneObject* o : arena->world.Objects()) {

@@ -1,3 +1,4 @@
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <memory>
@@ -210,7 +211,7 @@ TEST_P(ArenaLayoutTest, CoverIsAsHighAsTheFightersAimPoints) {
 
 // Paths on the arena's own mesh answer as Detour alone does, bit for bit, kept answers and
 // all: ends drawn from small sets, so that both ends, or one, are asked again (0 and -0 as
-// different ends; on the floor, beside cover, off the mesh).
+// different ends; on the floor, beside cover, off the mesh), whole or their first corners.
 TEST_P(ArenaLayoutTest, PathsEqualDetoursPlainAnswer) {
     std::string error;
     const Template* layout = Assets::Load<Template>(std::string("templates/arenas/") + GetParam(), error);
@@ -227,8 +228,11 @@ TEST_P(ArenaLayoutTest, PathsEqualDetoursPlainAnswer) {
     int found = 0, turns = 0;
     for (int i = 0; i < 3000; ++i) {
         const Vec3 from = ends[random() % ends.size()], to = ends[random() % 12];
-        const NavMeshPathStatus status = navigation->FindPath(from, to, got);
+        // The whole path, or its first corners only.
+        const size_t limit = std::array<size_t, 4>{2, 3, 5, NavigationSystem::AllCorners}[random() % 4];
+        const NavMeshPathStatus status = navigation->FindPath(from, to, got, limit);
         ASSERT_EQ(status, Navigation::PlainFindPath(*navigation, from, to, expected)) << i;
+        if (expected.size() > limit) expected.resize(limit);
         ASSERT_EQ(got.size(), expected.size()) << i;
         for (size_t k = 0; k < got.size(); ++k)
             for (int c = 0; c < 3; ++c)
@@ -238,6 +242,31 @@ TEST_P(ArenaLayoutTest, PathsEqualDetoursPlainAnswer) {
     }
     EXPECT_GT(found, 1500);
     EXPECT_GT(turns, 300);
+}
+
+// Places on the arena's own mesh answer as Detour alone does: a fighter's walk, the floor a
+// step or a roll ahead of it, high and low.
+TEST_P(ArenaLayoutTest, PlacesEqualDetoursPlainAnswer) {
+    std::string error;
+    const Template* layout = Assets::Load<Template>(std::string("templates/arenas/") + GetParam(), error);
+    ASSERT_NE(layout, nullptr) << error;
+    ASSERT_NE(world->Instantiate(*layout), nullptr);
+    Frame();
+    std::mt19937 random(9);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    Vec3 walker(0, 0, -9);
+    int found = 0;
+    for (int i = 0; i < 4000; ++i) {
+        walker = glm::clamp(walker + Vec3(unit(random), 0, unit(random)) * 0.25f, Vec3(-13, 0, -13), Vec3(13, 0, 13));
+        const Vec3 point = walker + (i % 2 ? Vec3(unit(random), 0, unit(random)) * 2.0f : Vec3(0, 0.3f * unit(random), 0));
+        const float reach = i % 7 == 0 ? 2.0f : 0.6f;
+        Vec3 got, expected;
+        const bool ok = navigation->SamplePosition(point, reach, &got);
+        ASSERT_EQ(ok, Navigation::PlainSamplePosition(*navigation, point, reach, &expected)) << i;
+        for (int c = 0; c < 3; ++c) ASSERT_EQ(std::bit_cast<uint32_t>(got[c]), std::bit_cast<uint32_t>(expected[c])) << i;
+        found += ok;
+    }
+    EXPECT_GT(found, 2000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Arenas, ArenaLayoutTest, ::testing::Values("Arena1Layout", "Arena2Layout", "Arena3Layout"));
