@@ -271,18 +271,25 @@ bool Autopilot::Walkable(Vec3 point) const {
            glm::length(Flat(onMesh - point)) < 0.3f;
 }
 
-Vec3 Autopilot::PathDirection(Vec3 from, Vec3 target, float& pathLength) {
+Vec3 Autopilot::PathDirection(Vec3 from, Vec3 target, float& pathLength, bool lengthIfStraight) {
     const Engine::NavigationSystem* navigation = Engine::NavigationSystem::In(_world);
     pathLength = glm::length(Flat(target - from));
-    if (!navigation || navigation->FindPath(from, target, _corners) == Engine::NavMeshPathStatus::Invalid) {
+    // Whether a path turns, and mostly its way, are in its first three corners.
+    size_t limit = lengthIfStraight ? 3 : Engine::NavigationSystem::AllCorners;
+    if (!navigation || navigation->FindPath(from, target, _corners, limit) == Engine::NavMeshPathStatus::Invalid) {
         _corners.clear();
         return FlatDirection(target - from);
     }
-    pathLength = 0.0f;
-    for (size_t i = 1; i < _corners.size(); ++i) pathLength += glm::length(Flat(_corners[i] - _corners[i - 1]));
-    for (size_t i = 1; i < _corners.size(); ++i)
-        if (glm::length(Flat(_corners[i] - from)) > 0.3f) return FlatDirection(_corners[i] - from);
-    return FlatDirection(target - from);
+    for (;;) {
+        pathLength = 0.0f;
+        for (size_t i = 1; i < _corners.size(); ++i) pathLength += glm::length(Flat(_corners[i] - _corners[i - 1]));
+        for (size_t i = 1; i < _corners.size(); ++i)
+            if (glm::length(Flat(_corners[i] - from)) > 0.3f) return FlatDirection(_corners[i] - from);
+        if (_corners.size() < limit) return FlatDirection(target - from);
+        // The first corners all lie close by: the whole path.
+        limit = Engine::NavigationSystem::AllCorners;
+        navigation->FindPath(from, target, _corners, limit);
+    }
 }
 
 Vec3 Autopilot::SeenOpponent(Vec3 now, double time) {
@@ -387,23 +394,31 @@ void Autopilot::Fight(Character& player, Character& opponent, Engine::OnScreenJo
         around = -around;
     }
 
-    float pathLength = 0.0f;
-    const Vec3 along = PathDirection(me, foe, pathLength);
-    // No corner between start and end (or no path at all): nothing to walk round.
-    const bool pathIsStraight = _corners.size() <= 2;
-    Vec3 direction;
-    if (now < _detourUntil) direction = _detour;
-    else if (!pathIsStraight || pathLength > keep + kPathSlack) direction = along;
-    else if (distance < std::max(closest + kTooCloseMargin, keep - kTooCloseSlack)) {
-        direction = FlatDirection(-toFoe + around * kBackOffSideways);
-        if (!Walkable(me + direction * kStepFloorAhead)) direction = around;
-    } else direction = around;
-    // A pickup close by on the way: a coin always, a heal while hurt.
-    Vec3 pickupAt;
-    if (now >= _detourUntil && NearPickup(player, me, pickupAt)) {
+    Vec3 direction(0.0f);
+    bool decided = false;
+    if (now < _detourUntil) {
+        direction = _detour;
+        decided = true;
+    } else if (Vec3 pickupAt; NearPickup(player, me, pickupAt)) {
+        // A pickup close by on the way: a coin always, a heal while hurt. Taken, it decides
+        // the way, and the way to the opponent is not needed.
         float pickupPath = 0.0f;
-        const Vec3 toPickup = PathDirection(me, pickupAt, pickupPath);
-        if (toPickup != Vec3(0.0f) && pickupPath <= std::max(_skill.coinReach, _skill.healReach)) direction = toPickup;
+        const Vec3 toPickup = PathDirection(me, pickupAt, pickupPath, false);
+        if (toPickup != Vec3(0.0f) && pickupPath <= std::max(_skill.coinReach, _skill.healReach)) {
+            direction = toPickup;
+            decided = true;
+        }
+    }
+    if (!decided) {
+        float pathLength = 0.0f;
+        const Vec3 along = PathDirection(me, foe, pathLength, true);
+        // No corner between start and end (or no path at all): nothing to walk round.
+        const bool pathIsStraight = _corners.size() <= 2;
+        if (!pathIsStraight || pathLength > keep + kPathSlack) direction = along;
+        else if (distance < std::max(closest + kTooCloseMargin, keep - kTooCloseSlack)) {
+            direction = FlatDirection(-toFoe + around * kBackOffSideways);
+            if (!Walkable(me + direction * kStepFloorAhead)) direction = around;
+        } else direction = around;
     }
     const Vec2 push = StickFor(direction) * kWalkPush;
     if (push == Vec2(0.0f)) Release();

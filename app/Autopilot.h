@@ -94,8 +94,10 @@ private:
     void Release();
     /// 0..1 from the autopilot's own generator.
     float Chance();
-    /// World direction that walks towards `target`, or zero when there is no path.
-    Engine::Vec3 PathDirection(Engine::Vec3 from, Engine::Vec3 target, float& pathLength);
+    /// World direction that walks towards `target`, or zero when there is no path, and the
+    /// path's length; with `lengthIfStraight`, the length only of a path that does not turn
+    /// (a turning one's may come out short), which needs fewer of its corners worked out.
+    Engine::Vec3 PathDirection(Engine::Vec3 from, Engine::Vec3 target, float& pathLength, bool lengthIfStraight);
     bool Walkable(Engine::Vec3 point) const;
     /// The nearest pickup worth taking within a short walk: any coin, a heal only while
     /// hurt. False when there is none.

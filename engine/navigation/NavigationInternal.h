@@ -66,10 +66,12 @@ struct NavMesh {
 
     /// A path between the mesh points nearest `from` and `to` (NavigationSystem::FindPath).
     /// `plain` asks Detour alone, with none of the shortcuts: the answer the others must equal.
-    NavMeshPathStatus Path(Vec3 from, Vec3 to, std::vector<Vec3>& corners, bool plain) const;
+    /// At most `limit` corners (1..kMaxStraightPath), the first ones of the whole path.
+    NavMeshPathStatus Path(Vec3 from, Vec3 to, std::vector<Vec3>& corners, bool plain,
+                           int limit = kMaxStraightPath) const;
     /// The last few paths, by the exact ends asked (bits): two fighters standing, or a
     /// pickup asked for again from the same place, are not searched again.
-    NavMeshPathStatus KeptPath(Vec3 from, Vec3 to, std::vector<Vec3>& corners) const;
+    NavMeshPathStatus KeptPath(Vec3 from, Vec3 to, std::vector<Vec3>& corners, int limit) const;
 
     /// findNearestPoly's answer for a search box that reaches `halfHeight` above and below
     /// `point`, where it is sure without a search: the one polygon the point stands on, found
@@ -98,6 +100,8 @@ private:
         uint32_t to[3];
         NavMeshPathStatus status;
         int count;
+        /// The most corners asked for: the path may go on beyond `count` when it is reached.
+        int limit;
         Vec3 corners[kMaxStraightPath];
     };
     mutable KeptPathEntry _paths[2]{};

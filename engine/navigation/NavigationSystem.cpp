@@ -342,26 +342,27 @@ bool NavigationSystem::Impl::Sample(Vec3 point, float maxDistance, Vec3* positio
     return std::isfinite(best);
 }
 
-NavMeshPathStatus NavigationSystem::FindPath(Vec3 from, Vec3 to, std::vector<Vec3>& corners) const {
+NavMeshPathStatus NavigationSystem::FindPath(Vec3 from, Vec3 to, std::vector<Vec3>& corners, size_t maxCorners) const {
     corners.clear();
     const NavMesh* m = _impl->Active();
     if (!m || !Finite(from) || !Finite(to)) return NavMeshPathStatus::Invalid;
-    return m->KeptPath(from, to, corners);
+    return m->KeptPath(from, to, corners, static_cast<int>(std::clamp<size_t>(maxCorners, 1, kMaxStraightPath)));
 }
 
-NavMeshPathStatus NavMesh::KeptPath(Vec3 from, Vec3 to, std::vector<Vec3>& corners) const {
+NavMeshPathStatus NavMesh::KeptPath(Vec3 from, Vec3 to, std::vector<Vec3>& corners, int limit) const {
     const uint32_t a[3] = {std::bit_cast<uint32_t>(from.x), std::bit_cast<uint32_t>(from.y),
                            std::bit_cast<uint32_t>(from.z)};
     const uint32_t b[3] = {std::bit_cast<uint32_t>(to.x), std::bit_cast<uint32_t>(to.y), std::bit_cast<uint32_t>(to.z)};
     if (corners.capacity() < static_cast<size_t>(kMaxStraightPath)) corners.reserve(kMaxStraightPath);  // once
     for (int i = 0; i < _pathCount; ++i) {
         const KeptPathEntry& e = _paths[i];
-        if (std::equal(a, a + 3, e.from) && std::equal(b, b + 3, e.to)) {
-            corners.assign(e.corners, e.corners + e.count);
+        // A path kept whole, or to at least as many corners as asked for.
+        if (std::equal(a, a + 3, e.from) && std::equal(b, b + 3, e.to) && (e.count < e.limit || e.limit >= limit)) {
+            corners.assign(e.corners, e.corners + std::min(e.count, limit));
             return e.status;
         }
     }
-    const NavMeshPathStatus status = Path(from, to, corners, false);
+    const NavMeshPathStatus status = Path(from, to, corners, false, limit);
     KeptPathEntry& e = _paths[_pathNext];
     _pathNext = (_pathNext + 1) % static_cast<int>(std::size(_paths));
     _pathCount = std::min(_pathCount + 1, static_cast<int>(std::size(_paths)));
@@ -369,11 +370,12 @@ NavMeshPathStatus NavMesh::KeptPath(Vec3 from, Vec3 to, std::vector<Vec3>& corne
     std::copy(b, b + 3, e.to);
     e.status = status;
     e.count = static_cast<int>(corners.size());
+    e.limit = limit;
     std::copy(corners.begin(), corners.end(), e.corners);
     return status;
 }
 
-NavMeshPathStatus NavMesh::Path(Vec3 from, Vec3 to, std::vector<Vec3>& corners, bool plain) const {
+NavMeshPathStatus NavMesh::Path(Vec3 from, Vec3 to, std::vector<Vec3>& corners, bool plain, int limit) const {
     corners.clear();
     dtPolyRef start = 0, end = 0;
     float startPoint[3], endPoint[3];
@@ -392,9 +394,12 @@ NavMeshPathStatus NavMesh::Path(Vec3 from, Vec3 to, std::vector<Vec3>& corners, 
     float goal[3] = {endPoint[0], endPoint[1], endPoint[2]};
     const bool partial = dtStatusDetail(status, DT_PARTIAL_RESULT) || polys[polyCount - 1] != end;
     if (partial) query->closestPointOnPoly(polys[polyCount - 1], endPoint, goal, nullptr);
+    // Detour works the corners out in order and stops when the buffer is full: the first
+    // `limit` are those of the whole path.
     float points[kMaxStraightPath * 3];
     int count = 0;
-    query->findStraightPath(startPoint, goal, polys, polyCount, points, nullptr, nullptr, &count, kMaxStraightPath);
+    query->findStraightPath(startPoint, goal, polys, polyCount, points, nullptr, nullptr, &count,
+                            std::clamp(limit, 1, kMaxStraightPath));
     if (corners.capacity() < static_cast<size_t>(kMaxStraightPath)) corners.reserve(kMaxStraightPath);  // once
     for (int i = 0; i < count; ++i) corners.push_back(FromDt(&points[3 * i]));
     return partial ? NavMeshPathStatus::Partial : NavMeshPathStatus::Complete;

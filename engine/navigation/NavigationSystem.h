@@ -50,8 +50,10 @@ public:
     /// A path over the active mesh from the mesh point nearest `from` to the one nearest `to`:
     /// its corners in `corners` (both ends included). Partial when `to` cannot be reached
     /// (the path ends as near as it gets); Invalid, with no corners, when either end is off
-    /// the mesh. Allocates nothing once `corners` has grown to the path's size.
-    NavMeshPathStatus FindPath(Vec3 from, Vec3 to, std::vector<Vec3>& corners) const;
+    /// the mesh. Allocates nothing once `corners` has grown to the path's size. With
+    /// `maxCorners`, only the path's first corners, as in the whole path, for less work.
+    NavMeshPathStatus FindPath(Vec3 from, Vec3 to, std::vector<Vec3>& corners, size_t maxCorners = AllCorners) const;
+    static constexpr size_t AllCorners = static_cast<size_t>(-1);
 
     /// The system of `world`, or nullptr.
     static NavigationSystem* In(const World& world);

@@ -1,3 +1,4 @@
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <memory>
@@ -210,7 +211,7 @@ TEST_P(ArenaLayoutTest, CoverIsAsHighAsTheFightersAimPoints) {
 
 // Paths on the arena's own mesh answer as Detour alone does, bit for bit, kept answers and
 // all: ends drawn from small sets, so that both ends, or one, are asked again (0 and -0 as
-// different ends; on the floor, beside cover, off the mesh).
+// different ends; on the floor, beside cover, off the mesh), whole or their first corners.
 TEST_P(ArenaLayoutTest, PathsEqualDetoursPlainAnswer) {
     std::string error;
     const Template* layout = Assets::Load<Template>(std::string("templates/arenas/") + GetParam(), error);
@@ -227,8 +228,11 @@ TEST_P(ArenaLayoutTest, PathsEqualDetoursPlainAnswer) {
     int found = 0, turns = 0;
     for (int i = 0; i < 3000; ++i) {
         const Vec3 from = ends[random() % ends.size()], to = ends[random() % 12];
-        const NavMeshPathStatus status = navigation->FindPath(from, to, got);
+        // The whole path, or its first corners only.
+        const size_t limit = std::array<size_t, 4>{2, 3, 5, NavigationSystem::AllCorners}[random() % 4];
+        const NavMeshPathStatus status = navigation->FindPath(from, to, got, limit);
         ASSERT_EQ(status, Navigation::PlainFindPath(*navigation, from, to, expected)) << i;
+        if (expected.size() > limit) expected.resize(limit);
         ASSERT_EQ(got.size(), expected.size()) << i;
         for (size_t k = 0; k < got.size(); ++k)
             for (int c = 0; c < 3; ++c)
