@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
@@ -19,15 +20,6 @@
 namespace Engine {
 
 using Json = nlohmann::ordered_json;
-
-// The world's loader-only calls, for the building code of this file.
-class SceneBuilding {
-public:
-    static SceneObject& NewObject(World& world, std::string name, Scene* scene, Node* parent) {
-        return world.NewObject(std::move(name), scene, parent, false);
-    }
-    static void DestroyNow(World& world, SceneObject& object) { world.DestroyNow(object); }
-};
 
 // [SECTION] JsonDocument: parsing with lines
 
@@ -144,9 +136,97 @@ struct ErrorKeepingParser : nlohmann::detail::json_sax_dom_parser<Json> {
 
 }  // namespace
 
+// What one object of a file builds, as its first build found it: the keys it gives, its
+// component types and the field each key sets. The object's next builds (a scene's next load,
+// a template's next copy) follow this instead of looking keys, types and fields up again.
+// What goes into components is still read from the file's values each time, as at first.
+namespace BuildPlan {
+
+struct FieldStep {
+    const FieldInfo* field;  // nullptr: the component's "enabled", which is `enabled`
+    FieldValue value;
+    bool enabled;
+};
+
+struct Component {
+    const TypeInfo* info;
+    int line;  // of the component's object
+    std::vector<FieldStep> steps;
+};
+
+// A template copy's fields of a component it has ("Type" on the copy, "Child/Path:Type").
+struct CopyFields {
+    std::string childPath;
+    std::string typeName;
+    const TypeInfo* info;
+    FieldValue fields;
+    std::vector<FieldStep> steps;
+};
+
+struct Object {
+    bool hasName = false;
+    std::string name;
+    bool isCopy = false;  // of a template
+    std::string templateName;
+    std::optional<FieldValue> templateValue;
+    std::optional<std::string> tag;
+    std::optional<int> layer;
+    std::optional<bool> active;
+    std::optional<Vec3> position;
+    std::optional<Quat> rotation;
+    std::optional<Vec3> scale;
+    bool copyFields = false;  // "components" sets fields of the copy's own components
+    std::vector<Component> components;
+    std::vector<CopyFields> copies;
+    std::vector<Object> children;
+};
+
+// A root object's plan, for the registry's layout it was found with.
+struct Root {
+    uint64_t layout;
+    Object object;
+};
+
+}  // namespace BuildPlan
+
 struct JsonDocument::Data {
     Json root;
     std::unordered_map<const Json*, int> lines;
+    // Plans of the roots built from this document: a scene's objects by place, a template's root.
+    std::mutex plansMutex;
+    std::vector<std::unique_ptr<BuildPlan::Root>> objectPlans;
+    std::unique_ptr<BuildPlan::Root> rootPlan;
+};
+
+// The world's loader-only calls and the documents' plans, for the building code of this file.
+class SceneBuilding {
+public:
+    static SceneObject& NewObject(World& world, std::string name, Scene* scene, Node* parent) {
+        return world.NewObject(std::move(name), scene, parent, false);
+    }
+    static void DestroyNow(World& world, SceneObject& object) { world.DestroyNow(object); }
+
+    /// The plan of the root at `place` (SIZE_MAX: the document's own root) made with the
+    /// registry's current layout, or nullptr.
+    static const BuildPlan::Object* FindPlan(const JsonDocument& document, size_t place, uint64_t layout) {
+        JsonDocument::Data& data = *document._data;
+        const std::lock_guard<std::mutex> lock(data.plansMutex);
+        const BuildPlan::Root* root = place == SIZE_MAX          ? data.rootPlan.get()
+                                      : place < data.objectPlans.size() ? data.objectPlans[place].get()
+                                                                        : nullptr;
+        return root && root->layout == layout ? &root->object : nullptr;
+    }
+    static void KeepPlan(const JsonDocument& document, size_t place, std::unique_ptr<BuildPlan::Root> plan) {
+        JsonDocument::Data& data = *document._data;
+        const std::lock_guard<std::mutex> lock(data.plansMutex);
+        std::unique_ptr<BuildPlan::Root>* slot = &data.rootPlan;
+        if (place != SIZE_MAX) {
+            if (place >= data.objectPlans.size()) data.objectPlans.resize(place + 1);
+            slot = &data.objectPlans[place];
+        }
+        // One that another build follows now stays while it is still good.
+        if (!*slot || (*slot)->layout != plan->layout) *slot = std::move(plan);
+    }
 };
 
 JsonDocument::JsonDocument() : _data(std::make_unique<Data>()) {}
@@ -405,17 +485,19 @@ std::string TemplateLoop(const std::string& name) {
     return "templates name each other in a loop: " + loop + name;
 }
 
-void ReadTransform(SceneObject& o, const FieldValue& v, LoadContext& ctx) {
+void ReadTransform(SceneObject& o, const FieldValue& v, LoadContext& ctx, BuildPlan::Object& plan) {
     Node& n = o.GetNode();
     if (v.Has("position")) {
         Vec3 p{0.0f};
         ReadField(p, v.Get("position"), ctx);
         n.SetLocalPosition(p);
+        plan.position = p;
     }
     if (v.Has("rotation")) {
         Quat r = QuatIdentity;
         ReadField(r, v.Get("rotation"), ctx);
         n.SetLocalRotation(r);
+        plan.rotation = r;
     }
     if (v.Has("scale")) {
         const FieldValue s = v.Get("scale");
@@ -428,13 +510,14 @@ void ReadTransform(SceneObject& o, const FieldValue& v, LoadContext& ctx) {
             ReadField(scale, s, ctx);
         }
         n.SetLocalScale(scale);
+        plan.scale = scale;
     }
 }
 
 // The fields of one component from an object of field names ("enabled" switches it; a
 // "type" key is the component's own name, not a field, where `skipType` says so).
 void ReadComponentFields(Component& component, const TypeInfo& info, const FieldValue& fields, LoadContext& ctx,
-                         bool skipType) {
+                         bool skipType, std::vector<BuildPlan::FieldStep>& steps) {
     for (size_t i = 0; i < fields.Size(); ++i) {
         const std::string_view key = fields.KeyAt(i);
         if (skipType && key == "type") continue;
@@ -443,11 +526,20 @@ void ReadComponentFields(Component& component, const TypeInfo& info, const Field
             bool enabled = true;
             ReadField(enabled, value, ctx);
             component.SetEnabled(enabled);
+            steps.push_back({nullptr, value, enabled});
             continue;
         }
         const FieldInfo* field = info.FindField(key);
         if (!field) ctx.Fail(value, "unknown field '" + std::string(key) + "' of " + info.name);
         field->read(&component, value, ctx);
+        steps.push_back({field, value, false});
+    }
+}
+
+void RunFieldSteps(Component& component, const std::vector<BuildPlan::FieldStep>& steps, LoadContext& ctx) {
+    for (const BuildPlan::FieldStep& step : steps) {
+        if (step.field) step.field->read(&component, step.value, ctx);
+        else component.SetEnabled(step.enabled);
     }
 }
 
@@ -457,7 +549,19 @@ bool HasRequiredReferences(const TypeInfo& info) {
     return false;
 }
 
-void ReadComponents(SceneObject& o, const FieldValue& list, LoadContext& ctx) {
+// A new component of `info` on `o`, listed in the load's made components.
+Component& MakeComponent(SceneObject& o, const TypeInfo& info, int line, LoadContext& ctx) {
+    Component& component = *info.create(o);
+    // Where it was given is read only when a required reference is missing: named only
+    // for the types that have one.
+    std::string where;
+    if (HasRequiredReferences(info))
+        where = ctx.document.File() + ":" + std::to_string(line) + ": " + ctx.currentPath;
+    ctx.made.push_back({&component, &info, std::move(where)});
+    return component;
+}
+
+void ReadComponents(SceneObject& o, const FieldValue& list, LoadContext& ctx, BuildPlan::Object& plan) {
     if (!list.IsArray()) ctx.Fail(list, "\"components\" must be an array, found " + list.Kind());
     for (size_t i = 0; i < list.Size(); ++i) {
         const FieldValue c = list.At(i);
@@ -467,57 +571,92 @@ void ReadComponents(SceneObject& o, const FieldValue& list, LoadContext& ctx) {
         const TypeInfo* info = TypeRegistry::Global().Find(typeName);
         if (!info || !info->isComponent) ctx.Fail(c.Get("type"), "unknown component type '" + typeName + "'");
         if (!info->create) ctx.Fail(c.Get("type"), "component type '" + typeName + "' is abstract");
-        Component& component = *info->create(o);
-        // Where it was given is read only when a required reference is missing: named only
-        // for the types that have one.
-        std::string where;
-        if (HasRequiredReferences(*info))
-            where = ctx.document.File() + ":" + std::to_string(c.Line()) + ": " + ctx.currentPath;
-        ctx.made.push_back({&component, info, std::move(where)});
-        ReadComponentFields(component, *info, c, ctx, true);
+        Component& component = MakeComponent(o, *info, c.Line(), ctx);
+        plan.components.push_back({info, c.Line(), {}});
+        ReadComponentFields(component, *info, c, ctx, true, plan.components.back().steps);
     }
+}
+
+// The object of a template copy that `childPath` names ("" the copy itself), made the one
+// that errors and references are read from.
+SceneObject& CopyTarget(SceneObject& copy, const std::string& childPath, const FieldValue& fields, LoadContext& ctx,
+                        const std::string& path) {
+    SceneObject* target = &copy;
+    if (!childPath.empty()) {
+        Node* n = copy.GetNode().Find(childPath);
+        if (!n) ctx.Fail(fields, "the template copy has no object '" + childPath + "'");
+        target = &n->Object();
+    }
+    ctx.currentPath = childPath.empty() ? path : path + "/" + childPath;
+    ctx.currentObject = target;
+    return *target;
+}
+
+// The first component of `info` on an object of a template copy.
+Component& CopyComponent(SceneObject& target, const TypeInfo& info, const std::string& typeName,
+                         const FieldValue& fields, LoadContext& ctx) {
+    for (const auto& c : target.Components())
+        if (info.isInstance(*c)) return *c;
+    ctx.Fail(fields, "the template copy has no component " + typeName + " here");
 }
 
 // A template copy's "components" object: each key names a component the copy already has
 // ("Type" on the copy itself, "Child/Path:Type" below it) and sets fields of it.
-void SetCopyFields(SceneObject& copy, const FieldValue& overrides, LoadContext& ctx, const std::string& path) {
+void SetCopyFields(SceneObject& copy, const FieldValue& overrides, LoadContext& ctx, const std::string& path,
+                   BuildPlan::Object& plan) {
     for (const std::string& key : overrides.Keys()) {
         const FieldValue fields = overrides.Get(key);
         const size_t colon = key.rfind(':');
         const std::string childPath = colon == std::string::npos ? "" : key.substr(0, colon);
         const std::string typeName = colon == std::string::npos ? key : key.substr(colon + 1);
-        SceneObject* target = &copy;
-        if (!childPath.empty()) {
-            Node* n = copy.GetNode().Find(childPath);
-            if (!n) ctx.Fail(fields, "the template copy has no object '" + childPath + "'");
-            target = &n->Object();
-        }
-        ctx.currentPath = childPath.empty() ? path : path + "/" + childPath;
-        ctx.currentObject = target;
+        SceneObject& target = CopyTarget(copy, childPath, fields, ctx, path);
         const TypeInfo* info = TypeRegistry::Global().Find(typeName);
         if (!info || !info->isComponent) ctx.Fail(fields, "unknown component type '" + typeName + "'");
-        Component* component = nullptr;
-        for (const auto& c : target->Components())
-            if (info->isInstance(*c)) {
-                component = c.get();
-                break;
-            }
-        if (!component) ctx.Fail(fields, "the template copy has no component " + typeName + " here");
+        Component& component = CopyComponent(target, *info, typeName, fields, ctx);
         if (!fields.IsObject()) ctx.Fail(fields, "the fields of " + typeName + " must be an object, found " + fields.Kind());
-        ReadComponentFields(*component, *info, fields, ctx, false);
+        plan.copies.push_back({childPath, typeName, info, fields, {}});
+        ReadComponentFields(component, *info, fields, ctx, false, plan.copies.back().steps);
     }
 }
 
+// Builds one object of a file (and its children), writing down in `plan` what it found.
 SceneObject& BuildObject(World& world, const FieldValue& v, Scene* scene, Node* parent, LoadContext& ctx,
-                         const std::string& parentPath);
+                         const std::string& parentPath, BuildPlan::Object& plan);
 
-void ReadChildren(World& world, SceneObject& o, const FieldValue& list, LoadContext& ctx, const std::string& path) {
+void ReadChildren(World& world, SceneObject& o, const FieldValue& list, LoadContext& ctx, const std::string& path,
+                  BuildPlan::Object& plan) {
     if (!list.IsArray()) ctx.Fail(list, "\"children\" must be an array, found " + list.Kind());
-    for (size_t i = 0; i < list.Size(); ++i) BuildObject(world, list.At(i), nullptr, &o.GetNode(), ctx, path);
+    plan.children.reserve(list.Size());
+    for (size_t i = 0; i < list.Size(); ++i) {
+        plan.children.emplace_back();
+        BuildObject(world, list.At(i), nullptr, &o.GetNode(), ctx, path, plan.children.back());
+    }
+}
+
+// A copy of `t` for an object of this file: its components are named where this file places
+// the copy (at `line`), then in the template.
+SceneObject& BuildCopy(World& world, const Template& t, Scene* scene, Node* parent, int line, LoadContext& ctx) {
+    std::vector<LoadContext::Made> made;
+    SceneObject& object = t.Build(world, scene, parent, &made);
+    std::string here;
+    for (LoadContext::Made& m : made) {
+        if (!m.where.empty() && here.empty()) here = ctx.document.File() + ":" + std::to_string(line) + ": ";
+        ctx.made.push_back({m.component, m.info, m.where.empty() ? std::string() : here + m.where});
+    }
+    return object;
+}
+
+const Template& LoadCopiedTemplate(const std::string& templateName, const FieldValue& at, LoadContext& ctx) {
+    if (std::find(gLoadingTemplates.begin(), gLoadingTemplates.end(), templateName) != gLoadingTemplates.end())
+        ctx.Fail(at, TemplateLoop(templateName));
+    std::string error;
+    const Template* t = Assets::Load<Template>(templateName, error);
+    if (!t) ctx.Fail(at, error);
+    return *t;
 }
 
 SceneObject& BuildObject(World& world, const FieldValue& v, Scene* scene, Node* parent, LoadContext& ctx,
-                         const std::string& parentPath) {
+                         const std::string& parentPath, BuildPlan::Object& plan) {
     ctx.currentPath = parentPath;
     if (!v.IsObject()) ctx.Fail(v, "an object must be a JSON object, found " + v.Kind());
     std::string name;
@@ -525,6 +664,8 @@ SceneObject& BuildObject(World& world, const FieldValue& v, Scene* scene, Node* 
         ReadField(name, v.Get("name"), ctx);
         // Errors from here on name the object itself.
         ctx.currentPath = parentPath.empty() ? name : parentPath + "/" + name;
+        plan.hasName = true;
+        plan.name = name;
     } else if (!v.Has("template")) {
         ctx.Fail(v, "an object needs a \"name\"");
     }
@@ -541,18 +682,12 @@ SceneObject& BuildObject(World& world, const FieldValue& v, Scene* scene, Node* 
     if (v.Has("template")) {
         std::string templateName;
         ReadField(templateName, v.Get("template"), ctx);
-        if (std::find(gLoadingTemplates.begin(), gLoadingTemplates.end(), templateName) != gLoadingTemplates.end())
-            ctx.Fail(v.Get("template"), TemplateLoop(templateName));
-        std::string error;
-        const Template* t = Assets::Load<Template>(templateName, error);
-        if (!t) ctx.Fail(v.Get("template"), error);
-        std::vector<LoadContext::Made> made;
-        object = &t->Build(world, scene, parent, &made);
-        // The copy's components are named where this file places the copy, then in the template.
-        const std::string here = ctx.document.File() + ":" + std::to_string(v.Get("template").Line()) + ": ";
-        for (LoadContext::Made& m : made)
-            ctx.made.push_back({m.component, m.info, m.where.empty() ? std::string() : here + m.where});
+        const Template& t = LoadCopiedTemplate(templateName, v.Get("template"), ctx);
+        object = &BuildCopy(world, t, scene, parent, v.Get("template").Line(), ctx);
         if (!name.empty()) object->SetName(name);
+        plan.isCopy = true;
+        plan.templateName = templateName;
+        plan.templateValue = v.Get("template");
     } else {
         object = &SceneBuilding::NewObject(world, name, scene, parent);
     }
@@ -564,28 +699,90 @@ SceneObject& BuildObject(World& world, const FieldValue& v, Scene* scene, Node* 
         std::string tag;
         ReadField(tag, v.Get("tag"), ctx);
         o.SetTag(tag);
+        plan.tag = tag;
     }
     if (v.Has("layer")) {
         int layer = 0;
         ReadField(layer, v.Get("layer"), ctx);
         if (layer < 0 || layer > 31) ctx.Fail(v.Get("layer"), "layer must be within 0..31");
         o.SetLayer(layer);
+        plan.layer = layer;
     }
     if (v.Has("active")) {
         bool active = true;
         ReadField(active, v.Get("active"), ctx);
         o.SetActive(active);
+        plan.active = active;
     }
-    ReadTransform(o, v, ctx);
+    ReadTransform(o, v, ctx, plan);
     if (v.Has("components")) {
-        if (v.Has("template") && v.Get("components").IsObject()) SetCopyFields(o, v.Get("components"), ctx, path);
-        else ReadComponents(o, v.Get("components"), ctx);
+        if (v.Has("template") && v.Get("components").IsObject()) {
+            plan.copyFields = true;
+            SetCopyFields(o, v.Get("components"), ctx, path, plan);
+        } else {
+            ReadComponents(o, v.Get("components"), ctx, plan);
+        }
         ctx.currentPath = path;
         ctx.currentObject = &o;
     }
-    if (v.Has("children")) ReadChildren(world, o, v.Get("children"), ctx, path);
+    if (v.Has("children")) ReadChildren(world, o, v.Get("children"), ctx, path, plan);
     ctx.currentPath = path;
     ctx.currentObject = &o;
+    return o;
+}
+
+// Builds the object as `plan` says, in the order BuildObject does: the same objects,
+// components, field reads and failures.
+SceneObject& BuildPlanned(World& world, const BuildPlan::Object& plan, Scene* scene, Node* parent, LoadContext& ctx,
+                          const std::string& parentPath) {
+    ctx.currentPath = !plan.hasName ? parentPath : parentPath.empty() ? plan.name : parentPath + "/" + plan.name;
+    SceneObject* object = nullptr;
+    if (plan.isCopy) {
+        const Template& t = LoadCopiedTemplate(plan.templateName, *plan.templateValue, ctx);
+        object = &BuildCopy(world, t, scene, parent, plan.templateValue->Line(), ctx);
+        if (!plan.name.empty()) object->SetName(plan.name);
+    } else {
+        object = &SceneBuilding::NewObject(world, plan.name, scene, parent);
+    }
+    SceneObject& o = *object;
+    const std::string path = parentPath.empty() ? o.Name() : parentPath + "/" + o.Name();
+    ctx.currentPath = path;
+    ctx.currentObject = &o;
+    if (plan.tag) o.SetTag(*plan.tag);
+    if (plan.layer) o.SetLayer(*plan.layer);
+    if (plan.active) o.SetActive(*plan.active);
+    Node& n = o.GetNode();
+    if (plan.position) n.SetLocalPosition(*plan.position);
+    if (plan.rotation) n.SetLocalRotation(*plan.rotation);
+    if (plan.scale) n.SetLocalScale(*plan.scale);
+    for (const BuildPlan::Component& c : plan.components) {
+        Component& component = MakeComponent(o, *c.info, c.line, ctx);
+        RunFieldSteps(component, c.steps, ctx);
+    }
+    for (const BuildPlan::CopyFields& c : plan.copies) {
+        SceneObject& target = CopyTarget(o, c.childPath, c.fields, ctx, path);
+        RunFieldSteps(CopyComponent(target, *c.info, c.typeName, c.fields, ctx), c.steps, ctx);
+    }
+    ctx.currentPath = path;
+    ctx.currentObject = &o;
+    for (const BuildPlan::Object& child : plan.children) BuildPlanned(world, child, nullptr, &n, ctx, path);
+    ctx.currentPath = path;
+    ctx.currentObject = &o;
+    return o;
+}
+
+// A root object of `ctx.document` (`place`: its place among a scene's objects, SIZE_MAX for a
+// template's root): from the document's plan when it has one, otherwise built from the file,
+// which makes the plan.
+SceneObject& BuildRoot(World& world, const FieldValue& v, size_t place, Scene* scene, Node* parent,
+                       LoadContext& ctx) {
+    const uint64_t layout = TypeRegistry::Global().Layout();
+    if (const BuildPlan::Object* plan = SceneBuilding::FindPlan(ctx.document, place, layout))
+        return BuildPlanned(world, *plan, scene, parent, ctx, "");
+    auto plan = std::make_unique<BuildPlan::Root>();
+    plan->layout = layout;
+    SceneObject& o = BuildObject(world, v, scene, parent, ctx, "", plan->object);
+    SceneBuilding::KeepPlan(ctx.document, place, std::move(plan));
     return o;
 }
 
@@ -603,7 +800,7 @@ std::vector<SceneObject*> BuildSceneObjects(World& world, Scene& scene, const Js
     if (!objects.IsArray()) ctx.Fail(objects, "\"objects\" must be an array");
     try {
         for (size_t i = 0; i < objects.Size(); ++i)
-            roots.push_back(&BuildObject(world, objects.At(i), &scene, nullptr, ctx, ""));
+            roots.push_back(&BuildRoot(world, objects.At(i), i, &scene, nullptr, ctx));
         ctx.ResolveAll();
         LoadContext::CheckRequired(ctx.made);
     } catch (...) {
@@ -658,7 +855,7 @@ SceneObject& Template::Build(World& world, Scene* scene, Node* parent, std::vect
     const FieldValue root = _document->RootValue();
     SceneObject* built = nullptr;
     try {
-        SceneObject& o = BuildObject(world, root, scene, parent, ctx, "");
+        SceneObject& o = BuildRoot(world, root, SIZE_MAX, scene, parent, ctx);
         built = &o;
         ctx.scopeRoot = &o;
         ctx.ResolveAll();

@@ -35,6 +35,7 @@ public:
 
 private:
     friend class FieldValue;
+    friend class SceneBuilding;
     struct Data;
     JsonDocument();
     /// Line of a value inside this document, or 0 when unknown.

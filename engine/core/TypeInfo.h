@@ -2,6 +2,7 @@
 // The registry of component types, records and enums by name and by type, and what it knows
 // of each (fields, methods, how to make one). Code that looks types up or calls methods by
 // name includes this; registering a type takes engine/core/TypeRegistry.h.
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -120,6 +121,10 @@ public:
     TypeInfo& Define(std::string name, std::type_index type);
     /// Registration changed (a type, base or method added): resolved methods are dropped.
     void Changed() { _methodsByType.clear(); }
+    /// Counts the changes that can alter what a type's or a field's name finds (a new type,
+    /// a new base, a new field): what was found by name before one is found again.
+    uint64_t Layout() const { return _layout; }
+    void LayoutChanged() { ++_layout; }
 
 private:
     // The method each component type answers a name with (nullptr: none), resolved on first
@@ -136,6 +141,7 @@ private:
     std::unordered_map<std::string, TypeInfo*, NameHash, std::equal_to<>> _byName;
     std::unordered_map<std::type_index, TypeInfo*> _byType;
     std::unordered_map<std::type_index, EnumInfo> _enums;
+    uint64_t _layout = 0;
 };
 
 /// Registration out of order (a base named before it is registered): a programming error

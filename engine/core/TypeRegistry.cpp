@@ -33,6 +33,7 @@ TypeInfo& TypeRegistry::Define(std::string name, std::type_index type) {
     _byName[name] = raw;
     _byType.emplace(type, raw);
     Changed();
+    LayoutChanged();
     return *raw;
 }
 

@@ -69,6 +69,7 @@ public:
         if (!base)
             throw RegistrationError("type " + _info.name +
                                     " names a base that is not registered yet: register bases first");
+        if (_info.base != base) _registry.LayoutChanged();
         _info.base = base;
         _registry.Changed();
         return *this;
@@ -161,6 +162,7 @@ private:
                 return *this;
             }
         _info.fields.push_back(std::move(field));
+        _registry.LayoutChanged();
         return *this;
     }
 

@@ -24,6 +24,17 @@ inline Collider* ColliderOf(const btCollisionObject* object) {
 
 inline int LayerBit(int layer) { return static_cast<int>(1u << (static_cast<unsigned>(layer) & 31u)); }
 
+/// The entries (static boxes or broadphase bounds) whose bounds meet [lo, hi] on `mask`, found
+/// once for a whole move: a ray query of the same mask whose own search box lies inside [lo,
+/// hi] tests only these, in order, which are all it could find. Stale once the entries change.
+struct NearList {
+    btVector3 lo{0, 0, 0}, hi{0, 0, 0};
+    uint32_t mask = 0;
+    uint64_t version = 0;
+    bool valid = false;
+    std::vector<int> items;
+};
+
 struct Collider::Body {
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;  // a btGhostObject for triggers
@@ -42,6 +53,9 @@ struct Collider::Body {
     int layer = 0;
     uint32_t mask = AllLayers;
     int flat = -1;  // its place in FlatStatics, or -1 when Bullet's broadphase holds it
+    // A character's static boxes near its moves, found for a box a little wider than one
+    // step's: kept while its steps' boxes stay inside and no static box changes.
+    NearList motorStatics;
     // What the shape was made from, so that a collider enabled again reuses it unchanged.
     ColliderShape builtShape = ColliderShape::Box;
     Vec3 builtSize{0.0f};
@@ -93,17 +107,6 @@ inline void RayInverse(Vec3 dir, btVector3& inverse, unsigned int signs[3]) {
         signs[k] = static_cast<unsigned int>(negative[k] & 1);
     }
 }
-
-/// The entries (static boxes or broadphase bounds) whose bounds meet [lo, hi] on `mask`, found
-/// once for a whole move: a ray query of the same mask whose own search box lies inside [lo,
-/// hi] tests only these, in order, which are all it could find. Stale once the entries change.
-struct NearList {
-    btVector3 lo{0, 0, 0}, hi{0, 0, 0};
-    uint32_t mask = 0;
-    uint64_t version = 0;
-    bool valid = false;
-    std::vector<int> items;
-};
 
 /// A ray query's search (the broadphase's ray walk): the ray from `from` up to `lambdaMax`
 /// with the inverse direction and signs of its ray callback, the extent of the shape it moves
@@ -383,8 +386,8 @@ struct PhysicsWorld::Impl {
     // Static boxes near a query: the motor's and the rays', kept so that queries allocate nothing.
     std::vector<int> flatCandidates;
     std::vector<int> rayCandidates;
-    // The static boxes and broadphase colliders near the move of the motor stepping now.
-    NearList motorStatics, motorBounds;
+    // The broadphase colliders near the move of the motor stepping now.
+    NearList motorBounds;
     std::vector<Collider*> triggers;
     // Trigger pairs in contact, sorted by key (the order their events go out in), and the list
     // a step fills again, kept so that a step allocates nothing.

@@ -260,6 +260,7 @@ void PhysicsWorld::Impl::Insert(Collider& c, bool replace) {
     if (!reused) body = std::make_unique<Collider::Body>();
     body->placedAt = m;
     body->turn.known = false;
+    body->motorStatics.valid = false;  // found in this world's boxes, if any
     body->placedVersion = c.GetNode().TransformVersion();
     body->placed = true;
     body->builtScale = p.scale;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -737,6 +738,104 @@ TEST(JsonDocumentTest, MembersAreFoundByKeyAndByPlace) {
 }
 
 }  // namespace
+
+// [SECTION] Plans: an object's next builds follow what its first build found
+
+namespace {
+
+class PlanProbe : public Component {
+public:
+    int n = 0;
+};
+class PlanProbeTaken : public Component {
+public:
+    int n = 0;
+};
+// Given more fields after a plan was made: enough that its list of fields moves.
+class PlanGrows : public Component {
+public:
+    int a = 0;
+};
+
+// The first root of `doc`, built into a new scene of `world`.
+SceneObject* BuildPlanCase(World& world, const JsonDocument& doc) {
+    Scene& scene = world.Scenes().CreateScene("PlanCase");
+    const std::vector<SceneObject*> roots = BuildSceneObjects(world, scene, doc);
+    return roots.empty() ? nullptr : roots.front();
+}
+
+}  // namespace
+
+// A plan holds the types and fields its first build found by name; a registration that can
+// change what a name finds makes the next build look them up again.
+TEST_F(SceneFileTest, PlansFollowTheRegistryWhenItChanges) {
+    TypeRegistry& r = TypeRegistry::Global();
+    r.Component<PlanProbe>("PlanProbe").Field("n", &PlanProbe::n);
+    r.Component<PlanGrows>("PlanGrows").Field("a", &PlanGrows::a);
+    std::string error;
+    const auto doc = JsonDocument::ParseText(
+        R"({"objects": [{"name": "P", "components": [{"type": "PlanProbe", "n": 2}, {"type": "PlanGrows", "a": 5}]}]})",
+        "Plan.json", error);
+    ASSERT_NE(doc, nullptr) << error;
+    for (int build = 0; build < 2; ++build) {
+        SceneObject* p = BuildPlanCase(*world, *doc);
+        ASSERT_NE(p, nullptr);
+        ASSERT_NE(p->GetComponent<PlanProbe>(), nullptr);
+        EXPECT_EQ(p->GetComponent<PlanProbe>()->n, 2);
+        EXPECT_EQ(p->GetComponent<PlanGrows>()->a, 5);
+    }
+    // The name now finds another type, and the other type's fields have moved.
+    r.Component<PlanProbeTaken>("PlanProbe").Field("n", &PlanProbeTaken::n);
+    TypeBuilder<PlanGrows> grows = r.Component<PlanGrows>("PlanGrows");
+    for (int i = 0; i < 24; ++i) grows.Field("more" + std::to_string(i), &PlanGrows::a);
+    grows.Field("a", &PlanGrows::a);
+    for (int build = 0; build < 2; ++build) {
+        SceneObject* p = BuildPlanCase(*world, *doc);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->GetComponent<PlanProbe>(), nullptr);
+        ASSERT_NE(p->GetComponent<PlanProbeTaken>(), nullptr);
+        EXPECT_EQ(p->GetComponent<PlanProbeTaken>()->n, 2);
+        ASSERT_NE(p->GetComponent<PlanGrows>(), nullptr);
+        EXPECT_EQ(p->GetComponent<PlanGrows>()->a, 5);
+    }
+}
+
+// A copy's fields of its template's components are checked at every build: a template that
+// changed on disk since (loaded again after the cache was cleared) fails as it would fresh.
+TEST_F(SceneFileTest, PlannedTemplateCopiesCheckTheTemplateTheyFind) {
+    const std::string folder = ::testing::TempDir() + "skirmora-plan-" + std::to_string(getpid());
+    std::filesystem::create_directories(folder + "/templates");
+    const std::string templatePath = folder + "/templates/PlanBox.json";
+    auto writeTemplate = [&](const char* text) {
+        std::ofstream out(templatePath, std::ios::binary | std::ios::trunc);
+        out << text;
+    };
+    writeTemplate(R"({"name": "Box", "children": [{"name": "Lid", "components": [{"type": "Gadget", "count": 1}]}]})");
+    Assets::SetRoot(folder);
+    std::string error;
+    const auto doc = JsonDocument::ParseText(
+        "{\"objects\": [{\"template\": \"templates/PlanBox\",\n"
+        " \"components\": {\"Lid:Gadget\": {\"count\": 7}}}]}",
+        "PlanCopy.json", error);
+    ASSERT_NE(doc, nullptr) << error;
+    for (int build = 0; build < 2; ++build) {
+        SceneObject* box = BuildPlanCase(*world, *doc);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->GetNode().Find("Lid")->Object().GetComponent<Gadget>()->count, 7);
+    }
+    writeTemplate(R"({"name": "Box", "children": [{"name": "Hinge", "components": [{"type": "Gadget"}]}]})");
+    Assets::Clear();
+    std::string refused;
+    try {
+        BuildPlanCase(*world, *doc);
+    } catch (const SceneLoadError& e) {
+        refused = e.what();
+    }
+    EXPECT_EQ(refused, "PlanCopy.json:2: Box: the template copy has no object 'Lid'");
+    Assets::Clear();
+    Assets::SetRoot(SKIRMORA_TEST_ASSETS);
+    std::filesystem::remove_all(folder);
+}
 
 namespace {
 struct Shape {

@@ -1,13 +1,18 @@
 // References a component cannot work without are refused where the scene is loaded, in one
 // line naming the file, the line of the component, its object and the field; the shipped
-// scenes give all of them.
+// scenes give all of them, and build the same from the plans their first builds made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <set>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/SceneFile.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 #include "support/KitWorld.h"
 #include "support/TestWorld.h"
@@ -161,6 +166,108 @@ TEST_F(ShippedScenesTest, GiveEveryRequiredReference) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(LoadScene(name));
         Frame();
+    }
+}
+
+std::string Describe(const Engine::FieldValue& v) {
+    if (v.IsNull()) return "null";
+    if (v.IsBool()) return v.AsBool() ? "true" : "false";
+    if (v.IsNumber()) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%.17g", v.AsNumber());
+        return text;
+    }
+    if (v.IsString()) return '"' + v.AsString() + '"';
+    std::string out = v.IsArray() ? "[" : "{";
+    for (size_t i = 0; i < v.Size(); ++i)
+        out += v.IsArray() ? Describe(v.At(i)) + "," : std::string(v.KeyAt(i)) + ":" + Describe(v.ValueAt(i)) + ",";
+    return out + (v.IsArray() ? "]" : "}");
+}
+
+// Every field read while it lives, in order: where the load stands (its path and object),
+// the type and field, the value and its line. It wraps the readers of `types`' fields and
+// puts them back when it goes.
+class FieldReads {
+public:
+    explicit FieldReads(const std::set<const Engine::TypeInfo*>& types) {
+        for (const Engine::TypeInfo* t : types) {
+            Engine::TypeInfo& info = Engine::TypeRegistry::Global().Define(t->name, t->type);
+            for (Engine::FieldInfo& f : info.fields) {
+                _saved.push_back({&f, f.read});
+                f.read = [this, read = f.read, name = info.name + "." + f.name](
+                             void* target, const Engine::FieldValue& v, Engine::LoadContext& ctx) {
+                    lines.push_back(ctx.currentPath + " | " + (ctx.currentObject ? ctx.currentObject->Path() : "-") +
+                                    " | " + name + " = " + Describe(v) + " @" + std::to_string(v.Line()));
+                    read(target, v, ctx);
+                };
+            }
+        }
+    }
+    ~FieldReads() {
+        for (auto& [field, read] : _saved) field->read = std::move(read);
+    }
+    std::vector<std::string> lines;
+
+private:
+    std::vector<std::pair<Engine::FieldInfo*, decltype(Engine::FieldInfo::read)>> _saved;
+};
+
+// Every object of `world` in creation order: place, looks of the node, components in order.
+std::vector<std::string> Objects(const Engine::World& world) {
+    std::vector<std::string> out;
+    for (const Engine::SceneObject* o : world.Objects()) {
+        const Engine::Node& n = o->GetNode();
+        char transform[256];
+        std::snprintf(transform, sizeof transform, "%a %a %a | %a %a %a %a | %a %a %a", n.LocalPosition().x,
+                      n.LocalPosition().y, n.LocalPosition().z, n.LocalRotation().x, n.LocalRotation().y,
+                      n.LocalRotation().z, n.LocalRotation().w, n.LocalScale().x, n.LocalScale().y, n.LocalScale().z);
+        std::string line = std::to_string(o->Id()) + " " + o->Path() + " tag " + o->Tag() + " layer " +
+                           std::to_string(o->Layer()) + (o->ActiveSelf() ? " on " : " off ") +
+                           (o->ActiveInHierarchy() ? "shown " : "hidden ") + transform + " |";
+        for (const auto& c : o->Components())
+            line += std::string(" ") + typeid(*c).name() + (c->Enabled() ? "" : "(off)");
+        out.push_back(line);
+    }
+    return out;
+}
+
+// A scene's (and its template copies') later builds follow the plans their first builds
+// made: the same objects, components and field reads, in the same order, as from the files.
+TEST_F(ShippedScenesTest, BuildFromTheirPlansAsFromTheirFiles) {
+    const char* const names[] = {"Splash", "Menu", "Arena1", "Arena2", "Arena3"};
+    std::set<const Engine::TypeInfo*> types;
+    for (const char* name : names) {
+        ASSERT_TRUE(LoadScene(name));
+        for (const Engine::SceneObject* o : world->Objects())
+            for (const auto& c : o->Components())
+                for (const Engine::TypeInfo* t : Engine::TypeRegistry::Global().TypesOf(*c)) types.insert(t);
+    }
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        std::vector<std::string> reads[2], objects[2];
+        for (int build = 0; build < 2; ++build) {
+            // A change of the registry's layout drops every plan: the first build reads the files.
+            if (build == 0) Engine::TypeRegistry::Global().LayoutChanged();
+            world = std::make_unique<Engine::World>();
+            world->AddService(*prefs);
+            AddSystems();
+            std::string error;
+            ASSERT_TRUE(world->Scenes().LoadBuildList("scenes/build.json", error)) << error;
+            FieldReads log(types);
+            ASSERT_TRUE(LoadScene(name));
+            reads[build] = log.lines;
+            objects[build] = Objects(*world);
+        }
+        EXPECT_GT(reads[0].size(), 20u);
+        EXPECT_GT(objects[0].size(), 5u);
+        for (const auto* lists : {reads, objects}) {
+            EXPECT_EQ(lists[0].size(), lists[1].size());
+            for (size_t i = 0; i < std::min(lists[0].size(), lists[1].size()); ++i)
+                if (lists[0][i] != lists[1][i]) {
+                    ADD_FAILURE() << "from the file:  " << lists[0][i] << "\nfrom the plan: " << lists[1][i];
+                    break;
+                }
+        }
     }
 }
 
