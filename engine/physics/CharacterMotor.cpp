@@ -280,15 +280,7 @@ struct CastSweep : btBroadphaseRayCallback {
         : shape(s), from(f), to(t), result(r),
           capsule(s->getShapeType() == CAPSULE_SHAPE_PROXYTYPE ? static_cast<const btCapsuleShape*>(s) : nullptr) {
         // The three reciprocals in one vector division: the same quotients.
-        const float along[3] = {dir[0] == 0.0f ? 1.0f : dir[0], dir[1] == 0.0f ? 1.0f : dir[1],
-                                dir[2] == 0.0f ? 1.0f : dir[2]};
-        const float one[3] = {1.0f, 1.0f, 1.0f};
-        float inverse[3];
-        Divide3(one, along, inverse);
-        for (int i = 0; i < 3; ++i) {
-            m_rayDirectionInverse[i] = dir[i] == 0.0f ? BT_LARGE_FLOAT : inverse[i];
-            m_signs[i] = m_rayDirectionInverse[i] < 0.0f;
-        }
+        RayInverse(FromBt(dir), m_rayDirectionInverse, m_signs);
         m_lambda_max = dir.dot(to.getOrigin() - from.getOrigin());
     }
     bool process(const btBroadphaseProxy* proxy) override {
@@ -400,7 +392,7 @@ bool Sweep(PhysicsWorld::Impl& impl, const Collider& collider, btCollisionObject
     }
     if (!cb.hasHit()) return false;
     hit.distance = cb.m_closestHitFraction * distance;
-    hit.normal = Normalize(FromBt(cb.m_hitNormalWorld));
+    hit.normal = UnitDirection(FromBt(cb.m_hitNormalWorld));  // Normalize's, inline
     hit.point = FromBt(cb.m_hitPointWorld);
     hit.collider = ColliderOf(cb.m_hitCollisionObject);
     return hit.normal != Vec3(0.0f);
