@@ -600,12 +600,11 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint3
     const btVector3 from = ToBt(origin);
     const RaySearch search = RaySearch::Ray(from, ToBt(dir), cb.m_rayDirectionInverse, cb.m_signs, cb.m_lambda_max);
     const auto consider = [&](int box) { cb.Consider(*statics.Object(box), *statics.At(static_cast<size_t>(box))); };
-    const int* cell = nullptr;
-    size_t inCell = 0;
+    FlatStatics::CellSlots cell;
     if (statics.Size() == 0) {
-    } else if (statics.Cell(search, cell, inCell) && inCell <= kFewBoxes) {
+    } else if (statics.Cell(search, cell) && cell.boxes <= kFewBoxes) {
         // At most kFewBoxes candidates: each tested in order, as below.
-        statics.VisitRayCandidates(search, layerMask, cell, inCell, consider);
+        statics.VisitRayCandidates(search, layerMask, cell, consider);
     } else {
         statics.RayCandidates(search, layerMask, impl.rayCandidates);
         if (impl.rayCandidates.size() <= kFewBoxes) {
