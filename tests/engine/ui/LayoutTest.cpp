@@ -104,6 +104,16 @@ TEST_F(LayoutTest, ScalerMatchesReferenceResolution) {
         EXPECT_NEAR(r.size.x, 100.0f * c.scale, 1e-3f);
         EXPECT_NEAR(r.Center().x, c.screen.x * 0.5f, 1e-3f);
     }
+    // The scale is kept between changes: each of screen, reference and match still counts.
+    Engine::Canvas::SetScreenSize({1080, 1920});
+    canvas.matchWidthOrHeight = 0.0f;
+    EXPECT_NEAR(canvas.ScaleFactor(), 1.0f, 1e-5f);
+    canvas.referenceResolution = {540, 960};
+    EXPECT_NEAR(canvas.ScaleFactor(), 2.0f, 1e-5f);
+    Engine::Canvas::SetScreenSize({540, 1920});
+    EXPECT_NEAR(canvas.ScaleFactor(), 1.0f, 1e-5f);
+    canvas.matchWidthOrHeight = 1.0f;
+    EXPECT_NEAR(canvas.ScaleFactor(), 2.0f, 1e-5f);
 }
 
 TEST_F(LayoutTest, ScaleAndRotationTurnAboutThePivot) {
