@@ -29,7 +29,7 @@ phase "plain build"
 cmake -S . -B build -G "$(build_generator build)" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKIRMORA_BENCH=ON "${plain_flags[@]}" \
     -DSKIRMORA_TEST_CXX_FLAGS=-Og -DSKIRMORA_TEST_UNITY_BATCH="${SKIRMORA_TEST_UNITY_BATCH:-8}"
 cmake --build build -j"$jobs"
-phase "sanitizer build"
+phase "sanitizer build, and the plain build's tests meanwhile"
 # Built with clang at -O1 with line tables (all a sanitizer's report needs): it builds the tests
 # and the fuzz targets in less time than GCC's -O0 build took for the tests alone, and runs the
 # whole matches of the tests up to three times as fast. The fuzzers' coverage is in the same
@@ -44,7 +44,11 @@ fi
 cmake -S . -B build-sanitize -G "$(build_generator build-sanitize)" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=Debug -DSKIRMORA_SANITIZE=ON -DSKIRMORA_FUZZ=ON -DSKIRMORA_BENCH=OFF "${sanitize_flags[@]}" \
     -DSKIRMORA_TEST_CXX_FLAGS=-O0 -DSKIRMORA_TEST_UNITY_BATCH="${SKIRMORA_TEST_UNITY_BATCH:-8}"
-cmake --build build-sanitize -j"$jobs"
+# The plain build's tests run while it compiles: on few cores its compiles fill the time the
+# tests spend waiting (a window's real-time seconds, a store's syncs). Its output follows theirs.
+cmake --build build-sanitize -j"$jobs" >"$SKIRMORA_TEST_TMP/sanitize-build.log" 2>&1 &
+sanitize_build=$!
+trap 'kill "$sanitize_build" 2>/dev/null; rm -rf "$SKIRMORA_TEST_TMP"' EXIT
 
 # Drawing tests use an offscreen GL context; no X server is needed.
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
@@ -53,7 +57,15 @@ export ASAN_OPTIONS="detect_leaks=1:${ASAN_OPTIONS:-}"
 export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0:${LSAN_OPTIONS:-}"
 phase "tests (plain build)"
 mkdir -p "$SKIRMORA_TEST_TMP/plain"
-TMPDIR="$SKIRMORA_TEST_TMP/plain" TEST_TMPDIR="$SKIRMORA_TEST_TMP/plain" ctest --test-dir build --output-on-failure -j"$jobs"
+plain_status=0
+TMPDIR="$SKIRMORA_TEST_TMP/plain" TEST_TMPDIR="$SKIRMORA_TEST_TMP/plain" ctest --test-dir build --output-on-failure -j"$jobs" ||
+    plain_status=$?
+phase "plain tests done; waiting for the sanitizer build"
+sanitize_status=0
+wait "$sanitize_build" || sanitize_status=$?
+cat "$SKIRMORA_TEST_TMP/sanitize-build.log"
+if [ "$plain_status" -ne 0 ]; then echo "== tests failed in the plain build" >&2; exit 1; fi
+if [ "$sanitize_status" -ne 0 ]; then echo "== the sanitizer build failed" >&2; exit 1; fi
 phase "tests (sanitizer build)"
 # The plain run's durations order this one: the longest tests start first rather than last.
 mkdir -p build-sanitize/Testing/Temporary "$SKIRMORA_TEST_TMP/sanitize"
@@ -65,14 +77,17 @@ fi
 # meet it: when those are all that failed, they are tried once more; every other test has one go.
 gl_tests='^((gles\.)?(RenderTest|ShadowTest)\.|DeviceControlsTest\.|app_screenshot_|app_headless_screenshot_|app_gles_screenshot_matches_gl$|app_scenarios$|app_replays$|app_installed$)'
 export TMPDIR="$SKIRMORA_TEST_TMP/sanitize" TEST_TMPDIR="$SKIRMORA_TEST_TMP/sanitize"
-if ! ctest --test-dir build-sanitize --output-on-failure -j"$jobs"; then
+# On a few cores one test more than cores fills the time the others wait.
+test_jobs="$jobs"
+if [ "$jobs" -le 4 ]; then test_jobs=$((jobs + 1)); fi
+if ! ctest --test-dir build-sanitize --output-on-failure -j"$test_jobs"; then
     failed="$(cut -d: -f2- build-sanitize/Testing/Temporary/LastTestsFailed.log)"
     if grep -qvE "$gl_tests" <<<"$failed"; then
         echo "== failed in the sanitizer build:" $failed >&2
         exit 1
     fi
     echo "== trying once more the GL tests that failed:" $failed
-    ctest --test-dir build-sanitize --output-on-failure -j"$jobs" --rerun-failed
+    ctest --test-dir build-sanitize --output-on-failure -j"$test_jobs" --rerun-failed
 fi
 unset TMPDIR TEST_TMPDIR
 phase "fuzzing (${SKIRMORA_FUZZ_SECONDS:-30} s per target)"
