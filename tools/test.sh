@@ -52,6 +52,9 @@ trap 'kill "$sanitize_build" 2>/dev/null; rm -rf "$SKIRMORA_TEST_TMP"' EXIT
 
 # Drawing tests use an offscreen GL context; no X server is needed.
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
+# On a few cores Mesa's software rasteriser draws on the drawing thread itself: its threads
+# would take the cores from the other tests running meanwhile (the pictures are the same).
+if [ "$jobs" -le 4 ]; then export LP_NUM_THREADS="${LP_NUM_THREADS:-0}"; fi
 # Leaks are reported, except those of the graphics and audio drivers.
 export ASAN_OPTIONS="detect_leaks=1:${ASAN_OPTIONS:-}"
 export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0:${LSAN_OPTIONS:-}"
