@@ -22,11 +22,12 @@ if [ "${SKIRMORA_PLAIN_DEBUG_INFO:-1}" = 0 ]; then
     plain_flags=("-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG")
 fi
 
-# The tests' own files (not the code they test) are compiled at -O1 in the plain build, which
-# takes a third off their compile time.
+# The tests' own files (not the code they test) are compiled at -Og in the plain build and at
+# -O0 in the sanitizer build (and without the fuzzers' coverage), which takes a third and two
+# thirds off their compile time; the libraries keep each build's flags.
 phase "plain build"
 cmake -S . -B build -G "$(build_generator build)" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKIRMORA_BENCH=ON "${plain_flags[@]}" \
-    -DSKIRMORA_TEST_CXX_FLAGS=-O1 -DSKIRMORA_TEST_UNITY_BATCH="${SKIRMORA_TEST_UNITY_BATCH:-8}"
+    -DSKIRMORA_TEST_CXX_FLAGS=-Og -DSKIRMORA_TEST_UNITY_BATCH="${SKIRMORA_TEST_UNITY_BATCH:-8}"
 cmake --build build -j"$jobs"
 phase "sanitizer build"
 # Built with clang at -O1 with line tables (all a sanitizer's report needs): it builds the tests
@@ -42,7 +43,7 @@ if [ -f build-sanitize/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*
 fi
 cmake -S . -B build-sanitize -G "$(build_generator build-sanitize)" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=Debug -DSKIRMORA_SANITIZE=ON -DSKIRMORA_FUZZ=ON -DSKIRMORA_BENCH=OFF "${sanitize_flags[@]}" \
-    -DSKIRMORA_TEST_UNITY_BATCH="${SKIRMORA_TEST_UNITY_BATCH:-8}"
+    -DSKIRMORA_TEST_CXX_FLAGS=-O0 -DSKIRMORA_TEST_UNITY_BATCH="${SKIRMORA_TEST_UNITY_BATCH:-8}"
 cmake --build build-sanitize -j"$jobs"
 
 # Drawing tests use an offscreen GL context; no X server is needed.
@@ -62,7 +63,7 @@ fi
 # LeakSanitizer's exit-time check now and then crashes while Mesa's rasteriser threads wind
 # down ("Tracer caught signal 11" after a passed test). Only the tests that open a GL context
 # meet it: when those are all that failed, they are tried once more; every other test has one go.
-gl_tests='^((gles\.)?(RenderTest|ShadowTest)\.|DeviceControlsTest\.|app_screenshot_|app_headless_screenshot_|app_gles_screenshot_matches_gl$|app_scenarios$|app_installed$)'
+gl_tests='^((gles\.)?(RenderTest|ShadowTest)\.|DeviceControlsTest\.|app_screenshot_|app_headless_screenshot_|app_gles_screenshot_matches_gl$|app_scenarios$|app_replays$|app_installed$)'
 export TMPDIR="$SKIRMORA_TEST_TMP/sanitize" TEST_TMPDIR="$SKIRMORA_TEST_TMP/sanitize"
 if ! ctest --test-dir build-sanitize --output-on-failure -j"$jobs"; then
     failed="$(cut -d: -f2- build-sanitize/Testing/Temporary/LastTestsFailed.log)"

@@ -19,6 +19,13 @@ void Component::SetEnabled(bool enabled) {
     }
 }
 
+void Component::WakeUpdate() {
+    if (!(_sleepingHooks & kPlainUpdate)) return;
+    _sleepingHooks &= static_cast<unsigned char>(~kPlainUpdate);
+    // The frame's walks look again at every place, this one included.
+    if (_object) ++GetWorld()._hookVersion;
+}
+
 bool Component::IsActiveAndEnabled() const { return _hooksEnabled && !_destroyed; }
 
 SequenceHandle Component::StartSequence(Sequence sequence) {

@@ -69,6 +69,12 @@ protected:
     /// run again: set back what a fresh copy would have that the template does not set.
     virtual void OnReuse() {}
 
+    /// Leaves OnUpdate uncalled until WakeUpdate, for a component with nothing to do until
+    /// something starts it again (an idle effect); its place in the frame's order stays, and
+    /// one woken by an earlier hook is called later in the same frame, as if never asleep.
+    void SleepUpdate() { _sleepingHooks |= kPlainUpdate; }
+    void WakeUpdate();
+
 private:
     friend class World;
     friend class SceneObject;
@@ -82,6 +88,7 @@ private:
     bool _idle = false;  // on an idle pooled copy: left out of the frame-hook lists
     static constexpr unsigned char kPlainUpdate = 1, kPlainLateUpdate = 2, kPlainPhysicsStep = 4;
     unsigned char _plainHooks = 0;  // frame hooks found not overridden
+    unsigned char _sleepingHooks = 0;  // frame hooks asleep (the same bits)
     uint64_t _serial = 0;           // attach order in its world
 };
 

@@ -86,4 +86,17 @@ Vec3 MoveTowards(Vec3 current, Vec3 target, float maxDelta) {
 
 float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
+double FmodByFloat(double x, float period) {
+    const double p = period;
+    if (!(x >= 0.0) || !(p > 0.0) || !(x < p * 536870912.0)) return std::fmod(x, p);
+    if (x < p) return x;  // -0 included
+    // The whole periods k with k·p <= x < (k+1)·p: both products are exact (at most 29 + 24
+    // bits), so the compares are too; the quotient's rounding can put the guess one off.
+    double k = std::floor(x / p);
+    if (k * p > x) k -= 1.0;
+    else if ((k + 1.0) * p <= x) k += 1.0;
+    // x − k·p is then exact, as k >= 1 makes k·p >= x / 2 (Sterbenz).
+    return x - k * p;
+}
+
 }  // namespace Engine

@@ -50,4 +50,8 @@ Vec3 MoveTowards(Vec3 current, Vec3 target, float maxDelta);
 
 float Clamp01(float v);
 
+/// std::fmod(x, period) bit for bit; cheaper for 0 <= x < 2^29 periods (where the number of
+/// whole periods times the period, with its float's 24 bits, is exact in a double).
+double FmodByFloat(double x, float period);
+
 }  // namespace Engine

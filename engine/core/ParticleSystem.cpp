@@ -58,6 +58,7 @@ void ForChildSystems(Node& node, F&& f) {
 
 void ParticleSystem::Play() {
     _emitting = true;
+    WakeUpdate();
     _elapsed = 0.0f;
     _emitDebt = 0.0f;
     Emit(burst);
@@ -80,6 +81,7 @@ float ParticleSystem::LightLevel() const {
 
 void ParticleSystem::Emit(int count) {
     if (count <= 0) return;
+    WakeUpdate();
     const Vec3 origin = GetNode().Position();
     const Quat rotation = GetNode().Rotation();
     const float axisLength = glm::length(direction);
@@ -103,6 +105,11 @@ void ParticleSystem::Emit(int count) {
 }
 
 void ParticleSystem::OnUpdate() {
+    // Nothing to move and nothing to emit: asleep until Play or Emit.
+    if (_particles.empty() && !_emitting) {
+        SleepUpdate();
+        return;
+    }
     const float dt = Time::DeltaTime();
     for (auto& p : _particles) {
         p.age += dt;

@@ -517,7 +517,9 @@ void World::RunHook(std::vector<Component*>& list, HookWalk& walk, unsigned char
     // from the list before the end of the frame.
     const size_t count = list.size();
     bool plain = false;
-    const auto callable = [](const Component* c) { return c && c->_started && c->_hooksEnabled && !c->_destroyed; };
+    const auto callable = [plainBit](const Component* c) {
+        return c && c->_started && c->_hooksEnabled && !c->_destroyed && !(c->_sleepingHooks & plainBit);
+    };
     const auto visit = [&](size_t i) {
         Component* c = list[i];
         if (callable(c)) {

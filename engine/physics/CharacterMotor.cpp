@@ -24,6 +24,8 @@ namespace {
 constexpr float kSkin = 0.02f;
 constexpr int kMaxSlides = 4;
 constexpr int kMaxDepenetrations = 4;
+// How much wider than a step's the box is whose static boxes a character keeps.
+constexpr float kNearStaticsMargin = 0.5f;
 
 bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 bool Finite(Quat q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
@@ -219,9 +221,21 @@ void CharacterMotor::Depenetrate(Vec3& position, Vec3 displacement) {
         const float below =
             std::isfinite(reach) ? reach + 2.0f * (std::max(groundSnapDistance, 2.0f * kSkin) + 3.0f * kSkin) : 0.0f;
         const btVector3 nearLo = lo - btVector3(reach, below, reach), nearHi = hi + btVector3(reach, reach, reach);
-        impl.statics.Near(nearLo, nearHi, mask, impl.motorStatics);
-        if (!std::isfinite(reach)) impl.motorStatics.valid = false;
-        for (const int box : impl.motorStatics.items) {
+        // The static boxes seldom change and the character moves a little each step: their list
+        // is found for a wider box, and kept while this one lies inside (the sweeps then find
+        // those near their own search boxes in it, and this test those that meet the capsule).
+        NearList& nearStatics = _collider->_body->motorStatics;
+        if (!std::isfinite(reach)) {
+            impl.statics.Near(nearLo, nearHi, mask, nearStatics);
+            nearStatics.valid = false;
+        } else if (!(nearStatics.valid && nearStatics.version == impl.statics.Version() && nearStatics.mask == mask &&
+                     nearLo.x() >= nearStatics.lo.x() && nearLo.y() >= nearStatics.lo.y() &&
+                     nearLo.z() >= nearStatics.lo.z() && nearHi.x() <= nearStatics.hi.x() &&
+                     nearHi.y() <= nearStatics.hi.y() && nearHi.z() <= nearStatics.hi.z())) {
+            const btVector3 wider(kNearStaticsMargin, kNearStaticsMargin, kNearStaticsMargin);
+            impl.statics.Near(nearLo - wider, nearHi + wider, mask, nearStatics);
+        }
+        for (const int box : nearStatics.items) {
             if (!impl.statics.Meets(box, lo, hi)) continue;
             btCollisionObject* other = impl.statics.Object(box);
             if (Blocks(other, self, mask, _controller) && (!capsule || MayPenetrate(*capsule, at, *other)))
@@ -266,15 +280,7 @@ struct CastSweep : btBroadphaseRayCallback {
         : shape(s), from(f), to(t), result(r),
           capsule(s->getShapeType() == CAPSULE_SHAPE_PROXYTYPE ? static_cast<const btCapsuleShape*>(s) : nullptr) {
         // The three reciprocals in one vector division: the same quotients.
-        const float along[3] = {dir[0] == 0.0f ? 1.0f : dir[0], dir[1] == 0.0f ? 1.0f : dir[1],
-                                dir[2] == 0.0f ? 1.0f : dir[2]};
-        const float one[3] = {1.0f, 1.0f, 1.0f};
-        float inverse[3];
-        Divide3(one, along, inverse);
-        for (int i = 0; i < 3; ++i) {
-            m_rayDirectionInverse[i] = dir[i] == 0.0f ? BT_LARGE_FLOAT : inverse[i];
-            m_signs[i] = m_rayDirectionInverse[i] < 0.0f;
-        }
+        RayInverse(FromBt(dir), m_rayDirectionInverse, m_signs);
         m_lambda_max = dir.dot(to.getOrigin() - from.getOrigin());
     }
     bool process(const btBroadphaseProxy* proxy) override {
@@ -342,10 +348,11 @@ struct CastSweep : btBroadphaseRayCallback {
     const btCapsuleShape* capsule;  // `shape`, when a capsule
 };
 
-// From `start` to `end`, the capsule's upright transforms (UprightAt) at the sweep's ends, `distance` apart.
+// From `start` to `end`, the capsule's upright transforms (UprightAt) at the sweep's ends,
+// `distance` apart; `nearStatics`: the character's static boxes near its step.
 bool Sweep(PhysicsWorld::Impl& impl, const Collider& collider, btCollisionObject* self, const btConvexShape* shape,
-           const btTransform& start, const btTransform& end, float distance, ICharacterController* controller,
-           SweepHit& hit) {
+           const NearList& nearStatics, const btTransform& start, const btTransform& end, float distance,
+           ICharacterController* controller, SweepHit& hit) {
     const btVector3 dir = (end.getOrigin() - start.getOrigin()).normalized();
     SweepCallback cb(start.getOrigin(), end.getOrigin(), dir, self, collider.collisionMask, controller);
     CastSweep cast(shape, start, end, dir, cb);
@@ -367,7 +374,6 @@ bool Sweep(PhysicsWorld::Impl& impl, const Collider& collider, btCollisionObject
         btCollisionObject* other = impl.statics.Object(box);
         if (Blocks(other, self, collider.collisionMask, controller)) cast.Consider(other);
     };
-    const NearList& nearStatics = impl.motorStatics;
     if (search.Within(nearStatics, impl.statics.Version(), collider.collisionMask)) {
         impl.statics.VisitRayCandidates(search, collider.collisionMask, nearStatics.items.data(),
                                         nearStatics.items.size(), consider);
@@ -386,7 +392,7 @@ bool Sweep(PhysicsWorld::Impl& impl, const Collider& collider, btCollisionObject
     }
     if (!cb.hasHit()) return false;
     hit.distance = cb.m_closestHitFraction * distance;
-    hit.normal = Normalize(FromBt(cb.m_hitNormalWorld));
+    hit.normal = UnitDirection(FromBt(cb.m_hitNormalWorld));  // Normalize's, inline
     hit.point = FromBt(cb.m_hitPointWorld);
     hit.collider = ColliderOf(cb.m_hitCollisionObject);
     return hit.normal != Vec3(0.0f);
@@ -405,8 +411,8 @@ void CharacterMotor::Slide(Vec3& position, Vec3 displacement) {
         const Vec3 dir = remaining / distance;
         SweepHit hit;
         if (!Sweep(impl, *_collider, _collider->_body->object.get(), impl.ConvexShape(*_collider),
-                   UprightAt(*_collider, position), UprightAt(*_collider, position + dir * (distance + kSkin)),
-                   distance + kSkin, _controller, hit)) {
+                   _collider->_body->motorStatics, UprightAt(*_collider, position),
+                   UprightAt(*_collider, position + dir * (distance + kSkin)), distance + kSkin, _controller, hit)) {
             position += remaining;
             return;
         }
@@ -449,9 +455,10 @@ void CharacterMotor::ProbeGround(Vec3& position, float /*dt*/) {
     const Vec3 start = position + WorldUp * kSkin;
     SweepHit hit;
     PhysicsWorld::Impl& impl = _physics->Internal();
-    const bool found = Sweep(impl, *_collider, _collider->_body->object.get(), impl.ConvexShape(*_collider),
-                             UprightAt(*_collider, start), UprightAt(*_collider, start + -WorldUp * (probe + 2.0f * kSkin)),
-                             probe + 2.0f * kSkin, _controller, hit);
+    const bool found =
+        Sweep(impl, *_collider, _collider->_body->object.get(), impl.ConvexShape(*_collider),
+              _collider->_body->motorStatics, UprightAt(*_collider, start),
+              UprightAt(*_collider, start + -WorldUp * (probe + 2.0f * kSkin)), probe + 2.0f * kSkin, _controller, hit);
     HitStabilityReport report{found && IsStable(hit.normal)};
     if (found && _controller)
         _controller->ProcessHitStabilityReport(hit.collider, hit.normal, hit.point, position, RotationOf(GetNode()), report);

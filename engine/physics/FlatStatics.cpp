@@ -197,7 +197,7 @@ void FlatStatics::BuildGrid() const {
     _gridVersion = _version;
     _cellsX = _cellsZ = 0;
     _cellStart.clear();
-    _cellItems.clear();
+    _cellBoxes.clear();
     if (_count == 0) return;
     float minX = BT_LARGE_FLOAT, maxX = -BT_LARGE_FLOAT, minZ = BT_LARGE_FLOAT, maxZ = -BT_LARGE_FLOAT;
     for (size_t i = 0; i < _count; ++i) {
@@ -229,8 +229,8 @@ void FlatStatics::BuildGrid() const {
         last = std::clamp(static_cast<int>(std::floor((hi - origin) * inverse)) + 2, 0, cells - 1);
     };
     // Kept between builds: a box moved again allocates nothing.
-    std::vector<uint32_t>& counts = _cellFill;
-    counts.assign(cells + 1, 0u);
+    std::vector<uint32_t>& fill = _cellFill;
+    _cellBoxes.assign(cells, 0u);
     // Twice: the number in each cell, then the boxes in order.
     for (int pass = 0; pass < 2; ++pass) {
         for (size_t b = 0; b < _count; ++b) {
@@ -244,16 +244,28 @@ void FlatStatics::BuildGrid() const {
                     const size_t xi = static_cast<size_t>(x);
                     if (_loX[b] > _edgeX[2 * xi + 1] || _hiX[b] < _edgeX[2 * xi]) continue;
                     const size_t cell = zi * static_cast<size_t>(_cellsX) + xi;
-                    if (pass == 0) ++counts[cell + 1];
-                    else _cellItems[counts[cell]++] = static_cast<int>(b);
+                    if (pass == 0) {
+                        ++_cellBoxes[cell];
+                        continue;
+                    }
+                    const size_t slot = fill[cell]++;
+                    _slotLoX[slot] = _loX[b], _slotLoY[slot] = _loY[b], _slotLoZ[slot] = _loZ[b];
+                    _slotHiX[slot] = _hiX[b], _slotHiY[slot] = _hiY[b], _slotHiZ[slot] = _hiZ[b];
+                    _slotGroup[slot] = _group[b];
+                    _slotBox[slot] = static_cast<int>(b);
                 }
             }
         }
-        if (pass == 0) {
-            for (size_t c = 0; c < cells; ++c) counts[c + 1] += counts[c];
-            _cellStart.assign(counts.begin(), counts.end());
-            _cellItems.assign(counts[cells], 0);
-        }
+        if (pass == 1) break;
+        // Each cell's slots: its boxes, padded to whole lanes of four with boxes on no layer.
+        _cellStart.assign(cells + 1, 0u);
+        for (size_t c = 0; c < cells; ++c) _cellStart[c + 1] = _cellStart[c] + (_cellBoxes[c] + 3u) / 4u * 4u;
+        fill.assign(_cellStart.begin(), _cellStart.end() - 1);
+        const size_t slots = _cellStart[cells];
+        for (std::vector<float>* a : {&_slotLoX, &_slotLoY, &_slotLoZ}) a->assign(slots, BT_LARGE_FLOAT);
+        for (std::vector<float>* a : {&_slotHiX, &_slotHiY, &_slotHiZ}) a->assign(slots, -BT_LARGE_FLOAT);
+        _slotGroup.assign(slots, 0u);
+        _slotBox.assign(slots, -1);
     }
 }
 

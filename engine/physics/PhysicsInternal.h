@@ -2,6 +2,8 @@
 // Inside engine/physics only: the Bullet objects behind PhysicsWorld and Collider.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -24,6 +26,17 @@ inline Collider* ColliderOf(const btCollisionObject* object) {
 
 inline int LayerBit(int layer) { return static_cast<int>(1u << (static_cast<unsigned>(layer) & 31u)); }
 
+/// The entries (static boxes or broadphase bounds) whose bounds meet [lo, hi] on `mask`, found
+/// once for a whole move: a ray query of the same mask whose own search box lies inside [lo,
+/// hi] tests only these, in order, which are all it could find. Stale once the entries change.
+struct NearList {
+    btVector3 lo{0, 0, 0}, hi{0, 0, 0};
+    uint32_t mask = 0;
+    uint64_t version = 0;
+    bool valid = false;
+    std::vector<int> items;
+};
+
 struct Collider::Body {
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;  // a btGhostObject for triggers
@@ -42,6 +55,9 @@ struct Collider::Body {
     int layer = 0;
     uint32_t mask = AllLayers;
     int flat = -1;  // its place in FlatStatics, or -1 when Bullet's broadphase holds it
+    // A character's static boxes near its moves, found for a box a little wider than one
+    // step's: kept while its steps' boxes stay inside and no static box changes.
+    NearList motorStatics;
     // What the shape was made from, so that a collider enabled again reuses it unchanged.
     ColliderShape builtShape = ColliderShape::Box;
     Vec3 builtSize{0.0f};
@@ -94,16 +110,26 @@ inline void RayInverse(Vec3 dir, btVector3& inverse, unsigned int signs[3]) {
     }
 }
 
-/// The entries (static boxes or broadphase bounds) whose bounds meet [lo, hi] on `mask`, found
-/// once for a whole move: a ray query of the same mask whose own search box lies inside [lo,
-/// hi] tests only these, in order, which are all it could find. Stale once the entries change.
-struct NearList {
-    btVector3 lo{0, 0, 0}, hi{0, 0, 0};
-    uint32_t mask = 0;
-    uint64_t version = 0;
-    bool valid = false;
-    std::vector<int> items;
-};
+/// Four lanes of floats and of compare results (SSE2 on x86-64, NEON on aarch64).
+typedef float Float4 __attribute__((vector_size(16)));
+typedef int Int4 __attribute__((vector_size(16)));
+inline Float4 Load4(const float* p) {
+    Float4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline Int4 Load4(const uint32_t* p) {
+    Int4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline Float4 Splat4(float x) { return Float4{x, x, x, x}; }
+/// Whether any lane is set.
+inline bool Any4(Int4 m) {
+    uint64_t halves[2];
+    std::memcpy(halves, &m, sizeof halves);
+    return (halves[0] | halves[1]) != 0u;
+}
 
 /// A ray query's search (the broadphase's ray walk): the ray from `from` up to `lambdaMax`
 /// with the inverse direction and signs of its ray callback, the extent of the shape it moves
@@ -131,6 +157,26 @@ struct RaySearch {
     }
     /// Whether `near` holds all a search of `mask` could find in entries of `version`.
     bool Within(const NearList& near, uint64_t version, uint32_t mask) const;
+    /// Lane k set when entry k's bounds (four at each pointer) meet the search box and its
+    /// group is on `mask`: RayMeets' first tests, its rejects joined, for four entries at once.
+    Int4 Meets4(const float* loX, const float* loY, const float* loZ, const float* hiX, const float* hiY,
+                const float* hiZ, const uint32_t* group, uint32_t mask) const {
+        const Int4 zero = {0, 0, 0, 0};
+        const auto m = static_cast<int>(mask);
+        const Int4 reject = (Load4(loX) > Splat4(hi[0])) | (Load4(hiX) < Splat4(lo[0])) |
+                            (Load4(loZ) > Splat4(hi[2])) | (Load4(hiZ) < Splat4(lo[2])) |
+                            (Load4(loY) > Splat4(hi[1])) | (Load4(hiY) < Splat4(lo[1])) |
+                            ((Load4(group) & Int4{m, m, m, m}) == zero);
+        return ~reject;
+    }
+    /// The rest of RayMeets: btRayAabb2 on the bounds btDbvt::rayTestInternal makes of a leaf
+    /// with these bounds, as the broadphase tests it.
+    bool Crosses(float loX, float loY, float loZ, float hiX, float hiY, float hiZ) const {
+        const btVector3 bounds[2] = {btVector3(loX, loY, loZ) - extentMax, btVector3(hiX, hiY, hiZ) - extentMin};
+        btScalar tmin = 1.0f;
+        return btRayAabb2(from, inverse, signs, bounds, tmin, 0.0f, lambdaMax);
+    }
+
     btVector3 from, inverse, extentMin, extentMax;
     unsigned int signs[3];
     float lambdaMax;
@@ -167,8 +213,15 @@ public:
     /// boxes at `items` (in order, holding every box that could pass).
     template <class Visit>
     void VisitRayCandidates(const RaySearch& search, uint32_t mask, Visit&& visit) const {
-        for (size_t i = 0; i < _count; ++i)
-            if (RayMeets(i, search, mask)) visit(static_cast<int>(i));
+        // Four entries' bounds at once (the padding is on no layer): most rays pass none.
+        const size_t lanes = (_count + 3) / 4 * 4;  // within the padding
+        for (size_t i = 0; i < lanes; i += 4) {
+            const Int4 meets = search.Meets4(&_loX[i], &_loY[i], &_loZ[i], &_hiX[i], &_hiY[i], &_hiZ[i], &_group[i], mask);
+            if (!Any4(meets)) continue;
+            for (size_t k = i; k < i + 4; ++k)
+                if (meets[k - i] && search.Crosses(_loX[k], _loY[k], _loZ[k], _hiX[k], _hiY[k], _hiZ[k]))
+                    visit(static_cast<int>(k));
+        }
     }
     template <class Visit>
     void VisitRayCandidates(const RaySearch& search, uint32_t mask, const int* items, size_t n, Visit&& visit) const {
@@ -179,17 +232,13 @@ public:
 protected:
     /// The search's test of box i: its bounds meet the search box, it is on `mask`, and
     /// btRayAabb2 on the bounds btDbvt::rayTestInternal makes of a leaf passes, as the
-    /// broadphase tests it. Scalar, with the sides across the floor first: most boxes fail the
-    /// first test, and a vector pass over all of them and a scan of its answers cost more.
+    /// broadphase tests it. Scalar, with the sides across the floor first, for a list of a few.
     [[gnu::always_inline]] bool RayMeets(size_t i, const RaySearch& search, uint32_t mask) const {
         const float* lo = search.lo;
         const float* hi = search.hi;
         if (_loX[i] > hi[0] || _hiX[i] < lo[0] || _loZ[i] > hi[2] || _hiZ[i] < lo[2]) return false;
         if (_loY[i] > hi[1] || _hiY[i] < lo[1] || (_group[i] & mask) == 0u) return false;
-        const btVector3 bounds[2] = {btVector3(_loX[i], _loY[i], _loZ[i]) - search.extentMax,
-                                     btVector3(_hiX[i], _hiY[i], _hiZ[i]) - search.extentMin};
-        btScalar tmin = 1.0f;
-        return btRayAabb2(search.from, search.inverse, search.signs, bounds, tmin, 0.0f, search.lambdaMax);
+        return search.Crosses(_loX[i], _loY[i], _loZ[i], _hiX[i], _hiY[i], _hiZ[i]);
     }
 
     uint64_t _version = 0;
@@ -222,10 +271,15 @@ public:
     /// arithmetic per box (PhysicsWorld.cpp).
     int Raycast(const btVector3& origin, const btVector3& dir, const std::vector<int>& candidates, float& best) const;
 
+    /// A grid cell's boxes: its slots from `first` on, a multiple of four (the last padded with
+    /// boxes on no layer), holding `boxes` boxes in order.
+    struct CellSlots {
+        size_t first = 0, slots = 0, boxes = 0;
+    };
     /// The boxes a short ray may meet, through a grid of cells over the floor plane (x, z):
-    /// when the search box lies in one cell's bounds, that cell's boxes (`n` at `items`, in
-    /// order), which hold every box whose bounds meet the search box, and true; else false.
-    bool Cell(const RaySearch& search, const int*& items, size_t& n) const {
+    /// when the search box lies in one cell's bounds, that cell's boxes, which hold every box
+    /// whose bounds meet the search box, and true; else false.
+    bool Cell(const RaySearch& search, CellSlots& cell) const {
         PrepareGrid();
         // The cell of the search box's low corner, if its grown bounds hold the whole box.
         const float fx = (search.lo[0] - _gridX) * _inverseCellX;
@@ -236,11 +290,27 @@ public:
         if (!(search.lo[0] >= _edgeX[2 * x] && search.hi[0] <= _edgeX[2 * x + 1] && search.lo[2] >= _edgeZ[2 * z] &&
               search.hi[2] <= _edgeZ[2 * z + 1]))
             return false;
-        const size_t cell = z * static_cast<size_t>(_cellsX) + x;
-        items = _cellItems.data() + _cellStart[cell];
-        n = _cellStart[cell + 1] - _cellStart[cell];
+        const size_t c = z * static_cast<size_t>(_cellsX) + x;
+        cell.first = _cellStart[c];
+        cell.slots = _cellStart[c + 1] - _cellStart[c];
+        cell.boxes = _cellBoxes[c];
         return true;
     }
+    /// `visit(box)` for each of the cell's boxes RayCandidates lists, in order: four at once
+    /// from the cell's own copy of their bounds.
+    template <class Visit>
+    void VisitRayCandidates(const RaySearch& search, uint32_t mask, const CellSlots& cell, Visit&& visit) const {
+        for (size_t s = cell.first; s < cell.first + cell.slots; s += 4) {
+            const Int4 meets = search.Meets4(&_slotLoX[s], &_slotLoY[s], &_slotLoZ[s], &_slotHiX[s], &_slotHiY[s],
+                                             &_slotHiZ[s], &_slotGroup[s], mask);
+            if (!Any4(meets)) continue;
+            for (size_t k = s; k < s + 4; ++k)
+                if (meets[k - s] &&
+                    search.Crosses(_slotLoX[k], _slotLoY[k], _slotLoZ[k], _slotHiX[k], _slotHiY[k], _slotHiZ[k]))
+                    visit(_slotBox[k]);
+        }
+    }
+    using FlatBoxes::VisitRayCandidates;
 
     /// Makes the grid again if the boxes changed since (else the first ray after does).
     void PrepareGrid() const {
@@ -258,15 +328,18 @@ private:
     std::vector<float> _px, _py, _pz;
     std::vector<float> _m00, _m01, _m02, _m10, _m11, _m12, _m20, _m21, _m22;
     std::vector<float> _hx, _hy, _hz;
-    // The grid, made again on the first ray after the boxes changed: cells along x and z, the
-    // low corner, reciprocal cell sizes, each cell's grown bounds (low, high) per axis, and
-    // the boxes each cell's bounds meet, in order (cell c's from _cellStart[c] on).
+    // The grid, made again after the boxes changed: cells along x and z, the low corner,
+    // reciprocal cell sizes, each cell's grown bounds (low, high) per axis, and the boxes each
+    // cell's bounds meet, in order, as slots (cell c's from _cellStart[c] on, _cellBoxes[c] of
+    // them boxes): each slot's box and a copy of its bounds and layer bit.
     mutable uint64_t _gridVersion = ~uint64_t{0};
     mutable int _cellsX = 0, _cellsZ = 0;
     mutable float _gridX = 0.0f, _gridZ = 0.0f, _inverseCellX = 1.0f, _inverseCellZ = 1.0f;
     mutable std::vector<float> _edgeX, _edgeZ;
-    mutable std::vector<uint32_t> _cellStart, _cellFill;
-    mutable std::vector<int> _cellItems;
+    mutable std::vector<uint32_t> _cellStart, _cellBoxes, _cellFill;
+    mutable std::vector<float> _slotLoX, _slotLoY, _slotLoZ, _slotHiX, _slotHiY, _slotHiZ;
+    mutable std::vector<uint32_t> _slotGroup;
+    mutable std::vector<int> _slotBox;
 };
 
 /// The bounds of the colliders in Bullet's broadphase (by their place in the world's array) as
@@ -383,8 +456,8 @@ struct PhysicsWorld::Impl {
     // Static boxes near a query: the motor's and the rays', kept so that queries allocate nothing.
     std::vector<int> flatCandidates;
     std::vector<int> rayCandidates;
-    // The static boxes and broadphase colliders near the move of the motor stepping now.
-    NearList motorStatics, motorBounds;
+    // The broadphase colliders near the move of the motor stepping now.
+    NearList motorBounds;
     std::vector<Collider*> triggers;
     // Trigger pairs in contact, sorted by key (the order their events go out in), and the list
     // a step fills again, kept so that a step allocates nothing.

@@ -260,6 +260,7 @@ void PhysicsWorld::Impl::Insert(Collider& c, bool replace) {
     if (!reused) body = std::make_unique<Collider::Body>();
     body->placedAt = m;
     body->turn.known = false;
+    body->motorStatics.valid = false;  // found in this world's boxes, if any
     body->placedVersion = c.GetNode().TransformVersion();
     body->placed = true;
     body->builtScale = p.scale;
@@ -599,12 +600,11 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint3
     const btVector3 from = ToBt(origin);
     const RaySearch search = RaySearch::Ray(from, ToBt(dir), cb.m_rayDirectionInverse, cb.m_signs, cb.m_lambda_max);
     const auto consider = [&](int box) { cb.Consider(*statics.Object(box), *statics.At(static_cast<size_t>(box))); };
-    const int* cell = nullptr;
-    size_t inCell = 0;
+    FlatStatics::CellSlots cell;
     if (statics.Size() == 0) {
-    } else if (statics.Cell(search, cell, inCell) && inCell <= kFewBoxes) {
+    } else if (statics.Cell(search, cell) && cell.boxes <= kFewBoxes) {
         // At most kFewBoxes candidates: each tested in order, as below.
-        statics.VisitRayCandidates(search, layerMask, cell, inCell, consider);
+        statics.VisitRayCandidates(search, layerMask, cell, consider);
     } else {
         statics.RayCandidates(search, layerMask, impl.rayCandidates);
         if (impl.rayCandidates.size() <= kFewBoxes) {

@@ -22,12 +22,14 @@ void SpinAndBob::OnCreate() {
 
 void SpinAndBob::OnUpdate() {
     _elapsed += Engine::Time::DeltaTime();
-    const double period = bobSeconds > 0.0f ? bobSeconds : 1.0;
-    const double phase = std::fmod(_elapsed, period) / period * 6.283185307179586;
-    const double turn = std::fmod(_elapsed * degreesPerSecond, 360.0);
+    const float periodSeconds = bobSeconds > 0.0f ? bobSeconds : 1.0f;
+    const double period = periodSeconds;
+    const double phase = Engine::FmodByFloat(_elapsed, periodSeconds) / period * 6.283185307179586;
+    const double turn = Engine::FmodByFloat(_elapsed * degreesPerSecond, 360.0f);
     Engine::Node& node = GetNode();
     node.SetLocalPosition(_restPosition + Engine::Vec3(0.0f, bobHeight * static_cast<float>(std::sin(phase)), 0.0f));
-    node.SetLocalRotation(Engine::AngleAxis(static_cast<float>(turn), Engine::WorldUp) * _restRotation);
+    // World up is a unit axis already: AngleAxis's normalising would give it back as it is.
+    node.SetLocalRotation(glm::angleAxis(glm::radians(static_cast<float>(turn)), Engine::WorldUp) * _restRotation);
 }
 
 }  // namespace Skirmora::World

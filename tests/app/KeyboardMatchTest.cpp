@@ -183,11 +183,14 @@ float BestMatch(const std::vector<float>& mix, const std::vector<float>& whole, 
     double clipEnergy = 0.0;
     for (size_t i = 0; i < n; ++i) clipEnergy += double(clip[i]) * clip[i];
     float best = 0.0f;
+    // Through plain pointers: the sanitizer build compiles the tests unoptimised.
+    const float* c = clip.data();
     for (long lag = std::max(0L, from); lag < to && lag + long(n) <= long(mix.size()); ++lag) {
         double dot = 0.0, energy = 0.0;
+        const float* m = mix.data() + lag;
         for (size_t i = 0; i < n; ++i) {
-            dot += double(mix[lag + i]) * clip[i];
-            energy += double(mix[lag + i]) * mix[lag + i];
+            dot += double(m[i]) * c[i];
+            energy += double(m[i]) * m[i];
         }
         if (energy > 1e-9 && clipEnergy > 1e-9) best = std::max(best, float(dot / std::sqrt(energy * clipEnergy)));
     }

@@ -44,6 +44,31 @@ protected:
     }
 };
 
+// Sleeps after each update until woken.
+class Sleeper : public Recorder {
+public:
+    void Wake() { WakeUpdate(); }
+
+protected:
+    void OnUpdate() override {
+        Recorder::OnUpdate();
+        SleepUpdate();
+    }
+};
+
+// Wakes `target` from its update, once.
+class SleeperWaker : public Recorder {
+public:
+    Sleeper* target = nullptr;
+
+protected:
+    void OnUpdate() override {
+        Recorder::OnUpdate();
+        if (target) target->Wake();
+        target = nullptr;
+    }
+};
+
 class LifecycleTest : public TestSupport::TestWorld {
 protected:
     void SetUp() override {
@@ -140,6 +165,38 @@ TEST_F(LifecycleTest, AComponentWokenByAnEarlierHookRunsInTheSameFrame) {
     calls.clear();
     Frame();
     EXPECT_EQ(calls, (std::vector<std::string>{"c.start", "a.update", "b.update", "c.update", "a.late", "b.late", "c.late"}));
+}
+
+// A sleeping update is left out, however the walks' lists change meanwhile, until it is woken:
+// from outside (the next frame calls it in its place) or by an earlier hook (called that frame).
+TEST_F(LifecycleTest, ASleepingUpdateWaitsForItsWakeAndKeepsItsPlace) {
+    SleeperWaker& a = Make("A").AddComponent<SleeperWaker>();
+    a.id = "a";
+    Sleeper& b = Make("B").AddComponent<Sleeper>();
+    b.id = "b";
+    Recorder& c = Make("C").AddComponent<Recorder>();
+    c.id = "c";
+    Frame();
+    calls.clear();
+    Frame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.update", "c.update", "a.late", "b.late", "c.late"}));
+    Make("D").AddComponent<Recorder>().id = "d";
+    Frame();
+    Frame();
+    calls.clear();
+    b.Wake();
+    Frame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.update", "b.update", "c.update", "d.update", "a.late", "b.late",
+                                               "c.late", "d.late"}));
+    calls.clear();
+    a.target = &b;
+    Frame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.update", "b.update", "c.update", "d.update", "a.late", "b.late",
+                                               "c.late", "d.late"}));
+    calls.clear();
+    Frame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.update", "c.update", "d.update", "a.late", "b.late", "c.late",
+                                               "d.late"}));
 }
 
 TEST_F(LifecycleTest, HooksRunInOrderAcrossAFrame) {

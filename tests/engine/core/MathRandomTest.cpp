@@ -1,4 +1,6 @@
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -188,6 +190,41 @@ TEST(MathTest, SlerpClampsAndMoveTowardsStopsAtTheTarget) {
     EXPECT_EQ(MoveTowards({0, 0, 0}, {0, 0, 1}, 5.0f), Vec3(0, 0, 1));
     EXPECT_LT(Distance(MoveTowards({0, 0, 0}, {0, 0, 10}, 2.0f), {0, 0, 2}), 1e-6f);
     EXPECT_EQ(MoveTowards({1, 1, 1}, {1, 1, 1}, 0.0f), Vec3(1, 1, 1));
+}
+
+// The cheaper remainder gives std::fmod's bits: on whole periods and a step either side of
+// them, on random times of a long match and beyond, and where it hands over to std::fmod.
+TEST(MathTest, FmodByFloatGivesTheLibrarysBits) {
+    const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    std::mt19937_64 rng(22);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int checked = 0;
+    for (const float period : {1.6f, 360.0f, 1.0f, 0.1f, 7.3f, 1e-3f, 0.3333333f, 1e-40f}) {
+        const double p = period;
+        for (int i = 0; i < 20000; ++i) {
+            double x;
+            if (i % 4 == 0) {
+                const double k = std::floor(unit(rng) * (i % 8 == 0 ? 100.0 : 5.4e8));
+                x = k * p;
+                if (i % 3 == 1) x = std::nextafter(x, 0.0);
+                if (i % 3 == 2) x = std::nextafter(x, 1e300);
+            } else {
+                x = unit(rng) * std::pow(10.0, unit(rng) * 12.0 - 3.0) * p;
+            }
+            if (i % 97 == 0) x = -x;
+            ASSERT_TRUE(same(FmodByFloat(x, period), std::fmod(x, p))) << period << " " << x;
+            ++checked;
+        }
+        for (const double x : {0.0, -0.0, p, p * 536870912.0, std::nextafter(p * 536870912.0, 0.0), 1e300})
+            ASSERT_TRUE(same(FmodByFloat(x, period), std::fmod(x, p))) << period << " " << x;
+    }
+    EXPECT_EQ(checked, 160000);
+    // A unit axis is used as it is.
+    for (int i = 0; i < 2000; ++i) {
+        const float degrees = static_cast<float>(unit(rng) * 720.0 - 360.0);
+        const Quat a = AngleAxis(degrees, WorldUp), b = glm::angleAxis(glm::radians(degrees), WorldUp);
+        ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << degrees;
+    }
 }
 
 }  // namespace

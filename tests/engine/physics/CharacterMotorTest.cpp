@@ -180,3 +180,22 @@ TEST_F(CharacterMotorTest, PushesOutOfAnOverlappingObstacle) {
 }
 
 }  // namespace
+
+// A character keeps the static boxes near it between steps: a box that moves onto it, or comes
+// into the world there, after it has stood a while still pushes it out, as one that was there
+// from the start does.
+TEST_F(CharacterMotorTest, PushesOutOfAStaticBoxThatMovesOrComesOntoIt) {
+    Floor();
+    CharacterMotor& motor = Character({0, 0, 0});
+    Collider& crate = Box("Crate", {6, 1, 0}, {1, 2, 1}, 8);
+    Tick(0.2);
+    ASSERT_NEAR(At(motor).x, 0.0f, 1e-4f);
+    crate.GetNode().SetPosition({0.6f, 1, 0});
+    Tick(0.2);
+    EXPECT_LT(At(motor).x, 0.1f - 0.5f + 0.01f);
+    // A second crate over it (x -1.1 to -0.1, z -0.3 to 0.7): pushed clear of it too.
+    Box("Other crate", {-0.6f, 1, 0.2f}, {1, 2, 1}, 8);
+    Tick(0.2);
+    const Vec3 at = At(motor);
+    EXPECT_TRUE(at.z < -0.3f - 0.4f + 0.01f || at.x > -0.1f + 0.4f - 0.01f) << at.x << ", " << at.z;
+}

@@ -504,13 +504,19 @@ TEST_F(FlatStaticsTest, MovedAndRemovedBoxesAreFollowed) {
 
 namespace {
 
-// The candidates of a search, as a list.
+// The candidates of a search, as a list: of all boxes, of a list of some, or of a grid cell's.
 std::vector<int> Listed(const FlatBoxes& boxes, const RaySearch& search, uint32_t mask, const int* items = nullptr,
                         size_t n = 0) {
     std::vector<int> out;
     const auto add = [&out](int i) { out.push_back(i); };
     if (items) boxes.VisitRayCandidates(search, mask, items, n, add);
     else boxes.VisitRayCandidates(search, mask, add);
+    return out;
+}
+std::vector<int> Listed(const FlatStatics& statics, const RaySearch& search, uint32_t mask,
+                        const FlatStatics::CellSlots& cell) {
+    std::vector<int> out;
+    statics.VisitRayCandidates(search, mask, cell, [&out](int i) { out.push_back(i); });
     return out;
 }
 
@@ -542,19 +548,24 @@ TEST_F(FlatStaticsTest, GridCellsAndPlainRaySearchesListTheFullScansCandidates) 
         const btVector3 zero(0, 0, 0);
         const RaySearch general(ToBt(origin), inverse, signs, length, zero, zero);
         const RaySearch plain = RaySearch::Ray(ToBt(origin), ToBt(d), inverse, signs, length);
-        const std::vector<int> full = Listed(impl.statics, general, mask);
+        // The full scan one by one, as a list of every box.
+        std::vector<int> every(impl.statics.Size());
+        for (size_t k = 0; k < every.size(); ++k) every[k] = static_cast<int>(k);
+        const std::vector<int> full = Listed(impl.statics, general, mask, every.data(), every.size());
+        ASSERT_EQ(Listed(impl.statics, general, mask), full) << "ray " << i;
         ASSERT_EQ(Listed(impl.statics, plain, mask), full) << "ray " << i;
         ASSERT_EQ(Listed(impl.bounds, plain, mask), Listed(impl.bounds, general, mask)) << "ray " << i;
-        const int* items = nullptr;
-        size_t n = 0;
-        if (!impl.statics.Cell(plain, items, n)) {
+        FlatStatics::CellSlots cell;
+        if (!impl.statics.Cell(plain, cell)) {
             EXPECT_FALSE(isShort && std::abs(origin.x) < 11.0f && std::abs(origin.z) < 11.0f) << "ray " << i;
             return;
         }
-        EXPECT_LT(n, impl.statics.Size()) << "ray " << i;
+        EXPECT_LT(cell.boxes, impl.statics.Size()) << "ray " << i;
+        EXPECT_EQ(cell.slots % 4, 0u) << "ray " << i;
+        EXPECT_GE(cell.slots, cell.boxes) << "ray " << i;
         ++inCell;
         listed += static_cast<int>(full.size());
-        ASSERT_EQ(Listed(impl.statics, plain, mask, items, n), full) << "ray " << i;
+        ASSERT_EQ(Listed(impl.statics, plain, mask, cell), full) << "ray " << i;
     };
     for (int i = 0; i < 4000; ++i) {
         check(i);

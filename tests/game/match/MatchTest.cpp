@@ -121,12 +121,16 @@ protected:
         double clipNorm = 0.0;
         for (float v : c) clipNorm += double(v) * v;
         double best = 0.0;
+        // Through plain pointers: the sanitizer build compiles the tests unoptimised.
+        const float* clipAt = c.data();
+        const size_t n = c.size();
         for (size_t start : starts) {
-            if (start + c.size() > residual.size()) break;
+            if (start + n > residual.size()) break;
             double dot = 0.0, norm = 0.0;
-            for (size_t i = 0; i < c.size(); ++i) {
-                dot += double(residual[start + i]) * c[i];
-                norm += double(residual[start + i]) * residual[start + i];
+            const float* r = residual.data() + start;
+            for (size_t i = 0; i < n; ++i) {
+                dot += double(r[i]) * clipAt[i];
+                norm += double(r[i]) * r[i];
             }
             if (norm > 0.0) best = std::max(best, dot / std::sqrt(norm * clipNorm));
         }
