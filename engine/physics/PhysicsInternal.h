@@ -7,6 +7,9 @@
 #include <memory>
 #include <utility>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <btBulletCollisionCommon.h>
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
@@ -126,9 +129,13 @@ inline Int4 Load4(const uint32_t* p) {
 inline Float4 Splat4(float x) { return Float4{x, x, x, x}; }
 /// Whether any lane is set.
 inline bool Any4(Int4 m) {
+#if defined(__SSE2__)
+    return _mm_movemask_ps(_mm_castsi128_ps(reinterpret_cast<__m128i>(m))) != 0;
+#else
     uint64_t halves[2];
     std::memcpy(halves, &m, sizeof halves);
     return (halves[0] | halves[1]) != 0u;
+#endif
 }
 
 /// A ray query's search (the broadphase's ray walk): the ray from `from` up to `lambdaMax`
@@ -146,13 +153,15 @@ struct RaySearch {
         RaySearch s;
         s.from = from, s.inverse = inverse, s.lambdaMax = lambdaMax;
         s.extentMin = s.extentMax = btVector3(0, 0, 0);
-        const float slack = 1e-3f + 1e-5f * lambdaMax;
-        for (int k = 0; k < 3; ++k) {
-            s.signs[k] = signs[k];
-            const float end = from[k] + dir[k] * lambdaMax;
-            s.lo[k] = std::min(from[k], end) - slack;
-            s.hi[k] = std::max(from[k], end) + slack;
-        }
+        for (int k = 0; k < 3; ++k) s.signs[k] = signs[k];
+        // In lanes: the ends' smaller and larger, std::min's and std::max's choices, less and
+        // plus the slack.
+        const Float4 start = {from[0], from[1], from[2], 0.0f};
+        const Float4 end = start + Float4{dir[0], dir[1], dir[2], 0.0f} * Splat4(lambdaMax);
+        const Float4 slack = Splat4(1e-3f + 1e-5f * lambdaMax);
+        const Float4 lo = (end < start ? end : start) - slack, hi = (start < end ? end : start) + slack;
+        std::memcpy(s.lo, &lo, sizeof s.lo);
+        std::memcpy(s.hi, &hi, sizeof s.hi);
         return s;
     }
     /// Whether `near` holds all a search of `mask` could find in entries of `version`.
@@ -180,7 +189,7 @@ struct RaySearch {
     btVector3 from, inverse, extentMin, extentMax;
     unsigned int signs[3];
     float lambdaMax;
-    float lo[3], hi[3];
+    float lo[4] = {0, 0, 0, 0}, hi[4] = {0, 0, 0, 0};  // the last of each unused
 
 private:
     RaySearch() = default;

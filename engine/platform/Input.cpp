@@ -17,6 +17,7 @@ std::array<bool, kButtons> g_padHeld{};
 std::array<bool, kButtons> g_padDown{};
 bool g_hasPad = false;
 bool g_stickMoved = false;
+bool g_anyDown = false;  // a key or button went down this frame
 // Raw stick, y up; the dead zone applies on reading.
 Vec2 g_stick{0.0f};
 
@@ -37,7 +38,7 @@ size_t Index(Key key) {
 void SetButton(GamepadButton button, bool down) {
     const auto i = static_cast<size_t>(button);
     if (i >= kButtons) return;
-    if (down && !g_padHeld[i]) g_padDown[i] = true;
+    if (down && !g_padHeld[i]) g_padDown[i] = g_anyDown = true;
     g_padHeld[i] = down;
 }
 
@@ -95,10 +96,7 @@ bool Input::ActionDown(Action action) {
 }
 
 bool Input::AnyDeviceActivity() {
-    for (bool d : g_down)
-        if (d) return true;
-    for (bool d : g_padDown)
-        if (d) return true;
+    if (g_anyDown) return true;
     return g_stickMoved && GamepadLeftStick() != Vec2(0.0f);
 }
 
@@ -115,6 +113,7 @@ void Input::BeginFrame() {
     g_down.fill(false);
     g_up.fill(false);
     g_padDown.fill(false);
+    g_anyDown = false;
     g_stickMoved = false;
     // Applying an event queues nothing, so the queue is walked in place and keeps its capacity.
     for (const QueuedEvent& e : g_queue) {
@@ -148,7 +147,7 @@ void Input::BeginFrame() {
 void Input::SetKey(Key key, bool down) {
     const size_t i = Index(key);
     if (i == 0) return;
-    if (down && !g_held[i]) g_down[i] = true;
+    if (down && !g_held[i]) g_down[i] = g_anyDown = true;
     if (!down && g_held[i]) g_up[i] = true;
     g_held[i] = down;
 }

@@ -1,6 +1,7 @@
 #include "engine/ui/Canvas.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/TypeRegistry.h"
 #include "engine/ui/RectTransform.h"
@@ -43,10 +44,16 @@ void Canvas::Register(TypeRegistry& registry) {
 float Canvas::ScaleFactor() const {
     if (renderMode == CanvasRenderMode::WorldSpace || scaleMode == CanvasScaleMode::ConstantPixelSize) return 1.0f;
     if (referenceResolution.x <= 0.0f || referenceResolution.y <= 0.0f) return 1.0f;
+    const auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    if (_scale.known && same(_scale.screen, g_screenSize) && same(_scale.reference, referenceResolution) &&
+        same(_scale.match, matchWidthOrHeight))
+        return _scale.value;
     // Blend in log space so that halving one side and doubling the other cancel out.
     const float w = std::log2(g_screenSize.x / referenceResolution.x);
     const float h = std::log2(g_screenSize.y / referenceResolution.y);
-    return std::exp2(w + (h - w) * Clamp01(matchWidthOrHeight));
+    const float value = std::exp2(w + (h - w) * Clamp01(matchWidthOrHeight));
+    _scale = ScaleFrom{g_screenSize, referenceResolution, matchWidthOrHeight, value, true};
+    return value;
 }
 
 Vec2 Canvas::CanvasSize() const {

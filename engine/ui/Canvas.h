@@ -49,6 +49,17 @@ protected:
     void OnDestroy() override;
     void OnEnable() override;
     void OnDisable() override;
+
+private:
+    // The last scale worked out and what it was worked out from (the same inputs give the
+    // same bits).
+    struct ScaleFrom {
+        Vec2 screen{0.0f}, reference{0.0f};
+        float match = 0.0f;
+        float value = 1.0f;
+        bool known = false;
+    };
+    mutable ScaleFrom _scale;
 };
 
 }  // namespace Engine

@@ -19,6 +19,39 @@ using Engine::Vec3;
 using GameplayTests::PlayerWorld;
 using Skirmora::GamePlay::PlayerController;
 
+// A key or button going down, or the stick moved off centre, is activity in its frame only;
+// held keys, releases and a centred stick are not.
+TEST(InputActivityTest, OnlyWhatWentDownOrMovedThisFrameCounts) {
+    using Engine::Input;
+    Input::Reset();
+    struct Step {
+        const char* name;
+        void (*queue)();
+        bool activity;
+    };
+    const Step steps[] = {
+        {"nothing", [] {}, false},
+        {"last key down", [] { Input::QueueKey(Key::Period, true); }, true},
+        {"held", [] {}, false},
+        {"released", [] { Input::QueueKey(Key::Period, false); }, false},
+        {"first key down", [] { Input::QueueKey(Key::A, true); }, true},
+        {"pressed again while held", [] { Input::QueueKey(Key::A, true); }, false},
+        {"button down", [] { Input::QueueGamepadButton(GamepadButton::DPadRight, true); }, true},
+        {"button held", [] {}, false},
+        {"stick off centre", [] { Input::QueueGamepadAxis(GamepadAxis::LeftX, 0.8f); }, true},
+        {"stick left there", [] {}, false},
+        {"stick centred", [] { Input::QueueGamepadAxis(GamepadAxis::LeftX, 0.0f); }, false},
+        {"unknown key", [] { Input::QueueKey(Key::Unknown, true); }, false},
+    };
+    for (const Step& step : steps) {
+        step.queue();
+        Input::BeginFrame();
+        EXPECT_EQ(Input::AnyDeviceActivity(), step.activity) << step.name;
+    }
+    Input::Reset();
+    EXPECT_FALSE(Input::AnyDeviceActivity());
+}
+
 class DeviceControlsTest : public PlayerWorld {
 protected:
     void SetUp() override {
