@@ -48,6 +48,7 @@ bool NavigationAgent::SetDestination(Vec3 destination) {
         _status = NavMeshPathStatus::Invalid;
         _pending = false;
         _remaining = std::numeric_limits<float>::infinity();
+        _measure = false;
         return false;
     }
     _status = NavMeshPathStatus::Complete;
@@ -59,6 +60,7 @@ void NavigationAgent::ResetPath() {
     _hasDestination = false;
     _pending = false;
     _remaining = 0.0f;
+    _measure = false;
     _status = NavMeshPathStatus::Complete;
     if (_system && _crowdIndex >= 0)
         if (NavMesh* m = _system->Internal().Find(_meshId)) m->crowd->resetMoveTarget(_crowdIndex);
@@ -69,7 +71,15 @@ bool NavigationAgent::PathPending() const { return _hasDestination && _pending; 
 float NavigationAgent::RemainingDistance() const {
     if (!_hasDestination) return 0.0f;
     if (_pending) return std::numeric_limits<float>::infinity();
+    if (_measure && _system) _system->Internal().Measure(*this);
     return _remaining;
+}
+
+bool NavigationAgent::RemainingAtMost(float distance) const {
+    if (!_hasDestination) return 0.0f <= distance;
+    if (_pending) return std::numeric_limits<float>::infinity() <= distance;
+    if (_measure && _system) return _system->Internal().RemainingAtMost(*this, distance);
+    return _remaining <= distance;
 }
 
 Vec3 NavigationAgent::Velocity() const {

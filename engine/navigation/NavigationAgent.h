@@ -45,6 +45,8 @@ public:
     bool PathPending() const;
     /// Length of the path left, world units: 0 without a path.
     float RemainingDistance() const;
+    /// RemainingDistance() <= distance, mostly told without measuring the way left.
+    bool RemainingAtMost(float distance) const;
     NavMeshPathStatus PathStatus() const { return _status; }
 
     /// Current velocity, world units per second. A written velocity takes effect at once
@@ -71,7 +73,9 @@ private:
     Vec3 _destination{0.0f};
     Vec3 _target{0.0f};       // the destination on the mesh
     Vec3 _placedAt{0.0f};     // where the agent last put its object
-    float _remaining = 0.0f;
+    /// The way left; while `_measure`, still to be measured from the crowd's record of it.
+    mutable float _remaining = 0.0f;
+    mutable bool _measure = false;
     NavMeshPathStatus _status = NavMeshPathStatus::Complete;
 };
 

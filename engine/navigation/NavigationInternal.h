@@ -47,10 +47,14 @@ struct NavMesh {
     dtCrowd* crowd = nullptr;
     dtQueryFilter filter;
     int polygonCount = 0;
-    /// The length of each crowd agent's way left and what it was measured from: an agent
-    /// standing on an unchanged corridor is not measured again.
+    /// Each crowd agent's way left: what it is measured from, and its length once measured
+    /// (when asked for). An agent standing on an unchanged corridor is not measured again.
     struct WayLeft {
         bool known = false;
+        bool measured = false;
+        /// Less than the length, by the line between its ends (worked out when first
+        /// needed; negative until then).
+        float least = -1.0f;
         float from[3];
         float to[3];
         int count = 0;
@@ -118,6 +122,11 @@ struct NavigationSystem::Impl {
     dtCrowdAgentParams Params(const NavigationAgent& agent, bool stopped, bool alone) const;
     void Request(NavigationAgent& agent);
     void UpdatePath(NavigationAgent& agent);
+    /// Measures the agent's way left from its record (NavigationAgent::RemainingDistance).
+    void Measure(const NavigationAgent& agent) const;
+    /// Whether the way left is at most `distance`: mostly told, without measuring, from the
+    /// straight line between its ends.
+    bool RemainingAtMost(const NavigationAgent& agent, float distance) const;
     /// NavigationSystem::SamplePosition; `plain` asks Detour alone, without the shortcuts.
     bool Sample(Vec3 point, float maxDistance, Vec3* position, bool plain) const;
 

@@ -249,6 +249,7 @@ NavigationSystem::NavigationSystem() : _impl(std::make_unique<Impl>()) {}
 
 NavigationSystem::~NavigationSystem() {
     for (NavigationAgent* a : _impl->agents) {
+        if (a->_measure) _impl->Measure(*a);
         a->_system = nullptr;
         a->_crowdIndex = -1;
         a->_meshId = 0;
@@ -301,6 +302,7 @@ void NavigationSystem::RemoveData(NavMeshHandle handle) {
     if (it == meshes.end()) return;
     for (NavigationAgent* a : _impl->agents)
         if (a->_meshId == handle) {
+            if (a->_measure) _impl->Measure(*a);
             a->_crowdIndex = -1;
             a->_meshId = 0;
         }
@@ -453,6 +455,7 @@ bool NavigationSystem::Impl::Place(NavigationAgent& a) {
 }
 
 void NavigationSystem::Impl::Detach(NavigationAgent& a) {
+    if (a._measure) Measure(a);  // while its record is there
     if (a._crowdIndex >= 0)
         if (NavMesh* m = Find(a._meshId)) m->crowd->removeAgent(a._crowdIndex);
     a._crowdIndex = -1;
@@ -470,6 +473,7 @@ void NavigationSystem::Impl::Request(NavigationAgent& a) {
         a._status = NavMeshPathStatus::Invalid;
         a._pending = false;
         a._remaining = std::numeric_limits<float>::infinity();
+        a._measure = false;
         return;
     }
     const dtCrowdAgent* agent = m->crowd->getAgent(a._crowdIndex);
@@ -482,9 +486,63 @@ void NavigationSystem::Impl::Request(NavigationAgent& a) {
     a._pending = true;
 }
 
+namespace {
+// The length of the straight path from `from` to `to` along a corridor.
+float WayLength(const NavMesh& m, const float* from, const float* to, const dtPolyRef* path, int count) {
+    float points[kMaxStraightPath * 3];
+    unsigned char flags[kMaxStraightPath];
+    dtPolyRef refs[kMaxStraightPath];
+    int n = 0;
+    m.query->findStraightPath(from, to, path, count, points, flags, refs, &n, kMaxStraightPath, 0);
+    float length = 0.0f;
+    for (int i = 1; i < n; ++i) length += glm::distance(FromDt(&points[3 * (i - 1)]), FromDt(&points[3 * i]));
+    if (n == 0) length = glm::distance(FromDt(from), FromDt(to));
+    else if (n == kMaxStraightPath && !(flags[n - 1] & DT_STRAIGHTPATH_END))
+        length += glm::distance(FromDt(&points[3 * (n - 1)]), FromDt(to));
+    return length;
+}
+}  // namespace
+
+void NavigationSystem::Impl::Measure(const NavigationAgent& a) const {
+    a._measure = false;
+    NavMesh* m = Find(a._meshId);
+    if (!m || a._crowdIndex < 0) return;
+    NavMesh::WayLeft& way = m->waysLeft[static_cast<size_t>(a._crowdIndex)];
+    if (!way.measured) {
+        way.length = WayLength(*m, way.from, way.to, way.path, way.count);
+        way.measured = true;
+    }
+    a._remaining = way.length < kArrived ? 0.0f : way.length;
+}
+
+// The straight path starts at the start's nearest point on its first polygon's boundary and
+// ends at the goal's on its last (or, cut short, at the goal): at least as long as the line
+// between them, less rounding (kept well clear of that).
+bool NavigationSystem::Impl::RemainingAtMost(const NavigationAgent& a, float distance) const {
+    if (!a._measure) return a._remaining <= distance;
+    NavMesh* m = Find(a._meshId);
+    if (m && a._crowdIndex >= 0) {
+        NavMesh::WayLeft& way = m->waysLeft[static_cast<size_t>(a._crowdIndex)];
+        float start[3], end[3];
+        if (way.least < 0.0f) {
+            way.least = 0.0f;
+            if (way.count > 0 && dtStatusSucceed(m->query->closestPointOnPolyBoundary(way.path[0], way.from, start)) &&
+                dtStatusSucceed(m->query->closestPointOnPolyBoundary(way.path[way.count - 1], way.to, end))) {
+                const float line =
+                    std::min(glm::distance(FromDt(start), FromDt(end)), glm::distance(FromDt(start), FromDt(way.to)));
+                way.least = std::max(line * (1.0f - 1e-4f) - 1e-6f, 0.0f);
+            }
+        }
+        if (!way.measured && way.least > distance && way.least > kArrived) return false;
+    }
+    Measure(a);
+    return a._remaining <= distance;
+}
+
 void NavigationSystem::Impl::UpdatePath(NavigationAgent& a) {
     if (!a._hasDestination) {
         a._remaining = 0.0f;
+        a._measure = false;
         a._pending = false;
         a._status = NavMeshPathStatus::Complete;
         return;
@@ -510,25 +568,18 @@ void NavigationSystem::Impl::UpdatePath(NavigationAgent& a) {
                       std::memcmp(way.to, corridor.getTarget(), sizeof way.to) == 0 && way.count == pathCount &&
                       std::equal(way.path, way.path + pathCount, corridor.getPath());
     if (!same) {
-        float points[kMaxStraightPath * 3];
-        unsigned char flags[kMaxStraightPath];
-        dtPolyRef refs[kMaxStraightPath];
-        int count = 0;
-        m->query->findStraightPath(agent->npos, corridor.getTarget(), corridor.getPath(), corridor.getPathCount(),
-                                   points, flags, refs, &count, kMaxStraightPath, 0);
-        float length = 0.0f;
-        for (int i = 1; i < count; ++i) length += glm::distance(FromDt(&points[3 * (i - 1)]), FromDt(&points[3 * i]));
-        if (count == 0) length = glm::distance(FromDt(agent->npos), FromDt(corridor.getTarget()));
-        else if (count == kMaxStraightPath && !(flags[count - 1] & DT_STRAIGHTPATH_END))
-            length += glm::distance(FromDt(&points[3 * (count - 1)]), FromDt(corridor.getTarget()));
-        way.known = corridor.getPathCount() <= kMaxCorridorPolys;
+        const bool fits = corridor.getPathCount() <= kMaxCorridorPolys;
+        way.known = fits;
         std::copy(agent->npos, agent->npos + 3, way.from);
         std::copy(corridor.getTarget(), corridor.getTarget() + 3, way.to);
         way.count = pathCount;
         std::copy(corridor.getPath(), corridor.getPath() + pathCount, way.path);
-        way.length = length;
+        way.measured = !fits;
+        way.least = -1.0f;
+        if (!fits) way.length = WayLength(*m, agent->npos, corridor.getTarget(), corridor.getPath(), corridor.getPathCount());
     }
-    a._remaining = way.length < kArrived ? 0.0f : way.length;
+    a._measure = !way.measured;
+    if (way.measured) a._remaining = way.length < kArrived ? 0.0f : way.length;
     // The corridor ends short of the destination when it cannot be reached.
     const bool partial = agent->partial || glm::distance(FromDt(corridor.getTarget()), a._target) > kArrived;
     a._status = partial ? NavMeshPathStatus::Partial : NavMeshPathStatus::Complete;
@@ -564,7 +615,7 @@ void NavigationSystem::Animate(float dt) {
     for (NavigationAgent* a : _impl->agents) {
         if (a->_crowdIndex < 0 || a->_meshId != m->id) continue;
         const bool arrived = a->_hasDestination && !a->_pending && a->_status == NavMeshPathStatus::Complete &&
-                             a->_remaining <= a->stoppingDistance;
+                             _impl->RemainingAtMost(*a, a->stoppingDistance);
         const dtCrowdAgentParams params = _impl->Params(*a, a->isStopped || arrived, inCrowd == 1);
         m->crowd->updateAgentParameters(a->_crowdIndex, &params);
     }

@@ -48,14 +48,31 @@ void RectTransform::OnDestroy() {
     _canvas = nullptr;
 }
 
+const Canvas* RectTransform::OwnCanvas() const {
+    const SceneObject& o = Object();
+    if (_found.version != o.ComponentsVersion() || (_found.canvas && _found.canvas->IsDestroyed())) {
+        _found.version = o.ComponentsVersion();
+        _found.canvas = o.GetComponent<Canvas>();
+    }
+    return _found.canvas;
+}
+
 const RectTransform* RectTransform::ParentElement(const Canvas* self) const {
     if (self) return nullptr;
     const Node* parent = GetNode().Parent();
-    return parent ? parent->Object().GetComponent<RectTransform>() : nullptr;
+    if (!parent) return nullptr;
+    const SceneObject& p = parent->Object();
+    if (_found.parentObject != p.Id() || _found.parentVersion != p.ComponentsVersion() ||
+        (_found.parent && _found.parent->IsDestroyed())) {
+        _found.parentObject = p.Id();
+        _found.parentVersion = p.ComponentsVersion();
+        _found.parent = p.GetComponent<RectTransform>();
+    }
+    return _found.parent;
 }
 
 RectTransform* RectTransform::ParentRectTransform() const {
-    return const_cast<RectTransform*>(ParentElement(Object().GetComponent<Canvas>()));
+    return const_cast<RectTransform*>(ParentElement(OwnCanvas()));
 }
 
 Rect RectTransform::ParentRect() const {
@@ -64,7 +81,7 @@ Rect RectTransform::ParentRect() const {
 }
 
 Vec2 RectTransform::Size() const {
-    const Canvas* canvas = Object().GetComponent<Canvas>();
+    const Canvas* canvas = OwnCanvas();
     if (canvas) return canvas->CanvasSize();
     const RectTransform* p = ParentElement(canvas);
     return SizeIn(p ? p->Size() : Canvas::ScreenSize());
@@ -98,7 +115,7 @@ Affine2 RectTransform::LocalToParent(Vec2 parentSize) const {
 }
 
 void RectTransform::Place(Affine2& toCanvas, Vec2& size) const {
-    const Canvas* canvas = Object().GetComponent<Canvas>();
+    const Canvas* canvas = OwnCanvas();
     if (canvas) {
         toCanvas = Affine2{};
         if (canvas->renderMode != CanvasRenderMode::WorldSpace) {

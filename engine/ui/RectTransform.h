@@ -84,6 +84,18 @@ protected:
 private:
     /// The parent element's transform, or nullptr (a canvas is a root; `self` its Canvas).
     const RectTransform* ParentElement(const Canvas* self) const;
+    /// This object's Canvas (its first), or nullptr.
+    const Canvas* OwnCanvas() const;
+    // What OwnCanvas and ParentElement found last, looked for again when the object's or the
+    // parent's components change, the parent changes, or what was found is destroyed.
+    struct Found {
+        uint64_t version = ~uint64_t{0};
+        const Canvas* canvas = nullptr;
+        uint64_t parentObject = 0;
+        uint64_t parentVersion = 0;
+        const RectTransform* parent = nullptr;
+    };
+    mutable Found _found;
 
     friend class UISystem;
     friend class Graphic;

@@ -86,7 +86,7 @@ void EnemyMover::OnUpdate() {
         }
         SetDestination(destination);
     } else if (_enemyMoveType == EnemyMoveType::MoveToPoint && _isMoving && _agent) {
-        if (!_agent->PathPending() && _agent->RemainingDistance() <= _stopDistance &&
+        if (!_agent->PathPending() && _agent->RemainingAtMost(_stopDistance) &&
             _agent->PathStatus() == Engine::NavMeshPathStatus::Complete) {
             _isMoving = false;
             // The callback may start another move, which replaces _onReachGoal.

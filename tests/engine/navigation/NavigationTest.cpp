@@ -463,6 +463,47 @@ TEST_F(NavigationTest, OverlappingPolygonsAreSearched) {
     EXPECT_EQ(got, expected);
 }
 
+// The way left is measured only when asked for, and whether it is within a distance is
+// mostly told from the straight line between its ends: both answer as measuring the crowd's
+// corridor with Detour each frame, bit for bit, for distances at and about the way left.
+TEST_F(NavigationTest, TheWayLeftAnswersAsMeasuredEveryFrame) {
+    const NavigationSystem::Impl& impl = navigation->Internal();
+    const NavMesh& m = *impl.Active();
+    NavigationAgent& agent = Agent({-9, 0, -9}, 1.0f);
+    const std::vector<Vec3> tour = {{4, 0, 0}, {-9, 0, 9}, {9, 0, -9}, {-4, 0, -3}, {8, 0, 3}, {-0.5f, 0, 7}};
+    std::mt19937 random(13);
+    int told = 0, within = 0;
+    for (int frame = 0; frame < 6 * 150; ++frame) {
+        if (frame % 150 == 0) agent.SetDestination(tour[static_cast<size_t>(frame / 150)]);
+        Frame();
+        if (agent.PathPending() || agent.PathStatus() == NavMeshPathStatus::Invalid) continue;
+        const dtCrowdAgent* a = nullptr;
+        for (int i = 0; i < m.crowd->getAgentCount(); ++i)
+            if (m.crowd->getAgent(i)->active && m.crowd->getAgent(i)->params.userData == &agent) a = m.crowd->getAgent(i);
+        ASSERT_NE(a, nullptr);
+        float points[64 * 3];
+        unsigned char flags[64];
+        dtPolyRef refs[64];
+        int n = 0;
+        m.query->findStraightPath(a->npos, a->corridor.getTarget(), a->corridor.getPath(), a->corridor.getPathCount(),
+                                  points, flags, refs, &n, 64, 0);
+        float length = 0.0f;
+        for (int i = 1; i < n; ++i) length += glm::distance(FromDt(&points[3 * (i - 1)]), FromDt(&points[3 * i]));
+        const float expected = length < 0.05f ? 0.0f : length;
+        const float distances[] = {0.0f, 0.04f, 1.0f, expected, std::nextafter(expected, 0.0f),
+                                   std::nextafter(expected, 100.0f), expected - 0.01f, expected + 0.01f,
+                                   glm::distance(FromDt(a->npos), FromDt(a->corridor.getTarget()))};
+        const float d = distances[random() % std::size(distances)];
+        const bool at = frame % 2 ? impl.RemainingAtMost(agent, d) : agent.RemainingAtMost(d);
+        ASSERT_EQ(at, expected <= d) << frame << ": " << expected << " against " << d;
+        ASSERT_EQ(std::bit_cast<uint32_t>(agent.RemainingDistance()), std::bit_cast<uint32_t>(expected)) << frame;
+        told += n > 2;
+        within += at;
+    }
+    EXPECT_GT(told, 100);
+    EXPECT_GT(within, 100);
+}
+
 // Steps two crowds of the real mesh side by side, their agents' parameters the same but for
 // the collision range, each agent walking its round of goals; true when every position and
 // velocity stays equal bit for bit.

@@ -116,6 +116,37 @@ TEST_F(LayoutTest, ScalerMatchesReferenceResolution) {
     EXPECT_NEAR(canvas.ScaleFactor(), 2.0f, 1e-5f);
 }
 
+// An element's size follows its parent element and its own canvas through every change:
+// another parent, a parent that loses its rectangle, a canvas added to the element itself.
+TEST_F(LayoutTest, AnElementFollowsItsParentAndItsOwnCanvasAsTheyChange) {
+    auto& canvas = MakeCanvas();
+    auto& a = MakeBox("A", canvas, {200, 100});
+    auto& b = MakeBox("B", canvas, {400, 300});
+    auto& child = Make("Child", &a.GetNode());
+    auto& rect = child.AddComponent<Engine::RectTransform>();
+    rect.anchorMin = {0.0f, 0.0f};
+    rect.anchorMax = {1.0f, 1.0f};
+    rect.sizeDelta = {-10.0f, -10.0f};
+    EXPECT_EQ(rect.Size(), Vec2(190, 90));
+    child.GetNode().SetParent(&b.GetNode(), false);
+    EXPECT_EQ(rect.Size(), Vec2(390, 290));
+    world->Destroy(*b.GetComponent<Engine::RectTransform>());
+    EXPECT_EQ(rect.Size(), Vec2(390, 290)) << "a destroy waits for the frame's end";
+    world->Frame(1.0f / 60.0f);
+    EXPECT_EQ(rect.Size(), Vec2(990, 490)) << "the screen stands in for a parent without a rectangle";
+    b.AddComponent<Engine::RectTransform>().sizeDelta = {100, 50};
+    EXPECT_EQ(rect.Size(), Vec2(90, 40));
+    auto& own = child.AddComponent<Engine::Canvas>();
+    EXPECT_EQ(rect.Size(), own.CanvasSize());
+    Engine::Affine2 toCanvas;
+    Vec2 size;
+    rect.Place(toCanvas, size);
+    EXPECT_EQ(size, own.CanvasSize());
+    world->Destroy(own);
+    world->Frame(1.0f / 60.0f);
+    EXPECT_EQ(rect.Size(), Vec2(90, 40));
+}
+
 TEST_F(LayoutTest, ScaleAndRotationTurnAboutThePivot) {
     auto& canvas = MakeCanvas();
     auto& box = MakeBox("Box", canvas, {100, 20});
