@@ -75,8 +75,13 @@ protected:
 };
 
 TEST_F(FingerTest, AFingerStartsSteersAndRollsASecondCannotTakeTheStick) {
+    // The waits run unseen, as a replay's frames before the part to watch do (the window
+    // still reads its events): drawing 1080 x 2400 in software was most of this test's time,
+    // and the frames of the taps and the stick are drawn.
+    platform->SetDrawing(false);
     ASSERT_TRUE(FramesUntil([&] { return MenuOpen(Lanthorn::UI::MenuName::Start); }, 10.0));
     for (int i = 0; i < 70; ++i) Frame();  // past the buttons' delay
+    platform->SetDrawing(true);
     Engine::SceneObject* start = nullptr;
     for (Engine::SceneObject* o : world->Objects())
         if (o->Name() == "StartButton") start = o;
@@ -101,6 +106,7 @@ TEST_F(FingerTest, AFingerStartsSteersAndRollsASecondCannotTakeTheStick) {
     ASSERT_NE(match, nullptr);
     auto* player = dynamic_cast<Skirmora::GamePlay::PlayerController*>(match->Player());
     ASSERT_NE(player, nullptr);
+    platform->SetDrawing(false);
     ASSERT_TRUE(FramesUntil([&] { return player->IsActive(); }, 4.0));
 
     auto* stick = world->FindComponent<Engine::OnScreenJoystick>();
@@ -120,6 +126,7 @@ TEST_F(FingerTest, AFingerStartsSteersAndRollsASecondCannotTakeTheStick) {
             return hit && (&hit->rect->Object() == &stick->Object() || hit->rect->GetNode().IsChildOf(stick->GetNode()));
         },
         2.0));
+    platform->SetDrawing(true);
     // Steer right: the fighter walks along the camera's right (+x).
     const Vec3 from = player->GetNode().Position();
     Finger(SDL_FINGERDOWN, 1, centre);
