@@ -180,7 +180,7 @@ struct RaySearch {
     }
     /// The rest of RayMeets: btRayAabb2 on the bounds btDbvt::rayTestInternal makes of a leaf
     /// with these bounds, as the broadphase tests it.
-    bool Crosses(float loX, float loY, float loZ, float hiX, float hiY, float hiZ) const {
+    [[gnu::always_inline]] bool Crosses(float loX, float loY, float loZ, float hiX, float hiY, float hiZ) const {
         const btVector3 bounds[2] = {btVector3(loX, loY, loZ) - extentMax, btVector3(hiX, hiY, hiZ) - extentMin};
         btScalar tmin = 1.0f;
         return btRayAabb2(from, inverse, signs, bounds, tmin, 0.0f, lambdaMax);
@@ -505,6 +505,11 @@ CapsuleCast CastUprightCapsule(const btCapsuleShape& capsule, const btTransform&
 CapsuleCast CastUprightCapsules(const btCapsuleShape& moving, const btTransform& from, const btTransform& to,
                                 const btCapsuleShape& other, const btTransform& at, float& t, btVector3& normal,
                                 btVector3& point);
+
+/// CastUprightCapsules after its first tests (UprightCapsulesMeet) gave Hit: the cast alone.
+CapsuleCast CastMeetingUprightCapsules(const btCapsuleShape& moving, const btTransform& from, const btTransform& to,
+                                       const btCapsuleShape& other, const btTransform& at, float& t,
+                                       btVector3& normal, btVector3& point);
 
 /// CastUprightCapsules' first tests, which need no cast: Unsure as it is, Miss when seen from
 /// above the move passes wider than both radii (with room for rounding: most neighbours in a
