@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Engine {
 
@@ -29,7 +30,9 @@ Quat FromAxes(Vec3 x, Vec3 z) {
 bool LookRotationWithoutCurrent(Vec3 forward, Vec3 up, Quat& out) {
     const Vec3 z = Normalize(forward);
     if (z == Vec3{0.0f}) return false;
-    const Vec3 x = glm::cross(Normalize(up), z);
+    // World up is a unit vector already: normalising gives it back bit for bit.
+    const bool worldUp = std::memcmp(&up, &WorldUp, sizeof up) == 0;
+    const Vec3 x = glm::cross(worldUp ? WorldUp : Normalize(up), z);
     if (glm::length(x) < kEpsilon) return false;
     out = FromAxes(Normalize(x), z);
     return true;

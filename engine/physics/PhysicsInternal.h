@@ -145,15 +145,15 @@ inline bool Any4(Int4 m) {
 struct RaySearch {
     RaySearch(const btVector3& from, const btVector3& inverse, const unsigned int signs[3], float lambdaMax,
               const btVector3& extentMin, const btVector3& extentMax);
-    /// A plain ray's search (zero extents) along the unit direction `dir`, whose inverse and
-    /// signs are its callback's: the same candidates as the constructor's, its box from the
-    /// ray's end point, a product rather than a quotient (the slack covers either rounding).
-    static RaySearch Ray(const btVector3& from, const btVector3& dir, const btVector3& inverse,
-                         const unsigned int signs[3], float lambdaMax) {
+    /// A plain ray's search (zero extents) along the unit direction `dir`: the same candidates
+    /// as the constructor's with RayInverse's inverse and signs, its box from the ray's end
+    /// point, a product rather than a quotient (the slack covers either rounding). The inverse
+    /// and signs are worked out only for a candidate whose bounds meet the box (few rays have one).
+    static RaySearch Ray(const btVector3& from, const btVector3& dir, float lambdaMax) {
         RaySearch s;
-        s.from = from, s.inverse = inverse, s.lambdaMax = lambdaMax;
+        s.from = from, s.direction = dir, s.lambdaMax = lambdaMax;
+        s.inverted = false;
         s.extentMin = s.extentMax = btVector3(0, 0, 0);
-        for (int k = 0; k < 3; ++k) s.signs[k] = signs[k];
         // In lanes: the ends' smaller and larger, std::min's and std::max's choices, less and
         // plus the slack.
         const Float4 start = {from[0], from[1], from[2], 0.0f};
@@ -180,18 +180,26 @@ struct RaySearch {
     }
     /// The rest of RayMeets: btRayAabb2 on the bounds btDbvt::rayTestInternal makes of a leaf
     /// with these bounds, as the broadphase tests it.
-    [[gnu::always_inline]] bool Crosses(float loX, float loY, float loZ, float hiX, float hiY, float hiZ) const {
+    bool Crosses(float loX, float loY, float loZ, float hiX, float hiY, float hiZ) const {
+        if (!inverted) {
+            RayInverse(FromBt(direction), inverse, signs);
+            inverted = true;
+        }
         const btVector3 bounds[2] = {btVector3(loX, loY, loZ) - extentMax, btVector3(hiX, hiY, hiZ) - extentMin};
         btScalar tmin = 1.0f;
         return btRayAabb2(from, inverse, signs, bounds, tmin, 0.0f, lambdaMax);
     }
 
-    btVector3 from, inverse, extentMin, extentMax;
-    unsigned int signs[3];
+    btVector3 from;
+    mutable btVector3 inverse;  // with the signs, worked out on first use for Ray's searches
+    btVector3 extentMin, extentMax;
+    mutable unsigned int signs[3];
     float lambdaMax;
     float lo[4] = {0, 0, 0, 0}, hi[4] = {0, 0, 0, 0};  // the last of each unused
 
 private:
+    btVector3 direction{0, 0, 0};  // Ray's unit direction
+    mutable bool inverted = true;  // `inverse` and `signs` are set
     RaySearch() = default;
 };
 

@@ -45,9 +45,12 @@ Placement Decompose(const glm::mat4& m) {
 struct QueryRayCallback : btBroadphaseRayCallback {
     QueryRayCallback(Vec3 from, Vec3 direction, float length, uint32_t layerMask)
         : origin(from), dir(direction), mask(layerMask) {
-        RayInverse(dir, m_rayDirectionInverse, m_signs);
         m_lambda_max = length;
     }
+
+    /// The inverse direction and signs, for Bullet's tree walk and RaySearch's constructor:
+    /// the flat queries' own search works them out when it needs them.
+    void Invert() { RayInverse(dir, m_rayDirectionInverse, m_signs); }
 
     bool process(const btBroadphaseProxy* proxy) override {
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
@@ -598,7 +601,7 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint3
     Impl& impl = *_impl;
     const FlatStatics& statics = impl.statics;
     const btVector3 from = ToBt(origin);
-    const RaySearch search = RaySearch::Ray(from, ToBt(dir), cb.m_rayDirectionInverse, cb.m_signs, cb.m_lambda_max);
+    const RaySearch search = RaySearch::Ray(from, ToBt(dir), cb.m_lambda_max);
     const auto consider = [&](int box) { cb.Consider(*statics.Object(box), *statics.At(static_cast<size_t>(box))); };
     FlatStatics::CellSlots cell;
     if (statics.Size() == 0) {
@@ -618,6 +621,7 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint3
     const auto to = [&] { return ToBt(origin + dir * length); };
     if (cb.m_lambda_max == search.lambdaMax) {
         if (!impl.flatQueries) {
+            cb.Invert();
             impl.broadphase.rayTest(from, to(), cb, search.extentMin, search.extentMax);
         } else {
             const btCollisionObjectArray& objects = impl.world.getCollisionObjectArray();
@@ -625,6 +629,7 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint3
                                            [&](int i) { cb.process(objects[i]->getBroadphaseHandle()); });
         }
     } else {
+        cb.Invert();
         impl.RayTest(from, to(), cb, btVector3(0, 0, 0), btVector3(0, 0, 0), layerMask);
     }
     if (!cb.hit.collider) return false;

@@ -547,7 +547,7 @@ TEST_F(FlatStaticsTest, GridCellsAndPlainRaySearchesListTheFullScansCandidates) 
         }
         const btVector3 zero(0, 0, 0);
         const RaySearch general(ToBt(origin), inverse, signs, length, zero, zero);
-        const RaySearch plain = RaySearch::Ray(ToBt(origin), ToBt(d), inverse, signs, length);
+        const RaySearch plain = RaySearch::Ray(ToBt(origin), ToBt(d), length);
         // The full scan one by one, as a list of every box.
         std::vector<int> every(impl.statics.Size());
         for (size_t k = 0; k < every.size(); ++k) every[k] = static_cast<int>(k);
