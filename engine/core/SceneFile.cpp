@@ -412,8 +412,9 @@ std::string LoadContext::ComponentName(const FieldValue& value) {
 void LoadContext::DeferReference(const FieldValue& value, Resolve resolve) {
     if (!value.IsObject() || !value.Has("ref") || !value.Get("ref").IsString())
         Fail(value, "expected a reference {\"ref\": \"Object/Path\"}, found " + value.Kind());
-    for (const std::string& key : value.Keys())
-        if (key != "ref" && key != "component") Fail(value, "unknown key '" + key + "' in a reference");
+    for (size_t i = 0; i < value.Size(); ++i)
+        if (const std::string_view key = value.KeyAt(i); key != "ref" && key != "component")
+            Fail(value, "unknown key '" + std::string(key) + "' in a reference");
     if (value.Has("component") && !value.Get("component").IsString())
         Fail(value, "a reference's \"component\" must be a type name");
     _pending.push_back(Pending{value.Get("ref").AsString(), value.Line(), currentObject, currentPath,

@@ -1,6 +1,10 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <typeinfo>
+#include <unordered_map>
 
 #include "engine/core/Animator.h"
 #include "engine/core/Log.h"
@@ -16,6 +20,14 @@ std::vector<World*> gWorlds;
 // More steps than this in one frame are dropped, so that a slow frame cannot snowball.
 constexpr int kMaxPhysicsStepsPerFrame = 5;
 }  // namespace
+
+// By a component's class, what each built index's cast gives (by the index's place in
+// _typeIndexes): the indexed type's place from the component, or kNotOfType. A class always
+// casts alike, so a component of a class seen before is indexed without a cast.
+struct World::ClassCasts {
+    static constexpr std::ptrdiff_t kNotOfType = PTRDIFF_MIN;
+    std::unordered_map<const std::type_info*, std::vector<std::ptrdiff_t>> byClass;
+};
 
 World::World()
     : _scenes(std::make_unique<SceneManager>(*this)),
@@ -272,10 +284,19 @@ const World::TypeIndex& World::BuildIndex(size_t slot, void* (*cast)(Component*)
 }
 
 void World::IndexAdd(Component& c) {
+    if (_typeIndexes.empty()) return;
+    if (!_classCasts) _classCasts = std::make_unique<ClassCasts>();
+    std::vector<std::ptrdiff_t>& casts = _classCasts->byClass[&typeid(c)];
+    char* const at = reinterpret_cast<char*>(&c);
     const uint64_t object = c.Object()._id;
-    for (TypeIndex* index : _typeIndexes) {
-        void* t = index->cast(&c);
-        if (!t) continue;
+    for (size_t i = 0; i < _typeIndexes.size(); ++i) {
+        TypeIndex* index = _typeIndexes[i];
+        if (i == casts.size()) {
+            void* cast = index->cast(&c);
+            casts.push_back(cast ? static_cast<char*>(cast) - at : ClassCasts::kNotOfType);
+        }
+        if (casts[i] == ClassCasts::kNotOfType) continue;
+        void* t = at + casts[i];
         const IndexEntry entry{object, c._serial, &c, t};
         auto& entries = index->entries;
         // Almost always the newest object: the end.

@@ -265,6 +265,9 @@ private:
     std::vector<ServiceEntry> _services;  // by TypeSlot
     static bool Visible(const Component& c, bool includeInactive);
     void IndexAdd(Component& c);
+    // What each component class gives each built index's cast, found once a class.
+    struct ClassCasts;
+    std::unique_ptr<ClassCasts> _classCasts;
 
     std::vector<std::unique_ptr<SceneObject>> _objects;
     std::vector<Component*> _components;  // creation order: the order of frame hooks

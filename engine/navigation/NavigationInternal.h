@@ -82,6 +82,8 @@ struct NavMesh {
     /// by walking over from polygons found before. False when it is not sure (near an edge,
     /// off the mesh, too high, over polygons that overlap), and the search must be made.
     bool StandingOn(const float* point, float halfHeight, dtPolyRef* ref, float* nearest) const;
+    /// Makes StandingOn's per-polygon records (when the mesh is registered).
+    void PrepareLookups() const;
 
 private:
     dtStatus LookUpPlace(const float* point, dtPolyRef* ref, float* nearest) const;

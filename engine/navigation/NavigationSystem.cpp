@@ -142,27 +142,33 @@ bool SeparatedByAnEdgeOf(const dtMeshTile& tile, const dtPoly& poly, const dtPol
 }
 }  // namespace
 
+void NavMesh::PrepareLookups() const {
+    const dtNavMesh& navMesh = *mesh;
+    const dtMeshTile* tile = navMesh.getMaxTiles() == 1 ? navMesh.getTile(0) : nullptr;
+    if (!tile || !tile->header) return;
+    const int polyCount = tile->header->polyCount;
+    _aloneInPlan.assign(static_cast<size_t>(polyCount), -1);
+    _planBounds.assign(static_cast<size_t>(polyCount) * 4, 0.0f);
+    for (int i = 0; i < polyCount; ++i) {
+        const dtPoly& poly = tile->polys[i];
+        float* b = &_planBounds[static_cast<size_t>(i) * 4];
+        b[0] = b[1] = std::numeric_limits<float>::infinity();
+        b[2] = b[3] = -std::numeric_limits<float>::infinity();
+        for (int j = 0; j < poly.vertCount; ++j) {
+            const float* v = &tile->verts[poly.verts[j] * 3];
+            b[0] = std::min(b[0], v[0]);
+            b[1] = std::min(b[1], v[2]);
+            b[2] = std::max(b[2], v[0]);
+            b[3] = std::max(b[3], v[2]);
+        }
+    }
+}
+
 bool NavMesh::AloneInPlan(int index) const {
     const dtNavMesh& navMesh = *mesh;
     const dtMeshTile& tile = *navMesh.getTile(0);
     const int polyCount = tile.header->polyCount;
-    if (_aloneInPlan.size() != static_cast<size_t>(polyCount)) {
-        _aloneInPlan.assign(static_cast<size_t>(polyCount), -1);
-        _planBounds.assign(static_cast<size_t>(polyCount) * 4, 0.0f);
-        for (int i = 0; i < polyCount; ++i) {
-            const dtPoly& poly = tile.polys[i];
-            float* b = &_planBounds[static_cast<size_t>(i) * 4];
-            b[0] = b[1] = std::numeric_limits<float>::infinity();
-            b[2] = b[3] = -std::numeric_limits<float>::infinity();
-            for (int j = 0; j < poly.vertCount; ++j) {
-                const float* v = &tile.verts[poly.verts[j] * 3];
-                b[0] = std::min(b[0], v[0]);
-                b[1] = std::min(b[1], v[2]);
-                b[2] = std::max(b[2], v[0]);
-                b[3] = std::max(b[3], v[2]);
-            }
-        }
-    }
+    if (_aloneInPlan.size() != static_cast<size_t>(polyCount)) PrepareLookups();
     signed char& alone = _aloneInPlan[static_cast<size_t>(index)];
     if (alone >= 0) return alone == 1;
     const dtPoly& poly = tile.polys[index];
@@ -288,6 +294,7 @@ NavMeshHandle NavigationSystem::AddGeometry(const NavMeshBakeSettings& settings,
     const dtNavMesh& mesh = *m->mesh;
     if (const dtMeshTile* tile = mesh.getTile(0); tile && tile->header) m->polygonCount = tile->header->polyCount;
     m->waysLeft.resize(kMaxAgents);
+    m->PrepareLookups();  // before any fight: lookups allocate nothing
     m->id = _impl->nextId++;
     // Agents move over to the newest mesh.
     for (NavigationAgent* a : _impl->agents) _impl->Detach(*a);

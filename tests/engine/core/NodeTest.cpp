@@ -1,4 +1,9 @@
+#include <cstring>
+#include <limits>
+#include <random>
 #include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/SceneManager.h"
 #include "support/TestWorld.h"
@@ -36,6 +41,39 @@ TEST_F(NodeTest, NestedTransformsCompose) {
     EXPECT_LT(Gap(c.GetNode().InverseTransformPoint(c.GetNode().TransformPoint(p)), p), 1e-4f);
     EXPECT_LT(Gap(b.GetNode().TransformDirection(WorldForward), b.GetNode().Forward()), 1e-5f);
     EXPECT_LT(Gap(b.GetNode().InverseTransformDirection(b.GetNode().Right()), WorldRight), 1e-5f);
+}
+
+// A node's matrix equals glm's translate · rotate · scale bit for bit: signed zeros in the
+// place, the scale and the rotation's matrix (turns about one axis), negative scales, random
+// placements, and non-finite ones.
+TEST_F(NodeTest, LocalMatrixGivesTheComposedFormsBits) {
+    auto& a = Make("A");
+    Node& n = a.GetNode();
+    std::mt19937 rng(22);
+    std::uniform_real_distribution<float> u(-4.0f, 4.0f);
+    std::uniform_int_distribution<int> pick(0, 7);
+    const float specials[] = {0.0f, -0.0f, 1.0f, -1.0f, 1e-30f, -1e-30f, 1e30f, 0.5f};
+    const auto value = [&] { return pick(rng) < 3 ? specials[pick(rng)] : u(rng); };
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    for (int i = 0; i < 60000; ++i) {
+        const Vec3 p{value(), value(), value()};
+        const Vec3 s{value(), value(), value()};
+        Quat q;
+        switch (i % 4) {
+            case 0: q = AngleAxis(u(rng) * 90.0f, WorldUp); break;
+            case 1: q = AngleAxis(u(rng) * 90.0f, i % 8 == 1 ? WorldRight : WorldForward); break;
+            case 2: q = Quat(value(), value(), value(), value()); break;
+            default: q = glm::normalize(Quat(u(rng), u(rng), u(rng), u(rng))); break;
+        }
+        n.SetLocalPosition(i % 1000 == 7 ? Vec3{inf, 0.0f, -0.0f} : p);
+        n.SetLocalScale(i % 1000 == 9 ? Vec3{nan, 1.0f, 1.0f} : s);
+        n.SetLocalRotation(q);
+        glm::mat4 expected = glm::translate(glm::mat4(1.0f), n.LocalPosition());
+        expected *= glm::mat4_cast(n.LocalRotation());
+        expected = glm::scale(expected, n.LocalScale());
+        const glm::mat4 m = n.LocalToWorld();
+        ASSERT_EQ(std::memcmp(&m, &expected, sizeof m), 0) << i;
+    }
 }
 
 TEST_F(NodeTest, SettingWorldPlaceUnderAParentStoresTheLocalOne) {

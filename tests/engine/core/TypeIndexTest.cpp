@@ -21,6 +21,8 @@ public:
     virtual ~Tagged() = default;
 };
 class TaggedDisc : public Disc, public Tagged {};
+// The same with Component not first in the object.
+class TaggedTile : public Tagged, public Tile {};
 
 template <class T>
 std::vector<T*> Scan(const World& world, bool includeInactive) {
@@ -95,7 +97,10 @@ TEST_F(TypeIndexTest, RandomWorkEqualsAScan) {
             switch (what) {
                 case 3: o->AddComponent<Disc>(); break;
                 case 4: o->AddComponent<Tile>(); break;
-                default: o->AddComponent<TaggedDisc>(); break;
+                default:
+                    if (step % 2) o->AddComponent<TaggedDisc>();
+                    else o->AddComponent<TaggedTile>();
+                    break;
             }
         } else if (what == 6) {
             if (!o->Components().empty()) world->Destroy(*o->Components().front());
