@@ -289,16 +289,19 @@ struct CastSweep : btBroadphaseRayCallback {
         // A capsule the move clearly passes by (most neighbours in a crowd) is not asked about:
         // its cast would miss.
         const btCollisionShape* other = object->getCollisionShape();
-        if (capsule && other->getShapeType() == CAPSULE_SHAPE_PROXYTYPE &&
-            UprightCapsulesMeet(*capsule, from, to, static_cast<const btCapsuleShape&>(*other),
-                                object->getWorldTransform()) == CapsuleCast::Miss)
-            return true;
+        CapsuleCast meet = CapsuleCast::Unsure;
+        if (capsule && other->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+            meet = UprightCapsulesMeet(*capsule, from, to, static_cast<const btCapsuleShape&>(*other),
+                                       object->getWorldTransform());
+            if (meet == CapsuleCast::Miss) return true;
+        }
         if (!result.needsCollision(object->getBroadphaseHandle())) return true;
-        Consider(object);
+        Consider(object, meet);
         return true;
     }
-    // One candidate, which the mask and controller let through.
-    void Consider(btCollisionObject* object) {
+    // One candidate, which the mask and controller let through. `meet`: UprightCapsulesMeet's
+    // answer for two capsules, when already asked (Hit: the cast alone is left).
+    void Consider(btCollisionObject* object, CapsuleCast meet = CapsuleCast::Unsure) {
         const btCollisionShape* other = object->getCollisionShape();
         const btTransform& at = object->getWorldTransform();
         if (!other->isConvex()) {
@@ -314,6 +317,9 @@ struct CastSweep : btBroadphaseRayCallback {
             const CapsuleCast closed =
                 otherType == BOX_SHAPE_PROXYTYPE
                     ? CastUprightCapsule(capsule, from, to, static_cast<const btBoxShape&>(*other), at, t, normal, point)
+                : meet == CapsuleCast::Hit
+                    ? CastMeetingUprightCapsules(capsule, from, to, static_cast<const btCapsuleShape&>(*other), at, t,
+                                                 normal, point)
                     : CastUprightCapsules(capsule, from, to, static_cast<const btCapsuleShape&>(*other), at, t, normal,
                                           point);
             switch (closed) {

@@ -514,6 +514,11 @@ CapsuleCast CastUprightCapsules(const btCapsuleShape& moving, const btTransform&
                                 const btCapsuleShape& other, const btTransform& at, float& t, btVector3& normal,
                                 btVector3& point);
 
+/// CastUprightCapsules after its first tests (UprightCapsulesMeet) gave Hit: the cast alone.
+CapsuleCast CastMeetingUprightCapsules(const btCapsuleShape& moving, const btTransform& from, const btTransform& to,
+                                       const btCapsuleShape& other, const btTransform& at, float& t,
+                                       btVector3& normal, btVector3& point);
+
 /// CastUprightCapsules' first tests, which need no cast: Unsure as it is, Miss when seen from
 /// above the move passes wider than both radii (with room for rounding: most neighbours in a
 /// crowd), Hit when the cast is to be worked out.

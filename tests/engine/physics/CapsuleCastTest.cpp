@@ -396,3 +396,31 @@ TEST(CapsuleCastTest, BoxCastsAreTheFormerOnesToTheBit) {
     EXPECT_GT(answers[static_cast<int>(CapsuleCast::Miss)], 4000);
     EXPECT_GT(answers[static_cast<int>(CapsuleCast::Unsure)], 500);
 }
+
+TEST(CapsuleCastTest, CastAfterMeetEqualsTheWholeCastToTheBit) {
+    // The motor asks UprightCapsulesMeet first and, on Hit, casts without asking again.
+    std::mt19937 random(23);
+    std::uniform_real_distribution<float> place(-2.0f, 2.0f), height(-1.5f, 1.5f), radius(0.2f, 0.6f);
+    const btCapsuleShape moving(0.4f, 1.0f);
+    int met = 0;
+    for (int i = 0; i < 2000; ++i) {
+        const btCapsuleShape other(radius(random), 2.0f * radius(random));
+        const btTransform from = At(btVector3(place(random), height(random), place(random)));
+        const btTransform to = At(btVector3(place(random), height(random), place(random)));
+        const btTransform at = At({0, 0, 0});
+        if (Engine::UprightCapsulesMeet(moving, from, to, other, at) != CapsuleCast::Hit) continue;
+        ++met;
+        float t0 = -1.0f, t1 = -1.0f;
+        btVector3 n0(0, 0, 0), n1(0, 0, 0), p0(0, 0, 0), p1(0, 0, 0);
+        const CapsuleCast whole = Engine::CastUprightCapsules(moving, from, to, other, at, t0, n0, p0);
+        const CapsuleCast after = Engine::CastMeetingUprightCapsules(moving, from, to, other, at, t1, n1, p1);
+        SCOPED_TRACE(i);
+        ASSERT_EQ(whole, after);
+        EXPECT_EQ(std::memcmp(&t0, &t1, sizeof t0), 0);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(std::memcmp(&n0[k], &n1[k], sizeof(float)), 0);
+            EXPECT_EQ(std::memcmp(&p0[k], &p1[k], sizeof(float)), 0);
+        }
+    }
+    EXPECT_GT(met, 200);
+}
