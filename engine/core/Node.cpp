@@ -1,7 +1,6 @@
 #include "engine/core/Node.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -108,27 +107,9 @@ void Node::SetAsLastSibling() {
 }
 
 glm::mat4 Node::LocalMatrix() const {
-    const Vec3 p = _localPosition, s = _localScale;
-    const Quat q = _localRotation;
-    if (!std::isfinite(p.x + p.y + p.z + s.x + s.y + s.z + q.w + q.x + q.y + q.z)) {
-        glm::mat4 m = glm::translate(glm::mat4(1.0f), p);
-        m *= glm::mat4_cast(q);
-        return glm::scale(m, s);
-    }
-    // translate(1, p) · mat4_cast(q), then scale by s, without the multiplications by the
-    // identity's ones and zeros, bit for bit: every product in them is exact (by 0 or 1), so a
-    // sum keeps its one non-zero term, and only an all-zero sum needs its signed zeros added.
-    const glm::mat4 r = glm::mat4_cast(q);
-    const Vec3 t = p + Vec3(0.0f);  // the translation's sums turn -0 into +0
-    glm::mat4 m;
-    for (int j = 0; j < 3; ++j) {
-        const float a = r[j][0], b = r[j][1], c = r[j][2];
-        const glm::vec4 column(a != 0.0f ? a : ((a + 0.0f * b) + 0.0f * c) + t.x * 0.0f,
-                               b != 0.0f ? b : ((0.0f * a + b) + 0.0f * c) + t.y * 0.0f,
-                               c != 0.0f ? c : ((0.0f * a + 0.0f * b) + c) + t.z * 0.0f, 0.0f);
-        m[j] = column * s[j];
-    }
-    m[3] = glm::vec4(t, 1.0f);
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), _localPosition);
+    m *= glm::mat4_cast(_localRotation);
+    m = glm::scale(m, _localScale);
     return m;
 }
 

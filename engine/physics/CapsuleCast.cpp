@@ -155,6 +155,12 @@ CapsuleCast CastUprightCapsules(const btCapsuleShape& moving, const btTransform&
                                 btVector3& point) {
     const CapsuleCast first = UprightCapsulesMeet(moving, from, to, other, at);
     if (first != CapsuleCast::Hit) return first;
+    return CastMeetingUprightCapsules(moving, from, to, other, at, t, normal, point);
+}
+
+CapsuleCast CastMeetingUprightCapsules(const btCapsuleShape& moving, const btTransform& from, const btTransform& to,
+                                       const btCapsuleShape& other, const btTransform& at, float& t,
+                                       btVector3& normal, btVector3& point) {
     // Two upright cores are parallel: the moving centre against the other's core grown by
     // both half heights, rounded by both radii (a capsule's margin is its radius).
     const float reach = moving.getHalfHeight() + other.getHalfHeight();

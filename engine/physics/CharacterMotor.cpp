@@ -26,6 +26,8 @@ constexpr int kMaxSlides = 4;
 constexpr int kMaxDepenetrations = 4;
 // How much wider than a step's the box is whose static boxes a character keeps.
 constexpr float kNearStaticsMargin = 0.5f;
+// From how many broadphase colliders near a move on its sweeps test them four at a time.
+constexpr size_t kPackedNear = 3;
 
 bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 bool Finite(Quat q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
@@ -255,6 +257,8 @@ void CharacterMotor::Depenetrate(Vec3& position, Vec3 displacement) {
             // mostly empty.
             auto& items = impl.motorBounds.items;
             items.erase(std::remove(items.begin(), items.end(), self->getWorldArrayIndex()), items.end());
+            // The sweeps test a longer list (a character in a crowd) four at a time.
+            if (items.size() >= kPackedNear) impl.bounds.Pack(impl.motorBounds);
             const btCollisionObjectArray& objects = impl.world.getCollisionObjectArray();
             for (const int i : impl.motorBounds.items)
                 if (impl.bounds.Meets(i, lo, hi)) test(objects[i]);
@@ -289,16 +293,19 @@ struct CastSweep : btBroadphaseRayCallback {
         // A capsule the move clearly passes by (most neighbours in a crowd) is not asked about:
         // its cast would miss.
         const btCollisionShape* other = object->getCollisionShape();
-        if (capsule && other->getShapeType() == CAPSULE_SHAPE_PROXYTYPE &&
-            UprightCapsulesMeet(*capsule, from, to, static_cast<const btCapsuleShape&>(*other),
-                                object->getWorldTransform()) == CapsuleCast::Miss)
-            return true;
+        CapsuleCast meet = CapsuleCast::Unsure;
+        if (capsule && other->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+            meet = UprightCapsulesMeet(*capsule, from, to, static_cast<const btCapsuleShape&>(*other),
+                                       object->getWorldTransform());
+            if (meet == CapsuleCast::Miss) return true;
+        }
         if (!result.needsCollision(object->getBroadphaseHandle())) return true;
-        Consider(object);
+        Consider(object, meet);
         return true;
     }
-    // One candidate, which the mask and controller let through.
-    void Consider(btCollisionObject* object) {
+    // One candidate, which the mask and controller let through. `meet`: UprightCapsulesMeet's
+    // answer for two capsules, when already asked (Hit: the cast alone is left).
+    void Consider(btCollisionObject* object, CapsuleCast meet = CapsuleCast::Unsure) {
         const btCollisionShape* other = object->getCollisionShape();
         const btTransform& at = object->getWorldTransform();
         if (!other->isConvex()) {
@@ -314,6 +321,9 @@ struct CastSweep : btBroadphaseRayCallback {
             const CapsuleCast closed =
                 otherType == BOX_SHAPE_PROXYTYPE
                     ? CastUprightCapsule(capsule, from, to, static_cast<const btBoxShape&>(*other), at, t, normal, point)
+                : meet == CapsuleCast::Hit
+                    ? CastMeetingUprightCapsules(capsule, from, to, static_cast<const btCapsuleShape&>(*other), at, t,
+                                                 normal, point)
                     : CastUprightCapsules(capsule, from, to, static_cast<const btCapsuleShape&>(*other), at, t, normal,
                                           point);
             switch (closed) {
@@ -385,8 +395,12 @@ bool Sweep(PhysicsWorld::Impl& impl, const Collider& collider, btCollisionObject
     const NearList& nearBounds = impl.motorBounds;
     if (impl.flatQueries && search.Within(nearBounds, impl.bounds.Version(), collider.collisionMask)) {
         const btCollisionObjectArray& objects = impl.world.getCollisionObjectArray();
-        impl.bounds.VisitRayCandidates(search, collider.collisionMask, nearBounds.items.data(), nearBounds.items.size(),
-                                       [&](int i) { cast.process(objects[i]->getBroadphaseHandle()); });
+        const auto visit = [&](int i) { cast.process(objects[i]->getBroadphaseHandle()); };
+        if (nearBounds.items.size() >= kPackedNear)
+            FlatBoxes::VisitPacked(search, collider.collisionMask, nearBounds, visit);
+        else
+            impl.bounds.VisitRayCandidates(search, collider.collisionMask, nearBounds.items.data(),
+                                           nearBounds.items.size(), visit);
     } else {
         impl.RayTest(search, end.getOrigin(), cast, collider.collisionMask, &nearBounds);
     }

@@ -38,6 +38,10 @@ struct NearList {
     uint64_t version = 0;
     bool valid = false;
     std::vector<int> items;
+    /// Once FlatBoxes::Pack made it: the items' bounds and groups in lanes, padded to a whole
+    /// number of lanes with entries on no layer.
+    std::vector<float> loX, loY, loZ, hiX, hiY, hiZ;
+    std::vector<uint32_t> group;
 };
 
 struct Collider::Body {
@@ -190,6 +194,34 @@ struct RaySearch {
         return btRayAabb2(from, inverse, signs, bounds, tmin, 0.0f, lambdaMax);
     }
 
+    /// Crosses for four entries' bounds at once (lane k set when entry k passes), the same
+    /// arithmetic lane by lane: the same answers.
+    Int4 Crosses4(Float4 loX, Float4 loY, Float4 loZ, Float4 hiX, Float4 hiY, Float4 hiZ) const {
+        if (!inverted) {
+            RayInverse(FromBt(direction), inverse, signs);
+            inverted = true;
+        }
+        // btRayAabb2 on [lo - extentMax, hi - extentMin], its early returns as rejects.
+        const Float4 minX = loX - Splat4(extentMax.x()), maxX = hiX - Splat4(extentMin.x());
+        const Float4 minY = loY - Splat4(extentMax.y()), maxY = hiY - Splat4(extentMin.y());
+        const Float4 minZ = loZ - Splat4(extentMax.z()), maxZ = hiZ - Splat4(extentMin.z());
+        const Float4 fx = Splat4(from.x()), fy = Splat4(from.y()), fz = Splat4(from.z());
+        const Float4 ix = Splat4(inverse.x()), iy = Splat4(inverse.y()), iz = Splat4(inverse.z());
+        Float4 tmin = ((signs[0] ? maxX : minX) - fx) * ix;
+        Float4 tmax = ((signs[0] ? minX : maxX) - fx) * ix;
+        const Float4 tymin = ((signs[1] ? maxY : minY) - fy) * iy;
+        const Float4 tymax = ((signs[1] ? minY : maxY) - fy) * iy;
+        Int4 reject = (tmin > tymax) | (tymin > tmax);
+        tmin = tymin > tmin ? tymin : tmin;
+        tmax = tymax < tmax ? tymax : tmax;
+        const Float4 tzmin = ((signs[2] ? maxZ : minZ) - fz) * iz;
+        const Float4 tzmax = ((signs[2] ? minZ : maxZ) - fz) * iz;
+        reject |= (tmin > tzmax) | (tzmin > tmax);
+        tmin = tzmin > tmin ? tzmin : tmin;
+        tmax = tzmax < tmax ? tzmax : tmax;
+        return ~reject & (tmin < Splat4(lambdaMax)) & (tmax > Splat4(0.0f));
+    }
+
     btVector3 from;
     mutable btVector3 inverse;  // with the signs, worked out on first use for Ray's searches
     btVector3 extentMin, extentMax;
@@ -244,6 +276,41 @@ public:
     void VisitRayCandidates(const RaySearch& search, uint32_t mask, const int* items, size_t n, Visit&& visit) const {
         for (size_t k = 0; k < n; ++k)
             if (RayMeets(static_cast<size_t>(items[k]), search, mask)) visit(items[k]);
+    }
+
+    /// Copies the bounds and groups of `near`'s items into its lanes, for VisitPacked.
+    void Pack(NearList& near) const {
+        const size_t n = near.items.size(), padded = (n + 3) / 4 * 4;
+        if (near.group.size() < padded) {  // the lanes only grow
+            for (std::vector<float>* a : {&near.loX, &near.loY, &near.loZ, &near.hiX, &near.hiY, &near.hiZ})
+                a->resize(padded, 0.0f);
+            near.group.resize(padded, 0u);
+        }
+        for (size_t j = 0; j < n; ++j) {
+            const auto i = static_cast<size_t>(near.items[j]);
+            near.loX[j] = _loX[i], near.loY[j] = _loY[i], near.loZ[j] = _loZ[i];
+            near.hiX[j] = _hiX[i], near.hiY[j] = _hiY[i], near.hiZ[j] = _hiZ[i];
+            near.group[j] = _group[i];
+        }
+        for (size_t j = n; j < padded; ++j) {
+            near.loX[j] = near.loY[j] = near.loZ[j] = near.hiX[j] = near.hiY[j] = near.hiZ[j] = 0.0f;
+            near.group[j] = 0u;
+        }
+    }
+    /// The list's VisitRayCandidates for a packed `near` (its bounds as when packed: a search
+    /// Within it), four entries at a time: the same boxes in the same order.
+    template <class Visit>
+    static void VisitPacked(const RaySearch& search, uint32_t mask, const NearList& near, Visit&& visit) {
+        const size_t n = near.items.size();
+        for (size_t k = 0; k < n; k += 4) {
+            Int4 pass = search.Meets4(&near.loX[k], &near.loY[k], &near.loZ[k], &near.hiX[k], &near.hiY[k],
+                                      &near.hiZ[k], &near.group[k], mask);
+            if (!Any4(pass)) continue;
+            pass &= search.Crosses4(Load4(&near.loX[k]), Load4(&near.loY[k]), Load4(&near.loZ[k]),
+                                    Load4(&near.hiX[k]), Load4(&near.hiY[k]), Load4(&near.hiZ[k]));
+            for (size_t j = k; j < std::min(n, k + 4); ++j)
+                if (pass[j - k]) visit(near.items[j]);
+        }
     }
 
 protected:
@@ -513,6 +580,11 @@ CapsuleCast CastUprightCapsule(const btCapsuleShape& capsule, const btTransform&
 CapsuleCast CastUprightCapsules(const btCapsuleShape& moving, const btTransform& from, const btTransform& to,
                                 const btCapsuleShape& other, const btTransform& at, float& t, btVector3& normal,
                                 btVector3& point);
+
+/// CastUprightCapsules after its first tests (UprightCapsulesMeet) gave Hit: the cast alone.
+CapsuleCast CastMeetingUprightCapsules(const btCapsuleShape& moving, const btTransform& from, const btTransform& to,
+                                       const btCapsuleShape& other, const btTransform& at, float& t,
+                                       btVector3& normal, btVector3& point);
 
 /// CastUprightCapsules' first tests, which need no cast: Unsure as it is, Miss when seen from
 /// above the move passes wider than both radii (with room for rounding: most neighbours in a

@@ -43,9 +43,9 @@ TEST_F(NodeTest, NestedTransformsCompose) {
     EXPECT_LT(Gap(b.GetNode().InverseTransformDirection(b.GetNode().Right()), WorldRight), 1e-5f);
 }
 
-// A node's matrix equals glm's translate · rotate · scale bit for bit: signed zeros in the
-// place, the scale and the rotation's matrix (turns about one axis), negative scales, random
-// placements, and non-finite ones.
+// A node's matrix equals glm's translate · rotate · scale bit for bit (a guard for any cheaper
+// form of it): signed zeros in the place, the scale and the rotation's matrix (turns about one
+// axis), negative scales, random placements, and non-finite ones.
 TEST_F(NodeTest, LocalMatrixGivesTheComposedFormsBits) {
     auto& a = Make("A");
     Node& n = a.GetNode();

@@ -396,3 +396,77 @@ TEST(CapsuleCastTest, BoxCastsAreTheFormerOnesToTheBit) {
     EXPECT_GT(answers[static_cast<int>(CapsuleCast::Miss)], 4000);
     EXPECT_GT(answers[static_cast<int>(CapsuleCast::Unsure)], 500);
 }
+
+TEST(CapsuleCastTest, CastAfterMeetEqualsTheWholeCastToTheBit) {
+    // The motor asks UprightCapsulesMeet first and, on Hit, casts without asking again.
+    std::mt19937 random(23);
+    std::uniform_real_distribution<float> place(-2.0f, 2.0f), height(-1.5f, 1.5f), radius(0.2f, 0.6f);
+    const btCapsuleShape moving(0.4f, 1.0f);
+    int met = 0;
+    for (int i = 0; i < 2000; ++i) {
+        const btCapsuleShape other(radius(random), 2.0f * radius(random));
+        const btTransform from = At(btVector3(place(random), height(random), place(random)));
+        const btTransform to = At(btVector3(place(random), height(random), place(random)));
+        const btTransform at = At({0, 0, 0});
+        if (Engine::UprightCapsulesMeet(moving, from, to, other, at) != CapsuleCast::Hit) continue;
+        ++met;
+        float t0 = -1.0f, t1 = -1.0f;
+        btVector3 n0(0, 0, 0), n1(0, 0, 0), p0(0, 0, 0), p1(0, 0, 0);
+        const CapsuleCast whole = Engine::CastUprightCapsules(moving, from, to, other, at, t0, n0, p0);
+        const CapsuleCast after = Engine::CastMeetingUprightCapsules(moving, from, to, other, at, t1, n1, p1);
+        SCOPED_TRACE(i);
+        ASSERT_EQ(whole, after);
+        EXPECT_EQ(std::memcmp(&t0, &t1, sizeof t0), 0);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(std::memcmp(&n0[k], &n1[k], sizeof(float)), 0);
+            EXPECT_EQ(std::memcmp(&p0[k], &p1[k], sizeof(float)), 0);
+        }
+    }
+    EXPECT_GT(met, 200);
+}
+
+// A crowded character's sweeps test their near list four at a time from its packed copy: the
+// same entries in the same order as the list's one-by-one test, on bounds and rays placed on
+// a coarse grid (so that they often touch exactly), rays along axes, and moving extents.
+TEST(CapsuleCastTest, PackedNearListsListWhatTheOneByOneTestLists) {
+    std::mt19937 random(29);
+    std::uniform_int_distribution<int> grid(-16, 16), size(0, 8), kind(0, 5), count(0, 23), layer(0, 3);
+    std::uniform_real_distribution<float> dir(-1.0f, 1.0f), length(0.0f, 3.0f), extent(0.0f, 1.0f);
+    Engine::FlatBounds bounds;
+    constexpr size_t kEntries = 40;
+    bounds.Resize(kEntries);
+    for (size_t i = 0; i < kEntries; ++i) {
+        const btVector3 lo(grid(random) * 0.25f, grid(random) * 0.25f, grid(random) * 0.25f);
+        const btVector3 hi = lo + btVector3(size(random) * 0.25f, size(random) * 0.25f, size(random) * 0.25f);
+        bounds.Set(i, lo, hi, 1u << layer(random));
+    }
+    int listed = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const btVector3 from(grid(random) * 0.25f, grid(random) * 0.25f, grid(random) * 0.25f);
+        btVector3 d(dir(random), dir(random), dir(random));
+        for (int k = 0; k < 3; ++k)
+            if (kind(random) == 0) d[k] = 0.0f;
+        if (d.length2() < 1e-6f) continue;
+        d.normalize();
+        btVector3 inverse;
+        unsigned int signs[3];
+        Engine::RayInverse(Engine::FromBt(d), inverse, signs);
+        const float r = kind(random) == 0 ? 0.0f : extent(random);
+        const btVector3 extentMin(-r, -r - extent(random), -r), extentMax(r, r + extent(random), r);
+        const float lambda = kind(random) == 0 ? 0.0f : length(random);
+        const Engine::RaySearch search(from, inverse, signs, lambda, extentMin, extentMax);
+        Engine::NearList near;
+        for (size_t k = 0; k < kEntries; ++k)
+            if (near.items.size() < static_cast<size_t>(count(random)) && kind(random) < 3)
+                near.items.push_back(static_cast<int>(k));
+        bounds.Pack(near);
+        const uint32_t mask = kind(random) == 0 ? 0b0101u : Engine::AllLayers;
+        std::vector<int> one, packed;
+        bounds.VisitRayCandidates(search, mask, near.items.data(), near.items.size(),
+                                  [&](int k) { one.push_back(k); });
+        Engine::FlatBoxes::VisitPacked(search, mask, near, [&](int k) { packed.push_back(k); });
+        ASSERT_EQ(packed, one) << "search " << i;
+        listed += static_cast<int>(one.size());
+    }
+    EXPECT_GT(listed, 5000);
+}

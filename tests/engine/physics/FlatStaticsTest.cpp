@@ -605,4 +605,24 @@ TEST_F(FlatStaticsTest, ShortRaysAnswerAsTheBroadphase) {
     EXPECT_GT(hits, 1000);
 }
 
+// A box too large for the grid (a world-sized floor) leaves every ray to the full scan, which
+// still answers as the broadphase does.
+TEST_F(FlatStaticsTest, AHugeBoxLeavesShortRaysToTheFullScan) {
+    for (Arena* arena : {flat.get(), broad.get()}) {
+        arena->Box("Huge", {0, -5, 0}, {3e6f, 1, 3e6f}, 0);
+        arena->physics.SyncTransforms();
+    }
+    FlatStatics::CellSlots cell;
+    EXPECT_FALSE(flat->physics.Internal().statics.Cell(
+        RaySearch::Ray(btVector3(0, 1, 0), btVector3(1, 0, 0), 0.5f), cell));
+    std::mt19937 random(29);
+    std::uniform_real_distribution<float> across(-12.0f, 12.0f), dir(-1.0f, 1.0f), length(0.05f, 1.0f);
+    for (int i = 0; i < 2000; ++i) {
+        ExpectSameRay({across(random), 1.0f, across(random)}, {dir(random), dir(random) * 0.2f, dir(random)},
+                      length(random), AllLayers, "ray " + std::to_string(i));
+        if (HasFailure()) return;
+    }
+    ExpectSameRay({0, 3, 0}, {0, -1, 0}, 20, AllLayers, "down to the floors");
+}
+
 }  // namespace
