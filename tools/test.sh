@@ -29,7 +29,7 @@ phase "plain build"
 cmake -S . -B build -G "$(build_generator build)" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKIRMORA_BENCH=ON "${plain_flags[@]}" \
     -DSKIRMORA_TEST_CXX_FLAGS=-Og -DSKIRMORA_TEST_UNITY_BATCH="${SKIRMORA_TEST_UNITY_BATCH:-8}"
 cmake --build build -j"$jobs"
-phase "sanitizer build, and the plain build's tests meanwhile"
+phase "sanitizer build"
 # Built with clang at -O1 with line tables (all a sanitizer's report needs): it builds the tests
 # and the fuzz targets in less time than GCC's -O0 build took for the tests alone, and runs the
 # whole matches of the tests up to three times as fast. The fuzzers' coverage is in the same
@@ -44,11 +44,7 @@ fi
 cmake -S . -B build-sanitize -G "$(build_generator build-sanitize)" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=Debug -DSKIRMORA_SANITIZE=ON -DSKIRMORA_FUZZ=ON -DSKIRMORA_BENCH=OFF "${sanitize_flags[@]}" \
     -DSKIRMORA_TEST_CXX_FLAGS=-O0 -DSKIRMORA_TEST_UNITY_BATCH="${SKIRMORA_TEST_UNITY_BATCH:-8}"
-# The plain build's tests run while it compiles: on few cores its compiles fill the time the
-# tests spend waiting (a window's real-time seconds, a store's syncs). Its output follows theirs.
-cmake --build build-sanitize -j"$jobs" >"$SKIRMORA_TEST_TMP/sanitize-build.log" 2>&1 &
-sanitize_build=$!
-trap 'kill "$sanitize_build" 2>/dev/null; rm -rf "$SKIRMORA_TEST_TMP"' EXIT
+cmake --build build-sanitize -j"$jobs"
 
 # Drawing tests use an offscreen GL context; no X server is needed.
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
@@ -58,17 +54,13 @@ if [ "$jobs" -le 4 ]; then export LP_NUM_THREADS="${LP_NUM_THREADS:-0}"; fi
 # Leaks are reported, except those of the graphics and audio drivers.
 export ASAN_OPTIONS="detect_leaks=1:${ASAN_OPTIONS:-}"
 export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0:${LSAN_OPTIONS:-}"
+# On a few cores one test more than cores fills the time the others wait (a window's real-time
+# seconds, a store's syncs).
+test_jobs="$jobs"
+if [ "$jobs" -le 4 ]; then test_jobs=$((jobs + 1)); fi
 phase "tests (plain build)"
 mkdir -p "$SKIRMORA_TEST_TMP/plain"
-plain_status=0
-TMPDIR="$SKIRMORA_TEST_TMP/plain" TEST_TMPDIR="$SKIRMORA_TEST_TMP/plain" ctest --test-dir build --output-on-failure -j"$jobs" ||
-    plain_status=$?
-phase "plain tests done; waiting for the sanitizer build"
-sanitize_status=0
-wait "$sanitize_build" || sanitize_status=$?
-cat "$SKIRMORA_TEST_TMP/sanitize-build.log"
-if [ "$plain_status" -ne 0 ]; then echo "== tests failed in the plain build" >&2; exit 1; fi
-if [ "$sanitize_status" -ne 0 ]; then echo "== the sanitizer build failed" >&2; exit 1; fi
+TMPDIR="$SKIRMORA_TEST_TMP/plain" TEST_TMPDIR="$SKIRMORA_TEST_TMP/plain" ctest --test-dir build --output-on-failure -j"$test_jobs"
 phase "tests (sanitizer build)"
 # The plain run's durations order this one: the longest tests start first rather than last.
 mkdir -p build-sanitize/Testing/Temporary "$SKIRMORA_TEST_TMP/sanitize"
@@ -80,9 +72,6 @@ fi
 # meet it: when those are all that failed, they are tried once more; every other test has one go.
 gl_tests='^((gles\.)?(RenderTest|ShadowTest)\.|DeviceControlsTest\.|app_screenshot_|app_headless_screenshot_|app_gles_screenshot_matches_gl$|app_scenarios$|app_replays$|app_installed$)'
 export TMPDIR="$SKIRMORA_TEST_TMP/sanitize" TEST_TMPDIR="$SKIRMORA_TEST_TMP/sanitize"
-# On a few cores one test more than cores fills the time the others wait.
-test_jobs="$jobs"
-if [ "$jobs" -le 4 ]; then test_jobs=$((jobs + 1)); fi
 if ! ctest --test-dir build-sanitize --output-on-failure -j"$test_jobs"; then
     failed="$(cut -d: -f2- build-sanitize/Testing/Temporary/LastTestsFailed.log)"
     if grep -qvE "$gl_tests" <<<"$failed"; then

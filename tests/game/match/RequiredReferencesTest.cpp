@@ -224,8 +224,10 @@ std::vector<std::string> Objects(const Engine::World& world) {
         std::string line = std::to_string(o->Id()) + " " + o->Path() + " tag " + o->Tag() + " layer " +
                            std::to_string(o->Layer()) + (o->ActiveSelf() ? " on " : " off ") +
                            (o->ActiveInHierarchy() ? "shown " : "hidden ") + transform + " |";
-        for (const auto& c : o->Components())
-            line += std::string(" ") + typeid(*c).name() + (c->Enabled() ? "" : "(off)");
+        for (const auto& c : o->Components()) {
+            const auto& component = *c;  // typeid of a plain reference: clang warns of one of *c
+            line += std::string(" ") + typeid(component).name() + (component.Enabled() ? "" : "(off)");
+        }
         out.push_back(line);
     }
     return out;
