@@ -257,11 +257,24 @@ void CharacterMotor::Depenetrate(Vec3& position, Vec3 displacement) {
             // mostly empty.
             auto& items = impl.motorBounds.items;
             items.erase(std::remove(items.begin(), items.end(), self->getWorldArrayIndex()), items.end());
-            // The sweeps test a longer list (a character in a crowd) four at a time.
-            if (items.size() >= kPackedNear) impl.bounds.Pack(impl.motorBounds);
             const btCollisionObjectArray& objects = impl.world.getCollisionObjectArray();
-            for (const int i : impl.motorBounds.items)
-                if (impl.bounds.Meets(i, lo, hi)) test(objects[i]);
+            if (items.size() >= kPackedNear) {
+                // A longer list (a character in a crowd): packed, for the sweeps and this test
+                // to go through four at a time.
+                const NearList& near = impl.motorBounds;
+                impl.bounds.Pack(impl.motorBounds);
+                for (size_t k = 0; k < items.size(); k += 4) {
+                    const Int4 meets = (Load4(&near.loX[k]) <= Splat4(hi.x())) & (Load4(&near.hiX[k]) >= Splat4(lo.x())) &
+                                       (Load4(&near.loY[k]) <= Splat4(hi.y())) & (Load4(&near.hiY[k]) >= Splat4(lo.y())) &
+                                       (Load4(&near.loZ[k]) <= Splat4(hi.z())) & (Load4(&near.hiZ[k]) >= Splat4(lo.z()));
+                    if (!Any4(meets)) continue;
+                    for (size_t j = k; j < std::min(items.size(), k + 4); ++j)
+                        if (meets[j - k]) test(objects[items[j]]);
+                }
+            } else {
+                for (const int i : items)
+                    if (impl.bounds.Meets(i, lo, hi)) test(objects[i]);
+            }
         } else {
             impl.motorBounds.valid = false;
             impl.Overlapping(lo, hi, test);
