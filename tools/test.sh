@@ -69,18 +69,22 @@ if [ -f build/Testing/Temporary/CTestCostData.txt ]; then
 fi
 # LeakSanitizer's exit-time check now and then crashes while Mesa's rasteriser threads wind
 # down ("Tracer caught signal 11" after a passed test). Only the tests that open a GL context
-# meet it: when those are all that failed, they are tried once more; every other test has one go.
-gl_tests='^((gles\.)?(RenderTest|ShadowTest)\.|DeviceControlsTest\.|app_screenshot_|app_headless_screenshot_|app_gles_screenshot_matches_gl$|app_scenarios$|app_replays$|app_installed$)'
+# meet it: when those are all that failed, and the crash is in the log, they are tried up to
+# twice more; every other failure fails the run at once.
+gl_tests='^((gles\.)?(RenderTest|ShadowTest)\.|DeviceControlsTest\.|FingerTest\.|app_screenshot_|app_headless_screenshot_|app_gles_screenshot_matches_gl$|app_scenarios$|app_replays$|app_installed$)'
 export TMPDIR="$SKIRMORA_TEST_TMP/sanitize" TEST_TMPDIR="$SKIRMORA_TEST_TMP/sanitize"
-if ! ctest --test-dir build-sanitize --output-on-failure -j"$test_jobs"; then
+ctest_args=(--test-dir build-sanitize --output-on-failure -j"$test_jobs")
+try=0
+while ! ctest "${ctest_args[@]}" $([ "$try" -gt 0 ] && echo --rerun-failed) | tee "$SKIRMORA_TEST_TMP/sanitize.log"; do
     failed="$(cut -d: -f2- build-sanitize/Testing/Temporary/LastTestsFailed.log)"
-    if grep -qvE "$gl_tests" <<<"$failed"; then
+    if grep -qvE "$gl_tests" <<<"$failed" || ! grep -q "Tracer caught signal 11" "$SKIRMORA_TEST_TMP/sanitize.log" ||
+        [ "$try" -ge 2 ]; then
         echo "== failed in the sanitizer build:" $failed >&2
         exit 1
     fi
-    echo "== trying once more the GL tests that failed:" $failed
-    ctest --test-dir build-sanitize --output-on-failure -j"$test_jobs" --rerun-failed
-fi
+    try=$((try + 1))
+    echo "== the driver's crash at exit: trying again ($try of 2) the GL tests that failed:" $failed
+done
 unset TMPDIR TEST_TMPDIR
 phase "fuzzing (${SKIRMORA_FUZZ_SECONDS:-30} s per target)"
 SKIRMORA_FUZZ_BUILD=build-sanitize bash tools/fuzz.sh "${SKIRMORA_FUZZ_SECONDS:-30}"
