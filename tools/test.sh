@@ -50,7 +50,9 @@ cmake --build build-sanitize -j"$jobs"
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
 # On a few cores Mesa's software rasteriser draws on the drawing thread itself: its threads
 # would take the cores from the other tests running meanwhile (the pictures are the same).
-if [ "$jobs" -le 4 ]; then export LP_NUM_THREADS="${LP_NUM_THREADS:-0}"; fi
+# Elsewhere it gets four: LeakSanitizer's exit-time check crashed every time after the finger
+# test with 13 rasteriser threads (13 cores), never with 4 or 15.
+if [ "$jobs" -le 4 ]; then export LP_NUM_THREADS="${LP_NUM_THREADS:-0}"; else export LP_NUM_THREADS="${LP_NUM_THREADS:-4}"; fi
 # Leaks are reported, except those of the graphics and audio drivers.
 export ASAN_OPTIONS="detect_leaks=1:${ASAN_OPTIONS:-}"
 export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0:${LSAN_OPTIONS:-}"
