@@ -185,10 +185,7 @@ struct RaySearch {
     /// The rest of RayMeets: btRayAabb2 on the bounds btDbvt::rayTestInternal makes of a leaf
     /// with these bounds, as the broadphase tests it.
     bool Crosses(float loX, float loY, float loZ, float hiX, float hiY, float hiZ) const {
-        if (!inverted) {
-            RayInverse(FromBt(direction), inverse, signs);
-            inverted = true;
-        }
+        Invert();
         const btVector3 bounds[2] = {btVector3(loX, loY, loZ) - extentMax, btVector3(hiX, hiY, hiZ) - extentMin};
         btScalar tmin = 1.0f;
         return btRayAabb2(from, inverse, signs, bounds, tmin, 0.0f, lambdaMax);
@@ -197,10 +194,7 @@ struct RaySearch {
     /// Crosses for four entries' bounds at once (lane k set when entry k passes), the same
     /// arithmetic lane by lane: the same answers.
     Int4 Crosses4(Float4 loX, Float4 loY, Float4 loZ, Float4 hiX, Float4 hiY, Float4 hiZ) const {
-        if (!inverted) {
-            RayInverse(FromBt(direction), inverse, signs);
-            inverted = true;
-        }
+        Invert();
         // btRayAabb2 on [lo - extentMax, hi - extentMin], its early returns as rejects.
         const Float4 minX = loX - Splat4(extentMax.x()), maxX = hiX - Splat4(extentMin.x());
         const Float4 minY = loY - Splat4(extentMax.y()), maxY = hiY - Splat4(extentMin.y());
@@ -232,6 +226,11 @@ struct RaySearch {
 private:
     btVector3 direction{0, 0, 0};  // Ray's unit direction
     mutable bool inverted = true;  // `inverse` and `signs` are set
+    void Invert() const {
+        if (inverted) return;
+        RayInverse(FromBt(direction), inverse, signs);
+        inverted = true;
+    }
     RaySearch() = default;
 };
 
