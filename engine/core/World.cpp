@@ -19,15 +19,43 @@ namespace {
 std::vector<World*> gWorlds;
 // More steps than this in one frame are dropped, so that a slow frame cannot snowball.
 constexpr int kMaxPhysicsStepsPerFrame = 5;
-}  // namespace
 
-// By a component's class, what each built index's cast gives (by the index's place in
-// _typeIndexes): the indexed type's place from the component, or kNotOfType. A class always
-// casts alike, so a component of a class seen before is indexed without a cast.
-struct World::ClassCasts {
+// By a component's class, what each type index's cast gives (by the indexed type's slot):
+// the indexed type's place from the component, or kNotOfType. A class casts alike in every
+// world, so its components are cast once per indexed type for the process (each thread
+// keeping its own), and a component of a class seen before is indexed without a cast.
+class ClassCasts {
+public:
     static constexpr std::ptrdiff_t kNotOfType = PTRDIFF_MIN;
-    std::unordered_map<const std::type_info*, std::vector<std::ptrdiff_t>> byClass;
+    static constexpr std::ptrdiff_t kUnknown = PTRDIFF_MIN + 1;
+    /// The casts of the class of `c` (kept while the process runs).
+    std::vector<std::ptrdiff_t>& Of(const Component& c) {
+        const std::type_info* type = &typeid(c);
+        if (type != _lastType) {
+            _lastType = type;
+            _last = &_byClass[type];
+        }
+        return *_last;
+    }
+    /// `c` as the type of the index at `slot` (whose cast is `cast`), or nullptr.
+    static void* Cast(Component& c, std::vector<std::ptrdiff_t>& casts, size_t slot, void* (*cast)(Component*)) {
+        if (slot >= casts.size()) casts.resize(slot + 1, kUnknown);
+        char* const at = reinterpret_cast<char*>(&c);
+        std::ptrdiff_t& offset = casts[slot];
+        if (offset == kUnknown) {
+            void* t = cast(&c);
+            offset = t ? static_cast<char*>(t) - at : kNotOfType;
+        }
+        return offset == kNotOfType ? nullptr : at + offset;
+    }
+
+private:
+    std::unordered_map<const std::type_info*, std::vector<std::ptrdiff_t>> _byClass;
+    const std::type_info* _lastType = nullptr;
+    std::vector<std::ptrdiff_t>* _last = nullptr;
 };
+thread_local ClassCasts tClassCasts;
+}  // namespace
 
 World::World()
     : _scenes(std::make_unique<SceneManager>(*this)),
@@ -161,15 +189,23 @@ void World::MoveToBack(Component& c) {
         {&_lateUpdates, Component::kPlainLateUpdate},
         {&_physicsSteps, Component::kPlainPhysicsStep}};
     for (const auto& [list, plainBit] : lists) {
-        auto it = std::find(list->begin(), list->end(), &c);
+        // Its place in _components is known; the hook lists are searched.
+        auto it = list == &_components && c._place < _components.size() && _components[c._place] == &c
+                      ? _components.begin() + static_cast<std::ptrdiff_t>(c._place)
+                      : std::find(list->begin(), list->end(), &c);
         if (it == list->end()) {
             if (wasIdle && plainBit != kNone && !(c._plainHooks & plainBit)) list->push_back(&c);
             continue;
         }
         *it = nullptr;
+        if (list == &_components) c._place = static_cast<uint32_t>(_components.size());
         list->push_back(&c);
         _hasHoles = true;
     }
+}
+
+void World::RenumberComponents() {
+    for (size_t i = 0; i < _components.size(); ++i) _components[i]->_place = static_cast<uint32_t>(i);
 }
 
 void World::DropHoles() {
@@ -177,6 +213,7 @@ void World::DropHoles() {
     _hasHoles = false;
     ++_hookVersion;
     _components.erase(std::remove(_components.begin(), _components.end(), nullptr), _components.end());
+    RenumberComponents();
     // Idle pooled copies are never called (they are inactive) and are moved to the back when
     // taken: the hook lists leave them out meanwhile, which keeps every frame's walk short.
     const auto gone = [](const Component* c) { return !c || c->_idle; };
@@ -255,6 +292,7 @@ void World::CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out) {
 void World::OnComponentAttached(Component& c) {
     c._serial = _nextComponentSerial++;
     IndexAdd(c);
+    c._place = static_cast<uint32_t>(_components.size());
     _components.push_back(&c);
     _updates.push_back(&c);
     _lateUpdates.push_back(&c);
@@ -275,9 +313,11 @@ const World::TypeIndex& World::BuildIndex(size_t slot, void* (*cast)(Component*)
     if (slot >= _typeIndex.size()) _typeIndex.resize(slot + 1);
     auto index = std::make_unique<TypeIndex>();
     index->cast = cast;
+    index->slot = slot;
     for (const auto& o : _objects)
         for (const auto& c : o->_components)
-            if (void* t = cast(c.get())) index->entries.push_back(IndexEntry{o->_id, c->_serial, c.get(), t});
+            if (void* t = ClassCasts::Cast(*c, tClassCasts.Of(*c), slot, cast))
+                index->entries.push_back(IndexEntry{o->_id, c->_serial, c.get(), t});
     _typeIndexes.push_back(index.get());
     _typeIndex[slot] = std::move(index);
     return *_typeIndex[slot];
@@ -285,18 +325,11 @@ const World::TypeIndex& World::BuildIndex(size_t slot, void* (*cast)(Component*)
 
 void World::IndexAdd(Component& c) {
     if (_typeIndexes.empty()) return;
-    if (!_classCasts) _classCasts = std::make_unique<ClassCasts>();
-    std::vector<std::ptrdiff_t>& casts = _classCasts->byClass[&typeid(c)];
-    char* const at = reinterpret_cast<char*>(&c);
+    std::vector<std::ptrdiff_t>& casts = tClassCasts.Of(c);
     const uint64_t object = c.Object()._id;
-    for (size_t i = 0; i < _typeIndexes.size(); ++i) {
-        TypeIndex* index = _typeIndexes[i];
-        if (i == casts.size()) {
-            void* cast = index->cast(&c);
-            casts.push_back(cast ? static_cast<char*>(cast) - at : ClassCasts::kNotOfType);
-        }
-        if (casts[i] == ClassCasts::kNotOfType) continue;
-        void* t = at + casts[i];
+    for (TypeIndex* index : _typeIndexes) {
+        void* t = ClassCasts::Cast(c, casts, index->slot, index->cast);
+        if (!t) continue;
         const IndexEntry entry{object, c._serial, &c, t};
         auto& entries = index->entries;
         // Almost always the newest object: the end.
@@ -466,6 +499,7 @@ void World::RemoveDestroyed() {
         index->entries.erase(std::remove_if(index->entries.begin(), index->entries.end(), gone), index->entries.end());
     for (std::vector<Component*>* list : {&_components, &_updates, &_lateUpdates, &_physicsSteps})
         list->erase(std::remove_if(list->begin(), list->end(), destroyed), list->end());
+    RenumberComponents();
     ++_hookVersion;
 
     _startQueue.erase(std::remove_if(_startQueue.begin(), _startQueue.end(),

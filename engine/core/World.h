@@ -220,6 +220,8 @@ private:
     void MoveToBack(Component& c);
     /// Drops the places MoveToBack left empty, and idle pooled copies' frame hooks.
     void DropHoles();
+    /// Tells each component its place in _components, after places were dropped.
+    void RenumberComponents();
     void RemoveDestroyed();
     /// The places of a hook list whose components could be called when it was last walked
     /// (at `version` of `_hookVersion`, the list `size` long).
@@ -240,6 +242,7 @@ private:
     };
     struct TypeIndex {
         void* (*cast)(Component*) = nullptr;
+        size_t slot = 0;  // the indexed type's TypeSlot
         std::vector<IndexEntry> entries;
     };
     // One slot per type, shared by the type index and the services.
@@ -265,9 +268,6 @@ private:
     std::vector<ServiceEntry> _services;  // by TypeSlot
     static bool Visible(const Component& c, bool includeInactive);
     void IndexAdd(Component& c);
-    // What each component class gives each built index's cast, found once a class.
-    struct ClassCasts;
-    std::unique_ptr<ClassCasts> _classCasts;
 
     std::vector<std::unique_ptr<SceneObject>> _objects;
     std::vector<Component*> _components;  // creation order: the order of frame hooks
