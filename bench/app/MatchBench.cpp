@@ -8,7 +8,14 @@
 //  - cold start to quit (`skirmora --headless --seconds 0`, a fresh process each time);
 //  - peak memory of a whole match in a fresh process.
 //
-//   match_bench [--seconds 600] [--repeat 5] [--autoplay] [--seed 3] [--trace]
+//   match_bench [--seconds 600] [--repeat 5] [--autoplay] [--seed 3] [--fresh-store] [--trace]
+//
+// The matches played in this process share one preference store file, as a balance run's
+// matches do: it is emptied before each (outside the time taken), so every match starts from
+// the same values, those of a fresh store, and plays the same. --fresh-store gives each match
+// a new file instead, made and synced within its time. The cold starts always make a fresh
+// store (the first start of a game) besides using the one they left. The line "store:" says
+// which the matches used.
 //
 // --trace plays one match and writes the call stack of every allocation in a steady fight
 // frame to stderr (addresses; resolve with `addr2line -Cfpie match_bench`), then stops.
@@ -24,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +39,7 @@
 #include "app/GameRun.h"
 #include "bench/support/AllocationCounter.h"
 #include "engine/core/Log.h"
+#include "engine/core/PreferenceStore.h"
 #include "engine/core/Time.h"
 #include "game/match/LevelManager.h"
 
@@ -42,6 +51,28 @@ namespace {
 const std::string kPrefs = "/tmp/skirmora-match-bench-" + std::to_string(getpid()) + ".db";
 
 uint32_t gSeed = 3;
+bool gFreshStore = false;
+
+// The store as a fresh one holds it (no values), in the file the matches share.
+void EmptyStore() {
+    std::string error;
+    std::unique_ptr<Engine::PreferenceStore> store = Engine::PreferenceStore::Open(kPrefs, error);
+    if (!store) {
+        std::fprintf(stderr, "match_bench: %s\n", error.c_str());
+        std::exit(1);
+    }
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : store->Values()) keys.push_back(key);
+    for (const std::string& key : keys) store->DeleteKey(key);
+    if (const std::string lost = store->Close(); !lost.empty() || !store->Values().empty()) {
+        std::fprintf(stderr, "match_bench: cannot empty the store %s: %s\n", kPrefs.c_str(), lost.c_str());
+        std::exit(1);
+    }
+}
+
+double ProcessorSeconds(const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+}
 
 AppOptions Match(double seconds, bool autoplay) {
     AppOptions options;
@@ -59,6 +90,7 @@ AppOptions Match(double seconds, bool autoplay) {
 
 struct InProcess {
     double seconds = 0.0;  // wall time
+    double userSeconds = 0.0, systemSeconds = 0.0;  // processor time
     double gameSeconds = 0.0;
     uint64_t frames = 0;
     // Heap allocations within frames: all of them, and those after the first minute.
@@ -70,7 +102,8 @@ struct InProcess {
 };
 
 InProcess Play(const AppOptions& options, bool trace = false) {
-    std::remove(kPrefs.c_str());
+    if (gFreshStore) std::remove(kPrefs.c_str());
+    else EmptyStore();
     InProcess r;
     constexpr double kSteadyAfter = 10.0;
     long long atFrameEnd = 0;
@@ -81,6 +114,8 @@ InProcess Play(const AppOptions& options, bool trace = false) {
     // allocations (the scene load) count with the match.
     bool first = true;
     bool inFight = false;
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
     const long long beforeRun = AllocationCount();
     RunGame(options, [&] {
         const long long now = AllocationCount();
@@ -106,6 +141,10 @@ InProcess Play(const AppOptions& options, bool trace = false) {
     });
     SetAllocationTrace(false);
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    r.userSeconds = ProcessorSeconds(after.ru_utime) - ProcessorSeconds(before.ru_utime);
+    r.systemSeconds = ProcessorSeconds(after.ru_stime) - ProcessorSeconds(before.ru_stime);
     r.frames = Engine::Time::FrameCount();
     r.gameSeconds = Engine::Time::UnscaledTime();
     if (atSteady >= 0) {
@@ -165,6 +204,7 @@ int main(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc)
             gSeed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
         else if (std::strcmp(argv[i], "--trace") == 0) trace = true;
+        else if (std::strcmp(argv[i], "--fresh-store") == 0) gFreshStore = true;
     }
     // With the autopilot a match ends by itself; the time limit only guards against a hang.
     const double limit = autoplay ? std::max(seconds, 3600.0) : seconds;
@@ -183,9 +223,12 @@ int main(int argc, char** argv) {
     const InProcess startup = Play(Match(0.0, false));
     std::vector<double> walls;
     InProcess match;
+    double userSeconds = 0.0, systemSeconds = 0.0;
     for (int r = 0; r < repeat; ++r) {
         match = Play(Match(limit, autoplay));
         walls.push_back(match.seconds);
+        userSeconds += match.userSeconds;
+        systemSeconds += match.systemSeconds;
     }
     const double wall = Median(walls);
     const double frameMicros = (wall - startup.seconds) * 1e6 / static_cast<double>(match.frames);
@@ -220,6 +263,10 @@ int main(int argc, char** argv) {
     std::printf("match: %.1f game s in %.3f s: %.0fx real time, %.2f matches/s, %.2f us per frame (%llu frames)\n",
                 match.gameSeconds, wall, match.gameSeconds / wall, 1.0 / wall, frameMicros,
                 static_cast<unsigned long long>(match.frames));
+    std::printf("store: %s\n", gFreshStore ? "a new file for each match (--fresh-store)"
+                                          : "one file for the matches, emptied before each (outside their time)");
+    std::printf("processor per match: %.1f ms user, %.1f ms system (means of %d)\n",
+                userSeconds * 1e3 / repeat, systemSeconds * 1e3 / repeat, repeat);
     std::printf("allocations per frame: %.3f steady (after 10 s), %.3f in steady fight frames (%lld in %llu), "
                 "%.3f over the match (%lld in %llu frames)\n",
                 steady, fight, match.fightAllocations, static_cast<unsigned long long>(match.fightFrames), whole,

@@ -48,7 +48,9 @@ struct ControllerReader {
                     Fail(tj.Get("conditions").At(k), "unknown parameter '" + t.conditions[k].parameter + "'");
             }
             if (t.conditions.empty() && t.exitTime < 0.0f) Fail(tj, "a transition needs conditions or an exitTime");
-            if (!c.FindState(t.to)) Fail(tj, "transition to unknown state '" + t.to + "'");
+            const AnimatorController::State* to = c.FindState(t.to);
+            if (!to) Fail(tj, "transition to unknown state '" + t.to + "'");
+            t.toIndex = static_cast<int>(to - c.states.data());
         }
     }
 
@@ -83,6 +85,7 @@ struct ControllerReader {
             if (c->states[i].duration <= 0.0f)
                 Fail(sj.Has("duration") ? sj.Get("duration") : sj, "a state's duration must be above 0");
         }
+        for (auto& s : c->states) s.nameIndex = static_cast<int>(c->FindState(s.name) - c->states.data());
         for (size_t i = 0; i < c->states.size(); ++i)
             if (states.At(i).Has("transitions"))
                 CheckTransitions(*c, c->states[i].transitions, states.At(i).Get("transitions"));
@@ -280,6 +283,22 @@ Animator::ParameterValue* Animator::FindParameter(std::string_view name, Animato
     return p;
 }
 
+int AnimatorParameter::Id(const Animator& animator) {
+    const AnimatorController* c = animator.Controller();
+    if (c != _for || (c && c->parameters.size() != _count)) {
+        _for = c;
+        _count = c ? c->parameters.size() : 0;
+        _id = c ? c->ParameterId(_name) : -1;
+    }
+    return _id;
+}
+
+Animator::ParameterValue* Animator::FindParameter(AnimatorParameter& parameter, AnimatorParameterType type) {
+    ParameterValue* p = FindParameter(parameter.Id(*this), type);
+    if (!p) WarnMissing(parameter.Name());
+    return p;
+}
+
 Animator::ParameterValue* Animator::FindParameter(int id, AnimatorParameterType type) {
     auto* p = const_cast<ParameterValue*>(Value(id));
     return p && p->type == type ? p : nullptr;
@@ -332,15 +351,38 @@ bool Animator::GetBool(std::string_view name) const {
     return p && p->type == AnimatorParameterType::Bool && p->value != 0.0f;
 }
 
-void Animator::SetFloat(std::string_view name, float value) {
-    if (auto* p = FindParameter(name, AnimatorParameterType::Float)) {
+void Animator::SetFloatValue(ParameterValue* p, float value) {
+    if (p) {
         p->value = value;
         p->velocity = 0.0f;
     }
 }
 
+void Animator::SetFloat(std::string_view name, float value) {
+    SetFloatValue(FindParameter(name, AnimatorParameterType::Float), value);
+}
+
 void Animator::SetFloat(std::string_view name, float value, float dampTime, float deltaTime) {
-    auto* p = FindParameter(name, AnimatorParameterType::Float);
+    DampFloat(FindParameter(name, AnimatorParameterType::Float), value, dampTime, deltaTime);
+}
+
+void Animator::SetTrigger(AnimatorParameter& parameter) {
+    if (auto* p = FindParameter(parameter, AnimatorParameterType::Trigger)) p->value = 1.0f;
+}
+
+void Animator::SetBool(AnimatorParameter& parameter, bool value) {
+    if (auto* p = FindParameter(parameter, AnimatorParameterType::Bool)) p->value = value ? 1.0f : 0.0f;
+}
+
+void Animator::SetFloat(AnimatorParameter& parameter, float value) {
+    SetFloatValue(FindParameter(parameter, AnimatorParameterType::Float), value);
+}
+
+void Animator::SetFloat(AnimatorParameter& parameter, float value, float dampTime, float deltaTime) {
+    DampFloat(FindParameter(parameter, AnimatorParameterType::Float), value, dampTime, deltaTime);
+}
+
+void Animator::DampFloat(ParameterValue* p, float value, float dampTime, float deltaTime) {
     if (!p) return;
     if (dampTime <= 0.0f || deltaTime <= 0.0f) {
         if (dampTime <= 0.0f) p->value = value;
@@ -440,8 +482,10 @@ void Animator::ConsumeTriggers(const AnimatorController::Transition& t) {
 }
 
 const AnimatorController::Transition* Animator::FindTransition() const {
+    // A transition into the state it leaves is not taken from any state.
+    const int here = _state->nameIndex;
     for (const auto& t : controller->anyState)
-        if (t.to != _state->name && ConditionsHold(t)) return &t;
+        if ((here >= 0 && t.toIndex >= 0 ? t.toIndex != here : t.to != _state->name) && ConditionsHold(t)) return &t;
     for (const auto& t : _state->transitions)
         if (ConditionsHold(t)) return &t;
     return nullptr;
@@ -459,7 +503,9 @@ void Animator::Advance(float dt) {
     if (_state != state) return;
     if (const AnimatorController::Transition* t = FindTransition()) {
         ConsumeTriggers(*t);
-        Enter(controller->FindState(t->to), 0.0f);
+        const bool resolved = t->toIndex >= 0 && static_cast<size_t>(t->toIndex) < controller->states.size() &&
+                              controller->states[static_cast<size_t>(t->toIndex)].name == t->to;
+        Enter(resolved ? &controller->states[static_cast<size_t>(t->toIndex)] : controller->FindState(t->to), 0.0f);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/AnimatorParameter.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
@@ -60,6 +61,7 @@ public:
         std::string to;
         std::vector<Condition> conditions;
         float exitTime = -1.0f;  // < 0: none
+        int toIndex = -1;  // index of the first state called `to`, resolved by the loader
     };
     struct Event {
         float time = 0.0f;  // normalized
@@ -83,6 +85,7 @@ public:
     };
     struct State {
         std::string name;
+        int nameIndex = -1;  // index of the first state of this name, resolved by the loader
         float duration = 1.0f;  // seconds of one pass
         bool loop = false;
         Motion motion;
@@ -138,6 +141,11 @@ public:
     /// `deltaTime`.
     void SetFloat(std::string_view name, float value, float dampTime, float deltaTime);
     float GetFloat(std::string_view name) const;
+    /// The same, by a parameter named once.
+    void SetTrigger(AnimatorParameter& parameter);
+    void SetBool(AnimatorParameter& parameter, bool value);
+    void SetFloat(AnimatorParameter& parameter, float value);
+    void SetFloat(AnimatorParameter& parameter, float value, float dampTime, float deltaTime);
 
     /// Enters a state at once (its enter behaviours and time-0 events run).
     void Play(std::string_view stateName, float normalizedTime = 0.0f);
@@ -160,6 +168,9 @@ private:
         float velocity = 0.0f;  // for damped floats
     };
     ParameterValue* FindParameter(std::string_view name, AnimatorParameterType type);
+    ParameterValue* FindParameter(AnimatorParameter& parameter, AnimatorParameterType type);
+    static void SetFloatValue(ParameterValue* p, float value);
+    static void DampFloat(ParameterValue* p, float value, float dampTime, float deltaTime);
     ParameterValue* FindParameter(int id, AnimatorParameterType type);
     const ParameterValue* FindParameter(std::string_view name) const;
     const ParameterValue* Value(int id) const {

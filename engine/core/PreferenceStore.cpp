@@ -403,9 +403,18 @@ PreferenceStore::OpenResult PreferenceStore::Connect(std::string& why) {
         why = problem;
         return OpenResult::Unsound;
     }
-    if (!Exec(_db, "PRAGMA journal_mode=WAL", why) || !Exec(_db, "PRAGMA synchronous=NORMAL", why) ||
-        !Prepare(why) || !LoadValues(why))
-        return failure();
+    // A fresh file has nothing to lose: the write that turns on its WAL journal (its first
+    // page) keeps its rollback journal in memory, saving that file's three disk syncs. Cut
+    // short, it leaves an empty or unreadable file, which the next open starts fresh.
+    std::vector<std::string> pages;
+    if (!Rows(_db, "PRAGMA page_count", pages, why)) return failure();
+    const bool fresh = pages == std::vector<std::string>{"0"};
+    if (fresh && !Exec(_db, "PRAGMA journal_mode=MEMORY", why)) return failure();
+    std::vector<std::string> mode;
+    if (!Rows(_db, "PRAGMA journal_mode=WAL", mode, why)) return failure();
+    // Where WAL cannot be had, the store keeps a rollback journal: never none.
+    if (mode != std::vector<std::string>{"wal"} && !Exec(_db, "PRAGMA journal_mode=DELETE", why)) return failure();
+    if (!Exec(_db, "PRAGMA synchronous=NORMAL", why) || !Prepare(why) || !LoadValues(why)) return failure();
     sqlite3_busy_timeout(_db, 0);
     return OpenResult::Ok;
 }

@@ -82,6 +82,8 @@ struct NavMesh {
     /// by walking over from polygons found before. False when it is not sure (near an edge,
     /// off the mesh, too high, over polygons that overlap), and the search must be made.
     bool StandingOn(const float* point, float halfHeight, dtPolyRef* ref, float* nearest) const;
+    /// Whether `point` lies inside polygon `ref`'s plan, well clear of its edges.
+    bool DeepInside(dtPolyRef ref, const float* point) const;
     /// Makes StandingOn's per-polygon records (when the mesh is registered).
     void PrepareLookups() const;
 
@@ -91,6 +93,11 @@ private:
     bool AloneInPlan(int index) const;
     mutable std::vector<signed char> _aloneInPlan;
     mutable std::vector<float> _planBounds;  // per polygon: min x, min z, max x, max z
+    /// Per polygon: the sign of its plan's winding (0 when it has no area), and the height of
+    /// its surface where it is flat (every vertex and detail vertex at that one height, its
+    /// detail triangulated); NaN where it is not.
+    mutable std::vector<float> _winding;
+    mutable std::vector<float> _flatHeight;
     mutable dtPolyRef _lastStoodOn = 0;
     mutable float _lastStoodAt[3]{};
     struct Place {

@@ -140,7 +140,37 @@ bool SeparatedByAnEdgeOf(const dtMeshTile& tile, const dtPoly& poly, const dtPol
     }
     return false;
 }
+// The first edge of `poly` (plan winding sign `winding`) that `point` lies outside of, or -1;
+// `deep` false when it lies within kDeep of some edge's line.
+int EdgeCrossed(const dtMeshTile& tile, const dtPoly& poly, float winding, const float* point, bool& deep) {
+    for (int j = 0; j < poly.vertCount; ++j) {
+        const float* a = &tile.verts[poly.verts[j] * 3];
+        const float* b = &tile.verts[poly.verts[(j + 1) % poly.vertCount] * 3];
+        const float ex = b[0] - a[0], ez = b[2] - a[2];
+        const float side = winding * (ex * (point[2] - a[2]) - ez * (point[0] - a[0]));
+        if (side < 0.0f) return j;
+        if (side * side < kDeep * kDeep * (ex * ex + ez * ez)) deep = false;
+    }
+    return -1;
+}
 }  // namespace
+
+// A point this deep inside a polygon's plan is inside by Detour's crossing test too (which
+// closestPointOnPolyBoundary and getPolyHeight use): its margin dwarfs the test's rounding.
+bool NavMesh::DeepInside(dtPolyRef ref, const float* point) const {
+    const dtNavMesh& navMesh = *mesh;
+    const dtMeshTile* tile = navMesh.getMaxTiles() == 1 ? navMesh.getTile(0) : nullptr;
+    if (!tile || !tile->header || !std::isfinite(point[0] + point[1] + point[2])) return false;
+    const int polyCount = tile->header->polyCount;
+    if (_winding.size() != static_cast<size_t>(polyCount)) PrepareLookups();
+    const int index = static_cast<int>(navMesh.decodePolyIdPoly(ref));
+    if (index >= polyCount || (navMesh.getPolyRefBase(tile) | static_cast<dtPolyRef>(index)) != ref) return false;
+    const dtPoly& poly = tile->polys[index];
+    const float winding = _winding[static_cast<size_t>(index)];
+    if (poly.getType() != DT_POLYTYPE_GROUND || winding == 0.0f) return false;
+    bool deep = true;
+    return EdgeCrossed(*tile, poly, winding, point, deep) < 0 && deep;
+}
 
 void NavMesh::PrepareLookups() const {
     const dtNavMesh& navMesh = *mesh;
@@ -149,8 +179,24 @@ void NavMesh::PrepareLookups() const {
     const int polyCount = tile->header->polyCount;
     _aloneInPlan.assign(static_cast<size_t>(polyCount), -1);
     _planBounds.assign(static_cast<size_t>(polyCount) * 4, 0.0f);
+    _winding.assign(static_cast<size_t>(polyCount), 0.0f);
+    _flatHeight.assign(static_cast<size_t>(polyCount), std::numeric_limits<float>::quiet_NaN());
     for (int i = 0; i < polyCount; ++i) {
         const dtPoly& poly = tile->polys[i];
+        const float area = PlanArea(*tile, poly);
+        _winding[static_cast<size_t>(i)] = area > 0.0f ? 1.0f : area < 0.0f ? -1.0f : 0.0f;
+        if (poly.getType() == DT_POLYTYPE_GROUND && poly.vertCount > 0 && tile->detailMeshes) {
+            const dtPolyDetail& detail = tile->detailMeshes[i];
+            const float height = tile->verts[poly.verts[0] * 3 + 1];
+            // -0 is left out: Detour's interpolation over a flat triangle gives it as +0.
+            bool flat = std::isfinite(height) && !std::signbit(height) && detail.triCount > 0;
+            for (int j = 0; j < poly.vertCount && flat; ++j)
+                flat = std::bit_cast<uint32_t>(tile->verts[poly.verts[j] * 3 + 1]) == std::bit_cast<uint32_t>(height);
+            for (int j = 0; j < detail.vertCount && flat; ++j)
+                flat = std::bit_cast<uint32_t>(tile->detailVerts[(detail.vertBase + j) * 3 + 1]) ==
+                       std::bit_cast<uint32_t>(height);
+            if (flat) _flatHeight[static_cast<size_t>(i)] = height;
+        }
         float* b = &_planBounds[static_cast<size_t>(i) * 4];
         b[0] = b[1] = std::numeric_limits<float>::infinity();
         b[2] = b[3] = -std::numeric_limits<float>::infinity();
@@ -207,24 +253,18 @@ bool NavMesh::StandingOn(const float* point, float halfHeight, dtPolyRef* ref, f
         }
     }
     if (!from) return false;
+    const int polyCount = tile->header->polyCount;
+    if (_winding.size() != static_cast<size_t>(polyCount)) PrepareLookups();
     const dtPolyRef base = navMesh.getPolyRefBase(tile);
     int index = static_cast<int>(navMesh.decodePolyIdPoly(from));
-    if (index >= tile->header->polyCount || (base | static_cast<dtPolyRef>(index)) != from) return false;
+    if (index >= polyCount || (base | static_cast<dtPolyRef>(index)) != from) return false;
     for (int step = 0;; ++step) {
         const dtPoly& poly = tile->polys[index];
         if (poly.getType() != DT_POLYTYPE_GROUND || step == kMostSteps) return false;
-        const float winding = PlanArea(*tile, poly);
+        const float winding = _winding[static_cast<size_t>(index)];
         if (winding == 0.0f) return false;
-        int across = -1;
         bool deep = true;
-        for (int j = 0; j < poly.vertCount && across < 0; ++j) {
-            const float* a = &tile->verts[poly.verts[j] * 3];
-            const float* b = &tile->verts[poly.verts[(j + 1) % poly.vertCount] * 3];
-            const float ex = b[0] - a[0], ez = b[2] - a[2];
-            const float side = (winding > 0.0f ? 1.0f : -1.0f) * (ex * (point[2] - a[2]) - ez * (point[0] - a[0]));
-            if (side < 0.0f) across = j;
-            else if (side * side < kDeep * kDeep * (ex * ex + ez * ez)) deep = false;
-        }
+        const int across = EdgeCrossed(*tile, poly, winding, point, deep);
         if (across >= 0) {
             // Outside this edge: on to the polygon beyond it, if there is one in this tile.
             const unsigned short next = poly.neis[across];
@@ -237,8 +277,17 @@ bool NavMesh::StandingOn(const float* point, float halfHeight, dtPolyRef* ref, f
         // The filter's test (Detour keeps it inline in its library).
         if (!(poly.flags & filter.getIncludeFlags()) || (poly.flags & filter.getExcludeFlags())) return false;
         float at[3];
-        bool over = false;
-        if (dtStatusFailed(query->closestPointOnPoly(found, point, at, &over)) || !over) return false;
+        const float flat = _flatHeight[static_cast<size_t>(index)];
+        if (!std::isnan(flat)) {
+            // Deep inside, the point is over the polygon by Detour's crossing test too, and its
+            // height there, interpolated over a flat detail triangle, is that height exactly.
+            at[0] = point[0];
+            at[1] = flat;
+            at[2] = point[2];
+        } else {
+            bool over = false;
+            if (dtStatusFailed(query->closestPointOnPoly(found, point, at, &over)) || !over) return false;
+        }
         const float height = std::abs(point[1] - at[1]);
         if (height - tile->header->walkableClimb > 0.0f || !(height <= halfHeight)) return false;
         *ref = found;
@@ -533,8 +582,13 @@ bool NavigationSystem::Impl::RemainingAtMost(const NavigationAgent& a, float dis
         float start[3], end[3];
         if (way.least < 0.0f) {
             way.least = 0.0f;
-            if (way.count > 0 && dtStatusSucceed(m->query->closestPointOnPolyBoundary(way.path[0], way.from, start)) &&
-                dtStatusSucceed(m->query->closestPointOnPolyBoundary(way.path[way.count - 1], way.to, end))) {
+            // Deep inside its polygon, an end is its own nearest boundary point.
+            const auto boundary = [&](dtPolyRef ref, const float* point, float* closest) {
+                if (!m->DeepInside(ref, point)) return dtStatusSucceed(m->query->closestPointOnPolyBoundary(ref, point, closest));
+                std::copy(point, point + 3, closest);
+                return true;
+            };
+            if (way.count > 0 && boundary(way.path[0], way.from, start) && boundary(way.path[way.count - 1], way.to, end)) {
                 const float line =
                     std::min(glm::distance(FromDt(start), FromDt(end)), glm::distance(FromDt(start), FromDt(way.to)));
                 way.least = std::max(line * (1.0f - 1e-4f) - 1e-6f, 0.0f);

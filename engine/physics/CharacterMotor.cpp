@@ -263,6 +263,7 @@ void CharacterMotor::Depenetrate(Vec3& position, Vec3 displacement) {
                 // to go through four at a time.
                 const NearList& near = impl.motorBounds;
                 impl.bounds.Pack(impl.motorBounds);
+                PackCapsules(impl.motorBounds, objects);
                 for (size_t k = 0; k < items.size(); k += 4) {
                     const Int4 meets = (Load4(&near.loX[k]) <= Splat4(hi.x())) & (Load4(&near.hiX[k]) >= Splat4(lo.x())) &
                                        (Load4(&near.loY[k]) <= Splat4(hi.y())) & (Load4(&near.hiY[k]) >= Splat4(lo.y())) &
@@ -371,6 +372,33 @@ struct CastSweep : btBroadphaseRayCallback {
     const btCapsuleShape* capsule;  // `shape`, when a capsule
 };
 
+// FlatBoxes::VisitPacked, less the upright capsules the cast's capsule surely passes by (most
+// neighbours in a crowd): CastSweep::process would drop each of them at its first test.
+template <class Visit>
+void VisitPackedNotPassedBy(const RaySearch& search, uint32_t mask, const NearList& near, const CastSweep& cast,
+                            Visit&& visit) {
+    const btCapsuleShape* capsule = cast.capsule;
+    if (!capsule || capsule->getUpAxis() != 1 || !(std::abs(cast.from.getBasis()[1][1]) >= 1.0f - 1e-6f)) {
+        FlatBoxes::VisitPacked(search, mask, near, visit);
+        return;
+    }
+    const btVector3& from = cast.from.getOrigin();
+    const btVector3 d = cast.to.getOrigin() - from;
+    const float halfHeight = capsule->getHalfHeight(), radius = capsule->getRadius();
+    const size_t n = near.items.size();
+    for (size_t k = 0; k < n; k += 4) {
+        Int4 pass = search.Meets4(&near.loX[k], &near.loY[k], &near.loZ[k], &near.hiX[k], &near.hiY[k], &near.hiZ[k],
+                                  &near.group[k], mask);
+        if (!Any4(pass)) continue;
+        pass &= search.Crosses4(Load4(&near.loX[k]), Load4(&near.loY[k]), Load4(&near.loZ[k]), Load4(&near.hiX[k]),
+                                Load4(&near.hiY[k]), Load4(&near.hiZ[k]));
+        if (!Any4(pass)) continue;
+        pass &= ~PassesBy4(near, k, from, d, halfHeight, radius);
+        for (size_t j = k; j < std::min(n, k + 4); ++j)
+            if (pass[j - k]) visit(near.items[j]);
+    }
+}
+
 // From `start` to `end`, the capsule's upright transforms (UprightAt) at the sweep's ends,
 // `distance` apart; `nearStatics`: the character's static boxes near its step.
 bool Sweep(PhysicsWorld::Impl& impl, const Collider& collider, btCollisionObject* self, const btConvexShape* shape,
@@ -410,7 +438,7 @@ bool Sweep(PhysicsWorld::Impl& impl, const Collider& collider, btCollisionObject
         const btCollisionObjectArray& objects = impl.world.getCollisionObjectArray();
         const auto visit = [&](int i) { cast.process(objects[i]->getBroadphaseHandle()); };
         if (nearBounds.items.size() >= kPackedNear)
-            FlatBoxes::VisitPacked(search, collider.collisionMask, nearBounds, visit);
+            VisitPackedNotPassedBy(search, collider.collisionMask, nearBounds, cast, visit);
         else
             impl.bounds.VisitRayCandidates(search, collider.collisionMask, nearBounds.items.data(),
                                            nearBounds.items.size(), visit);

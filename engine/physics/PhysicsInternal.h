@@ -42,6 +42,10 @@ struct NearList {
     /// number of lanes with entries on no layer.
     std::vector<float> loX, loY, loZ, hiX, hiY, hiZ;
     std::vector<uint32_t> group;
+    /// Once PackCapsules made them: each item's upright capsule in lanes (its origin, half
+    /// height and radius, `capsule` all ones), or none (`capsule` 0, the padding too).
+    std::vector<float> atX, atY, atZ, halfHeight, radius;
+    std::vector<uint32_t> capsule;
 };
 
 struct Collider::Body {
@@ -606,6 +610,65 @@ CapsuleCast CastMeetingUprightCapsules(const btCapsuleShape& moving, const btTra
     const float px = o.x() + d.x() * along, pz = o.z() + d.z() * along;
     if (px * px + pz * pz > radius * radius * 1.001f + 1e-6f) return CapsuleCast::Miss;
     return CapsuleCast::Hit;
+}
+
+/// The upright capsules among `near`'s packed items (`objects` are the world's, by the
+/// items' places) into its capsule lanes, for PassesBy4; the items' shapes and transforms as
+/// when its bounds were packed.
+inline void PackCapsules(NearList& near, const btCollisionObjectArray& objects) {
+    const size_t n = near.items.size(), padded = (n + 3) / 4 * 4;
+    if (near.capsule.size() < padded) {  // the lanes only grow
+        for (std::vector<float>* a : {&near.atX, &near.atY, &near.atZ, &near.halfHeight, &near.radius})
+            a->resize(padded, 0.0f);
+        near.capsule.resize(padded, 0u);
+    }
+    for (size_t j = 0; j < padded; ++j) {
+        near.capsule[j] = 0u;
+        near.atX[j] = near.atY[j] = near.atZ[j] = near.halfHeight[j] = near.radius[j] = 0.0f;
+        if (j >= n) continue;
+        const btCollisionObject& o = *objects[near.items[j]];
+        const btCollisionShape* shape = o.getCollisionShape();
+        if (shape->getShapeType() != CAPSULE_SHAPE_PROXYTYPE) continue;
+        const auto& c = static_cast<const btCapsuleShape&>(*shape);
+        const btTransform& at = o.getWorldTransform();
+        if (c.getUpAxis() != 1 || !(std::abs(at.getBasis()[1][1]) >= 1.0f - 1e-6f)) continue;
+        near.capsule[j] = ~0u;
+        near.atX[j] = at.getOrigin().x(), near.atY[j] = at.getOrigin().y(), near.atZ[j] = at.getOrigin().z();
+        near.halfHeight[j] = c.getHalfHeight();
+        near.radius[j] = c.getRadius();
+    }
+}
+
+/// Lane k set when the upright capsule of half height `halfHeight` and radius `radius`, moving
+/// from `from` by `d`, surely passes by the packed capsule k: UprightCapsulesMeet's arithmetic
+/// lane by lane, set only where it answers Miss with room to spare (so a compiler's other
+/// rounding in lanes never drops one it would cast). Clear for items that are no upright capsule.
+inline Int4 PassesBy4(const NearList& near, size_t k, const btVector3& from, const btVector3& d, float halfHeight,
+                      float radius) {
+    constexpr float kCastTolerance = 0.001f;  // CapsuleCast.cpp's
+    constexpr float kSpare = 1.0f + 1.0f / 4096.0f;
+    const Float4 reach = Splat4(halfHeight) + Load4(&near.halfHeight[k]);
+    const Float4 r = Splat4(radius) + Load4(&near.radius[k]) + Splat4(kCastTolerance);
+    const Float4 ox = Splat4(from.x()) - Load4(&near.atX[k]);
+    const Float4 oy = Splat4(from.y()) - Load4(&near.atY[k]);
+    const Float4 oz = Splat4(from.z()) - Load4(&near.atZ[k]);
+    // Starts in contact: Unsure, never passed by.
+    Float4 cy = oy < -reach ? -reach : oy;
+    cy = reach < cy ? reach : cy;
+    const Float4 qy = oy - cy;
+    const Float4 start = ox * ox + qy * qy + oz * oz;
+    const Int4 touching = start <= r * r * Splat4(1.0001f) * Splat4(kSpare);
+    // The nearest the centre comes, seen from above.
+    const float dd = d.x() * d.x() + d.z() * d.z();
+    Float4 along = Splat4(0.0f);
+    if (dd > 0.0f) {
+        along = -(ox * Splat4(d.x()) + oz * Splat4(d.z())) / Splat4(dd);
+        along = along < Splat4(0.0f) ? Splat4(0.0f) : along;
+        along = Splat4(1.0f) < along ? Splat4(1.0f) : along;
+    }
+    const Float4 px = ox + Splat4(d.x()) * along, pz = oz + Splat4(d.z()) * along;
+    const Int4 apart = px * px + pz * pz > (r * r * Splat4(1.001f) + Splat4(1e-6f)) * Splat4(kSpare);
+    return apart & ~touching & Load4(&near.capsule[k]);
 }
 
 /// Whether Bullet's contact test of an upright capsule at `at` and `other` could find them

@@ -429,6 +429,16 @@ void PhysicsWorld::Impl::RefreshBounds() {
     // Room for every collider, made as they come: the motor's sweeps list into it only when
     // they leave the step's near list, which may be late in a fight.
     if (boundsCandidates.capacity() < bounds.Count()) boundsCandidates.reserve(2 * bounds.Count());
+    // So for the motor's packed lanes, which grow with its near lists.
+    const size_t lanes = (bounds.Count() + 3) / 4 * 4;
+    NearList& near = motorBounds;
+    if (near.capsule.capacity() < lanes) {
+        for (std::vector<float>* a : {&near.loX, &near.loY, &near.loZ, &near.hiX, &near.hiY, &near.hiZ, &near.atX,
+                                      &near.atY, &near.atZ, &near.halfHeight, &near.radius})
+            a->reserve(2 * lanes);
+        near.group.reserve(2 * lanes);
+        near.capsule.reserve(2 * lanes);
+    }
 }
 
 // [SECTION] PhysicsWorld

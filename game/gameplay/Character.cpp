@@ -229,7 +229,7 @@ void Character::OnFire() {
 void Character::OnCanSeeTarget(bool /*canSee*/) {}
 
 void Character::OnIsInFireArea(bool inFireArea) {
-    if (IsAlive() && animator) animator->SetBool(GameConstant::AIsInAttackArea, inFireArea);
+    if (IsAlive() && animator) animator->SetBool(animatorParameters.inAttackArea, inFireArea);
 }
 
 void Character::ReservePools() {

@@ -7,10 +7,12 @@
 #include <map>
 #include <vector>
 
+#include "engine/core/AnimatorParameter.h"
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "game/combat/Fighter.h"
 #include "game/combat/WeaponType.h"
+#include "game/core/GameConstant.h"
 
 namespace Engine {
 class Animator;
@@ -88,6 +90,13 @@ protected:
     std::map<Combat::WeaponType, Combat::Weapon*> WeaponsDictionary;
     /// The speed in effect.
     float CurrentMoveSpeed = 0.0f;
+    /// The animator parameters set every frame, found once per controller.
+    struct AnimatorParameters {
+        Engine::AnimatorParameter x{Core::GameConstant::X};
+        Engine::AnimatorParameter z{Core::GameConstant::Z};
+        Engine::AnimatorParameter speed{Core::GameConstant::ASpeed};
+        Engine::AnimatorParameter inAttackArea{Core::GameConstant::AIsInAttackArea};
+    } animatorParameters;
 
 private:
     bool _isActive = false;

@@ -134,8 +134,8 @@ void Enemy::UpdateRotation() {
             // World-axis parts of the direction of motion, not the opponent's local frame.
             const Engine::Vec3 direction = Engine::Normalize(v);
             if (animator) {
-                animator->SetFloat(GameConstant::X, direction.x, FloatDampTime, dt);
-                animator->SetFloat(GameConstant::Z, direction.z, FloatDampTime, dt);
+                animator->SetFloat(animatorParameters.x, direction.x, FloatDampTime, dt);
+                animator->SetFloat(animatorParameters.z, direction.z, FloatDampTime, dt);
             }
             const Engine::Quat offset = Engine::AngleAxis(aimOffset, Engine::WorldUp);
             const Engine::Quat current = node.Rotation();
@@ -147,7 +147,7 @@ void Enemy::UpdateRotation() {
         }
         case CharacterRotateType::FaceVelocity: {
             const float speed = glm::length(v);
-            if (animator) animator->SetFloat(GameConstant::ASpeed, speed, FloatDampTime, dt);
+            if (animator) animator->SetFloat(animatorParameters.speed, speed, FloatDampTime, dt);
             if (speed > MinTurnSpeed) {
                 const Engine::Quat current = node.Rotation();
                 const Engine::Quat look = Engine::LookRotation(v, Engine::WorldUp, current);

@@ -164,12 +164,12 @@ void PlayerController::OnUpdate() {
     switch (CurrentCharacterRotateType()) {
         case CharacterRotateType::FaceEnemy: {
             const Engine::Vec3 local = GetNode().InverseTransformDirection(_moveDirection);
-            anim->SetFloat(GameConstant::X, local.x, GameConstant::FloatDampTime, dt);
-            anim->SetFloat(GameConstant::Z, local.z, GameConstant::FloatDampTime, dt);
+            anim->SetFloat(animatorParameters.x, local.x, GameConstant::FloatDampTime, dt);
+            anim->SetFloat(animatorParameters.z, local.z, GameConstant::FloatDampTime, dt);
             break;
         }
         case CharacterRotateType::FaceVelocity:
-            anim->SetFloat(GameConstant::ASpeed, glm::length(CurrentVelocity()), GameConstant::FloatDampTime, dt);
+            anim->SetFloat(animatorParameters.speed, glm::length(CurrentVelocity()), GameConstant::FloatDampTime, dt);
             break;
         case CharacterRotateType::None:
             break;

@@ -1,4 +1,6 @@
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -404,6 +406,88 @@ TEST_F(AnimatorTest, ParameterIdsReachTheSameParametersAsNames) {
     a.SetFloat(99, 7.0f);
     EXPECT_TRUE(a.GetBool("Alive"));
     EXPECT_EQ(a.GetFloat(99), 0.0f);
+}
+
+// A parameter named once acts as its name does: the same values bit for bit, the same
+// warnings, and it follows the animator to another controller.
+TEST_F(AnimatorTest, ANamedParameterActsAsItsName) {
+    const char* json = R"({
+  "parameters": [{"name": "Go", "type": "trigger"}, {"name": "Alive", "type": "bool"}, {"name": "Speed", "type": "float"}],
+  "states": [{"name": "Idle"}]
+})";
+    Animator& byName = Make(json);
+    Animator& byRef = Make(json);
+    AnimatorParameter speed("Speed"), alive("Alive"), go("Go"), missing("Missing");
+    uint32_t seed = 7;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / 16777216.0f;
+    };
+    for (int i = 0; i < 500; ++i) {
+        const float target = next() * 20.0f - 10.0f, damp = next() < 0.1f ? 0.0f : next() * 0.3f;
+        const float dt = next() < 0.05f ? 0.0f : next() * 0.05f;
+        byName.SetFloat("Speed", target, damp, dt);
+        byRef.SetFloat(speed, target, damp, dt);
+        ASSERT_EQ(std::bit_cast<uint32_t>(byName.GetFloat("Speed")), std::bit_cast<uint32_t>(byRef.GetFloat("Speed"))) << i;
+        if (i % 50 == 0) {
+            byName.SetFloat("Speed", target);
+            byRef.SetFloat(speed, target);
+        }
+    }
+    byRef.SetBool(alive, true);
+    byRef.SetTrigger(go);
+    EXPECT_TRUE(byRef.GetBool("Alive"));
+    EXPECT_TRUE(byRef.GetTrigger("Go"));
+    {
+        // A missing name and a wrong kind warn once, naming the parameter, as by name.
+        LogCapture log;
+        byRef.SetFloat(missing, 1.0f, 0.1f, 0.1f);
+        byRef.SetFloat(alive, 3.0f);
+        EXPECT_EQ(log.Lines(), (std::vector<std::string>{"warning: animator of Animated has no parameter 'Missing' of that kind"}));
+        EXPECT_TRUE(byRef.GetBool("Alive"));
+    }
+    std::string error;
+    auto other = AnimatorController::FromText(
+        R"({"parameters": [{"name": "Alive", "type": "bool"}, {"name": "Speed", "type": "float"}], "states": [{"name": "S"}]})",
+        "Other.json", error);
+    ASSERT_TRUE(other) << error;
+    byRef.SetController(other.get());
+    byRef.SetFloat(speed, 6.0f);
+    EXPECT_EQ(byRef.GetFloat("Speed"), 6.0f);
+    EXPECT_FALSE(byRef.GetBool("Alive"));
+    // The same parameter serves two animators with different controllers.
+    byName.SetFloat(speed, 2.0f);
+    EXPECT_EQ(byName.GetFloat("Speed"), 2.0f);
+    EXPECT_EQ(byRef.GetFloat("Speed"), 6.0f);
+}
+
+// From any state, a transition into the state it would leave is not taken; a transition
+// names the first state of its name.
+TEST_F(AnimatorTest, AnyStateSkipsTransitionsIntoTheCurrentStateByName) {
+    Animator& a = Make(R"({
+  "parameters": [{"name": "Hit", "type": "bool"}, {"name": "Next", "type": "bool"}],
+  "anyState": [{"to": "Hurt", "conditions": [{"parameter": "Hit"}]}],
+  "states": [
+    {"name": "Idle", "transitions": [{"to": "Other", "conditions": [{"parameter": "Next"}]}]},
+    {"name": "Hurt", "transitions": [{"to": "Idle", "conditions": [{"parameter": "Next"}]}]},
+    {"name": "Hurt", "behaviours": ["Trace"]},
+    {"name": "Other", "transitions": [{"to": "Hurt", "exitTime": 0.5}]}
+  ]
+})");
+    a.SetBool("Hit", true);
+    Frame(kStep);
+    EXPECT_EQ(a.CurrentState(), &a.Controller()->states[1]);
+    trace.clear();
+    Steps(3);
+    EXPECT_EQ(a.CurrentState(), &a.Controller()->states[1]) << "not entered again";
+    EXPECT_TRUE(trace.empty());
+    a.Play("Other");
+    a.SetBool("Hit", false);
+    Steps(8);
+    EXPECT_EQ(a.CurrentState(), &a.Controller()->states[1]) << "the first of the name is entered";
+    a.SetBool("Next", true);
+    Frame(kStep);
+    EXPECT_EQ(a.CurrentStateName(), "Idle");
 }
 
 class LateListener : public Component {

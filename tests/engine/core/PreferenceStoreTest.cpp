@@ -90,6 +90,72 @@ private:
     static inline int gPages = 0;
 };
 
+// While one lives, every file SQLite opens goes through the default VFS as before, counting
+// the disk syncs it asks for and the rollback journals it opens.
+class SyncCount {
+public:
+    SyncCount() {
+        gReal = sqlite3_vfs_find(nullptr);
+        _vfs = *gReal;
+        _vfs.zName = "sync-count";
+        _vfs.szOsFile = static_cast<int>(sizeof(Wrapped)) + gReal->szOsFile;
+        _vfs.xOpen = &Open;
+        gSyncs = gJournals = 0;
+        sqlite3_vfs_register(&_vfs, 1);
+    }
+    ~SyncCount() {
+        sqlite3_vfs_register(gReal, 1);
+        sqlite3_vfs_unregister(&_vfs);
+    }
+    int Syncs() const { return gSyncs; }
+    int Journals() const { return gJournals; }
+
+private:
+    struct Wrapped {
+        sqlite3_file base;
+        sqlite3_file* real;
+    };
+    static sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<Wrapped*>(f)->real; }
+    static int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+        auto* wrapped = reinterpret_cast<Wrapped*>(file);
+        wrapped->real = reinterpret_cast<sqlite3_file*>(wrapped + 1);
+        wrapped->base.pMethods = nullptr;
+        if (flags & SQLITE_OPEN_MAIN_JOURNAL) ++gJournals;
+        const int rc = gReal->xOpen(gReal, name, wrapped->real, flags, outFlags);
+        if (wrapped->real->pMethods) {
+            gMethods = *wrapped->real->pMethods;
+            gMethods.xClose = [](sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); };
+            gMethods.xRead = [](sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return Real(f)->pMethods->xRead(Real(f), b, n, o); };
+            gMethods.xWrite = [](sqlite3_file* f, const void* b, int n, sqlite3_int64 o) { return Real(f)->pMethods->xWrite(Real(f), b, n, o); };
+            gMethods.xTruncate = [](sqlite3_file* f, sqlite3_int64 size) { return Real(f)->pMethods->xTruncate(Real(f), size); };
+            gMethods.xSync = [](sqlite3_file* f, int flags) {
+                ++gSyncs;
+                return Real(f)->pMethods->xSync(Real(f), flags);
+            };
+            gMethods.xFileSize = [](sqlite3_file* f, sqlite3_int64* size) { return Real(f)->pMethods->xFileSize(Real(f), size); };
+            gMethods.xLock = [](sqlite3_file* f, int lock) { return Real(f)->pMethods->xLock(Real(f), lock); };
+            gMethods.xUnlock = [](sqlite3_file* f, int lock) { return Real(f)->pMethods->xUnlock(Real(f), lock); };
+            gMethods.xCheckReservedLock = [](sqlite3_file* f, int* out) { return Real(f)->pMethods->xCheckReservedLock(Real(f), out); };
+            gMethods.xFileControl = [](sqlite3_file* f, int op, void* arg) { return Real(f)->pMethods->xFileControl(Real(f), op, arg); };
+            gMethods.xSectorSize = [](sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); };
+            gMethods.xDeviceCharacteristics = [](sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); };
+            gMethods.xShmMap = [](sqlite3_file* f, int region, int size, int extend, void volatile** out) { return Real(f)->pMethods->xShmMap(Real(f), region, size, extend, out); };
+            gMethods.xShmLock = [](sqlite3_file* f, int offset, int n, int flags) { return Real(f)->pMethods->xShmLock(Real(f), offset, n, flags); };
+            gMethods.xShmBarrier = [](sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); };
+            gMethods.xShmUnmap = [](sqlite3_file* f, int drop) { return Real(f)->pMethods->xShmUnmap(Real(f), drop); };
+            gMethods.xFetch = [](sqlite3_file* f, sqlite3_int64 o, int n, void** out) { return Real(f)->pMethods->xFetch(Real(f), o, n, out); };
+            gMethods.xUnfetch = [](sqlite3_file* f, sqlite3_int64 o, void* p) { return Real(f)->pMethods->xUnfetch(Real(f), o, p); };
+            wrapped->base.pMethods = &gMethods;
+        }
+        return rc;
+    }
+    sqlite3_vfs _vfs{};
+    static inline sqlite3_vfs* gReal = nullptr;
+    static inline sqlite3_io_methods gMethods{};
+    static inline int gSyncs = 0;
+    static inline int gJournals = 0;
+};
+
 constexpr const char* kOurTable = "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID;";
 
 class PreferenceStoreTest : public ::testing::Test {
@@ -161,6 +227,36 @@ TEST_F(PreferenceStoreTest, ValuesSurviveReopening) {
     EXPECT_EQ(store->GetInt("WalletCoins"), 35);
     EXPECT_EQ(store->Path(), path);
     EXPECT_TRUE(AsideFiles().empty());
+}
+
+// A fresh store has nothing to lose: it is made without a rollback journal, with one sync
+// of its first page and one of its journal's header. A store left as it was syncs nothing;
+// a store written syncs its journal and itself as it closes, so the values are on disk.
+TEST_F(PreferenceStoreTest, DiskSyncsAreTheOnesProgressNeeds) {
+    {
+        SyncCount count;
+        auto store = Open();
+        ASSERT_TRUE(store);
+        EXPECT_EQ(count.Journals(), 0);
+        EXPECT_LE(count.Syncs(), 2);
+        const int atOpen = count.Syncs();
+        store->SetInt("WalletCoins", 20);
+        store->SetInt("WalletCoins", 35);
+        EXPECT_EQ(count.Syncs(), atOpen) << "a commit waited for the disk";
+        store.reset();
+        EXPECT_GE(count.Syncs(), atOpen + 2) << "the close wrote the values without syncing them";
+    }
+    EXPECT_EQ(Query(path, "PRAGMA journal_mode"), (std::vector<std::string>{"wal"}));
+    {
+        SyncCount count;
+        auto store = Open();
+        ASSERT_TRUE(store);
+        EXPECT_EQ(store->GetInt("WalletCoins"), 35);
+        store.reset();
+        EXPECT_EQ(count.Syncs(), 0);
+        EXPECT_EQ(count.Journals(), 0);
+    }
+    EXPECT_EQ(Query(path, "PRAGMA integrity_check"), (std::vector<std::string>{"ok"}));
 }
 
 TEST_F(PreferenceStoreTest, EverySetIsCommittedAtOnce) {

@@ -405,6 +405,65 @@ TEST_F(NavigationTest, StandingOnAPolygonAnswersAsDetour) {
     EXPECT_GT(standing, 5000);
 }
 
+// A ramp beside the floor: the floor's polygons are flat, and standing on one is answered
+// without asking Detour for its height; the ramp's are not, and Detour is asked. Both answer
+// as Detour's search does, bit for bit, and a point deep inside a polygon is its own nearest
+// boundary point, as Detour finds it.
+TEST_F(NavigationTest, FlatAndSlopedPolygonsAnswerAsDetour) {
+    SceneObject& ramp = Make("Ramp", &arena->GetNode());
+    ramp.GetNode().SetPosition({-6, 0.2f, 6});
+    ramp.GetNode().SetRotation(glm::angleAxis(glm::radians(12.0f), Vec3(1, 0, 0)));
+    ramp.GetNode().SetLocalScale({4, 1, 6});
+    ramp.AddComponent<Collider>();
+    ASSERT_NE(navigation->AddData(data, *arena), 0);
+    const NavMesh& m = *navigation->Internal().Active();
+    const dtMeshTile& tile = *static_cast<const dtNavMesh*>(m.mesh)->getTile(0);
+    const dtPolyRef base = m.mesh->getPolyRefBase(&tile);
+    std::mt19937 random(17);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    int flat = 0, sloped = 0, deep = 0;
+    for (int p = 0; p < tile.header->polyCount; ++p) {
+        const dtPoly& poly = tile.polys[p];
+        const dtPolyRef ref = base | static_cast<dtPolyRef>(p);
+        float low = 1e9f, high = -1e9f;
+        for (int j = 0; j < poly.vertCount; ++j) {
+            low = std::min(low, tile.verts[poly.verts[j] * 3 + 1]);
+            high = std::max(high, tile.verts[poly.verts[j] * 3 + 1]);
+        }
+        const bool level = high - low < 1e-6f;
+        for (int i = 0; i < 60; ++i) {
+            // A point of the polygon's plan: a mix of its vertices, pushed towards an edge now and then.
+            Vec3 point(0.0f);
+            float total = 0.0f;
+            for (int j = 0; j < poly.vertCount; ++j) {
+                const float w = i % 3 == 0 && j > 1 ? 0.0f : unit(random);
+                point += FromDt(&tile.verts[poly.verts[j] * 3]) * w;
+                total += w;
+            }
+            point /= total;
+            point.y += 0.3f * (unit(random) - 0.5f);
+            float expectedAt[3] = {7, 7, 7}, gotAt[3] = {7, 7, 7};
+            dtPolyRef expected = 0, got = 0;
+            m.query->findNearestPoly(&point.x, kPlaceExtents, &m.filter, &expected, expectedAt);
+            m.NearestPlace(&point.x, &got, gotAt);  // an answer to walk on from
+            if (m.StandingOn(&point.x, kPlaceExtents[1], &got, gotAt)) {
+                ASSERT_EQ(got, expected) << p << " " << i;
+                for (int k = 0; k < 3; ++k) ASSERT_EQ(std::bit_cast<uint32_t>(gotAt[k]), std::bit_cast<uint32_t>(expectedAt[k]));
+                (level ? flat : sloped) += 1;
+            }
+            if (m.DeepInside(ref, &point.x)) {
+                float closest[3];
+                ASSERT_TRUE(dtStatusSucceed(m.query->closestPointOnPolyBoundary(ref, &point.x, closest)));
+                for (int k = 0; k < 3; ++k) ASSERT_EQ(std::bit_cast<uint32_t>(closest[k]), std::bit_cast<uint32_t>((&point.x)[k]));
+                ++deep;
+            }
+        }
+    }
+    EXPECT_GT(flat, 200);
+    EXPECT_GT(sloped, 20);
+    EXPECT_GT(deep, 500);
+}
+
 // Where polygons overlap seen from above, standing inside one proves nothing: Detour keeps
 // the first it meets. Two overlapping squares, made by hand, each asked for from the other.
 TEST_F(NavigationTest, OverlappingPolygonsAreSearched) {

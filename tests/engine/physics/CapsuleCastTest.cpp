@@ -470,3 +470,61 @@ TEST(CapsuleCastTest, PackedNearListsListWhatTheOneByOneTestLists) {
     }
     EXPECT_GT(listed, 5000);
 }
+
+// A crowded character's sweeps drop the packed capsules they surely pass by before asking
+// about them one by one: each dropped is one UprightCapsulesMeet answers Miss for (the cast
+// would miss), and nearly all its misses are dropped. Neighbours of every size, upright and
+// lying, boxes among them; moves along the floor, up and down, and none.
+TEST(CapsuleCastTest, PackedPassByDropsOnlyCapsulesTheMeetTestMisses) {
+    std::mt19937 random(31);
+    std::uniform_real_distribution<float> place(-2.5f, 2.5f), height(-1.5f, 1.5f), radius(0.2f, 0.6f);
+    std::uniform_real_distribution<float> step(-0.3f, 0.3f);
+    std::uniform_int_distribution<int> kind(0, 7);
+    const btCapsuleShape moving(0.4f, 1.0f);
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    std::vector<std::unique_ptr<btCollisionObject>> owned;
+    btCollisionObjectArray objects;
+    for (int i = 0; i < 23; ++i) {
+        const int k = kind(random);
+        if (k == 0) shapes.push_back(std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f)));
+        else if (k == 1) shapes.push_back(std::make_unique<btCapsuleShapeX>(radius(random), 1.0f));
+        else shapes.push_back(std::make_unique<btCapsuleShape>(radius(random), 2.0f * radius(random)));
+        auto o = std::make_unique<btCollisionObject>();
+        o->setCollisionShape(shapes.back().get());
+        o->setWorldTransform(k == 2 ? At(btVector3(place(random), height(random), place(random)), 90.0f)
+                                    : btTransform(btMatrix3x3(1, 0, 0, 0, 1, 0, 0, 0, 1),
+                                                  btVector3(place(random), height(random), place(random))));
+        if (k == 3) o->getWorldTransform().getBasis().setEulerZYX(0.0f, 0.0f, 0.5f);  // tilted
+        objects.push_back(o.get());
+        owned.push_back(std::move(o));
+    }
+    Engine::NearList near;
+    for (int i = 0; i < objects.size(); ++i) near.items.push_back(i);
+    Engine::PackCapsules(near, objects);
+    int misses = 0, dropped = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const btVector3 start(place(random), height(random), place(random));
+        btVector3 d(step(random), step(random) * 0.2f, step(random));
+        if (kind(random) == 0) d = btVector3(0, -0.4f, 0);
+        if (kind(random) == 0) d = btVector3(0, 0, 0);
+        const btTransform from = Engine::PhysicsWorld::Impl::UprightTransform(Engine::Vec3(0.0f), Engine::FromBt(start));
+        const btTransform to = Engine::PhysicsWorld::Impl::UprightTransform(Engine::Vec3(0.0f), Engine::FromBt(start + d));
+        for (size_t k = 0; k < near.items.size(); k += 4) {
+            const Engine::Int4 passes = Engine::PassesBy4(near, k, from.getOrigin(), to.getOrigin() - from.getOrigin(),
+                                                          moving.getHalfHeight(), moving.getRadius());
+            for (size_t j = k; j < std::min(near.items.size(), k + 4); ++j) {
+                const btCollisionObject& o = *objects[near.items[j]];
+                const btCollisionShape* shape = o.getCollisionShape();
+                const bool miss = shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE &&
+                                  Engine::UprightCapsulesMeet(moving, from, to, static_cast<const btCapsuleShape&>(*shape),
+                                                              o.getWorldTransform()) == CapsuleCast::Miss;
+                misses += miss;
+                if (!passes[j - k]) continue;
+                ++dropped;
+                ASSERT_TRUE(miss) << "move " << i << ", neighbour " << j;
+            }
+        }
+    }
+    EXPECT_GT(misses, 100000);
+    EXPECT_GT(dropped, misses * 99 / 100);
+}
