@@ -57,9 +57,11 @@ public:
     /// Stops emitting; live particles fade out.
     void Stop();
     /// Emitting, or particles still alive.
-    bool IsPlaying() const { return _emitting || !_particles.empty(); }
+    bool IsPlaying() const { return _emitting || _live > 0; }
     bool IsEmitting() const { return _emitting; }
-    const std::vector<Particle>& Particles() const { return _particles; }
+    /// The live particles, oldest first. Their motion is worked out when they are read (a
+    /// headless run reads none), step by step as the frames gave it: the same bits.
+    const std::vector<Particle>& Particles() const;
     /// 0..1: the light the system gives now (1 when a burst has just left).
     float LightLevel() const;
 
@@ -70,7 +72,40 @@ protected:
 
 private:
     void Emit(int count);
-    std::vector<Particle> _particles;
+    // Particles leaving together: they age alike and die together.
+    struct Cohort {
+        float age;
+        int count;
+        uint64_t step;  // updates before they left
+    };
+    // One emission not yet made into particles: what its directions are made from.
+    struct Burst {
+        uint64_t step;
+        int count;
+        uint32_t rng;
+        bool jitter;
+        Vec3 origin;
+        Quat rotation;
+        Vec3 axis, side, other;
+        float spread, speed, speedJitter;
+    };
+    // An update's time step and the fall it gave.
+    struct Step {
+        float dt;
+        float fall;
+    };
+    void Materialize() const;
+    void DropDead() const;
+    void Clear();
+
+    mutable std::vector<Particle> _particles;  // moved up to _applied updates
+    mutable std::vector<Burst> _bursts;        // newer than every particle
+    mutable std::vector<Step> _steps;          // updates from _applied on
+    mutable uint64_t _applied = 0;
+    std::vector<Cohort> _cohorts;  // from _cohortHead, oldest first
+    size_t _cohortHead = 0;
+    uint64_t _step = 0;  // updates so far
+    int _live = 0;
     bool _emitting = false;
     float _elapsed = 0.0f;
     float _emitDebt = 0.0f;

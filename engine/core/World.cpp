@@ -19,6 +19,49 @@ namespace {
 std::vector<World*> gWorlds;
 // More steps than this in one frame are dropped, so that a slow frame cannot snowball.
 constexpr int kMaxPhysicsStepsPerFrame = 5;
+// The frame hooks (Component's plain-hook bits) that each component class was found not to
+// override. A class overrides a hook or not in all its components, so the components of a
+// class found plain never join that hook's list. Kept for the process (its classes stay), in
+// fixed room, so that finding a class plain in a fight allocates nothing; classes beyond the
+// room are asked as before, each component once.
+class PlainClasses {
+public:
+    unsigned char Of(const std::type_info& type) const {
+        for (size_t i = Home(type);; i = (i + 1) % kSlots) {
+            if (_types[i] == &type) return _bits[i];
+            if (!_types[i]) return 0;
+        }
+    }
+    void Add(const std::type_info& type, unsigned char bits) {
+        for (size_t i = Home(type);; i = (i + 1) % kSlots) {
+            if (_types[i] == &type) {
+                _bits[i] |= bits;
+                return;
+            }
+            if (!_types[i]) {
+                if (_used >= kSlots / 2) return;  // full enough: lookups stay short
+                ++_used;
+                _types[i] = &type;
+                _bits[i] = bits;
+                return;
+            }
+        }
+    }
+    bool Empty() const { return _used == 0; }
+
+private:
+    static constexpr size_t kSlots = 1024;
+    static size_t Home(const std::type_info& type) {
+        return static_cast<size_t>((reinterpret_cast<uintptr_t>(&type) * 0x9E3779B97F4A7C15ull) >> 54);
+    }
+    const std::type_info* _types[kSlots] = {};
+    unsigned char _bits[kSlots] = {};
+    size_t _used = 0;
+};
+PlainClasses& PlainHooksByClass() {
+    static PlainClasses known;
+    return known;
+}
 
 // By a component's class, what each type index's cast gives (by the indexed type's slot):
 // the indexed type's place from the component, or kNotOfType. A class casts alike in every
@@ -292,11 +335,16 @@ void World::CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out) {
 void World::OnComponentAttached(Component& c) {
     c._serial = _nextComponentSerial++;
     IndexAdd(c);
+    if (const PlainClasses& known = PlainHooksByClass(); !known.Empty()) c._plainHooks |= known.Of(typeid(c));
     c._place = static_cast<uint32_t>(_components.size());
     _components.push_back(&c);
-    _updates.push_back(&c);
-    _lateUpdates.push_back(&c);
-    _physicsSteps.push_back(&c);
+    // Room in the hook lists for every component, as when each joined all of them: the
+    // lists grow while objects are built, not when a fight takes pooled copies.
+    if (const size_t room = _components.capacity(); _updates.capacity() < room)
+        for (std::vector<Component*>* list : {&_updates, &_lateUpdates, &_physicsSteps}) list->reserve(room);
+    if (!(c._plainHooks & Component::kPlainUpdate)) _updates.push_back(&c);
+    if (!(c._plainHooks & Component::kPlainLateUpdate)) _lateUpdates.push_back(&c);
+    if (!(c._plainHooks & Component::kPlainPhysicsStep)) _physicsSteps.push_back(&c);
     ++_hookVersion;
     SceneObject& o = c.Object();
     if (o._built && o._activeInHierarchy && !o._destroyPending) EnableComponent(c);
@@ -566,6 +614,8 @@ void World::RunHook(std::vector<Component*>& list, HookWalk& walk, unsigned char
     // (a hook enabled something) the walk goes on over every place, as a plain walk would.
     if (walk.version != _hookVersion || walk.size != count) {
         walk.callable.clear();
+        // Room for the whole list, which grows as objects are built: never in a fight.
+        if (walk.callable.capacity() < list.capacity()) walk.callable.reserve(list.capacity());
         for (size_t i = 0; i < count; ++i)
             if (callable(list[i])) walk.callable.push_back(static_cast<uint32_t>(i));
         walk.version = _hookVersion;
@@ -581,6 +631,12 @@ void World::RunHook(std::vector<Component*>& list, HookWalk& walk, unsigned char
     }
     for (size_t i = rest; i < count; ++i) visit(i);
     if (plain) {
+        // The classes found plain now: their components not called yet leave the list too.
+        PlainClasses& known = PlainHooksByClass();
+        for (const Component* c : list)
+            if (c && (c->_plainHooks & plainBit)) known.Add(typeid(*c), plainBit);
+        for (Component* c : list)
+            if (c && !(c->_plainHooks & plainBit)) c->_plainHooks |= static_cast<unsigned char>(known.Of(typeid(*c)) & plainBit);
         list.erase(std::remove_if(list.begin(), list.end(), [plainBit](Component* c) { return c && (c->_plainHooks & plainBit); }),
                    list.end());
         ++_hookVersion;

@@ -16,7 +16,9 @@ namespace Engine {
 
 /// Polygon flag of walkable polygons; queries include every flag ("all areas").
 inline constexpr unsigned short kWalkFlag = 1;
-/// The crowd's agents and the longest corridor it keeps for one (dtCrowd's own limit).
+/// The crowd's agents (it starts with room for the first few and grows when full) and the
+/// longest corridor it keeps for one (dtCrowd's own limit).
+inline constexpr int kFirstAgents = 4;
 inline constexpr int kMaxAgents = 32;
 inline constexpr int kMaxCorridorPolys = 256;
 /// How far from a point a mesh point is looked for when placing agents and destinations.
@@ -67,6 +69,11 @@ struct NavMesh {
     /// The last few answers are kept by their exact point: a fighter standing, or a place
     /// asked again the next frame (a chased fighter, a path's ends), is not looked up again.
     dtStatus NearestPlace(const float* point, dtPolyRef* ref, float* nearest) const;
+
+    /// findNearestPoly(point, extents) with the same answer, bit for bit, for less work: of the
+    /// polygons Detour's search box touches, only those that may be nearest are measured.
+    dtStatus Nearest(const float* point, const float* extents, dtPolyRef* ref, float* nearest,
+                     bool* overPolygon = nullptr) const;
 
     /// A path between the mesh points nearest `from` and `to` (NavigationSystem::FindPath).
     /// `plain` asks Detour alone, with none of the shortcuts: the answer the others must equal.
@@ -127,6 +134,8 @@ struct NavigationSystem::Impl {
     /// Puts the agent into the active mesh's crowd at its object's position, if it is not.
     bool Place(NavigationAgent& agent);
     void Detach(NavigationAgent& agent);
+    /// Makes the mesh's full crowd again with more room, its agents in it; false at the most.
+    bool Grow(NavMesh& mesh);
     /// The crowd parameters of `agent`; `alone` when it is the only agent in its crowd.
     dtCrowdAgentParams Params(const NavigationAgent& agent, bool stopped, bool alone) const;
     void Request(NavigationAgent& agent);

@@ -259,16 +259,21 @@ void CharacterMotor::Depenetrate(Vec3& position, Vec3 displacement) {
             items.erase(std::remove(items.begin(), items.end(), self->getWorldArrayIndex()), items.end());
             const btCollisionObjectArray& objects = impl.world.getCollisionObjectArray();
             if (items.size() >= kPackedNear) {
-                // A longer list (a character in a crowd): packed, for the sweeps and this test
-                // to go through four at a time.
+                // A longer list (a character in a crowd): packed, its capsules too, for the
+                // sweeps and this test to go through four at a time. Capsules surely apart from
+                // this one could report no penetration (MayPenetrate).
                 const NearList& near = impl.motorBounds;
                 impl.bounds.Pack(impl.motorBounds);
                 PackCapsules(impl.motorBounds, objects);
+                const bool upright =
+                    capsule && capsule->getUpAxis() == 1 && std::abs(at.getBasis()[1][1]) >= 1.0f - 1e-6f;
                 for (size_t k = 0; k < items.size(); k += 4) {
-                    const Int4 meets = (Load4(&near.loX[k]) <= Splat4(hi.x())) & (Load4(&near.hiX[k]) >= Splat4(lo.x())) &
-                                       (Load4(&near.loY[k]) <= Splat4(hi.y())) & (Load4(&near.hiY[k]) >= Splat4(lo.y())) &
-                                       (Load4(&near.loZ[k]) <= Splat4(hi.z())) & (Load4(&near.hiZ[k]) >= Splat4(lo.z()));
+                    Int4 meets = (Load4(&near.loX[k]) <= Splat4(hi.x())) & (Load4(&near.hiX[k]) >= Splat4(lo.x())) &
+                                 (Load4(&near.loY[k]) <= Splat4(hi.y())) & (Load4(&near.hiY[k]) >= Splat4(lo.y())) &
+                                 (Load4(&near.loZ[k]) <= Splat4(hi.z())) & (Load4(&near.hiZ[k]) >= Splat4(lo.z()));
                     if (!Any4(meets)) continue;
+                    if (upright)
+                        meets &= ~SurelyApart4(near, k, at.getOrigin(), capsule->getHalfHeight(), capsule->getRadius());
                     for (size_t j = k; j < std::min(items.size(), k + 4); ++j)
                         if (meets[j - k]) test(objects[items[j]]);
                 }

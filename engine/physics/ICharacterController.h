@@ -3,7 +3,8 @@
 // this order: BeforeCharacterUpdate, UpdateRotation, UpdateVelocity, the movement hits,
 // PostGroundingUpdate (after the ground probe, with OnGroundHit when it found ground),
 // AfterCharacterUpdate. IsColliderValidForCollisions filters what each sweep could meet (it
-// need not be asked about a collider the sweep clearly passes by).
+// need not be asked about a collider the sweep clearly passes by, nor the push-out about one
+// clearly apart).
 #include "engine/core/Math.h"
 
 namespace Engine {

@@ -176,7 +176,7 @@ struct RaySearch {
     bool Within(const NearList& near, uint64_t version, uint32_t mask) const;
     /// Lane k set when entry k's bounds (four at each pointer) meet the search box and its
     /// group is on `mask`: RayMeets' first tests, its rejects joined, for four entries at once.
-    Int4 Meets4(const float* loX, const float* loY, const float* loZ, const float* hiX, const float* hiY,
+    [[gnu::always_inline]] Int4 Meets4(const float* loX, const float* loY, const float* loZ, const float* hiX, const float* hiY,
                 const float* hiZ, const uint32_t* group, uint32_t mask) const {
         const Int4 zero = {0, 0, 0, 0};
         const auto m = static_cast<int>(mask);
@@ -197,7 +197,7 @@ struct RaySearch {
 
     /// Crosses for four entries' bounds at once (lane k set when entry k passes), the same
     /// arithmetic lane by lane: the same answers.
-    Int4 Crosses4(Float4 loX, Float4 loY, Float4 loZ, Float4 hiX, Float4 hiY, Float4 hiZ) const {
+    [[gnu::always_inline]] Int4 Crosses4(Float4 loX, Float4 loY, Float4 loZ, Float4 hiX, Float4 hiY, Float4 hiZ) const {
         Invert();
         // btRayAabb2 on [lo - extentMax, hi - extentMin], its early returns as rejects.
         const Float4 minX = loX - Splat4(extentMax.x()), maxX = hiX - Splat4(extentMin.x());
@@ -612,7 +612,7 @@ CapsuleCast CastMeetingUprightCapsules(const btCapsuleShape& moving, const btTra
     return CapsuleCast::Hit;
 }
 
-/// The upright capsules among `near`'s packed items (`objects` are the world's, by the
+/// The upright capsules (turned about y alone) among `near`'s packed items (`objects` are the world's, by the
 /// items' places) into its capsule lanes, for PassesBy4; the items' shapes and transforms as
 /// when its bounds were packed.
 inline void PackCapsules(NearList& near, const btCollisionObjectArray& objects) {
@@ -623,27 +623,52 @@ inline void PackCapsules(NearList& near, const btCollisionObjectArray& objects) 
         near.capsule.resize(padded, 0u);
     }
     for (size_t j = 0; j < padded; ++j) {
-        near.capsule[j] = 0u;
-        near.atX[j] = near.atY[j] = near.atZ[j] = near.halfHeight[j] = near.radius[j] = 0.0f;
-        if (j >= n) continue;
-        const btCollisionObject& o = *objects[near.items[j]];
-        const btCollisionShape* shape = o.getCollisionShape();
-        if (shape->getShapeType() != CAPSULE_SHAPE_PROXYTYPE) continue;
+        const btCollisionObject* o = j < n ? objects[near.items[j]] : nullptr;
+        const btCollisionShape* shape = o ? o->getCollisionShape() : nullptr;
+        const btTransform* at = o ? &o->getWorldTransform() : nullptr;
+        // Turned about y alone: its basis's middle row and column are exactly those of the identity, or of
+        // the identity upside down.
+        const btMatrix3x3* b = at ? &at->getBasis() : nullptr;
+        const bool upright = shape && shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE &&
+                             static_cast<const btCapsuleShape*>(shape)->getUpAxis() == 1 &&
+                             std::abs((*b)[1][1]) == 1.0f && (*b)[1][0] == 0.0f && (*b)[1][2] == 0.0f &&
+                             (*b)[0][1] == 0.0f && (*b)[2][1] == 0.0f;
+        if (!upright) {
+            near.capsule[j] = 0u;
+            near.atX[j] = near.atY[j] = near.atZ[j] = near.halfHeight[j] = near.radius[j] = 0.0f;
+            continue;
+        }
         const auto& c = static_cast<const btCapsuleShape&>(*shape);
-        const btTransform& at = o.getWorldTransform();
-        if (c.getUpAxis() != 1 || !(std::abs(at.getBasis()[1][1]) >= 1.0f - 1e-6f)) continue;
         near.capsule[j] = ~0u;
-        near.atX[j] = at.getOrigin().x(), near.atY[j] = at.getOrigin().y(), near.atZ[j] = at.getOrigin().z();
+        near.atX[j] = at->getOrigin().x(), near.atY[j] = at->getOrigin().y(), near.atZ[j] = at->getOrigin().z();
         near.halfHeight[j] = c.getHalfHeight();
         near.radius[j] = c.getRadius();
     }
+}
+
+/// Lane k set when the upright capsule of half height `halfHeight` and radius `radius` at
+/// `origin` (unturned) is surely apart from the packed capsule k by more than MayPenetrate's
+/// reach: its test without the other's turn about y (which changes the offset's length by a
+/// few roundings, far less than the room to spare). MayPenetrate would answer false for each.
+/// Clear for items that are no upright capsule.
+[[gnu::always_inline]] inline Int4 SurelyApart4(const NearList& near, size_t k, const btVector3& origin,
+                                                float halfHeight, float radius) {
+    constexpr float kApart = 0.005f;  // MayPenetrate's
+    constexpr float kSpare = 1e-4f;
+    const Float4 reach = Splat4(radius) + Load4(&near.radius[k]) + Splat4(kApart + kSpare);
+    const Float4 ox = Splat4(origin.x()) - Load4(&near.atX[k]);
+    const Float4 oy = Splat4(origin.y()) - Load4(&near.atY[k]);
+    const Float4 oz = Splat4(origin.z()) - Load4(&near.atZ[k]);
+    const Float4 ay = (oy < Splat4(0.0f) ? -oy : oy) - Splat4(halfHeight) - Load4(&near.halfHeight[k]);
+    const Float4 dy = ay < Splat4(0.0f) ? Splat4(0.0f) : ay;
+    return (ox * ox + dy * dy + oz * oz > reach * reach) & Load4(&near.capsule[k]);
 }
 
 /// Lane k set when the upright capsule of half height `halfHeight` and radius `radius`, moving
 /// from `from` by `d`, surely passes by the packed capsule k: UprightCapsulesMeet's arithmetic
 /// lane by lane, set only where it answers Miss with room to spare (so a compiler's other
 /// rounding in lanes never drops one it would cast). Clear for items that are no upright capsule.
-inline Int4 PassesBy4(const NearList& near, size_t k, const btVector3& from, const btVector3& d, float halfHeight,
+[[gnu::always_inline]] inline Int4 PassesBy4(const NearList& near, size_t k, const btVector3& from, const btVector3& d, float halfHeight,
                       float radius) {
     constexpr float kCastTolerance = 0.001f;  // CapsuleCast.cpp's
     constexpr float kSpare = 1.0f + 1.0f / 4096.0f;
@@ -676,6 +701,14 @@ inline Int4 PassesBy4(const NearList& near, size_t k, const btVector3& from, con
 /// clearly apart from the capsule's (by more than any error of GJK's distance): a contact test
 /// that would find nothing is left out. True for every other shape.
 bool MayPenetrate(const btCapsuleShape& capsule, const btTransform& at, const btCollisionObject& other);
+
+enum class Touch { No, Yes, Unsure };
+
+/// What Bullet's contact test of a trigger and a collider finds, in closed form where that is
+/// sure: an upright capsule (turned about y alone) against a sphere, or against a box turned
+/// about y alone, whose surfaces are clearly apart (No) or clearly overlap (Yes), by more than
+/// any error of GJK's and EPA's; Unsure for every other shape and for surfaces about touching.
+Touch TriggerTouch(const btCollisionObject& trigger, const btCollisionObject& other);
 
 /// `capsule.getAabb(at, lo, hi)` for an `at` whose basis is the identity (an upright
 /// transform, see ShapeAabb), from its origin.

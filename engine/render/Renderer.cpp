@@ -14,6 +14,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <stb_image_write.h>
 
+#include "engine/core/DrawnState.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/ParticleSystem.h"
@@ -162,6 +163,7 @@ void Renderer::Render() {
         DebugDraw::Clear();
         return;
     }
+    PrepareDrawing(*_world);
     // Poses advance once a frame, on the clock of each model's animator.
     for (MeshRenderer* mr : _world->FindComponents<MeshRenderer>())
         if (mr->model && mr->Enabled())

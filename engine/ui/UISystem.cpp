@@ -144,8 +144,13 @@ UISystem::Placement UISystem::PlaceAlone(SceneObject& object, Affine2& toCanvas,
     Canvas* canvas = nullptr;
     for (Node* n = &object.GetNode(); n; n = n->Parent()) {
         if (depth == kMaxDepth) return Placement::NeedsLayout;
-        branch[depth++] = n->Object().GetComponent<RectTransform>();
-        if (Canvas* c = n->Object().GetComponent<Canvas>()) {
+        // An element's parent element and own canvas as it keeps them found (looked for again
+        // when the objects' components change): the same as asking each object.
+        const RectTransform* below = depth > 0 ? branch[depth - 1] : nullptr;
+        RectTransform* rt = below ? const_cast<RectTransform*>(below->ParentElement(nullptr))
+                                  : n->Object().GetComponent<RectTransform>();
+        branch[depth++] = rt;
+        if (Canvas* c = rt ? const_cast<Canvas*>(rt->OwnCanvas()) : n->Object().GetComponent<Canvas>()) {
             canvas = c;
             top = depth - 1;
         }

@@ -8,7 +8,7 @@ namespace Skirmora::Core {
 
 void LevelPoint::Register(Engine::TypeRegistry& registry) { registry.Component<LevelPoint>("LevelPoint"); }
 
-void LevelPoint::OnUpdate() {
+void LevelPoint::PrepareDrawing() {
     if (Engine::DebugDraw::IsOverlayOn()) Engine::DebugDraw::Sphere(GetNode().Position(), 0.5f, {0, 1, 0, 1});
 }
 

@@ -2,6 +2,7 @@
 // A patrol point of the arena: only its position matters. Drawn as a green sphere of
 // radius 0.5 in the developer overlay.
 #include "engine/core/Component.h"
+#include "engine/core/DrawnState.h"
 
 namespace Engine {
 class TypeRegistry;
@@ -9,12 +10,11 @@ class TypeRegistry;
 
 namespace Skirmora::Core {
 
-class LevelPoint : public Engine::Component {
+class LevelPoint : public Engine::Component, public Engine::DrawnState {
 public:
     static void Register(Engine::TypeRegistry& registry);
 
-protected:
-    void OnUpdate() override;  // Development drawing only
+    void PrepareDrawing() override;  // Development drawing only
 };
 
 }  // namespace Skirmora::Core

@@ -10,7 +10,7 @@ void LevelSpawnPoint::Register(Engine::TypeRegistry& registry) {
     registry.Component<LevelSpawnPoint>("LevelSpawnPoint");
 }
 
-void LevelSpawnPoint::OnUpdate() {
+void LevelSpawnPoint::PrepareDrawing() {
     if (Engine::DebugDraw::IsOverlayOn()) Engine::DebugDraw::Sphere(GetNode().Position(), 0.5f, {1, 1, 0, 1});
 }
 

@@ -22,6 +22,12 @@ void SpinAndBob::OnCreate() {
 
 void SpinAndBob::OnUpdate() {
     _elapsed += Engine::Time::DeltaTime();
+    _placed = false;
+}
+
+void SpinAndBob::PrepareDrawing() {
+    if (_placed) return;
+    _placed = true;
     const float periodSeconds = bobSeconds > 0.0f ? bobSeconds : 1.0f;
     const double period = periodSeconds;
     const double phase = Engine::FmodByFloat(_elapsed, periodSeconds) / period * 6.283185307179586;

@@ -263,6 +263,44 @@ TEST_F(LifecycleTest, ASleepingUpdateWaitsForItsWakeAndKeepsItsPlace) {
                                                "d.late"}));
 }
 
+// A class found not to have a frame hook of its own is not asked again, in any of its
+// components, old or new; a class deriving from it with the hook of its own still is, and so
+// are the hooks the plain class has.
+class LateOnly : public Component {
+public:
+    int late = 0;
+
+protected:
+    void OnLateUpdate() override { ++late; }
+};
+class LateAndUpdate : public LateOnly {
+public:
+    int updates = 0;
+
+protected:
+    void OnUpdate() override { ++updates; }
+};
+
+TEST_F(LifecycleTest, AClassFoundWithoutAHookIsNotAskedAgainButItsHeirsAre) {
+    auto& waiting = world->CreateObject("Waiting");
+    waiting.SetActive(false);
+    auto& early = waiting.AddComponent<LateOnly>();  // not asked before the class is found plain
+    auto& first = world->CreateObject("First").AddComponent<LateOnly>();
+    Frame();
+    Frame();
+    EXPECT_EQ(first.late, 2);
+    auto& later = world->CreateObject("Later").AddComponent<LateOnly>();
+    auto& heir = world->CreateObject("Heir").AddComponent<LateAndUpdate>();
+    waiting.SetActive(true);
+    Frame();
+    Frame();
+    EXPECT_EQ(first.late, 4);
+    EXPECT_EQ(later.late, 2);
+    EXPECT_EQ(early.late, 2);
+    EXPECT_EQ(heir.late, 2);
+    EXPECT_EQ(heir.updates, 2);
+}
+
 TEST_F(LifecycleTest, HooksRunInOrderAcrossAFrame) {
     auto& o = Make("A");
     o.AddComponent<Recorder>();

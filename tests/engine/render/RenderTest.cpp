@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "engine/core/DrawnState.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
@@ -188,6 +189,36 @@ TEST_F(RenderTest, DebugLinesShowOnlyWithTheOverlay) {
     drawLine();
     Capture();
     EXPECT_GT(Pixel(160, 120).r + Pixel(160, 119).r + Pixel(160, 121).r, 0.9f);
+}
+
+// Drawn-only state is worked out just before the frame is drawn, on active objects only.
+class IntoViewWhenDrawn : public Engine::Component, public Engine::DrawnState {
+public:
+    void PrepareDrawing() override {
+        ++prepared;
+        GetNode().SetPosition({0, 0, 0});
+    }
+    int prepared = 0;
+};
+
+TEST_F(RenderTest, DrawnStateIsPreparedBeforeEachDrawnFrame) {
+    auto& box = Make("Box");
+    box.GetNode().SetPosition({100, 0, 0});
+    box.AddComponent<Engine::MeshRenderer>().color = {1, 0, 0, 1};
+    auto& drawn = box.AddComponent<IntoViewWhenDrawn>();
+    auto& hidden = Make("Hidden").AddComponent<IntoViewWhenDrawn>();
+    hidden.Object().SetActive(false);
+    Frame();
+    EXPECT_EQ(drawn.prepared, 1);
+    EXPECT_EQ(hidden.prepared, 0);
+    Capture();
+    EXPECT_GT(Pixel(160, 120).r, 0.3f);
+    world->RemoveSystem(renderer.get());
+    Frame();  // nothing drawn: nothing prepared
+    EXPECT_EQ(drawn.prepared, 1);
+    world->AddSystem(renderer.get());
+    Frame();
+    EXPECT_EQ(drawn.prepared, 2);
 }
 
 TEST_F(RenderTest, ALostContextIsRebuiltBeforeTheNextFrame) {

@@ -284,4 +284,40 @@ TEST_F(LayoutTest, OneElementsScreenPointEqualsThePassBeforeItRuns) {
     }
 }
 
+// The branch found for one element is found again as its objects change: a canvas added on
+// the way, a new parent, a rectangle gone.
+TEST_F(LayoutTest, OneElementsScreenPointFollowsChangesOnItsBranch) {
+    auto& root = MakeCanvas();
+    auto& panel = MakeBox("Panel", root, {300, 120}, {40, -10});
+    auto& inner = MakeBox("Inner", panel, {100, 60}, {7, 3});
+    auto& leaf = MakeBox("Leaf", inner, {10, 10}, {2, 1});
+    auto& other = MakeBox("Other", root, {50, 50}, {-90, 20});
+    Engine::Canvas::SetScreenSize({1240, 2210});
+    auto same = [&](Engine::SceneObject& o, const char* step) {
+        ui->Tween(0.0f);
+        Vec2 before{-1.0f}, after{-2.0f};
+        const bool foundBefore = ui->ScreenPoint(o, {0.7f, 0.2f}, before);
+        ui->Layout();
+        const bool foundAfter = ui->ScreenPoint(o, {0.7f, 0.2f}, after);
+        EXPECT_EQ(foundBefore, foundAfter) << step;
+        if (foundBefore && foundAfter) {
+            EXPECT_EQ(before.x, after.x) << step;
+            EXPECT_EQ(before.y, after.y) << step;
+        }
+        return foundAfter;
+    };
+    EXPECT_TRUE(same(leaf, "first"));
+    auto& worldCanvas = inner.AddComponent<Engine::Canvas>();
+    EXPECT_TRUE(same(leaf, "a canvas nested on the way"));
+    worldCanvas.renderMode = Engine::CanvasRenderMode::WorldSpace;
+    EXPECT_TRUE(same(leaf, "the nested canvas in the world"));
+    inner.GetNode().SetParent(&other.GetNode(), false);
+    EXPECT_TRUE(same(leaf, "a new parent"));
+    world->Destroy(*other.GetComponent<Engine::RectTransform>());
+    Frame();
+    EXPECT_FALSE(same(leaf, "a rectangle gone on the way"));
+    inner.GetNode().SetParent(&panel.GetNode(), false);
+    EXPECT_TRUE(same(leaf, "back"));
+}
+
 }  // namespace
