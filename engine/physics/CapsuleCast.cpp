@@ -220,4 +220,54 @@ bool MayPenetrate(const btCapsuleShape& capsule, const btTransform& at, const bt
     return dx * dx + dy * dy + dz * dz <= reach * reach;
 }
 
+namespace {
+
+// A basis that turns about y alone: its middle row and column are exactly the identity's, or
+// the identity's upside down.
+bool TurnsAboutY(const btMatrix3x3& b) {
+    return std::abs(b[1][1]) == 1.0f && b[1][0] == 0.0f && b[1][2] == 0.0f && b[0][1] == 0.0f && b[2][1] == 0.0f;
+}
+
+}  // namespace
+
+Touch TriggerTouch(const btCollisionObject& trigger, const btCollisionObject& other) {
+    // Far wider than GJK's error of distance and EPA's of depth at these sizes.
+    constexpr float kSure = 0.005f;
+    const btCollisionShape* shape = other.getCollisionShape();
+    if (shape->getShapeType() != CAPSULE_SHAPE_PROXYTYPE) return Touch::Unsure;
+    const auto& capsule = static_cast<const btCapsuleShape&>(*shape);
+    const btTransform& at = other.getWorldTransform();
+    if (capsule.getUpAxis() != 1 || !TurnsAboutY(at.getBasis())) return Touch::Unsure;
+    // The distance from the capsule's core (a vertical segment) to the trigger's core (a point,
+    // or a box less its margin), against both margins.
+    const btTransform& there = trigger.getWorldTransform();
+    const btCollisionShape* zone = trigger.getCollisionShape();
+    btVector3 o = at.getOrigin() - there.getOrigin();
+    btVector3 core(0, 0, 0);
+    float margins = capsule.getRadius();
+    switch (zone->getShapeType()) {
+        case SPHERE_SHAPE_PROXYTYPE:
+            margins += static_cast<const btSphereShape*>(zone)->getRadius();
+            break;
+        case BOX_SHAPE_PROXYTYPE: {
+            if (!TurnsAboutY(there.getBasis())) return Touch::Unsure;
+            const auto* box = static_cast<const btBoxShape*>(zone);
+            core = box->getHalfExtentsWithoutMargin();
+            margins += box->getMargin();
+            o = there.getBasis().transpose() * o;
+            break;
+        }
+        default:
+            return Touch::Unsure;
+    }
+    const float dx = std::max(std::abs(o.x()) - core.x(), 0.0f);
+    const float dy = std::max(std::abs(o.y()) - capsule.getHalfHeight() - core.y(), 0.0f);
+    const float dz = std::max(std::abs(o.z()) - core.z(), 0.0f);
+    const float distance2 = dx * dx + dy * dy + dz * dz;
+    const float apart = margins + kSure, overlap = margins - kSure;
+    if (!(distance2 <= apart * apart)) return std::isfinite(distance2) ? Touch::No : Touch::Unsure;
+    if (overlap > 0.0f && distance2 < overlap * overlap) return Touch::Yes;
+    return Touch::Unsure;
+}
+
 }  // namespace Engine

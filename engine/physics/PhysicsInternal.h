@@ -702,6 +702,14 @@ inline void PackCapsules(NearList& near, const btCollisionObjectArray& objects) 
 /// that would find nothing is left out. True for every other shape.
 bool MayPenetrate(const btCapsuleShape& capsule, const btTransform& at, const btCollisionObject& other);
 
+enum class Touch { No, Yes, Unsure };
+
+/// What Bullet's contact test of a trigger and a collider finds, in closed form where that is
+/// sure: an upright capsule (turned about y alone) against a sphere, or against a box turned
+/// about y alone, whose surfaces are clearly apart (No) or clearly overlap (Yes), by more than
+/// any error of GJK's and EPA's; Unsure for every other shape and for surfaces about touching.
+Touch TriggerTouch(const btCollisionObject& trigger, const btCollisionObject& other);
+
 /// `capsule.getAabb(at, lo, hi)` for an `at` whose basis is the identity (an upright
 /// transform, see ShapeAabb), from its origin.
 inline void UprightCapsuleAabb(const btCapsuleShape& capsule, const btVector3& origin, btVector3& lo, btVector3& hi) {

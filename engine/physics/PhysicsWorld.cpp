@@ -556,8 +556,12 @@ void PhysicsWorld::Step() {
             btCollisionObject* other = ghost->getOverlappingObject(i);
             Collider* o = ColliderOf(other);
             if (!o || o->kind != ColliderType::Kinematic) continue;
+            // In closed form where that is sure (most pairs: a fighter in a bush or by a
+            // pickup), else Bullet's contact test.
+            const Touch sure = TriggerTouch(*ghost, *other);
             TouchCallback touch;
-            impl.world.contactPairTest(ghost, other, touch);
+            if (sure == Touch::Unsure) impl.world.contactPairTest(ghost, other, touch);
+            else touch.touching = sure == Touch::Yes;
             if (!touch.touching) continue;
             current.emplace_back(Impl::PairKey{t->_serial, o->_serial}, Impl::Pair{t, o});
         }

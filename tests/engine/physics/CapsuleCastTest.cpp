@@ -580,3 +580,74 @@ TEST(CapsuleCastTest, PackedApartLeavesOutOnlyCapsulesThatMayNotPenetrate) {
     EXPECT_GT(falses, 2000);
     EXPECT_GT(leftOut, falses * 8 / 10);
 }
+
+namespace {
+struct Touching : btCollisionWorld::ContactResultCallback {
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper*, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+        if (point.getDistance() <= 0.0f) touching = true;
+        return 0.0f;
+    }
+    bool touching = false;
+};
+}  // namespace
+
+// A trigger's contact with a fighter is told in closed form where it is sure: each sure
+// answer is Bullet's contact test's, on pickups' spheres and bushes' boxes turned about y,
+// with capsules turned about y clearly apart, about touching, overlapping and deep inside (its
+// core through the box's, or the sphere's centre on it); most pairs get a sure answer.
+TEST(CapsuleCastTest, TriggerTouchesAreBulletsContactTests) {
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher(&configuration);
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world(&dispatcher, &broadphase, &configuration);
+    std::mt19937 random(41);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f), yaw(0.0f, 360.0f), size(0.3f, 1.5f);
+    std::uniform_int_distribution<int> kind(0, 3);
+    int sure = 0, total = 0, touching = 0;
+    for (int i = 0; i < 6000; ++i) {
+        const bool sphere = kind(random) == 0;
+        std::unique_ptr<btConvexShape> zone;
+        if (sphere) zone = std::make_unique<btSphereShape>(size(random) * 0.6f);
+        else zone = std::make_unique<btBoxShape>(btVector3(size(random) * 1.2f, size(random) * 0.6f, size(random) * 1.2f));
+        const btCapsuleShape capsule(0.4f, 1.0f);
+        btGhostObject trigger;
+        trigger.setCollisionShape(zone.get());
+        trigger.setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_KINEMATIC_OBJECT);
+        trigger.setWorldTransform(At(btVector3(unit(random), 0.6f, unit(random)), kind(random) == 0 ? 0.0f : yaw(random)));
+        btCollisionObject fighter;
+        fighter.setCollisionShape(const_cast<btCapsuleShape*>(&capsule));
+        fighter.setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
+        // About the trigger: anywhere near, or its centre right on the capsule's core.
+        btVector3 p = trigger.getWorldTransform().getOrigin() + btVector3(unit(random), unit(random), unit(random)) * 2.2f;
+        if (kind(random) == 0) p = trigger.getWorldTransform().getOrigin() + btVector3(0, unit(random) * 0.5f, 0);
+        fighter.setWorldTransform(At(p, kind(random) == 0 ? 0.0f : yaw(random)));
+        Touching bullet;
+        world.contactPairTest(&trigger, &fighter, bullet);
+        const Engine::Touch closed = Engine::TriggerTouch(trigger, fighter);
+        ++total;
+        touching += bullet.touching;
+        if (closed == Engine::Touch::Unsure) continue;
+        ++sure;
+        ASSERT_EQ(closed == Engine::Touch::Yes, bullet.touching)
+            << "case " << i << (sphere ? " sphere" : " box") << " at " << p.x() << " " << p.y() << " " << p.z();
+    }
+    EXPECT_GT(touching, total / 4);
+    EXPECT_GT(sure, total * 95 / 100);
+    // Other shapes, and capsules not upright, are left to Bullet.
+    const btCapsuleShapeX lying(0.4f, 1.0f);
+    btCollisionObject fighter;
+    fighter.setCollisionShape(const_cast<btCapsuleShapeX*>(&lying));
+    btGhostObject trigger;
+    btBoxShape box(btVector3(1, 1, 1));
+    trigger.setCollisionShape(&box);
+    EXPECT_EQ(Engine::TriggerTouch(trigger, fighter), Engine::Touch::Unsure);
+    const btCapsuleShape upright(0.4f, 1.0f);
+    fighter.setCollisionShape(const_cast<btCapsuleShape*>(&upright));
+    fighter.getWorldTransform().getBasis().setEulerZYX(0.0f, 0.0f, 1e-3f);
+    EXPECT_EQ(Engine::TriggerTouch(trigger, fighter), Engine::Touch::Unsure);
+    fighter.setWorldTransform(At({0, 0, 0}));
+    btCylinderShape cylinder(btVector3(1, 1, 1));
+    trigger.setCollisionShape(&cylinder);
+    EXPECT_EQ(Engine::TriggerTouch(trigger, fighter), Engine::Touch::Unsure);
+}
