@@ -247,20 +247,24 @@ void Autopilot::Release() {
 bool Autopilot::NearPickup(const Character& player, Vec3 me, Vec3& at) const {
     const bool hurt = player.GetHealthPercentage() < 1.0f;
     float best = std::max(_skill.coinReach, _skill.healReach);
-    bool found = false;
-    _world.FindComponents(_pickups);
-    _world.FindComponents(_heals);
-    for (const Skirmora::World::Pickup* p : _pickups) {
-        const bool heal = std::find(_heals.begin(), _heals.end(), p) != _heals.end();
-        if (!p->IsAvailable() || (heal && !hurt)) continue;
-        const Vec3 place = p->GetNode().Position();
+    bool found = false, healsListed = false;
+    _world.VisitComponents<Skirmora::World::Pickup>([&](const Skirmora::World::Pickup& p) {
+        if (!p.IsAvailable()) return false;
+        const Vec3 place = p.GetNode().Position();
         const float d = glm::length(Flat(place - me));
-        if (d < best && d <= (heal ? _skill.healReach : _skill.coinReach)) {
-            best = d;
-            at = place;
-            found = true;
+        if (!(d < best)) return false;
+        // Whether it is a heal is asked only of one near enough to be taken.
+        if (!healsListed) {
+            _world.FindComponents(_heals);
+            healsListed = true;
         }
-    }
+        const bool heal = std::find(_heals.begin(), _heals.end(), &p) != _heals.end();
+        if ((heal && !hurt) || !(d <= (heal ? _skill.healReach : _skill.coinReach))) return false;
+        best = d;
+        at = place;
+        found = true;
+        return false;
+    });
     return found;
 }
 

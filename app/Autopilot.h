@@ -112,7 +112,6 @@ private:
     std::vector<Engine::Vec3> _corners;
     // Reused every frame, so playing allocates nothing once they have grown.
     mutable std::vector<Lanthorn::UI::NavigationsButton*> _buttons;
-    mutable std::vector<Skirmora::World::Pickup*> _pickups;
     mutable std::vector<Skirmora::World::HealPickup*> _heals;
 
     // The menus: when the current screen was first seen and when the last press was.

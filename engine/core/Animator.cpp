@@ -251,6 +251,7 @@ void Animator::SetController(AnimatorController* newController) {
 void Animator::Reset() {
     _values.clear();
     _behaviours.clear();
+    _anyBehaviours = false;
     _state = nullptr;
     _normalizedTime = 0.0f;
     if (!controller) return;
@@ -258,6 +259,7 @@ void Animator::Reset() {
     for (const auto& s : controller->states) {
         auto& list = _behaviours.emplace_back();
         for (const auto& name : s.behaviours) list.push_back(AnimatorStateBehaviour::Create(name));
+        _anyBehaviours = _anyBehaviours || !list.empty();
     }
     Enter(controller->FindState(controller->defaultState), 0.0f);
 }
@@ -438,10 +440,12 @@ void Animator::Enter(const AnimatorController::State* state, float normalizedTim
 
 void Animator::FireEvents(float from, float to) {
     const AnimatorController::State* state = _state;
+    if (state->events.empty()) return;
+    // Looping states fire an event once per pass.
+    const float base = state->loop ? std::floor(from) : 0.0f;
+    const float last = state->loop ? std::floor(to) : 0.0f;
     for (const auto& e : state->events) {
-        // Looping states fire an event once per pass.
-        const float base = state->loop ? std::floor(from) : 0.0f;
-        for (float pass = base; pass <= (state->loop ? std::floor(to) : 0.0f); pass += 1.0f) {
+        for (float pass = base; pass <= last; pass += 1.0f) {
             const float at = pass + e.time;
             if (at > from && at <= to) {
                 if (!TypeRegistry::Global().CallMethod(Object(), e.method))
@@ -452,23 +456,24 @@ void Animator::FireEvents(float from, float to) {
     }
 }
 
-bool Animator::ConditionsHold(const AnimatorController::Transition& t) const {
+inline bool Animator::ConditionsHold(const AnimatorController::Transition& t) const {
     if (t.exitTime >= 0.0f && _normalizedTime < t.exitTime) return false;
+    const size_t known = _values.size();
     for (const auto& c : t.conditions) {
-        const ParameterValue* p = Value(c.parameterId);
-        if (!p) return false;
+        if (c.parameterId < 0 || static_cast<size_t>(c.parameterId) >= known) return false;
+        const float value = _values[static_cast<size_t>(c.parameterId)].value;
         switch (c.mode) {
             case AnimatorController::Condition::Mode::If:
-                if (p->value == 0.0f) return false;
+                if (value == 0.0f) return false;
                 break;
             case AnimatorController::Condition::Mode::IfNot:
-                if (p->value != 0.0f) return false;
+                if (value != 0.0f) return false;
                 break;
             case AnimatorController::Condition::Mode::Greater:
-                if (!(p->value > c.threshold)) return false;
+                if (!(value > c.threshold)) return false;
                 break;
             case AnimatorController::Condition::Mode::Less:
-                if (!(p->value < c.threshold)) return false;
+                if (!(value < c.threshold)) return false;
                 break;
         }
     }
@@ -498,9 +503,11 @@ void Animator::Advance(float dt) {
     _normalizedTime += dt / state->duration;
     FireEvents(before, _normalizedTime);
     if (_state != state) return;
-    for (auto& b : Behaviours(_state))
-        if (b) b->OnStateUpdate(*this, _normalizedTime);
-    if (_state != state) return;
+    if (_anyBehaviours) {
+        for (auto& b : Behaviours(_state))
+            if (b) b->OnStateUpdate(*this, _normalizedTime);
+        if (_state != state) return;
+    }
     if (const AnimatorController::Transition* t = FindTransition()) {
         ConsumeTriggers(*t);
         const bool resolved = t->toIndex >= 0 && static_cast<size_t>(t->toIndex) < controller->states.size() &&

@@ -191,6 +191,7 @@ private:
     // By state index in the controller.
     std::vector<std::vector<std::unique_ptr<AnimatorStateBehaviour>>> _behaviours;
     bool _warnedMissing = false;
+    bool _anyBehaviours = false;  // some state of the controller has behaviours
 };
 
 /// Advances every animator of a world after the late-frame hooks.

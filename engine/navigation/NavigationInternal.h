@@ -16,7 +16,9 @@ namespace Engine {
 
 /// Polygon flag of walkable polygons; queries include every flag ("all areas").
 inline constexpr unsigned short kWalkFlag = 1;
-/// The crowd's agents and the longest corridor it keeps for one (dtCrowd's own limit).
+/// The crowd's agents (it starts with room for the first few and grows when full) and the
+/// longest corridor it keeps for one (dtCrowd's own limit).
+inline constexpr int kFirstAgents = 4;
 inline constexpr int kMaxAgents = 32;
 inline constexpr int kMaxCorridorPolys = 256;
 /// How far from a point a mesh point is looked for when placing agents and destinations.
@@ -127,6 +129,8 @@ struct NavigationSystem::Impl {
     /// Puts the agent into the active mesh's crowd at its object's position, if it is not.
     bool Place(NavigationAgent& agent);
     void Detach(NavigationAgent& agent);
+    /// Makes the mesh's full crowd again with more room, its agents in it; false at the most.
+    bool Grow(NavMesh& mesh);
     /// The crowd parameters of `agent`; `alone` when it is the only agent in its crowd.
     dtCrowdAgentParams Params(const NavigationAgent& agent, bool stopped, bool alone) const;
     void Request(NavigationAgent& agent);

@@ -336,13 +336,13 @@ NavMeshHandle NavigationSystem::AddGeometry(const NavMeshBakeSettings& settings,
     m->query = dtAllocNavMeshQuery();
     m->crowd = dtAllocCrowd();
     if (!m->query || dtStatusFailed(m->query->init(m->mesh, kMaxQueryNodes)) || !m->crowd ||
-        !m->crowd->init(kMaxAgents, kMaxAgentRadius, m->mesh)) {
+        !m->crowd->init(kFirstAgents, kMaxAgentRadius, m->mesh)) {
         Log::Error("navigation mesh " + name + ": out of memory");
         return 0;
     }
     const dtNavMesh& mesh = *m->mesh;
     if (const dtMeshTile* tile = mesh.getTile(0); tile && tile->header) m->polygonCount = tile->header->polyCount;
-    m->waysLeft.resize(kMaxAgents);
+    m->waysLeft.resize(kFirstAgents);
     m->PrepareLookups();  // before any fight: lookups allocate nothing
     m->id = _impl->nextId++;
     // Agents move over to the newest mesh.
@@ -500,13 +500,37 @@ bool NavigationSystem::Impl::Place(NavigationAgent& a) {
     if (!Finite(at) || dtStatusFailed(m->NearestPlace(&at.x, &ref, nearest)) || !ref)
         return false;
     const dtCrowdAgentParams params = Params(a, a.isStopped, false);
-    const int index = m->crowd->addAgent(nearest, &params);
+    int index = m->crowd->addAgent(nearest, &params);
+    if (index < 0 && Grow(*m)) index = m->crowd->addAgent(nearest, &params);
     if (index < 0) return false;
     a._crowdIndex = index;
     a._meshId = m->id;
     a._placedAt = FromDt(nearest);
     a.GetNode().SetPosition(a._placedAt);
     if (a._hasDestination) Request(a);
+    return true;
+}
+
+// The crowd's update walks every slot it has, used or not: a crowd starts small and, when
+// full, is made again twice the size, its agents placed in it afresh where they stand.
+bool NavigationSystem::Impl::Grow(NavMesh& m) {
+    const int capacity = m.crowd->getAgentCount();
+    if (capacity >= kMaxAgents) return false;
+    dtCrowd* bigger = dtAllocCrowd();
+    if (!bigger || !bigger->init(std::min(capacity * 2, kMaxAgents), kMaxAgentRadius, m.mesh)) {
+        dtFreeCrowd(bigger);
+        return false;
+    }
+    std::vector<NavigationAgent*> moved;
+    for (NavigationAgent* a : agents)
+        if (a->_crowdIndex >= 0 && a->_meshId == m.id) {
+            Detach(*a);
+            moved.push_back(a);
+        }
+    dtFreeCrowd(m.crowd);
+    m.crowd = bigger;
+    m.waysLeft.assign(static_cast<size_t>(bigger->getAgentCount()), NavMesh::WayLeft{});
+    for (NavigationAgent* a : moved) Place(*a);
     return true;
 }
 

@@ -47,8 +47,9 @@ void OnScreenJoystick::OnDrag(const PointerEventData& event) {
     if (!_held || event.pointerId != _pointer) return;
     const RectTransform* base = GetComponent<RectTransform>();
     if (!base) return;
-    const Affine2 toCanvas = base->ToCanvasSpace();
-    const Vec2 size = base->Size();
+    Affine2 toCanvas;
+    Vec2 size;
+    base->Place(toCanvas, size);
     // The pointer in the base's own rectangle, relative to its centre, in base radii.
     const Vec2 local = toCanvas.Inverse().Apply(event.position) - size * 0.5f;
     const Vec2 radius = glm::max(size * 0.5f, Vec2(1e-3f));

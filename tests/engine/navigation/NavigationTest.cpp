@@ -139,6 +139,29 @@ TEST_F(NavigationTest, AgentWalksAroundTheWallToItsDestination) {
     EXPECT_LT(glm::length(agent.Velocity()), 0.05f);
 }
 
+// The crowd starts with room for a few agents and grows as more come, up to its most: a
+// dozen agents, some added while the first ones walk, all reach their places.
+TEST_F(NavigationTest, ACrowdGrowsForMoreAgentsAndAllOfThemWalk) {
+    const NavMesh& m = *navigation->Internal().Active();
+    EXPECT_LT(m.crowd->getAgentCount(), 12);
+    std::vector<NavigationAgent*> agents;
+    std::vector<Vec3> goals;
+    for (int i = 0; i < 12; ++i) {
+        if (i == 6)
+            for (int f = 0; f < 30; ++f) Frame();
+        const float z = -9.0f + 1.5f * static_cast<float>(i);
+        agents.push_back(&Agent({-8, 0, z}, 0.2f));
+        goals.push_back({-2, 0, z});
+        ASSERT_TRUE(agents.back()->SetDestination(goals.back())) << i;
+    }
+    EXPECT_GE(m.crowd->getAgentCount(), 12);
+    for (int f = 0; f < 60 * 6; ++f) Frame();
+    for (size_t i = 0; i < agents.size(); ++i) {
+        EXPECT_TRUE(agents[i]->IsOnNavMesh()) << i;
+        EXPECT_LT(Flat(At(*agents[i]), goals[i]), 0.6f) << i;
+    }
+}
+
 TEST_F(NavigationTest, UnreachableDestinationGivesAPartialPath) {
     NavigationAgent& agent = Agent({-4, 0, 0});
     ASSERT_TRUE(agent.SetDestination({8, 0, 8}));  // inside the closed pen
