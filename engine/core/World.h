@@ -242,7 +242,7 @@ private:
     };
     struct TypeIndex {
         void* (*cast)(Component*) = nullptr;
-        size_t slot = 0;  // the indexed type's TypeSlot
+        size_t slot = 0;  // its TypeSlot
         std::vector<IndexEntry> entries;
     };
     // One slot per type, shared by the type index and the services.
