@@ -70,6 +70,11 @@ struct NavMesh {
     /// asked again the next frame (a chased fighter, a path's ends), is not looked up again.
     dtStatus NearestPlace(const float* point, dtPolyRef* ref, float* nearest) const;
 
+    /// findNearestPoly(point, extents) with the same answer, bit for bit, for less work: of the
+    /// polygons Detour's search box touches, only those that may be nearest are measured.
+    dtStatus Nearest(const float* point, const float* extents, dtPolyRef* ref, float* nearest,
+                     bool* overPolygon = nullptr) const;
+
     /// A path between the mesh points nearest `from` and `to` (NavigationSystem::FindPath).
     /// `plain` asks Detour alone, with none of the shortcuts: the answer the others must equal.
     /// At most `limit` corners (1..kMaxStraightPath), the first ones of the whole path.

@@ -67,6 +67,95 @@ dtStatus NavMesh::NearestPlace(const float* point, dtPolyRef* ref, float* neares
     return answer(p);
 }
 
+namespace {
+// The polygons a search box touches, in Detour's order.
+struct Touched final : dtPolyQuery {
+    static constexpr int kMost = 128;
+    dtPolyRef refs[kMost];
+    int count = 0;
+    bool overflow = false;
+    void process(const dtMeshTile*, dtPoly**, dtPolyRef* found, int n) override {
+        for (int i = 0; i < n; ++i) {
+            if (count == kMost) {
+                overflow = true;
+                return;
+            }
+            refs[count++] = found[i];
+        }
+    }
+};
+}  // namespace
+
+// Detour measures each polygon the box touches, in order, and keeps the first of the least
+// "distance" (see LookUpPlace). A polygon's distance is at least the squared distance, seen
+// from above, from the point to its plan's bounds: measured nearest-bound first, the rest are
+// left out once that exceeds the least found. Where two measured distances come within
+// rounding of each other, which one Detour keeps is its own arithmetic's to say: it is asked.
+dtStatus NavMesh::Nearest(const float* point, const float* extents, dtPolyRef* ref, float* nearest,
+                          bool* overPolygon) const {
+    const dtNavMesh& navMesh = *mesh;
+    const dtMeshTile* tile = navMesh.getMaxTiles() == 1 ? navMesh.getTile(0) : nullptr;
+    const auto detour = [&] { return query->findNearestPoly(point, extents, &filter, ref, nearest, overPolygon); };
+    if (!tile || !tile->header) return detour();
+    const int polyCount = tile->header->polyCount;
+    if (_planBounds.size() != static_cast<size_t>(polyCount) * 4) PrepareLookups();
+    Touched touched;
+    const dtStatus status = query->queryPolygons(point, extents, &filter, &touched);
+    if (dtStatusFailed(status)) return status;
+    if (touched.overflow) return detour();
+    struct Candidate {
+        float least;
+        int order;
+    };
+    Candidate candidates[Touched::kMost];
+    const dtPolyRef base = navMesh.getPolyRefBase(tile);
+    for (int i = 0; i < touched.count; ++i) {
+        const int index = static_cast<int>(navMesh.decodePolyIdPoly(touched.refs[i]));
+        if (index >= polyCount || (base | static_cast<dtPolyRef>(index)) != touched.refs[i]) return detour();
+        const float* b = &_planBounds[static_cast<size_t>(index) * 4];
+        const float dx = std::max({b[0] - point[0], 0.0f, point[0] - b[2]});
+        const float dz = std::max({b[1] - point[2], 0.0f, point[2] - b[3]});
+        candidates[i] = {(dx * dx + dz * dz) * (1.0f - 1e-5f), i};
+    }
+    std::sort(candidates, candidates + touched.count,
+              [](const Candidate& a, const Candidate& b) { return a.least < b.least || (a.least == b.least && a.order < b.order); });
+    const float climb = tile->header->walkableClimb;
+    const auto slack = [](float d) { return d * 1e-5f + 1e-12f; };
+    float best = std::numeric_limits<float>::max(), bestAt[3];
+    int bestOrder = -1;
+    bool bestOver = false, close = false;
+    for (int k = 0; k < touched.count; ++k) {
+        const Candidate& c = candidates[k];
+        if (bestOrder >= 0 && c.least > best + slack(best)) break;
+        float at[3];
+        bool over = false;
+        query->closestPointOnPoly(touched.refs[c.order], point, at, &over);
+        const float diff[3] = {point[0] - at[0], point[1] - at[1], point[2] - at[2]};
+        float d;
+        if (over) {
+            d = std::abs(diff[1]) - climb;
+            d = d > 0.0f ? d * d : 0.0f;
+        } else {
+            d = diff[0] * diff[0] + diff[1] * diff[1] + diff[2] * diff[2];
+        }
+        if (!(d < std::numeric_limits<float>::max())) continue;
+        if (bestOrder >= 0 && std::abs(d - best) <= slack(std::max(d, best))) close = true;
+        if (bestOrder < 0 || d < best) {
+            best = d;
+            bestOrder = c.order;
+            bestOver = over;
+            std::copy(at, at + 3, bestAt);
+        }
+    }
+    if (close) return detour();
+    *ref = bestOrder >= 0 ? touched.refs[bestOrder] : 0;
+    if (nearest && *ref) {
+        std::copy(bestAt, bestAt + 3, nearest);
+        if (overPolygon) *overPolygon = bestOver;
+    }
+    return DT_SUCCESS;
+}
+
 dtStatus NavMesh::LookUpPlace(const float* point, dtPolyRef* ref, float* nearest) const {
     if (StandingOn(point, kPlaceExtents[1], ref, nearest)) return DT_SUCCESS;
     constexpr float kNear[3] = {0.5f, 1.0f, 0.5f};
@@ -81,7 +170,7 @@ dtStatus NavMesh::LookUpPlace(const float* point, dtPolyRef* ref, float* nearest
         bool overPoly = false;
         dtPolyRef found = 0;
         float at[3];
-        if (dtStatusSucceed(query->findNearestPoly(point, kNear, &filter, &found, at, &overPoly)) && found) {
+        if (dtStatusSucceed(Nearest(point, kNear, &found, at, &overPoly)) && found) {
             const float diff[3] = {point[0] - at[0], point[1] - at[1], point[2] - at[2]};
             float d = diff[0] * diff[0] + diff[1] * diff[1] + diff[2] * diff[2];
             if (overPoly) {
@@ -95,7 +184,7 @@ dtStatus NavMesh::LookUpPlace(const float* point, dtPolyRef* ref, float* nearest
             }
         }
     }
-    return query->findNearestPoly(point, kPlaceExtents, &filter, ref, nearest);
+    return Nearest(point, kPlaceExtents, ref, nearest);
 }
 
 // Detour's nearest polygon is the first, in its search order, of the least "distance": 0 for a
@@ -389,7 +478,9 @@ bool NavigationSystem::Impl::Sample(Vec3 point, float maxDistance, Vec3* positio
         // Success with ref 0 means nothing in the box; the box's corners lie farther away
         // than its half size, so the distance is checked here.
         if ((plain || !m->StandingOn(&point.x, reach, &ref, nearest)) &&
-            (dtStatusFailed(m->query->findNearestPoly(&point.x, extents, &m->filter, &ref, nearest)) || !ref))
+            (dtStatusFailed(plain ? m->query->findNearestPoly(&point.x, extents, &m->filter, &ref, nearest)
+                                  : m->Nearest(&point.x, extents, &ref, nearest)) ||
+             !ref))
             continue;
         const float d = glm::distance(FromDt(nearest), point);
         if (d <= maxDistance && d < best) {

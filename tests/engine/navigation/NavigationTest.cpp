@@ -356,6 +356,31 @@ TEST_F(NavigationTest, PlaceLookupEqualsTheFullBoxQuery) {
     EXPECT_GT(small, 1000);
 }
 
+// The nearest polygon, measuring only those that may be nearest, is Detour's over boxes of
+// several sizes: on the floor, beside walls and pens, off the mesh, above and below it.
+TEST_F(NavigationTest, NearestPolygonEqualsDetoursSearch) {
+    const NavMesh& m = *navigation->Internal().Active();
+    std::mt19937 random(19);
+    std::uniform_real_distribution<float> across(-14.0f, 14.0f), up(-4.5f, 5.0f);
+    const float boxes[][3] = {{0.05f, 0.05f, 0.05f}, {0.5f, 1.0f, 0.5f}, {0.6f, 0.6f, 0.6f}, {2.0f, 4.0f, 2.0f}, {9, 9, 9}};
+    int found = 0;
+    for (int i = 0; i < 6000; ++i) {
+        const float point[3] = {across(random), i % 4 == 0 ? up(random) : 0.1f * up(random), across(random)};
+        const float* box = boxes[i % std::size(boxes)];
+        dtPolyRef expected = 0, got = 0;
+        float expectedAt[3] = {7, 7, 7}, gotAt[3] = {7, 7, 7};
+        bool expectedOver = false, gotOver = false;
+        const dtStatus a = m.query->findNearestPoly(point, box, &m.filter, &expected, expectedAt, &expectedOver);
+        const dtStatus b = m.Nearest(point, box, &got, gotAt, &gotOver);
+        ASSERT_EQ(a, b);
+        ASSERT_EQ(expected, got) << point[0] << " " << point[1] << " " << point[2];
+        for (int k = 0; k < 3; ++k) ASSERT_EQ(std::bit_cast<uint32_t>(expectedAt[k]), std::bit_cast<uint32_t>(gotAt[k]));
+        ASSERT_EQ(expectedOver, gotOver);
+        found += expected != 0;
+    }
+    EXPECT_GT(found, 3000);
+}
+
 // Places asked again (a standing fighter, a chased one) come from the kept answers: drawn
 // from a small set of points, on and off the mesh, 0 and -0, the answers stay Detour's over
 // the whole place box, the point left as it was where none is found.
@@ -534,6 +559,10 @@ TEST_F(NavigationTest, OverlappingPolygonsAreSearched) {
         m.query->findNearestPoly(both, kPlaceExtents, &m.filter, &expected, expectedAt);
         m.NearestPlace(both, &got, gotAt);
         EXPECT_EQ(got, expected) << both[0];
+        // Over both squares at once, the two are as near: the first in Detour's order is kept.
+        dtPolyRef nearest = 0;
+        m.Nearest(both, kPlaceExtents, &nearest, gotAt);
+        EXPECT_EQ(nearest, expected) << both[0];
     }
     // Within the climb, but higher than a small search box reaches: nothing is found.
     const float high[3] = {1, 2, 1}, small[3] = {0.05f, 0.05f, 0.05f};
