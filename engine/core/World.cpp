@@ -19,35 +19,41 @@ namespace {
 std::vector<World*> gWorlds;
 // More steps than this in one frame are dropped, so that a slow frame cannot snowball.
 constexpr int kMaxPhysicsStepsPerFrame = 5;
-// The frame hooks (Component's plain-hook bits) that each component class was found not to
-// override. A class overrides a hook or not in all its components, so the components of a
-// class found plain never join that hook's list. Kept for the process (its classes stay), in
-// fixed room, so that finding a class plain in a fight allocates nothing; classes beyond the
-// room are asked as before, each component once.
-class PlainClasses {
+// What is known of each component class, for the process (its classes stay), in fixed room
+// so that learning it in a fight allocates nothing but a cast list's growth; classes beyond
+// the room are asked each time, as if new. A class overrides a frame hook or not in all its
+// components, and casts alike in all of them.
+class ClassFacts {
 public:
-    unsigned char Of(const std::type_info& type) const {
+    struct Facts {
+        // The frame hooks (Component's plain-hook bits) the class was found not to override:
+        // its components never join those hooks' lists.
+        unsigned char plainHooks = 0;
+        // By an indexed type's TypeSlot: that type's place from the component, kNotOfType,
+        // or kUnknown until asked.
+        std::vector<std::ptrdiff_t> casts;
+    };
+    static constexpr std::ptrdiff_t kNotOfType = PTRDIFF_MIN, kUnknown = PTRDIFF_MIN + 1;
+
+    /// The class's facts, or nullptr when there is no room left for a new class.
+    Facts* Of(const std::type_info& type) {
         for (size_t i = Home(type);; i = (i + 1) % kSlots) {
-            if (_types[i] == &type) return _bits[i];
-            if (!_types[i]) return 0;
-        }
-    }
-    void Add(const std::type_info& type, unsigned char bits) {
-        for (size_t i = Home(type);; i = (i + 1) % kSlots) {
-            if (_types[i] == &type) {
-                _bits[i] |= bits;
-                return;
-            }
+            if (_types[i] == &type) return &_facts[i];
             if (!_types[i]) {
-                if (_used >= kSlots / 2) return;  // full enough: lookups stay short
+                if (_used >= kSlots / 2) return nullptr;  // full enough: lookups stay short
                 ++_used;
                 _types[i] = &type;
-                _bits[i] = bits;
-                return;
+                return &_facts[i];
             }
         }
     }
-    bool Empty() const { return _used == 0; }
+    /// The same without adding the class.
+    const Facts* Known(const std::type_info& type) const {
+        for (size_t i = Home(type);; i = (i + 1) % kSlots) {
+            if (_types[i] == &type) return &_facts[i];
+            if (!_types[i]) return nullptr;
+        }
+    }
 
 private:
     static constexpr size_t kSlots = 1024;
@@ -55,22 +61,29 @@ private:
         return static_cast<size_t>((reinterpret_cast<uintptr_t>(&type) * 0x9E3779B97F4A7C15ull) >> 54);
     }
     const std::type_info* _types[kSlots] = {};
-    unsigned char _bits[kSlots] = {};
+    Facts _facts[kSlots];
     size_t _used = 0;
 };
-PlainClasses& PlainHooksByClass() {
-    static PlainClasses known;
+ClassFacts& Classes() {
+    static ClassFacts known;
     return known;
+}
+
+// `c` as the type indexed at `slot` (whose dynamic cast is `cast`), or nullptr: the cast is
+// made once for each class (`facts`, c's class's, or nullptr when not kept).
+void* CastFor(Component& c, ClassFacts::Facts* facts, size_t slot, void* (*cast)(Component*)) {
+    if (!facts) return cast(&c);
+    std::vector<std::ptrdiff_t>& casts = facts->casts;
+    if (slot >= casts.size()) casts.resize(slot + 1, ClassFacts::kUnknown);
+    char* const at = reinterpret_cast<char*>(&c);
+    if (casts[slot] == ClassFacts::kUnknown) {
+        void* t = cast(&c);
+        casts[slot] = t ? static_cast<char*>(t) - at : ClassFacts::kNotOfType;
+    }
+    return casts[slot] == ClassFacts::kNotOfType ? nullptr : at + casts[slot];
 }
 }  // namespace
 
-// By a component's class, what each built index's cast gives (by the index's place in
-// _typeIndexes): the indexed type's place from the component, or kNotOfType. A class always
-// casts alike, so a component of a class seen before is indexed without a cast.
-struct World::ClassCasts {
-    static constexpr std::ptrdiff_t kNotOfType = PTRDIFF_MIN;
-    std::unordered_map<const std::type_info*, std::vector<std::ptrdiff_t>> byClass;
-};
 
 World::World()
     : _scenes(std::make_unique<SceneManager>(*this)),
@@ -298,7 +311,7 @@ void World::CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out) {
 void World::OnComponentAttached(Component& c) {
     c._serial = _nextComponentSerial++;
     IndexAdd(c);
-    if (const PlainClasses& known = PlainHooksByClass(); !known.Empty()) c._plainHooks |= known.Of(typeid(c));
+    if (const ClassFacts::Facts* facts = Classes().Known(typeid(c))) c._plainHooks |= facts->plainHooks;
     _components.push_back(&c);
     // Room in the hook lists for every component, as when each joined all of them: the
     // lists grow while objects are built, not when a fight takes pooled copies.
@@ -323,9 +336,10 @@ const World::TypeIndex& World::BuildIndex(size_t slot, void* (*cast)(Component*)
     if (slot >= _typeIndex.size()) _typeIndex.resize(slot + 1);
     auto index = std::make_unique<TypeIndex>();
     index->cast = cast;
+    index->slot = slot;
     for (const auto& o : _objects)
         for (const auto& c : o->_components)
-            if (void* t = cast(c.get())) index->entries.push_back(IndexEntry{o->_id, c->_serial, c.get(), t});
+            if (void* t = CastFor(*c, Classes().Of(typeid(*c)), slot, cast)) index->entries.push_back(IndexEntry{o->_id, c->_serial, c.get(), t});
     _typeIndexes.push_back(index.get());
     _typeIndex[slot] = std::move(index);
     return *_typeIndex[slot];
@@ -333,18 +347,11 @@ const World::TypeIndex& World::BuildIndex(size_t slot, void* (*cast)(Component*)
 
 void World::IndexAdd(Component& c) {
     if (_typeIndexes.empty()) return;
-    if (!_classCasts) _classCasts = std::make_unique<ClassCasts>();
-    std::vector<std::ptrdiff_t>& casts = _classCasts->byClass[&typeid(c)];
-    char* const at = reinterpret_cast<char*>(&c);
     const uint64_t object = c.Object()._id;
-    for (size_t i = 0; i < _typeIndexes.size(); ++i) {
-        TypeIndex* index = _typeIndexes[i];
-        if (i == casts.size()) {
-            void* cast = index->cast(&c);
-            casts.push_back(cast ? static_cast<char*>(cast) - at : ClassCasts::kNotOfType);
-        }
-        if (casts[i] == ClassCasts::kNotOfType) continue;
-        void* t = at + casts[i];
+    ClassFacts::Facts* facts = Classes().Of(typeid(c));
+    for (TypeIndex* index : _typeIndexes) {
+        void* t = CastFor(c, facts, index->slot, index->cast);
+        if (!t) continue;
         const IndexEntry entry{object, c._serial, &c, t};
         auto& entries = index->entries;
         // Almost always the newest object: the end.
@@ -598,11 +605,14 @@ void World::RunHook(std::vector<Component*>& list, HookWalk& walk, unsigned char
     for (size_t i = rest; i < count; ++i) visit(i);
     if (plain) {
         // The classes found plain now: their components not called yet leave the list too.
-        PlainClasses& known = PlainHooksByClass();
+        ClassFacts& classes = Classes();
         for (const Component* c : list)
-            if (c && (c->_plainHooks & plainBit)) known.Add(typeid(*c), plainBit);
+            if (c && (c->_plainHooks & plainBit))
+                if (ClassFacts::Facts* facts = classes.Of(typeid(*c))) facts->plainHooks |= plainBit;
         for (Component* c : list)
-            if (c && !(c->_plainHooks & plainBit)) c->_plainHooks |= static_cast<unsigned char>(known.Of(typeid(*c)) & plainBit);
+            if (c && !(c->_plainHooks & plainBit))
+                if (const ClassFacts::Facts* facts = classes.Known(typeid(*c)))
+                    c->_plainHooks |= static_cast<unsigned char>(facts->plainHooks & plainBit);
         list.erase(std::remove_if(list.begin(), list.end(), [plainBit](Component* c) { return c && (c->_plainHooks & plainBit); }),
                    list.end());
         ++_hookVersion;

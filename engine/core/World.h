@@ -240,6 +240,7 @@ private:
     };
     struct TypeIndex {
         void* (*cast)(Component*) = nullptr;
+        size_t slot = 0;  // its TypeSlot
         std::vector<IndexEntry> entries;
     };
     // One slot per type, shared by the type index and the services.
@@ -265,9 +266,6 @@ private:
     std::vector<ServiceEntry> _services;  // by TypeSlot
     static bool Visible(const Component& c, bool includeInactive);
     void IndexAdd(Component& c);
-    // What each component class gives each built index's cast, found once a class.
-    struct ClassCasts;
-    std::unique_ptr<ClassCasts> _classCasts;
 
     std::vector<std::unique_ptr<SceneObject>> _objects;
     std::vector<Component*> _components;  // creation order: the order of frame hooks

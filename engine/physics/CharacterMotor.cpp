@@ -264,7 +264,7 @@ void CharacterMotor::Depenetrate(Vec3& position, Vec3 displacement) {
                 // this one could report no penetration (MayPenetrate).
                 const NearList& near = impl.motorBounds;
                 impl.bounds.Pack(impl.motorBounds);
-                PackCapsules(impl.motorBounds, objects);
+                impl.bounds.PackCapsules(impl.motorBounds);
                 const bool upright =
                     capsule && capsule->getUpAxis() == 1 && std::abs(at.getBasis()[1][1]) >= 1.0f - 1e-6f;
                 for (size_t k = 0; k < items.size(); k += 4) {

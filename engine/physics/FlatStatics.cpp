@@ -279,6 +279,8 @@ void FlatBounds::Resize(size_t count) {
     // Padding: on no layer, empty bounds.
     for (std::vector<float>* a : {&_loX, &_loY, &_loZ}) a->assign(_padded, BT_LARGE_FLOAT);
     for (std::vector<float>* a : {&_hiX, &_hiY, &_hiZ}) a->assign(_padded, -BT_LARGE_FLOAT);
+    for (std::vector<float>* a : {&_atX, &_atY, &_atZ, &_halfHeight, &_radius}) a->assign(_padded, 0.0f);
+    _capsule.assign(_padded, 0u);
 }
 
 void FlatBounds::Set(size_t i, const btVector3& lo, const btVector3& hi, uint32_t group) {

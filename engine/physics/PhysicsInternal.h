@@ -48,6 +48,36 @@ struct NearList {
     std::vector<uint32_t> capsule;
 };
 
+/// An object's capsule lanes: its origin, half height and radius, and all ones, when it is an
+/// upright capsule turned about y alone (its basis's middle row and column exactly the
+/// identity's, or the identity's upside down); else zeros.
+struct CapsuleLanes {
+    float x = 0.0f, y = 0.0f, z = 0.0f, halfHeight = 0.0f, radius = 0.0f;
+    uint32_t capsule = 0u;
+    explicit CapsuleLanes(const btCollisionObject* o) {
+        const btCollisionShape* shape = o ? o->getCollisionShape() : nullptr;
+        if (!shape || shape->getShapeType() != CAPSULE_SHAPE_PROXYTYPE) return;
+        const auto& c = static_cast<const btCapsuleShape&>(*shape);
+        const btTransform& at = o->getWorldTransform();
+        const btMatrix3x3& b = at.getBasis();
+        if (c.getUpAxis() != 1 || std::abs(b[1][1]) != 1.0f || b[1][0] != 0.0f || b[1][2] != 0.0f ||
+            b[0][1] != 0.0f || b[2][1] != 0.0f)
+            return;
+        x = at.getOrigin().x(), y = at.getOrigin().y(), z = at.getOrigin().z();
+        halfHeight = c.getHalfHeight(), radius = c.getRadius();
+        capsule = ~0u;
+    }
+};
+
+/// Grows `near`'s capsule lanes to hold its items, padded.
+inline void GrowCapsuleLanes(NearList& near) {
+    const size_t padded = (near.items.size() + 3) / 4 * 4;
+    if (near.capsule.size() >= padded) return;  // the lanes only grow
+    for (std::vector<float>* a : {&near.atX, &near.atY, &near.atZ, &near.halfHeight, &near.radius})
+        a->resize(padded, 0.0f);
+    near.capsule.resize(padded, 0u);
+}
+
 struct Collider::Body {
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;  // a btGhostObject for triggers
@@ -437,7 +467,33 @@ class FlatBounds : public FlatBoxes {
 public:
     void Resize(size_t count);
     void Set(size_t i, const btVector3& lo, const btVector3& hi, uint32_t group);
+    /// Keeps entry i's capsule lanes (CapsuleLanes) of its object as placed now.
+    void SetCapsule(size_t i, const btCollisionObject& object) {
+        if (i >= _count) return;
+        const CapsuleLanes c(&object);
+        _atX[i] = c.x, _atY[i] = c.y, _atZ[i] = c.z, _halfHeight[i] = c.halfHeight, _radius[i] = c.radius;
+        _capsule[i] = c.capsule;
+    }
+    /// PackCapsules from the lanes kept: the same lanes while the entries' objects are placed
+    /// as when last kept.
+    void PackCapsules(NearList& near) const {
+        GrowCapsuleLanes(near);
+        const size_t n = near.items.size(), padded = (n + 3) / 4 * 4;
+        for (size_t j = 0; j < n; ++j) {
+            const auto i = static_cast<size_t>(near.items[j]);
+            near.atX[j] = _atX[i], near.atY[j] = _atY[i], near.atZ[j] = _atZ[i];
+            near.halfHeight[j] = _halfHeight[i], near.radius[j] = _radius[i], near.capsule[j] = _capsule[i];
+        }
+        for (size_t j = n; j < padded; ++j) {
+            near.atX[j] = near.atY[j] = near.atZ[j] = near.halfHeight[j] = near.radius[j] = 0.0f;
+            near.capsule[j] = 0u;
+        }
+    }
     size_t Count() const { return _count; }
+
+private:
+    std::vector<float> _atX, _atY, _atZ, _halfHeight, _radius;
+    std::vector<uint32_t> _capsule;
 };
 
 // Only trigger-versus-kinematic pairs reach the broadphase pair cache: they are the only
@@ -616,33 +672,12 @@ CapsuleCast CastMeetingUprightCapsules(const btCapsuleShape& moving, const btTra
 /// items' places) into its capsule lanes, for PassesBy4; the items' shapes and transforms as
 /// when its bounds were packed.
 inline void PackCapsules(NearList& near, const btCollisionObjectArray& objects) {
+    GrowCapsuleLanes(near);
     const size_t n = near.items.size(), padded = (n + 3) / 4 * 4;
-    if (near.capsule.size() < padded) {  // the lanes only grow
-        for (std::vector<float>* a : {&near.atX, &near.atY, &near.atZ, &near.halfHeight, &near.radius})
-            a->resize(padded, 0.0f);
-        near.capsule.resize(padded, 0u);
-    }
     for (size_t j = 0; j < padded; ++j) {
-        const btCollisionObject* o = j < n ? objects[near.items[j]] : nullptr;
-        const btCollisionShape* shape = o ? o->getCollisionShape() : nullptr;
-        const btTransform* at = o ? &o->getWorldTransform() : nullptr;
-        // Turned about y alone: its basis's middle row and column are exactly those of the identity, or of
-        // the identity upside down.
-        const btMatrix3x3* b = at ? &at->getBasis() : nullptr;
-        const bool upright = shape && shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE &&
-                             static_cast<const btCapsuleShape*>(shape)->getUpAxis() == 1 &&
-                             std::abs((*b)[1][1]) == 1.0f && (*b)[1][0] == 0.0f && (*b)[1][2] == 0.0f &&
-                             (*b)[0][1] == 0.0f && (*b)[2][1] == 0.0f;
-        if (!upright) {
-            near.capsule[j] = 0u;
-            near.atX[j] = near.atY[j] = near.atZ[j] = near.halfHeight[j] = near.radius[j] = 0.0f;
-            continue;
-        }
-        const auto& c = static_cast<const btCapsuleShape&>(*shape);
-        near.capsule[j] = ~0u;
-        near.atX[j] = at->getOrigin().x(), near.atY[j] = at->getOrigin().y(), near.atZ[j] = at->getOrigin().z();
-        near.halfHeight[j] = c.getHalfHeight();
-        near.radius[j] = c.getRadius();
+        const CapsuleLanes c(j < n ? objects[near.items[j]] : nullptr);
+        near.atX[j] = c.x, near.atY[j] = c.y, near.atZ[j] = c.z;
+        near.halfHeight[j] = c.halfHeight, near.radius[j] = c.radius, near.capsule[j] = c.capsule;
     }
 }
 
@@ -713,9 +748,10 @@ Touch TriggerTouch(const btCollisionObject& trigger, const btCollisionObject& ot
 /// `capsule.getAabb(at, lo, hi)` for an `at` whose basis is the identity (an upright
 /// transform, see ShapeAabb), from its origin.
 inline void UprightCapsuleAabb(const btCapsuleShape& capsule, const btVector3& origin, btVector3& lo, btVector3& hi) {
-    const float r = capsule.getRadius();
-    btVector3 extent(r, r, r);
-    extent[capsule.getUpAxis()] = r + capsule.getHalfHeight();
+    // Whole, not an element written after: a later load of the vector waits on no narrow store.
+    const float r = capsule.getRadius(), reach = r + capsule.getHalfHeight();
+    const int up = capsule.getUpAxis();
+    const btVector3 extent(up == 0 ? reach : r, up == 1 ? reach : r, up == 2 ? reach : r);
     lo = origin - extent;
     hi = origin + extent;
 }
@@ -737,12 +773,12 @@ inline void ShapeAabb(const btCollisionShape& shape, const btTransform& at, btVe
 /// Grows the bounds [lo, hi] of a shape by its move `motion` without turning, as Bullet's
 /// calculateTemporalAabb does with no spin.
 inline void AddLinearMotion(const btVector3& motion, btVector3& lo, btVector3& hi) {
-    for (int k = 0; k < 3; ++k) {
-        if (motion[k] > 0.0f) hi[k] += motion[k];
-        else lo[k] += motion[k];
-    }
-    // Its angular term is zero: adding it turns a -0 bound into +0, as there.
-    hi += btVector3(0, 0, 0);
+    // A positive component grows the high bound, any other the low one; the angular term,
+    // zero, is added to the high bounds (turning a -0 into +0, as there). Each bound written
+    // whole, so that a later load of it waits on no narrow store.
+    const float mx = motion.x(), my = motion.y(), mz = motion.z();
+    lo.setValue(mx > 0.0f ? lo.x() : lo.x() + mx, my > 0.0f ? lo.y() : lo.y() + my, mz > 0.0f ? lo.z() : lo.z() + mz);
+    hi.setValue(hi.x() + (mx > 0.0f ? mx : 0.0f), hi.y() + (my > 0.0f ? my : 0.0f), hi.z() + (mz > 0.0f ? mz : 0.0f));
 }
 
 /// The bounds of `shape` at `start` moved by `motion` without turning: Bullet's

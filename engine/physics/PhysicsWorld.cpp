@@ -420,6 +420,9 @@ void PhysicsWorld::Impl::WriteBounds(const btCollisionObject& object) {
     // threshold once moved (btCollisionWorld::updateSingleAabb). The tree's leaf holds them.
     bounds.Set(static_cast<size_t>(i), proxy->m_aabbMin, proxy->m_aabbMax,
                static_cast<uint32_t>(proxy->m_collisionFilterGroup));
+    // Its capsule as placed: objects in the broadphase are placed only with their bounds
+    // (the motor's own unbounded placements within its step are of itself, left out of its lists).
+    bounds.SetCapsule(static_cast<size_t>(i), object);
 }
 
 void PhysicsWorld::Impl::RefreshBounds() {

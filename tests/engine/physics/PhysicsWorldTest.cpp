@@ -560,3 +560,61 @@ TEST_F(PhysicsWorldTest, PlacementsGiveTheTransformWorkedOutFromTheObjectsMatrix
     }
     EXPECT_GT(moves, 200);
 }
+
+// The motor's packed capsule lanes come from those the world keeps as it places colliders:
+// after capsules walk, turn (about y and off it), grow, come and go, the kept lanes of every
+// collider are those worked out from its object as placed.
+TEST_F(PhysicsWorldTest, KeptCapsuleLanesFollowEveryPlacement) {
+    std::vector<Collider*> walkers;
+    for (int i = 0; i < 6; ++i) walkers.push_back(&Walker({float(i), 0, 0}));
+    Collider& ball = Shape("Ball", ColliderShape::Sphere, ColliderType::Kinematic, {0, 1, 3});
+    Collider& bush = Box("Bush", {2, 0.5f, 2}, {2, 1, 2}, 10, ColliderType::Trigger);
+    (void)ball;
+    (void)bush;
+    const auto expectKept = [&](const char* when) {
+        PhysicsWorld::Impl& impl = physics->Internal();
+        const btCollisionObjectArray& objects = impl.world.getCollisionObjectArray();
+        NearList kept, fresh;
+        for (int i = 0; i < objects.size(); ++i) kept.items.push_back(i);
+        fresh.items = kept.items;
+        impl.bounds.PackCapsules(kept);
+        PackCapsules(fresh, objects);
+        ASSERT_EQ(kept.capsule.size(), fresh.capsule.size()) << when;
+        for (size_t j = 0; j < kept.items.size(); ++j) {
+            SCOPED_TRACE(std::string(when) + ", collider " + std::to_string(j));
+            EXPECT_EQ(kept.capsule[j], fresh.capsule[j]);
+            for (std::vector<float> NearList::*lanes :
+                 {&NearList::atX, &NearList::atY, &NearList::atZ, &NearList::halfHeight, &NearList::radius})
+                EXPECT_EQ(std::memcmp(&(kept.*lanes)[j], &(fresh.*lanes)[j], sizeof(float)), 0);
+        }
+    };
+    Step();
+    expectKept("at the start");
+    int upright = 0;
+    for (const uint32_t c : [&] {
+             NearList n;
+             for (int i = 0; i < physics->Internal().world.getCollisionObjectArray().size(); ++i) n.items.push_back(i);
+             physics->Internal().bounds.PackCapsules(n);
+             return n.capsule;
+         }())
+        upright += c != 0u;
+    EXPECT_EQ(upright, 6);
+    for (int frame = 0; frame < 5; ++frame) {
+        for (size_t i = 0; i < walkers.size(); ++i) {
+            Node& node = walkers[i]->GetNode();
+            node.SetPosition(node.Position() + Vec3(0.1f * float(i), 0.0f, 0.05f));
+            node.SetRotation(glm::angleAxis(0.3f * float(frame + 1), Vec3(0, 1, 0)));
+        }
+        Step();
+        expectKept("walking and turning");
+    }
+    walkers[0]->GetNode().SetRotation(glm::angleAxis(0.4f, Vec3(1, 0, 0)));  // off upright
+    walkers[1]->GetNode().SetLocalScale(Vec3(2.0f));
+    walkers[2]->Object().SetActive(false);
+    Step();
+    expectKept("tipped, grown and gone");
+    walkers[2]->Object().SetActive(true);
+    Walker({-3, 0, -3});
+    Step();
+    expectKept("back and new");
+}
