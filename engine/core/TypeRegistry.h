@@ -69,7 +69,9 @@ public:
         if (!base)
             throw RegistrationError("type " + _info.name +
                                     " names a base that is not registered yet: register bases first");
-        if (_info.base != base) _registry.LayoutChanged();
+        // Registering again (each run of the game does) changes nothing.
+        if (_info.base == base) return *this;
+        _registry.LayoutChanged();
         _info.base = base;
         _registry.Changed();
         return *this;
@@ -147,6 +149,10 @@ public:
     template <class C>
     TypeBuilder& Method(std::string name, void (C::*method)()) {
         static_assert(std::is_base_of_v<C, T>);
+        // The first registration of a name is the one found: registering it again (each run of
+        // the game does) neither grows the list nor drops the methods found so far.
+        for (const MethodInfo& m : _info.methods)
+            if (m.name == name) return *this;
         _info.methods.push_back(MethodInfo{std::move(name), [method](Engine::Component& c) {
                                                (static_cast<T&>(c).*method)();
                                            }});

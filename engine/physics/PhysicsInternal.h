@@ -151,6 +151,10 @@ inline void RayInverse(Vec3 dir, btVector3& inverse, unsigned int signs[3]) {
     }
 }
 
+/// In a loop of a few stores per array (a list's padding): keeps the compiler from making
+/// each array's stores a call to memset, which costs more than the stores.
+inline void KeepStores() { asm volatile("" ::: "memory"); }
+
 /// Four lanes of floats and of compare results (SSE2 on x86-64, NEON on aarch64).
 typedef float Float4 __attribute__((vector_size(16)));
 typedef int Int4 __attribute__((vector_size(16)));
@@ -328,6 +332,7 @@ public:
         for (size_t j = n; j < padded; ++j) {
             near.loX[j] = near.loY[j] = near.loZ[j] = near.hiX[j] = near.hiY[j] = near.hiZ[j] = 0.0f;
             near.group[j] = 0u;
+            KeepStores();
         }
     }
     /// The list's VisitRayCandidates for a packed `near` (its bounds as when packed: a search
@@ -487,6 +492,7 @@ public:
         for (size_t j = n; j < padded; ++j) {
             near.atX[j] = near.atY[j] = near.atZ[j] = near.halfHeight[j] = near.radius[j] = 0.0f;
             near.capsule[j] = 0u;
+            KeepStores();
         }
     }
     size_t Count() const { return _count; }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 #include "engine/core/Animator.h"
@@ -509,6 +510,45 @@ TEST_F(AnimatorTest, AnEventMethodRegisteredLaterIsFound) {
     EXPECT_TRUE(TypeRegistry::Global().CallMethod(listener.Object(), "Ping"));
     EXPECT_TRUE(TypeRegistry::Global().CallMethod(listener.Object(), "Ping"));
     EXPECT_EQ(listener.pings, 2);
+}
+
+class TwiceListener : public Component {
+public:
+    void Ping() { ++pings; }
+    void Pong() { pongs += 10; }
+    int pings = 0, pongs = 0;
+};
+
+class TwiceBase : public Component {};
+class TwiceDerived : public TwiceBase {};
+
+// Registering the same types again, as each run of the game does, keeps the first method of a
+// name and the methods found so far, and grows nothing.
+TEST_F(AnimatorTest, RegisteringAgainKeepsTheMethodsFound) {
+    auto& registry = TypeRegistry::Global();
+    auto registerAll = [&registry] {
+        registry.Component<TwiceListener>("AnimatorTwiceListener").Method("Ping", &TwiceListener::Ping);
+        registry.Component<TwiceBase>("AnimatorTwiceBase");
+        registry.Component<TwiceDerived>("AnimatorTwiceDerived").Base<TwiceBase>();
+    };
+    registerAll();
+    auto& listener = TestSupport::TestWorld::Make("Twice").AddComponent<TwiceListener>();
+    EXPECT_TRUE(registry.CallMethod(listener.Object(), "Ping"));
+    const TypeInfo* info = registry.Find(std::type_index(typeid(TwiceListener)));
+    ASSERT_NE(info, nullptr);
+    const size_t methods = info->methods.size();
+    const uint64_t layout = registry.Layout();
+    registerAll();
+    registry.Component<TwiceListener>("AnimatorTwiceListener").Method("Ping", &TwiceListener::Pong);
+    EXPECT_EQ(info->methods.size(), methods);
+    EXPECT_EQ(registry.Layout(), layout) << "nothing a name finds changed";
+    EXPECT_TRUE(registry.CallMethod(listener.Object(), "Ping"));
+    EXPECT_EQ(listener.pings, 2) << "the first registration of the name is the one called";
+    EXPECT_EQ(listener.pongs, 0);
+    // A new name is still found.
+    registry.Component<TwiceListener>("AnimatorTwiceListener").Method("Pong", &TwiceListener::Pong);
+    EXPECT_TRUE(registry.CallMethod(listener.Object(), "Pong"));
+    EXPECT_EQ(listener.pongs, 10);
 }
 
 }  // namespace
