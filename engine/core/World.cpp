@@ -217,15 +217,23 @@ void World::MoveToBack(Component& c) {
         {&_lateUpdates, Component::kPlainLateUpdate},
         {&_physicsSteps, Component::kPlainPhysicsStep}};
     for (const auto& [list, plainBit] : lists) {
-        auto it = std::find(list->begin(), list->end(), &c);
+        // Its place in _components is known; the hook lists are searched.
+        auto it = list == &_components && c._place < _components.size() && _components[c._place] == &c
+                      ? _components.begin() + static_cast<std::ptrdiff_t>(c._place)
+                      : std::find(list->begin(), list->end(), &c);
         if (it == list->end()) {
             if (wasIdle && plainBit != kNone && !(c._plainHooks & plainBit)) list->push_back(&c);
             continue;
         }
         *it = nullptr;
+        if (list == &_components) c._place = static_cast<uint32_t>(_components.size());
         list->push_back(&c);
         _hasHoles = true;
     }
+}
+
+void World::RenumberComponents() {
+    for (size_t i = 0; i < _components.size(); ++i) _components[i]->_place = static_cast<uint32_t>(i);
 }
 
 void World::DropHoles() {
@@ -233,6 +241,7 @@ void World::DropHoles() {
     _hasHoles = false;
     ++_hookVersion;
     _components.erase(std::remove(_components.begin(), _components.end(), nullptr), _components.end());
+    RenumberComponents();
     // Idle pooled copies are never called (they are inactive) and are moved to the back when
     // taken: the hook lists leave them out meanwhile, which keeps every frame's walk short.
     const auto gone = [](const Component* c) { return !c || c->_idle; };
@@ -312,6 +321,7 @@ void World::OnComponentAttached(Component& c) {
     c._serial = _nextComponentSerial++;
     IndexAdd(c);
     if (const ClassFacts::Facts* facts = Classes().Known(typeid(c))) c._plainHooks |= facts->plainHooks;
+    c._place = static_cast<uint32_t>(_components.size());
     _components.push_back(&c);
     // Room in the hook lists for every component, as when each joined all of them: the
     // lists grow while objects are built, not when a fight takes pooled copies.
@@ -521,6 +531,7 @@ void World::RemoveDestroyed() {
         index->entries.erase(std::remove_if(index->entries.begin(), index->entries.end(), gone), index->entries.end());
     for (std::vector<Component*>* list : {&_components, &_updates, &_lateUpdates, &_physicsSteps})
         list->erase(std::remove_if(list->begin(), list->end(), destroyed), list->end());
+    RenumberComponents();
     ++_hookVersion;
 
     _startQueue.erase(std::remove_if(_startQueue.begin(), _startQueue.end(),

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -113,6 +115,68 @@ TEST_F(LifecycleTest, ACopyTakenAgainRunsItsHooksAsANewCopyWould) {
     calls.clear();
     world->Quit();
     EXPECT_EQ(calls, (std::vector<std::string>{"b.quit", "p.quit"}));
+}
+
+// Copies taken again go to the back of the order of components, through any mix of new
+// objects, destroys (whose places drop at a frame's end) and releases: the order Quit walks
+// equals a list kept alongside, each component once.
+TEST_F(LifecycleTest, TakenCopiesKeepTheOrderOfComponentsThroughDropsAndDestroys) {
+    std::string error;
+    auto pooled = Template::FromText(R"({"name": "P", "components": [{"type": "LifecycleRecorder"}]})", "P.json", error);
+    ASSERT_NE(pooled, nullptr) << error;
+    std::mt19937 random(3);
+    const auto any = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+    std::vector<std::string> order;
+    std::vector<SceneObject*> made, out, idle;
+    for (int step = 0; step < 400; ++step) {
+        const std::string id = std::to_string(step);
+        switch (any(5)) {
+            case 0: {
+                SceneObject& o = Make("M" + id);
+                o.AddComponent<Recorder>().id = "m" + id;
+                made.push_back(&o);
+                order.push_back("m" + id);
+                break;
+            }
+            case 1: {
+                SceneObject* copy = world->Take(*pooled);
+                ASSERT_NE(copy, nullptr);
+                Recorder* r = copy->GetComponent<Recorder>();
+                if (auto it = std::find(idle.begin(), idle.end(), copy); it != idle.end()) {
+                    idle.erase(it);
+                    order.erase(std::find(order.begin(), order.end(), r->id));
+                } else {
+                    r->id = "t" + id;
+                }
+                order.push_back(r->id);
+                out.push_back(copy);
+                break;
+            }
+            case 2:
+                if (!out.empty()) {
+                    const size_t i = any(out.size());
+                    world->Release(*out[i]);
+                    idle.push_back(out[i]);
+                    out.erase(out.begin() + static_cast<std::ptrdiff_t>(i));
+                }
+                break;
+            case 3:
+                if (!made.empty()) {
+                    const size_t i = any(made.size());
+                    order.erase(std::find(order.begin(), order.end(), made[i]->GetComponent<Recorder>()->id));
+                    world->Destroy(*made[i]);
+                    made.erase(made.begin() + static_cast<std::ptrdiff_t>(i));
+                }
+                break;
+            default: Frame(); break;
+        }
+    }
+    Frame();
+    calls.clear();
+    world->Quit();
+    std::vector<std::string> expected;
+    for (const std::string& id : order) expected.push_back(id + ".quit");
+    EXPECT_EQ(calls, expected);
 }
 
 // Idle copies leave the frame-hook lists; one woken by SetActive instead of Take (a holder

@@ -116,6 +116,28 @@ TEST_F(TypeIndexTest, RandomWorkEqualsAScan) {
     }
 }
 
+// What a class's components are as each indexed type is kept across worlds: a world that
+// builds its indexes in another order, over classes another world has indexed already
+// (a cast with an offset among them), finds what a scan finds.
+TEST_F(TypeIndexTest, WorldsBuildingTheirIndexesInOtherOrdersFindAlike) {
+    Make("A").AddComponent<TaggedTile>();
+    Make("B").AddComponent<TaggedDisc>();
+    ExpectAll("the first world");
+    for (int round = 0; round < 2; ++round) {
+        world = std::make_unique<World>();
+        world->AddService(*prefs);
+        SceneObject& late = Make("Late");
+        late.AddComponent<Disc>();
+        // The other order: the cross cast first, each index built over components already there.
+        EXPECT_EQ(world->FindComponents<Tagged>(), Scan<Tagged>(*world, false));
+        late.AddComponent<TaggedTile>();
+        Make("Later").AddComponent<TaggedDisc>();
+        EXPECT_EQ(world->FindComponents<Tagged>(), Scan<Tagged>(*world, false));
+        EXPECT_EQ(world->FindComponents<Tile>(), Scan<Tile>(*world, false));
+        ExpectAll("world " + std::to_string(round + 2));
+    }
+}
+
 TEST_F(TypeIndexTest, AWorldShutDownFindsNothing) {
     Make("A").AddComponent<Disc>();
     EXPECT_NE(world->FindComponent<Disc>(), nullptr);
