@@ -269,14 +269,14 @@ bool Autopilot::NearPickup(const Character& player, Vec3 me, Vec3& at) const {
 }
 
 bool Autopilot::Walkable(Vec3 point) const {
-    const Engine::NavigationSystem* navigation = Engine::NavigationSystem::In(_world);
+    const Engine::NavigationSystem* navigation = _navigation;
     Vec3 onMesh;
     return navigation && navigation->SamplePosition(point, 0.6f, &onMesh) &&
            glm::length(Flat(onMesh - point)) < 0.3f;
 }
 
 Vec3 Autopilot::PathDirection(Vec3 from, Vec3 target, float& pathLength, bool lengthIfStraight) {
-    const Engine::NavigationSystem* navigation = Engine::NavigationSystem::In(_world);
+    const Engine::NavigationSystem* navigation = _navigation;
     pathLength = glm::length(Flat(target - from));
     // Whether a path turns, and mostly its way, are in its first three corners.
     size_t limit = lengthIfStraight ? 3 : Engine::NavigationSystem::AllCorners;
@@ -326,6 +326,7 @@ void Autopilot::Fight(Character& player, Character& opponent, Engine::OnScreenJo
         return;
     }
     const double now = Engine::Time::GameTime();
+    _navigation = Engine::NavigationSystem::In(_world);  // for this fight frame's questions
     const Vec3 me = player.GetNode().Position();
     const Vec3 foe = SeenOpponent(opponent.GetNode().Position(), now);
     const Vec3 toFoe = FlatDirection(foe - me);

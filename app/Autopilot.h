@@ -20,6 +20,7 @@
 #include "engine/core/World.h"
 
 namespace Engine {
+class NavigationSystem;
 class OnScreenJoystick;
 class SceneObject;
 class UISystem;
@@ -110,6 +111,8 @@ private:
     const AutopilotSkill& _skill;
     std::mt19937 _random;
     std::vector<Engine::Vec3> _corners;
+    /// The world's navigation, looked up once a fight frame (Walkable and PathDirection ask it).
+    const Engine::NavigationSystem* _navigation = nullptr;
     // Reused every frame, so playing allocates nothing once they have grown.
     mutable std::vector<Lanthorn::UI::NavigationsButton*> _buttons;
     mutable std::vector<Skirmora::World::HealPickup*> _heals;

@@ -104,6 +104,10 @@ private:
     /// its surface where it is flat (every vertex and detail vertex at that one height, its
     /// detail triangulated); NaN where it is not.
     mutable std::vector<float> _winding;
+    /// Per polygon edge, from each vertex to the next: its start's x and z, its run in x and
+    /// z, and kDeep squared times its length squared; a polygon's first at _edgeStart.
+    mutable std::vector<float> _edges;
+    mutable std::vector<size_t> _edgeStart;
     mutable std::vector<float> _flatHeight;
     mutable dtPolyRef _lastStoodOn = 0;
     mutable float _lastStoodAt[3]{};

@@ -229,16 +229,14 @@ bool SeparatedByAnEdgeOf(const dtMeshTile& tile, const dtPoly& poly, const dtPol
     }
     return false;
 }
-// The first edge of `poly` (plan winding sign `winding`) that `point` lies outside of, or -1;
-// `deep` false when it lies within kDeep of some edge's line.
-int EdgeCrossed(const dtMeshTile& tile, const dtPoly& poly, float winding, const float* point, bool& deep) {
-    for (int j = 0; j < poly.vertCount; ++j) {
-        const float* a = &tile.verts[poly.verts[j] * 3];
-        const float* b = &tile.verts[poly.verts[(j + 1) % poly.vertCount] * 3];
-        const float ex = b[0] - a[0], ez = b[2] - a[2];
-        const float side = winding * (ex * (point[2] - a[2]) - ez * (point[0] - a[0]));
+// The first of a polygon's `count` edges (kept as NavMesh::_edges has them, its plan's winding
+// sign `winding`) that `point` lies outside of, or -1; `deep` false when it lies within kDeep
+// of some edge's line.
+int EdgeCrossed(const float* edges, int count, float winding, const float* point, bool& deep) {
+    for (int j = 0; j < count; ++j, edges += 5) {
+        const float side = winding * (edges[2] * (point[2] - edges[1]) - edges[3] * (point[0] - edges[0]));
         if (side < 0.0f) return j;
-        if (side * side < kDeep * kDeep * (ex * ex + ez * ez)) deep = false;
+        if (side * side < edges[4]) deep = false;
     }
     return -1;
 }
@@ -258,7 +256,7 @@ bool NavMesh::DeepInside(dtPolyRef ref, const float* point) const {
     const float winding = _winding[static_cast<size_t>(index)];
     if (poly.getType() != DT_POLYTYPE_GROUND || winding == 0.0f) return false;
     bool deep = true;
-    return EdgeCrossed(*tile, poly, winding, point, deep) < 0 && deep;
+    return EdgeCrossed(&_edges[_edgeStart[static_cast<size_t>(index)]], poly.vertCount, winding, point, deep) < 0 && deep;
 }
 
 void NavMesh::PrepareLookups() const {
@@ -269,9 +267,18 @@ void NavMesh::PrepareLookups() const {
     _aloneInPlan.assign(static_cast<size_t>(polyCount), -1);
     _planBounds.assign(static_cast<size_t>(polyCount) * 4, 0.0f);
     _winding.assign(static_cast<size_t>(polyCount), 0.0f);
+    _edgeStart.assign(static_cast<size_t>(polyCount), 0);
+    _edges.clear();
     _flatHeight.assign(static_cast<size_t>(polyCount), std::numeric_limits<float>::quiet_NaN());
     for (int i = 0; i < polyCount; ++i) {
         const dtPoly& poly = tile->polys[i];
+        _edgeStart[static_cast<size_t>(i)] = _edges.size();
+        for (int j = 0; j < poly.vertCount; ++j) {
+            const float* a = &tile->verts[poly.verts[j] * 3];
+            const float* b = &tile->verts[poly.verts[(j + 1) % poly.vertCount] * 3];
+            const float ex = b[0] - a[0], ez = b[2] - a[2];
+            _edges.insert(_edges.end(), {a[0], a[2], ex, ez, kDeep * kDeep * (ex * ex + ez * ez)});
+        }
         const float area = PlanArea(*tile, poly);
         _winding[static_cast<size_t>(i)] = area > 0.0f ? 1.0f : area < 0.0f ? -1.0f : 0.0f;
         if (poly.getType() == DT_POLYTYPE_GROUND && poly.vertCount > 0 && tile->detailMeshes) {
@@ -353,7 +360,7 @@ bool NavMesh::StandingOn(const float* point, float halfHeight, dtPolyRef* ref, f
         const float winding = _winding[static_cast<size_t>(index)];
         if (winding == 0.0f) return false;
         bool deep = true;
-        const int across = EdgeCrossed(*tile, poly, winding, point, deep);
+        const int across = EdgeCrossed(&_edges[_edgeStart[static_cast<size_t>(index)]], poly.vertCount, winding, point, deep);
         if (across >= 0) {
             // Outside this edge: on to the polygon beyond it, if there is one in this tile.
             const unsigned short next = poly.neis[across];
