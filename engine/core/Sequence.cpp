@@ -177,8 +177,9 @@ void SequenceScheduler::Resume(size_t index) {
     --_depth;
     _runningStack.pop_back();
     _running = previousRunning;
-    // The vector may have grown while the sequence ran: find the entry again.
-    const int i = IndexOf(id);
+    // The vector may have grown while the sequence ran (nothing is compacted meanwhile): find
+    // the entry again, where it was unless it moved.
+    const int i = index < _entries.size() && _entries[index].id == id ? static_cast<int>(index) : IndexOf(id);
     if (i < 0) return;
     Entry& e = _entries[i];
     if (!e.dead && (h.done() || e.stopRequested)) {
@@ -249,15 +250,17 @@ int SequenceScheduler::IndexOf(uint64_t id) const {
     return static_cast<int>(it - _entries.begin());
 }
 
-bool SequenceScheduler::Ready(const Entry& e) const {
+SequenceScheduler::Clock SequenceScheduler::Clock::Now() {
+    return Clock{Time::FrameCount(), Time::GameTime(), Time::UnscaledTime()};
+}
+
+bool SequenceScheduler::Ready(const Entry& e, const Clock& now) const {
     const SequenceWait& w = e.handle.promise().wait;
     switch (w.kind) {
         case SequenceWait::Kind::None: return true;
-        case SequenceWait::Kind::GameTime:
-            return Time::FrameCount() > w.frame && Time::GameTime() + kTimeEpsilon >= w.until;
-        case SequenceWait::Kind::RealTime:
-            return Time::FrameCount() > w.frame && Time::UnscaledTime() + kTimeEpsilon >= w.until;
-        case SequenceWait::Kind::Frame: return Time::FrameCount() > w.frame;
+        case SequenceWait::Kind::GameTime: return now.frames > w.frame && now.gameTime + kTimeEpsilon >= w.until;
+        case SequenceWait::Kind::RealTime: return now.frames > w.frame && now.unscaledTime + kTimeEpsilon >= w.until;
+        case SequenceWait::Kind::Frame: return now.frames > w.frame;
         case SequenceWait::Kind::Sequence: return !IsRunning(SequenceHandle{w.sequence});
     }
     return true;
@@ -266,9 +269,13 @@ bool SequenceScheduler::Ready(const Entry& e) const {
 void SequenceScheduler::Tick() {
     ++_depth;
     const size_t count = _entries.size();
+    // The clock read once, and again after any sequence ran.
+    Clock now = Clock::Now();
     for (size_t i = 0; i < count; ++i) {
-        if (_entries[i].dead || _entries[i].stopRequested) continue;
-        if (Ready(_entries[i])) Resume(i);
+        const Entry& e = _entries[i];
+        if (e.dead || e.stopRequested || !Ready(e, now)) continue;
+        Resume(i);
+        now = Clock::Now();
     }
     --_depth;
     Compact();

@@ -157,7 +157,13 @@ private:
     void ResumeWaitersOf(uint64_t id);
     void Kill(size_t index);
     int IndexOf(uint64_t id) const;
-    bool Ready(const Entry& e) const;
+    struct Clock {
+        uint64_t frames;
+        double gameTime;
+        double unscaledTime;
+        static Clock Now();
+    };
+    bool Ready(const Entry& e, const Clock& now) const;
     void Compact();
 
     std::vector<Entry> _entries;

@@ -546,8 +546,8 @@ void PhysicsWorld::Step() {
     Impl& impl = *_impl;
     SyncTransforms();
     impl.statics.PrepareGrid();  // at the step, so that no ray in a frame makes it
+    // The pairs' walk moves no collider's bounds: the flat copy Place and Enter keep stands.
     impl.world.computeOverlappingPairs();
-    impl.RefreshBounds();
 
     // The broadphase list is by bounding boxes only: confirm each candidate with a
     // narrowphase test, then diff against the last step.

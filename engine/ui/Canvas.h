@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 // The root of a user-interface tree. A screen canvas covers the window and scales its
 // reference resolution to the screen; a world canvas is a flat panel placed by its node
 // in the 3D scene (bars floating over a fighter). Its object needs a RectTransform too.
@@ -60,6 +61,9 @@ private:
         bool known = false;
     };
     mutable ScaleFrom _scale;
+    friend class UISystem;
+    // The serial of the UI system whose list of canvases holds this one, or 0.
+    uint64_t _listedBy = 0;
 };
 
 }  // namespace Engine

@@ -20,7 +20,11 @@ namespace Engine {
 
 // [SECTION] Lifetime
 
-UISystem::UISystem(World&) : _tweens(std::make_unique<TweenRunner>()) {}
+namespace {
+uint64_t g_nextSerial = 1;
+}
+
+UISystem::UISystem(World&) : _tweens(std::make_unique<TweenRunner>()), _serial(g_nextSerial++) {}
 UISystem::~UISystem() = default;
 
 UISystem& UISystem::Of(World& world) {
@@ -35,14 +39,24 @@ UISystem& UISystem::Of(World& world) {
 }
 
 void UISystem::AddCanvas(Canvas* canvas) {
-    if (std::find(_canvases.begin(), _canvases.end(), canvas) == _canvases.end()) _canvases.push_back(canvas);
+    if (canvas->_listedBy == _serial) return;
+    _canvases.push_back(canvas);
+    canvas->_listedBy = _serial;
 }
 
-void UISystem::RemoveCanvas(Canvas* canvas) { std::erase(_canvases, canvas); }
+void UISystem::RemoveCanvas(Canvas* canvas) {
+    if (canvas->_listedBy != _serial) return;
+    std::erase(_canvases, canvas);
+    canvas->_listedBy = 0;
+}
 
 void UISystem::ObjectDestroyed(SceneObject& object) {
     _tweens->DropOwner(object);
-    std::erase_if(_canvases, [&](Canvas* c) { return &c->Object() == &object; });
+    std::erase_if(_canvases, [&](Canvas* c) {
+        if (&c->Object() != &object) return false;
+        c->_listedBy = 0;
+        return true;
+    });
     std::erase_if(_elements, [&](const UIElement& e) { return &e.rect->Object() == &object; });
     if (_focused == &object) _focused = nullptr;
     for (auto& p : _pointers) {
@@ -156,7 +170,7 @@ UISystem::Placement UISystem::PlaceAlone(SceneObject& object, Affine2& toCanvas,
         }
     }
     if (!canvas || !canvas->IsActiveAndEnabled() || canvas->renderMode != CanvasRenderMode::ScreenSpace ||
-        std::find(_canvases.begin(), _canvases.end(), canvas) == _canvases.end())
+        canvas->_listedBy != _serial)
         return Placement::NotPlaced;
     for (size_t i = 0; i <= top; ++i) {
         RectTransform* rt = branch[i];

@@ -124,7 +124,7 @@ private:
     enum class Placement { Placed, NotPlaced, NeedsLayout };
     Placement PlaceAlone(SceneObject& object, Affine2& toCanvas, Vec2& size) const;
 
-    std::vector<Canvas*> _canvases;
+    std::vector<Canvas*> _canvases;  // each marked with this system's serial while listed
     std::vector<UIElement> _elements;
     std::vector<Canvas*> _order;  // the canvases in layout order (kept to reuse its storage)
     bool _layoutDue = false;
@@ -132,6 +132,7 @@ private:
     std::unique_ptr<TweenRunner> _tweens;
     SceneObject* _focused = nullptr;
     bool _focusVisible = false;
+    uint64_t _serial;  // told apart from every other UI system, even one made where it was
 };
 
 }  // namespace Engine

@@ -148,7 +148,22 @@ void ArenaCamera::OnCreate() { _camera = GetComponent<Engine::Camera>(); }
 Vec4 ArenaCamera::AreaFor(Vec2 size) const { return Portrait(size) ? portraitArea : landscapeArea; }
 
 bool ArenaCamera::FighterBox(const Engine::SceneObject& fighter, Vec3& min, Vec3& max) {
-    const auto* collider = fighter.GetComponent<Engine::Collider>();
+    return FighterBox(fighter, fighter.GetComponent<Engine::Collider>(), min, max);
+}
+
+const Engine::Collider* ArenaCamera::ColliderOf(const Engine::SceneObject& fighter) const {
+    const uint64_t id = fighter.Id(), version = fighter.ComponentsVersion();
+    // A destroyed component leaves its object's list (a new version) before it is freed.
+    for (const KeptCollider& k : _kept)
+        if (k.object == id && k.version == version && (!k.collider || !k.collider->IsDestroyed())) return k.collider;
+    // Two fighters: a third pushes out the one kept longer.
+    _kept[1] = _kept[0];
+    _kept[0] = {id, version, fighter.GetComponent<Engine::Collider>()};
+    return _kept[0].collider;
+}
+
+bool ArenaCamera::FighterBox(const Engine::SceneObject& fighter, const Engine::Collider* collider, Vec3& min,
+                             Vec3& max) {
     if (!collider || collider->shape != Engine::ColliderShape::Capsule) return false;
     const Vec3 scale = fighter.GetNode().LossyScale();
     const float r = collider->radius * std::max(std::abs(scale.x), std::abs(scale.z));
@@ -178,7 +193,7 @@ bool ArenaCamera::FramingNow(Framing& out) const {
     if (!match || !match->Player() || !match->Enemy()) return false;
     int i = 0;
     for (GamePlay::Character* fighter : {match->Player(), match->Enemy()}) {
-        if (!FighterBox(fighter->Object(), out.lo[i], out.hi[i])) return false;
+        if (!FighterBox(fighter->Object(), ColliderOf(fighter->Object()), out.lo[i], out.hi[i])) return false;
         // Where the fighter is heading: the easing trails a moving target by its time
         // constant, and the player's side is led a little further.
         Vec3 ahead = fighter->CurrentVelocity() * (easeSeconds + (fighter == match->Player() ? leadSeconds : 0.0f));
@@ -317,7 +332,7 @@ bool ArenaCamera::FightersOnScreen(Vec2 size, Vec3 eye) const {
     const View v = ViewOf(*_camera, size);
     for (GamePlay::Character* fighter : {match->Player(), match->Enemy()}) {
         Vec3 lo, hi;
-        if (!fighter || !FighterBox(fighter->Object(), lo, hi)) continue;
+        if (!fighter || !FighterBox(fighter->Object(), ColliderOf(fighter->Object()), lo, hi)) continue;
         const Extent e = Project(v, eye, BoxCorners(lo, hi));
         // A hair inside the edges: the catch-up stops where this first holds.
         constexpr float kEdge = 0.995f;

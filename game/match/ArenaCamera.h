@@ -21,6 +21,7 @@
 #include "engine/render/Camera.h"
 
 namespace Engine {
+class Collider;
 class SceneObject;
 class TypeRegistry;
 }  // namespace Engine
@@ -80,6 +81,9 @@ public:
     /// A fighter's world box: its capsule collider standing on its position (the shape that
     /// moves and is hit, whatever model is drawn over it). False when it has none.
     static bool FighterBox(const Engine::SceneObject& fighter, Engine::Vec3& min, Engine::Vec3& max);
+    /// The same with the fighter's collider given (its first, or nullptr).
+    static bool FighterBox(const Engine::SceneObject& fighter, const Engine::Collider* collider, Engine::Vec3& min,
+                           Engine::Vec3& max);
 
 protected:
     void OnCreate() override;
@@ -102,6 +106,15 @@ private:
     bool FightersOnScreen(Engine::Vec2 size, Engine::Vec3 eye) const;
     /// Places the node for the eased state.
     void Place();
+    /// The fighter's first collider, as GetComponent finds it, kept while the fighter's
+    /// components stay as they are (the camera asks for both fighters' several times a frame).
+    const Engine::Collider* ColliderOf(const Engine::SceneObject& fighter) const;
+    struct KeptCollider {
+        uint64_t object = 0;  // the fighter's id (0 for none), and its components' version
+        uint64_t version = 0;
+        const Engine::Collider* collider = nullptr;
+    };
+    mutable KeptCollider _kept[2];
 
     Engine::Camera* _camera = nullptr;
     bool _placed = false;

@@ -561,9 +561,10 @@ TEST_F(PhysicsWorldTest, PlacementsGiveTheTransformWorkedOutFromTheObjectsMatrix
     EXPECT_GT(moves, 200);
 }
 
-// The motor's packed capsule lanes come from those the world keeps as it places colliders:
-// after capsules walk, turn (about y and off it), grow, come and go, the kept lanes of every
-// collider are those worked out from its object as placed.
+// The motor's packed capsule lanes and the queries' flat bounds come from those the world
+// keeps as it places colliders: after capsules walk, turn (about y and off it), grow, come and
+// go, the kept lanes of every collider are those worked out from its object as placed, and its
+// bounds the broadphase's.
 TEST_F(PhysicsWorldTest, KeptCapsuleLanesFollowEveryPlacement) {
     std::vector<Collider*> walkers;
     for (int i = 0; i < 6; ++i) walkers.push_back(&Walker({float(i), 0, 0}));
@@ -579,6 +580,15 @@ TEST_F(PhysicsWorldTest, KeptCapsuleLanesFollowEveryPlacement) {
         fresh.items = kept.items;
         impl.bounds.PackCapsules(kept);
         PackCapsules(fresh, objects);
+        // The bounds too are the broadphase's own.
+        impl.bounds.Pack(kept);
+        for (size_t j = 0; j < kept.items.size(); ++j) {
+            const btBroadphaseProxy* proxy = objects[kept.items[j]]->getBroadphaseHandle();
+            const float flat[6] = {kept.loX[j], kept.loY[j], kept.loZ[j], kept.hiX[j], kept.hiY[j], kept.hiZ[j]};
+            const float own[6] = {proxy->m_aabbMin.x(), proxy->m_aabbMin.y(), proxy->m_aabbMin.z(),
+                                  proxy->m_aabbMax.x(), proxy->m_aabbMax.y(), proxy->m_aabbMax.z()};
+            EXPECT_EQ(std::memcmp(flat, own, sizeof flat), 0) << when << ", bounds of collider " << j;
+        }
         ASSERT_EQ(kept.capsule.size(), fresh.capsule.size()) << when;
         for (size_t j = 0; j < kept.items.size(); ++j) {
             SCOPED_TRACE(std::string(when) + ", collider " + std::to_string(j));

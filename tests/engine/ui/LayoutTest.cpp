@@ -318,6 +318,14 @@ TEST_F(LayoutTest, OneElementsScreenPointFollowsChangesOnItsBranch) {
     EXPECT_FALSE(same(leaf, "a rectangle gone on the way"));
     inner.GetNode().SetParent(&panel.GetNode(), false);
     EXPECT_TRUE(same(leaf, "back"));
+    auto* canvas = root.GetComponent<Engine::Canvas>();
+    canvas->SetEnabled(false);
+    EXPECT_FALSE(same(leaf, "its canvas off"));
+    canvas->SetEnabled(true);
+    EXPECT_TRUE(same(leaf, "its canvas on again"));
+    root.SetActive(false);
+    root.SetActive(true);
+    EXPECT_TRUE(same(leaf, "its canvas's object shown again"));
 }
 
 }  // namespace
