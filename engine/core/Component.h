@@ -89,7 +89,7 @@ private:
     static constexpr unsigned char kPlainUpdate = 1, kPlainLateUpdate = 2, kPlainPhysicsStep = 4;
     unsigned char _plainHooks = 0;  // frame hooks found not overridden
     unsigned char _sleepingHooks = 0;  // frame hooks asleep (the same bits)
-    uint32_t _place = 0;  // in its world's list of components (World::MoveToBack)
+    uint32_t _place = 0;  // where it joined its world's list of components, or after (World::PlaceOf)
     uint64_t _serial = 0;           // attach order in its world
 };
 

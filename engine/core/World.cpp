@@ -217,10 +217,7 @@ void World::MoveToBack(Component& c) {
         {&_lateUpdates, Component::kPlainLateUpdate},
         {&_physicsSteps, Component::kPlainPhysicsStep}};
     for (const auto& [list, plainBit] : lists) {
-        // Its place in _components is known; the hook lists are searched.
-        auto it = list == &_components && c._place < _components.size() && _components[c._place] == &c
-                      ? _components.begin() + static_cast<std::ptrdiff_t>(c._place)
-                      : std::find(list->begin(), list->end(), &c);
+        auto it = list == &_components ? PlaceOf(c) : std::find(list->begin(), list->end(), &c);
         if (it == list->end()) {
             if (wasIdle && plainBit != kNone && !(c._plainHooks & plainBit)) list->push_back(&c);
             continue;
@@ -232,8 +229,16 @@ void World::MoveToBack(Component& c) {
     }
 }
 
-void World::RenumberComponents() {
-    for (size_t i = 0; i < _components.size(); ++i) _components[i]->_place = static_cast<uint32_t>(i);
+std::vector<Component*>::iterator World::PlaceOf(Component& c) {
+    // Places are only ever dropped before it, a few a frame: it is at most that many before
+    // where it joined.
+    if (!_components.empty()) {
+        for (size_t i = std::min<size_t>(c._place, _components.size() - 1);; --i) {
+            if (_components[i] == &c) return _components.begin() + static_cast<std::ptrdiff_t>(i);
+            if (i == 0) break;
+        }
+    }
+    return _components.end();
 }
 
 void World::DropHoles() {
@@ -241,7 +246,6 @@ void World::DropHoles() {
     _hasHoles = false;
     ++_hookVersion;
     _components.erase(std::remove(_components.begin(), _components.end(), nullptr), _components.end());
-    RenumberComponents();
     // Idle pooled copies are never called (they are inactive) and are moved to the back when
     // taken: the hook lists leave them out meanwhile, which keeps every frame's walk short.
     const auto gone = [](const Component* c) { return !c || c->_idle; };
@@ -531,7 +535,6 @@ void World::RemoveDestroyed() {
         index->entries.erase(std::remove_if(index->entries.begin(), index->entries.end(), gone), index->entries.end());
     for (std::vector<Component*>* list : {&_components, &_updates, &_lateUpdates, &_physicsSteps})
         list->erase(std::remove_if(list->begin(), list->end(), destroyed), list->end());
-    RenumberComponents();
     ++_hookVersion;
 
     _startQueue.erase(std::remove_if(_startQueue.begin(), _startQueue.end(),

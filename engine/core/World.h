@@ -220,8 +220,8 @@ private:
     void MoveToBack(Component& c);
     /// Drops the places MoveToBack left empty, and idle pooled copies' frame hooks.
     void DropHoles();
-    /// Tells each component its place in _components, after places were dropped.
-    void RenumberComponents();
+    /// Where `c` is in _components (end() if it is not there).
+    std::vector<Component*>::iterator PlaceOf(Component& c);
     void RemoveDestroyed();
     /// The places of a hook list whose components could be called when it was last walked
     /// (at `version` of `_hookVersion`, the list `size` long).
