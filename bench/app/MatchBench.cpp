@@ -11,8 +11,8 @@
 //   match_bench [--seconds 600] [--repeat 5] [--autoplay] [--seed 3] [--fresh-store] [--trace]
 //
 // The matches played in this process share one preference store file, as a balance run's
-// matches do: it is emptied before each (outside the time taken), so every match starts from
-// the same values, those of a fresh store, and plays the same. --fresh-store gives each match
+// matches do: before each it is put back as a fresh store leaves it (outside the time taken,
+// without disk syncs), so every match starts from the same values and plays the same. --fresh-store gives each match
 // a new file instead, made and synced within its time. The cold starts always make a fresh
 // store (the first start of a game) besides using the one they left. The line "store:" says
 // which the matches used.
@@ -31,6 +31,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,19 +55,31 @@ const std::string kPrefs = "/tmp/skirmora-match-bench-" + std::to_string(getpid(
 uint32_t gSeed = 3;
 bool gFreshStore = false;
 
-// The store as a fresh one holds it (no values), in the file the matches share.
+// The file the matches share, put back as a fresh store leaves it when the game closes it
+// (no values): its bytes are kept from the first time and written over the file before each
+// later match, without the store's own disk syncs (the bench keeps nothing).
 void EmptyStore() {
-    std::string error;
-    std::unique_ptr<Engine::PreferenceStore> store = Engine::PreferenceStore::Open(kPrefs, error);
-    if (!store) {
-        std::fprintf(stderr, "match_bench: %s\n", error.c_str());
-        std::exit(1);
+    static std::string empty;
+    if (empty.empty()) {
+        std::remove(kPrefs.c_str());
+        std::string error;
+        if (!Engine::PreferenceStore::Open(kPrefs, error)) {
+            std::fprintf(stderr, "match_bench: %s\n", error.c_str());
+            std::exit(1);
+        }
+        std::ifstream in(kPrefs, std::ios::binary);
+        empty.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (empty.empty()) {
+            std::fprintf(stderr, "match_bench: cannot read the store %s\n", kPrefs.c_str());
+            std::exit(1);
+        }
+        return;
     }
-    std::vector<std::string> keys;
-    for (const auto& [key, value] : store->Values()) keys.push_back(key);
-    for (const std::string& key : keys) store->DeleteKey(key);
-    if (const std::string lost = store->Close(); !lost.empty() || !store->Values().empty()) {
-        std::fprintf(stderr, "match_bench: cannot empty the store %s: %s\n", kPrefs.c_str(), lost.c_str());
+    std::ofstream out(kPrefs, std::ios::binary | std::ios::trunc);
+    out.write(empty.data(), static_cast<std::streamsize>(empty.size()));
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "match_bench: cannot write the store %s\n", kPrefs.c_str());
         std::exit(1);
     }
 }
@@ -264,7 +278,7 @@ int main(int argc, char** argv) {
                 match.gameSeconds, wall, match.gameSeconds / wall, 1.0 / wall, frameMicros,
                 static_cast<unsigned long long>(match.frames));
     std::printf("store: %s\n", gFreshStore ? "a new file for each match (--fresh-store)"
-                                          : "one file for the matches, emptied before each (outside their time)");
+                                          : "one file for the matches, put back as a fresh store leaves it before each (outside their time)");
     std::printf("processor per match: %.1f ms user, %.1f ms system (means of %d)\n",
                 userSeconds * 1e3 / repeat, systemSeconds * 1e3 / repeat, repeat);
     std::printf("allocations per frame: %.3f steady (after 10 s), %.3f in steady fight frames (%lld in %llu), "
