@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <typeinfo>
 
 #include "engine/core/Node.h"
 #include "engine/core/SceneObject.h"
@@ -134,7 +135,12 @@ void Autopilot::BeforeFrame() {
     GameManager* manager = _world.Service<GameManager>();
     if (!manager) return;
     Skirmora::Core::LevelManager* level = Skirmora::Core::LevelManager::In(_world);
-    auto* player = level ? dynamic_cast<Skirmora::GamePlay::PlayerController*>(level->Player()) : nullptr;
+    Character* fighter = level ? level->Player() : nullptr;
+    // The exact class is told by its type alone; only another one needs the full cast.
+    auto* player = !fighter ? nullptr
+                   : typeid(*fighter) == typeid(Skirmora::GamePlay::PlayerController)
+                       ? static_cast<Skirmora::GamePlay::PlayerController*>(fighter)
+                       : dynamic_cast<Skirmora::GamePlay::PlayerController*>(fighter);
     Character* opponent = level ? level->Enemy() : nullptr;
     if (manager->CurrentGameState() == GameState::InGame && player && opponent && player->joystick) {
         _seenButton = nullptr;
