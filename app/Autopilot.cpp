@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <typeinfo>
 
 #include "engine/core/Node.h"
 #include "engine/core/SceneObject.h"
@@ -134,7 +135,12 @@ void Autopilot::BeforeFrame() {
     GameManager* manager = _world.Service<GameManager>();
     if (!manager) return;
     Skirmora::Core::LevelManager* level = Skirmora::Core::LevelManager::In(_world);
-    auto* player = level ? dynamic_cast<Skirmora::GamePlay::PlayerController*>(level->Player()) : nullptr;
+    Character* fighter = level ? level->Player() : nullptr;
+    // The exact class is told by its type alone; only another one needs the full cast.
+    auto* player = !fighter ? nullptr
+                   : typeid(*fighter) == typeid(Skirmora::GamePlay::PlayerController)
+                       ? static_cast<Skirmora::GamePlay::PlayerController*>(fighter)
+                       : dynamic_cast<Skirmora::GamePlay::PlayerController*>(fighter);
     Character* opponent = level ? level->Enemy() : nullptr;
     if (manager->CurrentGameState() == GameState::InGame && player && opponent && player->joystick) {
         _seenButton = nullptr;
@@ -297,17 +303,16 @@ Vec3 Autopilot::PathDirection(Vec3 from, Vec3 target, float& pathLength, bool le
 }
 
 Vec3 Autopilot::SeenOpponent(Vec3 now, double time) {
+    if (_seenCount == 0) _seenOrdered = true;
+    else if (!(time >= _seen[(_seenNext + _seen.size() - 1) % _seen.size()].time)) _seenOrdered = false;
     _seen[_seenNext] = {time, now};
     _seenNext = (_seenNext + 1) % _seen.size();
     _seenCount = std::min(_seenCount + 1, _seen.size());
     // The newest sighting at least the reaction time old; the oldest kept when none is.
-    Vec3 place = now;
-    for (size_t i = 1; i <= _seenCount; ++i) {
-        const Sighting& s = _seen[(_seenNext + _seen.size() - i) % _seen.size()];
-        place = s.place;
-        if (time - s.time >= _skill.reactionSeconds) break;
-    }
-    return place;
+    const auto back = [&](size_t i) -> const Sighting& { return _seen[(_seenNext + _seen.size() - i) % _seen.size()]; };
+    return back(NewestAtLeastAged(_seenCount, time, _skill.reactionSeconds, _seenOrdered,
+                                  [&](size_t i) { return back(i).time; }))
+        .place;
 }
 
 void Autopilot::Fight(Character& player, Character& opponent, Engine::OnScreenJoystick& stick) {

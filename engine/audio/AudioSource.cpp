@@ -1,5 +1,7 @@
 #include "engine/audio/AudioSource.h"
 
+#include <bit>
+
 #include <AL/al.h>
 
 #include <algorithm>
@@ -102,13 +104,19 @@ void AudioSource::SetPitch(float value) {
     if (!std::isfinite(value) || value <= 0.0f) return;
     pitch = value;
     // One-shots keep the pitch they started with; the clip follows at once.
-    if (_main.id && Owner()) alSourcef(_main.id, AL_PITCH, pitch);
+    if (_main.id && Owner()) {
+        alSourcef(_main.id, AL_PITCH, pitch);
+        _main.pitchBits = std::bit_cast<uint32_t>(pitch);
+    }
 }
 
 void AudioSource::SetLoop(bool value) {
     loop = value;
     if (!loop) _pendingLoop = false;
-    if (_main.id && Owner()) alSourcei(_main.id, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+    if (_main.id && Owner()) {
+        alSourcei(_main.id, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+        _main.looping = loop ? 1 : 0;
+    }
 }
 
 void AudioSource::SetClip(AudioClip* value) {
@@ -125,9 +133,16 @@ void AudioSource::SetVolume(float value) {
     if (!std::isfinite(value)) return;
     volume = std::max(value, 0.0f);
     if (!Owner()) return;
-    if (_main.id) alSourcef(_main.id, AL_GAIN, volume);
-    for (const Voice& v : _oneShots)
-        if (v.id) alSourcef(v.id, AL_GAIN, volume * v.volumeScale);
+    if (_main.id) {
+        alSourcef(_main.id, AL_GAIN, volume);
+        _main.gainBits = std::bit_cast<uint32_t>(volume);
+    }
+    for (Voice& v : _oneShots)
+        if (v.id) {
+            const float gain = volume * v.volumeScale;
+            alSourcef(v.id, AL_GAIN, gain);
+            v.gainBits = std::bit_cast<uint32_t>(gain);
+        }
 }
 
 bool AudioSource::Ready() {
@@ -175,9 +190,18 @@ void AudioSource::Start(Voice& voice, AudioClip& sound, float gain, bool looping
         alSourcei(voice.id, AL_BUFFER, static_cast<ALint>(buffer));
         voice.buffer = buffer;
     }
-    alSourcef(voice.id, AL_PITCH, pitch);
-    alSourcef(voice.id, AL_GAIN, gain);
-    alSourcei(voice.id, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
+    if (voice.pitchBits != std::bit_cast<uint32_t>(pitch)) {
+        alSourcef(voice.id, AL_PITCH, pitch);
+        voice.pitchBits = std::bit_cast<uint32_t>(pitch);
+    }
+    if (voice.gainBits != std::bit_cast<uint32_t>(gain)) {
+        alSourcef(voice.id, AL_GAIN, gain);
+        voice.gainBits = std::bit_cast<uint32_t>(gain);
+    }
+    if (voice.looping != (looping ? 1 : 0)) {
+        alSourcei(voice.id, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
+        voice.looping = looping ? 1 : 0;
+    }
     alSourcePlay(voice.id);
     voice.startedAt = ++_plays;
     // Frames of the clip at the output rate and this pitch, rounded up.

@@ -66,6 +66,10 @@ private:
         float volumeScale = 1.0f;
         uint64_t startedAt = 0;   // play counter when it started, to find the oldest
         uint64_t endsAt = 0;      // the system's sample clock when it plays out unless looping
+        // The pitch, gain and looping last given to the source (bits; all ones: not yet), so
+        // that a start sets only what changed.
+        uint32_t pitchBits = ~0u, gainBits = ~0u;
+        int looping = -1;
     };
 
     // The system's side: a system added to `world` can serve the source; a dying one or a

@@ -100,6 +100,7 @@ World::~World() {
     // Systems outlive the world's objects too; they forget the world now.
     const std::vector<WorldSystem*> systems = _systems;
     _systems.clear();
+    for (std::vector<WorldSystem*>& list : _systemHooks) list.clear();
     for (WorldSystem* system : systems) system->RemovedFrom(*this);
     gWorlds.erase(std::remove(gWorlds.begin(), gWorlds.end(), this), gWorlds.end());
 }
@@ -493,7 +494,7 @@ void World::DestroyNow(SceneObject& object) {
     object._node.DetachFromParent();
     object._scene = nullptr;
     for (SceneObject* o : subtree)
-        for (WorldSystem* s : _systems) s->ObjectDestroyed(*o);
+        RunSystems(5, [o](WorldSystem* s) { s->ObjectDestroyed(*o); });
     _hasDeleted = true;
 }
 
@@ -633,10 +634,24 @@ void World::RunHook(std::vector<Component*>& list, HookWalk& walk, unsigned char
     }
 }
 
+template <class Call>
+void World::RunSystems(int hook, const Call& call) {
+    std::vector<WorldSystem*>& list = _systemHooks[hook];
+    const unsigned char bit = static_cast<unsigned char>(1u << hook);
+    bool plain = false;
+    // By place: a hook may add a system (called in this same round).
+    for (size_t i = 0; i < list.size(); ++i) {
+        WorldSystem* s = list[i];
+        call(s);
+        plain = plain || (s->_plainHooks & bit);
+    }
+    if (plain) list.erase(std::remove_if(list.begin(), list.end(), [bit](WorldSystem* s) { return s->_plainHooks & bit; }), list.end());
+}
+
 void World::Frame(float unscaledSeconds) {
     Time::BeginFrame(unscaledSeconds);
     _scenes->Advance();
-    for (WorldSystem* s : _systems) s->Input();
+    RunSystems(0, [](WorldSystem* s) { s->Input(); });
     RunStarts();
 
     _physicsAccumulator += Time::DeltaTime();
@@ -646,7 +661,7 @@ void World::Frame(float unscaledSeconds) {
         _physicsAccumulator -= step;
         if (++steps > kMaxPhysicsStepsPerFrame) continue;
         RunHook(_physicsSteps, _physicsStepWalk, Component::kPlainPhysicsStep, [step](Component* c) { c->OnPhysicsStep(step); });
-        for (WorldSystem* s : _systems) s->PhysicsStep(step);
+        RunSystems(1, [step](WorldSystem* s) { s->PhysicsStep(step); });
     }
     RunStarts();
 
@@ -654,11 +669,11 @@ void World::Frame(float unscaledSeconds) {
     _sequences.Tick();
     RunHook(_lateUpdates, _lateUpdateWalk, Component::kPlainLateUpdate, [](Component* c) { c->OnLateUpdate(); });
     const float dt = Time::DeltaTime();
-    for (WorldSystem* s : _systems) s->Animate(dt);
-    for (WorldSystem* s : _systems) s->Tween(dt);
+    RunSystems(2, [dt](WorldSystem* s) { s->Animate(dt); });
+    RunSystems(3, [dt](WorldSystem* s) { s->Tween(dt); });
     FlushDestroys();
     DropHoles();
-    for (WorldSystem* s : _systems) s->Render();
+    RunSystems(4, [](WorldSystem* s) { s->Render(); });
 }
 
 void World::Quit() {
@@ -711,6 +726,8 @@ void World::Shutdown() {
 void World::AddSystem(WorldSystem* system) {
     if (std::find(_systems.begin(), _systems.end(), system) != _systems.end()) return;
     _systems.push_back(system);
+    for (int hook = 0; hook < kSystemHooks; ++hook)
+        if (!(system->_plainHooks & (1u << hook))) _systemHooks[hook].push_back(system);
     system->AddedTo(*this);
 }
 
@@ -718,6 +735,7 @@ void World::RemoveSystem(WorldSystem* system) {
     auto it = std::find(_systems.begin(), _systems.end(), system);
     if (it == _systems.end()) return;
     _systems.erase(it);
+    for (std::vector<WorldSystem*>& list : _systemHooks) list.erase(std::remove(list.begin(), list.end(), system), list.end());
     system->RemovedFrom(*this);
 }
 

@@ -23,27 +23,35 @@ class SceneManager;
 class Template;
 
 /// A subsystem the frame loop drives at fixed points. Register with World::AddSystem.
+/// The frame hooks' own bodies tell the World that the system has none of its own, so that
+/// it stops calling them.
 class WorldSystem {
 public:
     virtual ~WorldSystem() = default;
     /// Start of the frame, before any hook: read input, pump window events.
-    virtual void Input() {}
+    virtual void Input() { _plainHooks |= kPlainInput; }
     /// One fixed physics step of `dt` game seconds (after the components' OnPhysicsStep).
-    virtual void PhysicsStep(float /*dt*/) {}
+    virtual void PhysicsStep(float /*dt*/) { _plainHooks |= kPlainPhysicsStep; }
     /// After the late-frame hooks: animators.
-    virtual void Animate(float /*dt*/) {}
+    virtual void Animate(float /*dt*/) { _plainHooks |= kPlainAnimate; }
     /// After the animators: tweens.
-    virtual void Tween(float /*dt*/) {}
+    virtual void Tween(float /*dt*/) { _plainHooks |= kPlainTween; }
     /// Last: draw the frame.
-    virtual void Render() {}
+    virtual void Render() { _plainHooks |= kPlainRender; }
     /// A scene object is about to be deleted (drop any pointer to it).
-    virtual void ObjectDestroyed(SceneObject& /*object*/) {}
+    virtual void ObjectDestroyed(SceneObject& /*object*/) { _plainHooks |= kPlainObjectDestroyed; }
     /// The app went to the background or came back (after the components' hooks).
     virtual void BackgroundChanged(bool /*inBackground*/) {}
     /// Added to `world` (World::AddSystem), or no longer in it: removed, or the world is
     /// going away (after its objects). A system that is also a service registers here.
     virtual void AddedTo(World& /*world*/) {}
     virtual void RemovedFrom(World& /*world*/) {}
+
+private:
+    friend class World;
+    static constexpr unsigned char kPlainInput = 1, kPlainPhysicsStep = 2, kPlainAnimate = 4, kPlainTween = 8,
+                                   kPlainRender = 16, kPlainObjectDestroyed = 32;
+    unsigned char _plainHooks = 0;  // frame hooks found not overridden
 };
 
 class World {
@@ -285,6 +293,12 @@ private:
     std::vector<SceneObject*> _destroyQueue;
     std::vector<Component*> _componentDestroyQueue;
     std::vector<WorldSystem*> _systems;
+    // For each frame hook of the systems (by its plain bit's place), the systems that may
+    // have it, in the order added; one found without it leaves after its first call.
+    static constexpr int kSystemHooks = 6;
+    std::vector<WorldSystem*> _systemHooks[kSystemHooks];
+    template <class Call>
+    void RunSystems(int hook, const Call& call);
     // Kept so that a frame allocates nothing once warm: RemoveDestroyed's flags, the lists the
     // start and destroy rounds run through, and the walks' lists (WalkList).
     std::vector<char> _dropScratch;

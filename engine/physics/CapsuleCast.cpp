@@ -10,48 +10,47 @@ namespace {
 // Bullet's casts stop, and count a hit, this far from touching: the cast keeps the same gap.
 constexpr float kCastTolerance = 0.001f;
 
-// Entry of the ray o + d s (s in [0, 1]) into the capsule of radius r about segment ab.
-bool RayCapsule(const btVector3& o, const btVector3& d, const btVector3& a, const btVector3& b, float r,
-              float& s) {
+}  // namespace
+
+// The side's and both ends' entries are all worked out before one is chosen, so that their
+// square roots and quotients overlap; chosen as in turn: the side's, then a nearer end's. Each
+// is its own arithmetic as when worked out alone (one not chosen may be NaN or infinite).
+bool RayCapsule(const btVector3& o, const btVector3& d, const btVector3& a, const btVector3& b, float r, float& s) {
+    const auto root = [](float disc) { return std::sqrt(disc < 0.0f ? 0.0f : disc); };  // unused when negative
     const btVector3 axis = b - a;
     const float len2 = axis.length2();
     const btVector3 m = o - a;
     const float md = m.dot(axis), nd = d.dot(axis), dd = axis.dot(axis);
+    // The side: points whose distance from the axis line is r, between the ends.
+    const float nn = d.length2(), mn = m.dot(d);
+    const float qa = dd * nn - nd * nd;
+    const float qb = dd * mn - nd * md;
+    const float qc = dd * (m.length2() - r * r) - md * md;
+    const float disc = qb * qb - qa * qc;
+    const float x = (-qb - root(disc)) / qa;
+    const float along = md + x * nd;
+    // The ends' spheres.
+    const btVector3 wa = o - a, wb = o - b;
+    const float ea = d.length2(), fa = wa.dot(d), ga = wa.length2() - r * r;
+    const float eb = d.length2(), fb = wb.dot(d), gb = wb.length2() - r * r;
+    const float discA = fa * fa - ea * ga, discB = fb * fb - eb * gb;
+    const float xa = (-fa - root(discA)) / ea, xb = (-fb - root(discB)) / eb;
     bool found = false;
     s = 2.0f;
-    if (len2 > 1e-12f) {
-        // The side: points whose distance from the axis line is r, between the ends.
-        const float nn = d.length2(), mn = m.dot(d);
-        const float qa = dd * nn - nd * nd;
-        const float qb = dd * mn - nd * md;
-        const float qc = dd * (m.length2() - r * r) - md * md;
-        if (qa > 1e-12f) {
-            const float disc = qb * qb - qa * qc;
-            if (disc >= 0.0f) {
-                const float x = (-qb - std::sqrt(disc)) / qa;
-                const float along = md + x * nd;
-                if (x >= 0.0f && x <= 1.0f && along >= 0.0f && along <= dd) {
-                    s = x;
-                    found = true;
-                }
-            }
-        }
+    if (len2 > 1e-12f && qa > 1e-12f && disc >= 0.0f && x >= 0.0f && x <= 1.0f && along >= 0.0f && along <= dd) {
+        s = x;
+        found = true;
     }
-    for (const btVector3& c : {a, b}) {
-        const btVector3 w = o - c;
-        const float qa = d.length2(), qb = w.dot(d), qc = w.length2() - r * r;
-        const float disc = qb * qb - qa * qc;
-        if (qa <= 1e-12f || disc < 0.0f) continue;
-        const float x = (-qb - std::sqrt(disc)) / qa;
-        if (x >= 0.0f && x <= 1.0f && x < s) {
-            s = x;
-            found = true;
-        }
+    if (!(ea <= 1e-12f || discA < 0.0f) && xa >= 0.0f && xa <= 1.0f && xa < s) {
+        s = xa;
+        found = true;
+    }
+    if (!(eb <= 1e-12f || discB < 0.0f) && xb >= 0.0f && xb <= 1.0f && xb < s) {
+        s = xb;
+        found = true;
     }
     return found;
 }
-
-}  // namespace
 
 namespace {
 

@@ -628,6 +628,10 @@ struct PhysicsWorld::Impl {
 
 enum class CapsuleCast { Miss, Hit, Unsure };
 
+/// The entry of the ray o + d s (s in [0, 1]) into the capsule of radius r about segment ab:
+/// true and its `s`, else false (`s` 2).
+bool RayCapsule(const btVector3& o, const btVector3& d, const btVector3& a, const btVector3& b, float r, float& s);
+
 /// An upright capsule (its core a vertical segment) moving from `from` to `to` against a box
 /// at `at` turned about y only: the capsule's centre against the box's core grown by the
 /// segment and rounded by both margins, in closed form. The shapes are Bullet's own (cores

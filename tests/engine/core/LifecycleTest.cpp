@@ -301,6 +301,36 @@ TEST_F(LifecycleTest, AClassFoundWithoutAHookIsNotAskedAgainButItsHeirsAre) {
     EXPECT_EQ(heir.updates, 2);
 }
 
+// A system is asked only for the frame hooks it has, in the order the systems were added,
+// whenever it was added and whatever others have.
+class RenderCounter : public WorldSystem {
+public:
+    void Render() override { gCalls->push_back(name + ".render"); }
+    std::string name;
+};
+class InputAndRenderCounter : public RenderCounter {
+public:
+    void Input() override { gCalls->push_back(name + ".input"); }
+};
+
+TEST_F(LifecycleTest, SystemsAreAskedForTheHooksTheyHave) {
+    RenderCounter a;
+    a.name = "a";
+    InputAndRenderCounter b;
+    b.name = "b";
+    world->AddSystem(&a);
+    Frame();
+    Frame();
+    world->AddSystem(&b);
+    Frame();
+    world->RemoveSystem(&a);
+    Frame();
+    world->RemoveSystem(&b);
+    Frame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.render", "a.render", "b.input", "a.render", "b.render", "b.input",
+                                               "b.render"}));
+}
+
 TEST_F(LifecycleTest, HooksRunInOrderAcrossAFrame) {
     auto& o = Make("A");
     o.AddComponent<Recorder>();

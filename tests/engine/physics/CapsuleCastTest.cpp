@@ -651,3 +651,40 @@ TEST(CapsuleCastTest, TriggerTouchesAreBulletsContactTests) {
     trigger.setCollisionShape(&cylinder);
     EXPECT_EQ(Engine::TriggerTouch(trigger, fighter), Engine::Touch::Unsure);
 }
+
+// The ray's entry into a capsule works out its three candidates together: the same answers, to
+// the bit, as the one-by-one form, on vertical cores (the capsule casts') and edges along every
+// axis (the box casts'), rays from inside, along the core, grazing, of zero length, and cores of
+// zero length.
+TEST(CapsuleCastTest, RayCapsuleIsTheFormerOneToTheBit) {
+    std::mt19937 random(43);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f), radius(0.0f, 1.0f);
+    std::uniform_int_distribution<int> kind(0, 7), grid(-8, 8);
+    int found = 0;
+    for (int i = 0; i < 200000; ++i) {
+        const int k = kind(random);
+        // Coarse values often, so that rays graze and touch exactly.
+        const auto value = [&](float scale) { return k < 3 ? grid(random) * 0.25f * scale : unit(random) * scale; };
+        btVector3 a(value(2), value(2), value(2)), b(value(2), value(2), value(2));
+        if (k == 0 || k == 4) {  // a vertical core, as the capsule casts make
+            const float reach = std::abs(value(1.5f));
+            a = btVector3(0, -reach, 0), b = btVector3(0, reach, 0);
+        }
+        if (k == 5) b = a;  // no core
+        btVector3 o(value(3), value(3), value(3)), d(value(3), value(3), value(3));
+        if (kind(random) < 5) {  // towards the core, often far enough to reach it
+            const btVector3 on = a + (b - a) * (0.5f + 0.6f * unit(random)) + btVector3(unit(random), unit(random), unit(random)) * 0.5f;
+            d = (on - o) * (1.2f + unit(random));
+        }
+        if (k == 6) d = btVector3(0, 0, 0);
+        if (k == 7) d = (b - a) * 0.5f;  // along the core
+        const float r = k < 3 ? grid(random) * 0.125f : radius(random);
+        float s0 = -1.0f, s1 = -1.0f;
+        const bool was = Former::RayCapsule(o, d, a, b, r, s0);
+        const bool is = Engine::RayCapsule(o, d, a, b, r, s1);
+        ASSERT_EQ(was, is) << "case " << i;
+        ASSERT_EQ(std::memcmp(&s0, &s1, sizeof s0), 0) << "case " << i << ": " << s0 << " against " << s1;
+        found += is;
+    }
+    EXPECT_GT(found, 40000);
+}
