@@ -303,17 +303,16 @@ Vec3 Autopilot::PathDirection(Vec3 from, Vec3 target, float& pathLength, bool le
 }
 
 Vec3 Autopilot::SeenOpponent(Vec3 now, double time) {
+    if (_seenCount == 0) _seenOrdered = true;
+    else if (!(time >= _seen[(_seenNext + _seen.size() - 1) % _seen.size()].time)) _seenOrdered = false;
     _seen[_seenNext] = {time, now};
     _seenNext = (_seenNext + 1) % _seen.size();
     _seenCount = std::min(_seenCount + 1, _seen.size());
     // The newest sighting at least the reaction time old; the oldest kept when none is.
-    Vec3 place = now;
-    for (size_t i = 1; i <= _seenCount; ++i) {
-        const Sighting& s = _seen[(_seenNext + _seen.size() - i) % _seen.size()];
-        place = s.place;
-        if (time - s.time >= _skill.reactionSeconds) break;
-    }
-    return place;
+    const auto back = [&](size_t i) -> const Sighting& { return _seen[(_seenNext + _seen.size() - i) % _seen.size()]; };
+    return back(NewestAtLeastAged(_seenCount, time, _skill.reactionSeconds, _seenOrdered,
+                                  [&](size_t i) { return back(i).time; }))
+        .place;
 }
 
 void Autopilot::Fight(Character& player, Character& opponent, Engine::OnScreenJoystick& stick) {

@@ -65,6 +65,27 @@ struct AutopilotSkill {
 /// The skills of --autoplay-skill, by name: "novice", "median", "expert"; nullptr for
 /// another name.
 const AutopilotSkill* FindAutopilotSkill(std::string_view name);
+
+/// Of `count` sightings, `timeAt(i)` the time of the i-th newest (1 the newest), which one
+/// (counted as `timeAt` counts) is the newest at least `age` older than `time`, or the oldest
+/// (`count`) when none is. Where `ordered` (no sighting's time is below an older one's) the
+/// answer is searched by halves, else one by one from the newest.
+template <class TimeAt>
+size_t NewestAtLeastAged(size_t count, double time, double age, bool ordered, const TimeAt& timeAt) {
+    if (!ordered) {
+        for (size_t i = 1; i <= count; ++i)
+            if (time - timeAt(i) >= age) return i;
+        return count;
+    }
+    // Going back, time - timeAt(i) only grows: the ones old enough are the tail.
+    size_t low = 1, high = count;
+    while (low < high) {
+        const size_t middle = low + (high - low) / 2;
+        if (time - timeAt(middle) >= age) high = middle;
+        else low = middle + 1;
+    }
+    return low;
+}
 /// The skill names, in order from the weakest.
 const std::array<const char*, 3>& AutopilotSkillNames();
 
@@ -162,4 +183,6 @@ private:
     std::array<Sighting, 128> _seen{};
     size_t _seenNext = 0;
     size_t _seenCount = 0;
+    /// No kept sighting's time is below an older one's.
+    bool _seenOrdered = true;
 };

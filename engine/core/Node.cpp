@@ -85,6 +85,7 @@ void Node::SetParent(Node* parent, bool keepWorld) {
         SetRotation(rotation);
         const Vec3 parentScale = _parent ? _parent->LossyScale() : Vec3{1.0f};
         MarkDirty();
+        _localStale = true;
         _localScale = Vec3{parentScale.x != 0.0f ? scale.x / parentScale.x : scale.x,
                            parentScale.y != 0.0f ? scale.y / parentScale.y : scale.y,
                            parentScale.z != 0.0f ? scale.z / parentScale.z : scale.z};
@@ -115,10 +116,10 @@ glm::mat4 Node::LocalMatrix() const {
 
 void Node::Refresh() const {
     if (_parent) {
-        _world = _parent->LocalToWorld() * LocalMatrix();
+        _world = _parent->LocalToWorld() * KeptLocalMatrix();
         _worldRotation = glm::normalize(_parent->Rotation() * _localRotation);
     } else {
-        _world = LocalMatrix();
+        _world = KeptLocalMatrix();
         _worldRotation = _localRotation;
     }
     _dirty = false;
@@ -138,11 +139,13 @@ Vec3 Node::LossyScale() const { return _parent ? _parent->LossyScale() * _localS
 
 void Node::SetPosition(Vec3 p) {
     _localPosition = _parent ? Vec3(glm::inverse(_parent->LocalToWorld()) * glm::vec4(p, 1.0f)) : p;
+    _localStale = true;
     MarkDirty();
 }
 
 void Node::SetRotation(Quat r) {
     _localRotation = _parent ? glm::normalize(glm::inverse(_parent->Rotation()) * r) : glm::normalize(r);
+    _localStale = true;
     MarkDirty();
 }
 

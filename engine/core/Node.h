@@ -42,14 +42,17 @@ public:
     Vec3 LocalScale() const { return _localScale; }
     void SetLocalPosition(Vec3 p) {
         _localPosition = p;
+        _localStale = true;
         MarkDirty();
     }
     void SetLocalRotation(Quat r) {
         _localRotation = glm::normalize(r);
+        _localStale = true;
         MarkDirty();
     }
     void SetLocalScale(Vec3 s) {
         _localScale = s;
+        _localStale = true;
         MarkDirty();
     }
 
@@ -82,6 +85,15 @@ public:
 private:
     friend class World;
     glm::mat4 LocalMatrix() const;
+    /// LocalMatrix as last worked out, again only after the local place changed: a node
+    /// that only moves with its parent (a fighter's bars, hands, model) keeps it.
+    const glm::mat4& KeptLocalMatrix() const {
+        if (_localStale) {
+            _local = LocalMatrix();
+            _localStale = false;
+        }
+        return _local;
+    }
     void DetachFromParent();
     // World matrix and rotation are cached; a change marks the node and its descendants.
     // A clean node's ancestors are all clean, so marking stops at a node already marked.
@@ -100,6 +112,8 @@ private:
     Quat _localRotation = QuatIdentity;
     Vec3 _localScale{1.0f};
     mutable glm::mat4 _world{1.0f};
+    mutable glm::mat4 _local{1.0f};
+    mutable bool _localStale = true;  // the local place changed since _local was made
     mutable Quat _worldRotation = QuatIdentity;
     mutable bool _dirty = true;
     uint64_t _version = 0;

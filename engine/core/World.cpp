@@ -90,6 +90,8 @@ World::World()
       _keepAliveScene(std::make_unique<Scene>("KeepAlive", -1)),
       _animation(CreateAnimationSystem()) {
     gWorlds.push_back(this);
+    // Room for FindSystem's answers, so that a first question in a fight allocates nothing.
+    _foundSystems.reserve(256);
     AddSystem(_animation.get());
 }
 
@@ -100,6 +102,7 @@ World::~World() {
     // Systems outlive the world's objects too; they forget the world now.
     const std::vector<WorldSystem*> systems = _systems;
     _systems.clear();
+    ++_systemsVersion;
     for (std::vector<WorldSystem*>& list : _systemHooks) list.clear();
     for (WorldSystem* system : systems) system->RemovedFrom(*this);
     gWorlds.erase(std::remove(gWorlds.begin(), gWorlds.end(), this), gWorlds.end());
@@ -726,6 +729,7 @@ void World::Shutdown() {
 void World::AddSystem(WorldSystem* system) {
     if (std::find(_systems.begin(), _systems.end(), system) != _systems.end()) return;
     _systems.push_back(system);
+    ++_systemsVersion;
     for (int hook = 0; hook < kSystemHooks; ++hook)
         if (!(system->_plainHooks & (1u << hook))) _systemHooks[hook].push_back(system);
     system->AddedTo(*this);
@@ -735,6 +739,7 @@ void World::RemoveSystem(WorldSystem* system) {
     auto it = std::find(_systems.begin(), _systems.end(), system);
     if (it == _systems.end()) return;
     _systems.erase(it);
+    ++_systemsVersion;
     for (std::vector<WorldSystem*>& list : _systemHooks) list.erase(std::remove(list.begin(), list.end(), system), list.end());
     system->RemovedFrom(*this);
 }

@@ -143,16 +143,25 @@ public:
     /// must be removed before.
     void AddSystem(WorldSystem* system);
     void RemoveSystem(WorldSystem* system);
+    /// The first system added that is a T, or nullptr; the answer is kept until the
+    /// systems change.
     template <class T>
     T* FindSystem() const {
+        const size_t slot = TypeSlot<T>();
+        if (slot < _foundSystems.size() && _foundSystems[slot].version == _systemsVersion)
+            return static_cast<T*>(_foundSystems[slot].system);
+        T* found = nullptr;
         for (WorldSystem* s : _systems) {
             if constexpr (std::is_final_v<T>) {
-                if (typeid(*s) == typeid(T)) return static_cast<T*>(s);
-            } else if (auto* t = dynamic_cast<T*>(s)) {
-                return t;
+                if (typeid(*s) == typeid(T)) found = static_cast<T*>(s);
+            } else {
+                found = dynamic_cast<T*>(s);
             }
+            if (found) break;
         }
-        return nullptr;
+        if (slot >= _foundSystems.size()) _foundSystems.resize(slot + 1);
+        _foundSystems[slot] = {found, _systemsVersion};
+        return found;
     }
 
     // [SECTION] Services
@@ -293,6 +302,14 @@ private:
     std::vector<SceneObject*> _destroyQueue;
     std::vector<Component*> _componentDestroyQueue;
     std::vector<WorldSystem*> _systems;
+    // FindSystem's answers by TypeSlot, each good while _systemsVersion stands (it counts
+    // the systems' changes from 1).
+    struct FoundSystem {
+        void* system = nullptr;
+        uint64_t version = 0;
+    };
+    mutable std::vector<FoundSystem> _foundSystems;
+    uint64_t _systemsVersion = 1;
     // For each frame hook of the systems (by its plain bit's place), the systems that may
     // have it, in the order added; one found without it leaves after its first call.
     static constexpr int kSystemHooks = 6;

@@ -331,6 +331,24 @@ TEST_F(LifecycleTest, SystemsAreAskedForTheHooksTheyHave) {
                                                "b.render"}));
 }
 
+// A system found is found until the systems change: added before it, or it removed.
+TEST_F(LifecycleTest, AFoundSystemIsFoundAgainUntilTheSystemsChange) {
+    EXPECT_EQ(world->FindSystem<RenderCounter>(), nullptr);
+    RenderCounter a;
+    world->AddSystem(&a);
+    EXPECT_EQ(world->FindSystem<RenderCounter>(), &a);
+    EXPECT_EQ(world->FindSystem<InputAndRenderCounter>(), nullptr);
+    InputAndRenderCounter b;
+    world->AddSystem(&b);
+    EXPECT_EQ(world->FindSystem<RenderCounter>(), &a);
+    EXPECT_EQ(world->FindSystem<InputAndRenderCounter>(), &b);
+    world->RemoveSystem(&a);
+    EXPECT_EQ(world->FindSystem<RenderCounter>(), &b);
+    world->RemoveSystem(&b);
+    EXPECT_EQ(world->FindSystem<RenderCounter>(), nullptr);
+    EXPECT_EQ(world->FindSystem<InputAndRenderCounter>(), nullptr);
+}
+
 TEST_F(LifecycleTest, HooksRunInOrderAcrossAFrame) {
     auto& o = Make("A");
     o.AddComponent<Recorder>();

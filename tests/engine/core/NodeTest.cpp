@@ -76,6 +76,42 @@ TEST_F(NodeTest, LocalMatrixGivesTheComposedFormsBits) {
     }
 }
 
+// A node keeps its local matrix while only its parent moves: whatever sets its own place
+// (local or world setters, a re-parenting that keeps the world place) makes it anew.
+TEST_F(NodeTest, AKeptLocalMatrixFollowsEverySetter) {
+    auto& p1 = Make("P1");
+    auto& p2 = Make("P2");
+    auto& child = world->CreateObject("Child", &p1.GetNode());
+    Node& n = child.GetNode();
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> u(-4.0f, 4.0f);
+    std::uniform_int_distribution<int> what(0, 8);
+    const auto composed = [](const Node& node) {
+        glm::mat4 m = glm::translate(glm::mat4(1.0f), node.LocalPosition());
+        m *= glm::mat4_cast(node.LocalRotation());
+        return glm::scale(m, node.LocalScale());
+    };
+    for (int i = 0; i < 4000; ++i) {
+        const Vec3 v{u(rng), u(rng), u(rng)};
+        const Quat q = glm::normalize(Quat(u(rng), u(rng), u(rng), u(rng)));
+        Node& parent = *n.Parent();
+        switch (what(rng)) {
+            case 0: parent.SetLocalPosition(v); break;  // only the parent moves
+            case 1: parent.SetLocalRotation(q); break;
+            case 2: n.SetLocalPosition(v); break;
+            case 3: n.SetLocalRotation(q); break;
+            case 4: n.SetLocalScale(v * 0.25f); break;
+            case 5: n.SetPosition(v); break;
+            case 6: n.SetRotation(q); break;
+            case 7: n.SetPositionAndRotation(v, q); break;
+            default: n.SetParent(n.Parent() == &p1.GetNode() ? &p2.GetNode() : &p1.GetNode(), true); break;
+        }
+        const glm::mat4 expected = n.Parent()->LocalToWorld() * composed(n);
+        const glm::mat4 m = n.LocalToWorld();
+        ASSERT_EQ(std::memcmp(&m, &expected, sizeof m), 0) << i;
+    }
+}
+
 TEST_F(NodeTest, SettingWorldPlaceUnderAParentStoresTheLocalOne) {
     auto& a = Make("A");
     auto& b = Make("B", &a.GetNode());

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,28 @@ protected:
     std::unique_ptr<PlatformHookup> platform;
     std::unique_ptr<Autopilot> autopilot;
 };
+
+// The sighting the autopilot reacts to, searched by halves over times that rise, is the one
+// a search from the newest finds; over times out of order it is searched one by one.
+TEST(AutopilotSightings, TheNewestOldEnoughIsFoundByHalvesAsOneByOne) {
+    std::mt19937 random(23);
+    std::uniform_real_distribution<double> gap(0.0, 0.04), age(0.0, 1.5);
+    for (int round = 0; round < 3000; ++round) {
+        const size_t count = 1 + random() % 128;
+        std::vector<double> times(count + 1);  // times[i]: the i-th newest
+        times[1] = 5.0 + gap(random) * 100.0;
+        for (size_t i = 2; i <= count; ++i) times[i] = times[i - 1] - (round % 5 == 0 && i % 3 == 0 ? 0.0 : gap(random));
+        const double now = times[1], reaction = round % 7 == 0 ? now - times[random() % count + 1] : age(random);
+        const auto at = [&](size_t i) { return times[i]; };
+        ASSERT_EQ(NewestAtLeastAged(count, now, reaction, true, at), NewestAtLeastAged(count, now, reaction, false, at))
+            << round;
+    }
+    // Out of order, the halves would land on the oldest; the newest old enough is the second.
+    const std::vector<double> mixed = {0.0, 10.0, 9.0, 9.99, 9.99, 9.99};
+    const auto at = [&](size_t i) { return mixed[i]; };
+    EXPECT_EQ(NewestAtLeastAged(5, 10.0, 0.5, false, at), 2u);
+    EXPECT_EQ(NewestAtLeastAged(5, 10.0, 20.0, false, at), 5u);
+}
 
 TEST_F(HelloArena, TheAutopilotPlaysAOneRoundMatchToItsEnd) {
     // The game manager (kit): the game's state, the wallet, the store. Then the platform as a
