@@ -1,6 +1,7 @@
 #include "engine/core/Animator.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 
@@ -86,6 +87,9 @@ struct ControllerReader {
                 Fail(sj.Has("duration") ? sj.Get("duration") : sj, "a state's duration must be above 0");
         }
         for (auto& s : c->states) s.nameIndex = static_cast<int>(c->FindState(s.name) - c->states.data());
+        for (auto& t : c->anyState) t.memoIndex = c->memoCount++;
+        for (auto& s : c->states)
+            for (auto& t : s.transitions) t.memoIndex = c->memoCount++;
         for (size_t i = 0; i < c->states.size(); ++i)
             if (states.At(i).Has("transitions"))
                 CheckTransitions(*c, c->states[i].transitions, states.At(i).Get("transitions"));
@@ -251,11 +255,13 @@ void Animator::SetController(AnimatorController* newController) {
 void Animator::Reset() {
     _values.clear();
     _behaviours.clear();
+    _memo.clear();
     _anyBehaviours = false;
     _state = nullptr;
     _normalizedTime = 0.0f;
     if (!controller) return;
     for (const auto& p : controller->parameters) _values.push_back(ParameterValue{p.type, p.defaultValue, 0.0f});
+    _memo.assign(static_cast<size_t>(std::max(controller->memoCount, 0)), Memo{});
     for (const auto& s : controller->states) {
         auto& list = _behaviours.emplace_back();
         for (const auto& name : s.behaviours) list.push_back(AnimatorStateBehaviour::Create(name));
@@ -462,22 +468,31 @@ inline bool Animator::ConditionsHold(const AnimatorController::Transition& t) co
     for (const auto& c : t.conditions) {
         if (c.parameterId < 0 || static_cast<size_t>(c.parameterId) >= known) return false;
         const float value = _values[static_cast<size_t>(c.parameterId)].value;
+        bool holds = true;
         switch (c.mode) {
-            case AnimatorController::Condition::Mode::If:
-                if (value == 0.0f) return false;
-                break;
-            case AnimatorController::Condition::Mode::IfNot:
-                if (value != 0.0f) return false;
-                break;
-            case AnimatorController::Condition::Mode::Greater:
-                if (!(value > c.threshold)) return false;
-                break;
-            case AnimatorController::Condition::Mode::Less:
-                if (!(value < c.threshold)) return false;
-                break;
+            case AnimatorController::Condition::Mode::If: holds = value != 0.0f; break;
+            case AnimatorController::Condition::Mode::IfNot: holds = value == 0.0f; break;
+            case AnimatorController::Condition::Mode::Greater: holds = value > c.threshold; break;
+            case AnimatorController::Condition::Mode::Less: holds = value < c.threshold; break;
+        }
+        if (!holds) {
+            if (t.memoIndex >= 0 && static_cast<size_t>(t.memoIndex) < _memo.size())
+                _memo[static_cast<size_t>(t.memoIndex)] = Memo{c.parameterId, std::bit_cast<uint32_t>(value)};
+            return false;
         }
     }
     return true;
+}
+
+// Whether the transition's conditions hold now; one whose failed condition's parameter has not
+// changed since fails again without a test.
+inline bool Animator::Holds(const AnimatorController::Transition& t) const {
+    if (t.memoIndex >= 0 && static_cast<size_t>(t.memoIndex) < _memo.size()) {
+        const Memo& m = _memo[static_cast<size_t>(t.memoIndex)];
+        if (m.parameter >= 0 && std::bit_cast<uint32_t>(_values[static_cast<size_t>(m.parameter)].value) == m.bits)
+            return false;
+    }
+    return ConditionsHold(t);
 }
 
 void Animator::ConsumeTriggers(const AnimatorController::Transition& t) {
@@ -490,9 +505,9 @@ const AnimatorController::Transition* Animator::FindTransition() const {
     // A transition into the state it leaves is not taken from any state.
     const int here = _state->nameIndex;
     for (const auto& t : controller->anyState)
-        if ((here >= 0 && t.toIndex >= 0 ? t.toIndex != here : t.to != _state->name) && ConditionsHold(t)) return &t;
+        if ((here >= 0 && t.toIndex >= 0 ? t.toIndex != here : t.to != _state->name) && Holds(t)) return &t;
     for (const auto& t : _state->transitions)
-        if (ConditionsHold(t)) return &t;
+        if (Holds(t)) return &t;
     return nullptr;
 }
 

@@ -4,6 +4,7 @@
 // that call a component method by name, and state behaviours told the state's
 // normalized time (0 at entry, 1 at the end of one pass, growing on while it stays).
 // Controllers are JSON assets under assets/animators (format in assets/README.md).
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -62,6 +63,7 @@ public:
         std::vector<Condition> conditions;
         float exitTime = -1.0f;  // < 0: none
         int toIndex = -1;  // index of the first state called `to`, resolved by the loader
+        int memoIndex = -1;  // this transition's place in an animator's memo, set by the loader
     };
     struct Event {
         float time = 0.0f;  // normalized
@@ -103,6 +105,8 @@ public:
     std::vector<State> states;
     std::vector<Transition> anyState;  // checked before the current state's own
     std::string defaultState;
+    /// Transitions given a memoIndex (all of a loaded controller's).
+    int memoCount = 0;
 
     const State* FindState(std::string_view name) const;
     /// Index of the parameter `name` in `parameters` (the last of that name), or -1.
@@ -180,6 +184,7 @@ private:
     std::vector<std::unique_ptr<AnimatorStateBehaviour>>& Behaviours(const AnimatorController::State* state);
     void Enter(const AnimatorController::State* state, float normalizedTime);
     bool ConditionsHold(const AnimatorController::Transition& t) const;
+    bool Holds(const AnimatorController::Transition& t) const;
     void ConsumeTriggers(const AnimatorController::Transition& t);
     const AnimatorController::Transition* FindTransition() const;
     void FireEvents(float from, float to);
@@ -192,6 +197,14 @@ private:
     std::vector<std::vector<std::unique_ptr<AnimatorStateBehaviour>>> _behaviours;
     bool _warnedMissing = false;
     bool _anyBehaviours = false;  // some state of the controller has behaviours
+    // By transition (memoIndex): the parameter whose condition failed last time it was tested
+    // and that parameter's value then (bits). While the value stays, the condition still fails,
+    // so the transition is not tested again. -1: test it.
+    struct Memo {
+        int parameter = -1;
+        uint32_t bits = 0;
+    };
+    mutable std::vector<Memo> _memo;
 };
 
 /// Advances every animator of a world after the late-frame hooks.

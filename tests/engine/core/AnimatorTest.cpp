@@ -491,6 +491,83 @@ TEST_F(AnimatorTest, AnyStateSkipsTransitionsIntoTheCurrentStateByName) {
     EXPECT_EQ(a.CurrentStateName(), "Idle");
 }
 
+// A transition whose failed condition's parameter has not changed is not tested again: the
+// states reached equal those of the same controller tested in full every frame, through
+// random sets of every kind (to the same value too), plays and time steps.
+TEST_F(AnimatorTest, TransitionsSkippedWhileTheirFailedConditionStaysGoAsTestedInFull) {
+    const std::string json = R"({
+  "parameters": [{"name": "Speed", "type": "float"}, {"name": "X", "type": "float"}, {"name": "Facing", "type": "bool"},
+                 {"name": "Fire", "type": "trigger"}, {"name": "Hit", "type": "trigger"}, {"name": "Die", "type": "trigger"},
+                 {"name": "Revive", "type": "trigger"}],
+  "anyState": [{"to": "Dead", "conditions": [{"parameter": "Die"}]}, {"to": "Hurt", "conditions": [{"parameter": "Hit"}, {"parameter": "Facing"}]}],
+  "states": [
+    {"name": "Idle", "loop": true, "transitions": [
+      {"to": "Run", "conditions": [{"parameter": "Speed", "mode": "greater", "threshold": 0.1}]},
+      {"to": "Strafe", "conditions": [{"parameter": "Facing"}, {"parameter": "X", "mode": "greater", "threshold": 0.1}]},
+      {"to": "Strafe", "conditions": [{"parameter": "Facing"}, {"parameter": "X", "mode": "less", "threshold": -0.1}]},
+      {"to": "Attack", "conditions": [{"parameter": "Fire"}]}]},
+    {"name": "Run", "loop": true, "transitions": [
+      {"to": "Idle", "conditions": [{"parameter": "Speed", "mode": "less", "threshold": 0.1}]},
+      {"to": "Strafe", "conditions": [{"parameter": "Facing"}]}, {"to": "Attack", "conditions": [{"parameter": "Fire"}]}]},
+    {"name": "Strafe", "loop": true, "transitions": [{"to": "Idle", "conditions": [{"parameter": "Facing", "mode": "ifNot"}]},
+      {"to": "Attack", "exitTime": 0.5, "conditions": [{"parameter": "Fire"}]}]},
+    {"name": "Attack", "duration": 0.4, "transitions": [{"to": "Idle", "exitTime": 1.0}]},
+    {"name": "Hurt", "duration": 0.3, "transitions": [{"to": "Run", "exitTime": 0.8, "conditions": [{"parameter": "Speed", "mode": "greater", "threshold": 1}]}, {"to": "Idle", "exitTime": 1.0}]},
+    {"name": "Dead", "transitions": [{"to": "Idle", "conditions": [{"parameter": "Revive"}]}]}
+  ]
+})";
+    Animator& memo = Make(json);
+    // The same controller with its memo places taken away: every transition tested in full.
+    std::string error;
+    controllers.push_back(AnimatorController::FromText(json, "Full.json", error));
+    ASSERT_TRUE(controllers.back()) << error;
+    AnimatorController& full = *controllers.back();
+    for (auto& t : full.anyState) t.memoIndex = -1;
+    for (auto& st : full.states)
+        for (auto& t : st.transitions) t.memoIndex = -1;
+    auto& other = TestSupport::TestWorld::Make("Full");
+    auto& tested = other.AddComponent<Animator>();
+    tested.SetController(&full);
+    uint32_t seed = 99;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / 16777216.0f;
+    };
+    const char* triggers[] = {"Fire", "Hit", "Die", "Revive"};
+    for (int frame = 0; frame < 4000; ++frame) {
+        const float u = next();
+        if (u < 0.2f) {
+            const float v = next() < 0.3f ? memo.GetFloat("Speed") : next() * 2.0f - 0.5f;
+            memo.SetFloat("Speed", v);
+            tested.SetFloat("Speed", v);
+        } else if (u < 0.35f) {
+            const float v = next() < 0.2f ? -0.0f : next() * 0.6f - 0.3f;
+            memo.SetFloat("X", v, 0.1f, 1.0f / 60.0f);
+            tested.SetFloat("X", v, 0.1f, 1.0f / 60.0f);
+        } else if (u < 0.45f) {
+            const bool b = next() < 0.5f;
+            memo.SetBool("Facing", b);
+            tested.SetBool("Facing", b);
+        } else if (u < 0.55f) {
+            const char* name = triggers[static_cast<int>(next() * 3.999f)];
+            memo.SetTrigger(name);
+            tested.SetTrigger(name);
+        } else if (u < 0.57f) {
+            const char* name = triggers[static_cast<int>(next() * 3.999f)];
+            memo.ResetTrigger(name);
+            tested.ResetTrigger(name);
+        } else if (u < 0.58f) {
+            const float t = next() * 1.5f;
+            memo.Play("Strafe", t);
+            tested.Play("Strafe", t);
+        }
+        Frame(next() < 0.1f ? 0.0f : kStep * (0.2f + next()));
+        ASSERT_EQ(memo.CurrentState() - memo.Controller()->states.data(), tested.CurrentState() - full.states.data()) << "frame " << frame;
+        ASSERT_EQ(std::bit_cast<uint32_t>(memo.NormalizedTime()), std::bit_cast<uint32_t>(tested.NormalizedTime())) << "frame " << frame;
+        for (const char* name : triggers) ASSERT_EQ(memo.GetTrigger(name), tested.GetTrigger(name)) << name << " frame " << frame;
+    }
+}
+
 class LateListener : public Component {
 public:
     void Ping() { ++pings; }
