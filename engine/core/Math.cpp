@@ -33,8 +33,10 @@ bool LookRotationWithoutCurrent(Vec3 forward, Vec3 up, Quat& out) {
     // World up is a unit vector already: normalising gives it back bit for bit.
     const bool worldUp = std::memcmp(&up, &WorldUp, sizeof up) == 0;
     const Vec3 x = glm::cross(worldUp ? WorldUp : Normalize(up), z);
-    if (glm::length(x) < kEpsilon) return false;
-    out = FromAxes(Normalize(x), z);
+    const float length = glm::length(x);
+    if (length < kEpsilon) return false;
+    // Normalize(x), with the length already known.
+    out = FromAxes(length > kEpsilon ? x / length : Vec3{0.0f}, z);
     return true;
 }
 
