@@ -1,8 +1,10 @@
 #include "engine/core/SceneFile.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -146,6 +148,11 @@ struct FieldStep {
     const FieldInfo* field;  // nullptr: the component's "enabled", which is `enabled`
     FieldValue value;
     bool enabled;
+    // A plain value (FieldInfo::plainAt): its bytes as read the first time, copied in at their
+    // place from the component by later builds. plainSize 0: the value is read each time.
+    std::ptrdiff_t plainOffset = 0;
+    size_t plainSize = 0;
+    std::array<unsigned char, 16> plain{};
 };
 
 struct Component {
@@ -533,14 +540,24 @@ void ReadComponentFields(Component& component, const TypeInfo& info, const Field
         const FieldInfo* field = info.FindField(key);
         if (!field) ctx.Fail(value, "unknown field '" + std::string(key) + "' of " + info.name);
         field->read(&component, value, ctx);
-        steps.push_back({field, value, false});
+        BuildPlan::FieldStep& step = steps.emplace_back(BuildPlan::FieldStep{field, value, false});
+        if (field->plainAt && field->plainSize <= step.plain.size()) {
+            const auto* at = static_cast<const unsigned char*>(field->plainAt(&component));
+            step.plainOffset = at - reinterpret_cast<const unsigned char*>(&component);
+            step.plainSize = field->plainSize;
+            std::memcpy(step.plain.data(), at, step.plainSize);
+        }
     }
 }
 
 void RunFieldSteps(Component& component, const std::vector<BuildPlan::FieldStep>& steps, LoadContext& ctx) {
     for (const BuildPlan::FieldStep& step : steps) {
-        if (step.field) step.field->read(&component, step.value, ctx);
-        else component.SetEnabled(step.enabled);
+        if (step.plainSize)
+            std::memcpy(reinterpret_cast<unsigned char*>(&component) + step.plainOffset, step.plain.data(), step.plainSize);
+        else if (step.field)
+            step.field->read(&component, step.value, ctx);
+        else
+            component.SetEnabled(step.enabled);
     }
 }
 

@@ -26,6 +26,12 @@ class SceneObject;
 struct FieldInfo {
     std::string name;
     std::function<void(void* target, const FieldValue& value, LoadContext& context)> read;
+    /// A component's field read by its type that holds a plain value (a bool, number, enum,
+    /// vector or rotation: its bytes are the value): where it lies in the component `target`,
+    /// and its size. A build plan copies in the bytes the same value gave before instead of
+    /// reading it again. Empty for every other field.
+    std::function<void*(void* target)> plainAt;
+    size_t plainSize = 0;
 };
 
 struct MethodInfo {

@@ -95,25 +95,40 @@ public:
     TypeBuilder& Field(std::string name, M C::*member,
                        std::type_identity_t<std::function<void(M& out, const FieldValue& value, LoadContext& context)>> read) {
         static_assert(std::is_base_of_v<C, T> && !std::is_base_of_v<Engine::Component, T>);
-        return Add(FieldInfo{name, [member, read](void* target, const FieldValue& v, LoadContext& ctx) {
-                                 C& object = *static_cast<T*>(target);
-                                 read(object.*member, v, ctx);
-                             }});
+        FieldInfo field;
+        field.name = name;
+        field.read = [member, read](void* target, const FieldValue& v, LoadContext& ctx) {
+            C& object = *static_cast<T*>(target);
+            read(object.*member, v, ctx);
+        };
+        return Add(std::move(field));
     }
 
     template <class M, class C>
     TypeBuilder& Field(std::string name, M C::*member) {
         static_assert(std::is_base_of_v<C, T>);
         // Components are passed as Component*, records as T*.
-        FieldInfo field{name, [member](void* target, const FieldValue& v, LoadContext& ctx) {
-                            if constexpr (std::is_base_of_v<Engine::Component, T>) {
-                                C& object = static_cast<T&>(*static_cast<Engine::Component*>(target));
-                                ReadField(object.*member, v, ctx);
-                            } else {
-                                C& object = *static_cast<T*>(target);
-                                ReadField(object.*member, v, ctx);
-                            }
-                        }};
+        FieldInfo field;
+        field.name = name;
+        field.read = [member](void* target, const FieldValue& v, LoadContext& ctx) {
+            if constexpr (std::is_base_of_v<Engine::Component, T>) {
+                C& object = static_cast<T&>(*static_cast<Engine::Component*>(target));
+                ReadField(object.*member, v, ctx);
+            } else {
+                C& object = *static_cast<T*>(target);
+                ReadField(object.*member, v, ctx);
+            }
+        };
+        if constexpr (std::is_base_of_v<Engine::Component, T> &&
+                      (std::is_arithmetic_v<M> || std::is_enum_v<M> || std::is_same_v<M, Vec2> ||
+                       std::is_same_v<M, Vec3> || std::is_same_v<M, Vec4> || std::is_same_v<M, Quat>)) {
+            static_assert(std::is_trivially_copyable_v<M>);
+            field.plainAt = [member](void* target) -> void* {
+                C& object = static_cast<T&>(*static_cast<Engine::Component*>(target));
+                return &(object.*member);
+            };
+            field.plainSize = sizeof(M);
+        }
         return Add(std::move(field));
     }
 

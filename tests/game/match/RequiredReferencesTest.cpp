@@ -186,7 +186,8 @@ std::string Describe(const Engine::FieldValue& v) {
 
 // Every field read while it lives, in order: where the load stands (its path and object),
 // the type and field, the value and its line. It wraps the readers of `types`' fields and
-// puts them back when it goes.
+// puts them back when it goes. Plain values (FieldInfo::plainAt) are left out: a plan copies
+// them in without a read (PlainValues compares what they hold).
 class FieldReads {
 public:
     explicit FieldReads(const std::set<const Engine::TypeInfo*>& types) {
@@ -194,10 +195,11 @@ public:
             Engine::TypeInfo& info = Engine::TypeRegistry::Global().Define(t->name, t->type);
             for (Engine::FieldInfo& f : info.fields) {
                 _saved.push_back({&f, f.read});
-                f.read = [this, read = f.read, name = info.name + "." + f.name](
+                f.read = [this, read = f.read, name = info.name + "." + f.name, plain = static_cast<bool>(f.plainAt)](
                              void* target, const Engine::FieldValue& v, Engine::LoadContext& ctx) {
-                    lines.push_back(ctx.currentPath + " | " + (ctx.currentObject ? ctx.currentObject->Path() : "-") +
-                                    " | " + name + " = " + Describe(v) + " @" + std::to_string(v.Line()));
+                    if (!plain)
+                        lines.push_back(ctx.currentPath + " | " + (ctx.currentObject ? ctx.currentObject->Path() : "-") +
+                                        " | " + name + " = " + Describe(v) + " @" + std::to_string(v.Line()));
                     read(target, v, ctx);
                 };
             }
@@ -211,6 +213,26 @@ public:
 private:
     std::vector<std::pair<Engine::FieldInfo*, decltype(Engine::FieldInfo::read)>> _saved;
 };
+
+// The bytes of every plain field of every component of `world`, objects in creation order.
+std::vector<std::string> PlainValues(const Engine::World& world) {
+    std::vector<std::string> out;
+    for (const Engine::SceneObject* o : world.Objects())
+        for (const auto& c : o->Components())
+            for (const Engine::TypeInfo* t : Engine::TypeRegistry::Global().TypesOf(*c))
+                for (const Engine::FieldInfo& f : t->fields) {
+                    if (!f.plainAt) continue;
+                    const auto* bytes = static_cast<const unsigned char*>(f.plainAt(c.get()));
+                    std::string line = o->Path() + " | " + t->name + "." + f.name + " =";
+                    for (size_t i = 0; i < f.plainSize; ++i) {
+                        char hex[4];
+                        std::snprintf(hex, sizeof hex, " %02x", bytes[i]);
+                        line += hex;
+                    }
+                    out.push_back(line);
+                }
+    return out;
+}
 
 // Every object of `world` in creation order: place, looks of the node, components in order.
 std::vector<std::string> Objects(const Engine::World& world) {
@@ -234,7 +256,8 @@ std::vector<std::string> Objects(const Engine::World& world) {
 }
 
 // A scene's (and its template copies') later builds follow the plans their first builds
-// made: the same objects, components and field reads, in the same order, as from the files.
+// made: the same objects, components and field reads, in the same order, as from the files,
+// and the same bytes in every plain field.
 TEST_F(ShippedScenesTest, BuildFromTheirPlansAsFromTheirFiles) {
     const char* const names[] = {"Splash", "Menu", "Arena1", "Arena2", "Arena3"};
     std::set<const Engine::TypeInfo*> types;
@@ -246,7 +269,7 @@ TEST_F(ShippedScenesTest, BuildFromTheirPlansAsFromTheirFiles) {
     }
     for (const char* name : names) {
         SCOPED_TRACE(name);
-        std::vector<std::string> reads[2], objects[2];
+        std::vector<std::string> reads[2], objects[2], plains[2];
         for (int build = 0; build < 2; ++build) {
             // A change of the registry's layout drops every plan: the first build reads the files.
             if (build == 0) Engine::TypeRegistry::Global().LayoutChanged();
@@ -259,10 +282,12 @@ TEST_F(ShippedScenesTest, BuildFromTheirPlansAsFromTheirFiles) {
             ASSERT_TRUE(LoadScene(name));
             reads[build] = log.lines;
             objects[build] = Objects(*world);
+            plains[build] = PlainValues(*world);
         }
         EXPECT_GT(reads[0].size(), 20u);
         EXPECT_GT(objects[0].size(), 5u);
-        for (const auto* lists : {reads, objects}) {
+        EXPECT_GT(plains[0].size(), 20u);
+        for (const auto* lists : {reads, objects, plains}) {
             EXPECT_EQ(lists[0].size(), lists[1].size());
             for (size_t i = 0; i < std::min(lists[0].size(), lists[1].size()); ++i)
                 if (lists[0][i] != lists[1][i]) {
