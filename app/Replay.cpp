@@ -236,6 +236,7 @@ bool ReplayRecorder::Finish(std::string& error) {
 // [SECTION] Playback
 
 ReplayPlayer::~ReplayPlayer() {
+    Engine::Canvas::HoldScreenDpi(false);
     Engine::InputEvents::SetDeviceFilter(nullptr);
     Engine::InputEvents::SetPumpSource(nullptr);
     Engine::Random::SetWallClockHook(nullptr);
@@ -301,11 +302,14 @@ bool ReplayPlayer::ScreenSize(int& width, int& height) const {
 
 void ReplayPlayer::Begin(bool headless) {
     _headless = headless;
-    // Without a window, the screen takes the recorded density (a guessed one is guessed again).
-    if (const std::string dpi = _data.Value("dpi"); headless && !dpi.empty()) {
-        int value = 0;  // checked by Load
-        Engine::Canvas::SetScreenDpi(dpi != "guessed" && ParseI32(dpi, value) ? static_cast<float>(value) : 0.0f);
-    }
+    // The recorded density sizes the touch stick, and so what the recorded fingers did: the
+    // screen takes it (a guessed one is guessed again; none is a phone's, as a headless run's),
+    // and a window keeps it through its own size changes.
+    const std::string dpi = _data.Value("dpi");
+    int value = 0;  // checked by Load
+    if (dpi.empty()) Engine::Canvas::SetScreenDpi(Engine::Canvas::kUnknownDpi);
+    else Engine::Canvas::SetScreenDpi(dpi != "guessed" && ParseI32(dpi, value) ? static_cast<float>(value) : 0.0f);
+    if (!headless) Engine::Canvas::HoldScreenDpi(true);
     // Nothing from the devices reaches play; a window's viewer sets its own filter.
     Engine::InputEvents::SetDeviceFilter([](const Engine::InputEvent&) {});
     Engine::InputEvents::SetPumpSource([this] { Feed(Engine::InputEvent::Source::Device); });

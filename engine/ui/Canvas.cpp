@@ -19,11 +19,14 @@ Vec2 Canvas::ScreenSize() { return g_screenSize; }
 namespace {
 float g_screenDpi = Canvas::kUnknownDpi;
 bool g_screenDpiKnown = true;
+bool g_screenDpiHeld = false;
 }
 void Canvas::SetScreenDpi(float dotsPerInch) {
+    if (g_screenDpiHeld) return;
     g_screenDpiKnown = std::isfinite(dotsPerInch) && dotsPerInch >= 50.0f && dotsPerInch <= 2000.0f;
     g_screenDpi = g_screenDpiKnown ? dotsPerInch : kUnknownDpi;
 }
+void Canvas::HoldScreenDpi(bool hold) { g_screenDpiHeld = hold; }
 float Canvas::ScreenDpi() { return g_screenDpi; }
 bool Canvas::ScreenDpiKnown() { return g_screenDpiKnown; }
 float Canvas::PixelsPerMillimetre() { return g_screenDpi / 25.4f; }

@@ -40,6 +40,9 @@ public:
     /// kUnknownDpi as given.
     static constexpr float kUnknownDpi = 400.0f;
     static void SetScreenDpi(float dotsPerInch);
+    /// While held, the density stays as it is and SetScreenDpi changes nothing: a replay
+    /// watched in a window sizes the touch stick by the recorded density, not the window's.
+    static void HoldScreenDpi(bool hold);
     static float ScreenDpi();
     /// Whether the density was given rather than guessed.
     static bool ScreenDpiKnown();

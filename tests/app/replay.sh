@@ -99,8 +99,9 @@ check "the window keeps last.rep and previous.rep" [ -s w/last.rep ] && [ -s w/p
 "${game[@]}" --headless --replay last --prefs w/p.db 2>last.err
 check "--replay last plays the last window run" [ $? -eq 0 ] && [ "$(errors last.err)" -eq 0 ]
 check "the window's replays are the user's alone" [ "$(stat -c %a w/last.rep)" = 600 ]
-# Watched in a window, a replay checks itself the same way.
-window --replay r.rep --seconds 3 2>ww.err
+# Watched in a window, a replay checks itself the same way, past the fingers' first strokes on
+# the stick (which the recorded density sizes, not the window's).
+window --replay r.rep --seconds 8 2>ww.err
 check "watching a replay in a window exits 0" [ $? -eq 0 ] && [ "$(errors ww.err)" -eq 0 ]
 
 finish
