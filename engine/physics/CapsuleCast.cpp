@@ -54,6 +54,39 @@ bool RayCapsule(const btVector3& o, const btVector3& d, const btVector3& a, cons
 
 namespace {
 
+// RayCapsule's candidates one at a time, each its own arithmetic there: the side of the capsule
+// about segment ab, and the sphere about end a (true and its `s`, else false).
+[[gnu::always_inline]] inline bool RaySide(const btVector3& o, const btVector3& d, const btVector3& a,
+                                           const btVector3& b, float r, float& s) {
+    const auto root = [](float disc) { return std::sqrt(disc < 0.0f ? 0.0f : disc); };
+    const btVector3 axis = b - a;
+    const float len2 = axis.length2();
+    const btVector3 m = o - a;
+    const float md = m.dot(axis), nd = d.dot(axis), dd = axis.dot(axis);
+    const float nn = d.length2(), mn = m.dot(d);
+    const float qa = dd * nn - nd * nd;
+    const float qb = dd * mn - nd * md;
+    const float qc = dd * (m.length2() - r * r) - md * md;
+    const float disc = qb * qb - qa * qc;
+    const float x = (-qb - root(disc)) / qa;
+    const float along = md + x * nd;
+    if (!(len2 > 1e-12f && qa > 1e-12f && disc >= 0.0f && x >= 0.0f && x <= 1.0f && along >= 0.0f && along <= dd))
+        return false;
+    s = x;
+    return true;
+}
+[[gnu::always_inline]] inline bool RayEnd(const btVector3& o, const btVector3& d, const btVector3& a, float r,
+                                          float& s) {
+    const auto root = [](float disc) { return std::sqrt(disc < 0.0f ? 0.0f : disc); };
+    const btVector3 wa = o - a;
+    const float ea = d.length2(), fa = wa.dot(d), ga = wa.length2() - r * r;
+    const float discA = fa * fa - ea * ga;
+    const float xa = (-fa - root(discA)) / ea;
+    if (!(!(ea <= 1e-12f || discA < 0.0f) && xa >= 0.0f && xa <= 1.0f)) return false;
+    s = xa;
+    return true;
+}
+
 // Three floats, and the products btMatrix3x3 makes of them, written out (x, y, z in turn, a
 // dot product summed from x on): what btVector3 computes, without its fourth lane and loops.
 struct Floats3 {
@@ -114,6 +147,8 @@ CapsuleCast CastUprightCapsule(const btCapsuleShape& capsule, const btTransform&
     if (outside >= 2) {
         // Against the rounded edges: the nearest entry into a capsule about an edge.
         const btVector3 ov(o.x, o.y, o.z), dv(d.x, d.y, d.z), cv(core.x, core.y, core.z);
+        // The least of RayCapsule's answers for the twelve edges: of their sides, and of the
+        // eight corners' spheres once each (every corner ends three edges, the same floats).
         hit = 2.0f;
         for (int axis = 0; axis < 3; ++axis)
             for (int corner = 0; corner < 4; ++corner) {
@@ -124,8 +159,14 @@ CapsuleCast CastUprightCapsule(const btCapsuleShape& capsule, const btTransform&
                 a[u] = b[u] = (corner & 1) ? cv[u] : -cv[u];
                 a[v] = b[v] = (corner & 2) ? cv[v] : -cv[v];
                 float s = 0.0f;
-                if (RayCapsule(ov, dv, a, b, radius, s)) hit = std::min(hit, s);
+                if (RaySide(ov, dv, a, b, radius, s)) hit = std::min(hit, s);
             }
+        for (int corner = 0; corner < 8; ++corner) {
+            const btVector3 a((corner & 1) ? cv[0] : -cv[0], (corner & 2) ? cv[1] : -cv[1],
+                              (corner & 4) ? cv[2] : -cv[2]);
+            float s = 0.0f;
+            if (RayEnd(ov, dv, a, radius, s)) hit = std::min(hit, s);
+        }
         if (hit > 1.0f) return CapsuleCast::Miss;
     }
     const Floats3 centre{o.x + d.x * hit, o.y + d.y * hit, o.z + d.z * hit};

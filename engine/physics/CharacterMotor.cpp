@@ -267,15 +267,25 @@ void CharacterMotor::Depenetrate(Vec3& position, Vec3 displacement) {
                 impl.bounds.PackCapsules(impl.motorBounds);
                 const bool upright =
                     capsule && capsule->getUpAxis() == 1 && std::abs(at.getBasis()[1][1]) >= 1.0f - 1e-6f;
-                for (size_t k = 0; k < items.size(); k += 4) {
-                    Int4 meets = (Load4(&near.loX[k]) <= Splat4(hi.x())) & (Load4(&near.hiX[k]) >= Splat4(lo.x())) &
-                                 (Load4(&near.loY[k]) <= Splat4(hi.y())) & (Load4(&near.hiY[k]) >= Splat4(lo.y())) &
-                                 (Load4(&near.loZ[k]) <= Splat4(hi.z())) & (Load4(&near.hiZ[k]) >= Splat4(lo.z()));
-                    if (!Any4(meets)) continue;
-                    if (upright)
-                        meets &= ~SurelyApart4(near, k, at.getOrigin(), capsule->getHalfHeight(), capsule->getRadius());
-                    for (size_t j = k; j < std::min(items.size(), k + 4); ++j)
-                        if (meets[j - k]) test(objects[items[j]]);
+                // By 64 at a time: every group's lanes first, with no call between them (their
+                // splats stay in registers), then the tests in order.
+                const size_t n = items.size();
+                for (size_t first = 0; first < n; first += 64) {
+                    const size_t end = std::min(n, first + 64);
+                    uint64_t found = 0;
+                    for (size_t k = first; k < end; k += 4) {
+                        Int4 meets =
+                            (Load4(&near.loX[k]) <= Splat4(hi.x())) & (Load4(&near.hiX[k]) >= Splat4(lo.x())) &
+                            (Load4(&near.loY[k]) <= Splat4(hi.y())) & (Load4(&near.hiY[k]) >= Splat4(lo.y())) &
+                            (Load4(&near.loZ[k]) <= Splat4(hi.z())) & (Load4(&near.hiZ[k]) >= Splat4(lo.z()));
+                        if (upright)
+                            meets &= ~SurelyApart4(near, k, at.getOrigin(), capsule->getHalfHeight(),
+                                                   capsule->getRadius());
+                        found |= static_cast<uint64_t>(Bits4(meets)) << (k - first);
+                    }
+                    if (end - first < 64) found &= (uint64_t{1} << (end - first)) - 1u;
+                    for (; found != 0; found &= found - 1u)
+                        test(objects[items[first + static_cast<size_t>(__builtin_ctzll(found))]]);
                 }
             } else {
                 for (const int i : items)
@@ -391,16 +401,21 @@ void VisitPackedNotPassedBy(const RaySearch& search, uint32_t mask, const NearLi
     const btVector3 d = cast.to.getOrigin() - from;
     const float halfHeight = capsule->getHalfHeight(), radius = capsule->getRadius();
     const size_t n = near.items.size();
-    for (size_t k = 0; k < n; k += 4) {
-        Int4 pass = search.Meets4(&near.loX[k], &near.loY[k], &near.loZ[k], &near.hiX[k], &near.hiY[k], &near.hiZ[k],
-                                  &near.group[k], mask);
-        if (!Any4(pass)) continue;
-        pass &= search.Crosses4(Load4(&near.loX[k]), Load4(&near.loY[k]), Load4(&near.loZ[k]), Load4(&near.hiX[k]),
-                                Load4(&near.hiY[k]), Load4(&near.hiZ[k]));
-        if (!Any4(pass)) continue;
-        pass &= ~PassesBy4(near, k, from, d, halfHeight, radius);
-        for (size_t j = k; j < std::min(n, k + 4); ++j)
-            if (pass[j - k]) visit(near.items[j]);
+    // By 64 at a time: every group's lanes first, with no call between them (their splats stay
+    // in registers), then the visits in order.
+    for (size_t first = 0; first < n; first += 64) {
+        const size_t end = std::min(n, first + 64);
+        uint64_t found = 0;
+        for (size_t k = first; k < end; k += 4) {
+            Int4 pass = search.Meets4(&near.loX[k], &near.loY[k], &near.loZ[k], &near.hiX[k], &near.hiY[k],
+                                      &near.hiZ[k], &near.group[k], mask);
+            pass &= search.Crosses4(Load4(&near.loX[k]), Load4(&near.loY[k]), Load4(&near.loZ[k]),
+                                    Load4(&near.hiX[k]), Load4(&near.hiY[k]), Load4(&near.hiZ[k]));
+            pass &= ~PassesBy4(near, k, from, d, halfHeight, radius);
+            found |= static_cast<uint64_t>(Bits4(pass)) << (k - first);
+        }
+        if (end - first < 64) found &= (uint64_t{1} << (end - first)) - 1u;
+        for (; found != 0; found &= found - 1u) visit(near.items[first + static_cast<size_t>(__builtin_ctzll(found))]);
     }
 }
 

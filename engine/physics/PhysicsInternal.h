@@ -169,6 +169,14 @@ inline Int4 Load4(const uint32_t* p) {
     return v;
 }
 inline Float4 Splat4(float x) { return Float4{x, x, x, x}; }
+/// The lanes set, as bits 0-3 (lane k's bit k).
+inline unsigned Bits4(Int4 m) {
+#if defined(__SSE2__)
+    return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(reinterpret_cast<__m128i>(m))));
+#else
+    return static_cast<unsigned>((m[0] & 1) | (m[1] & 2) | (m[2] & 4) | (m[3] & 8));
+#endif
+}
 /// Whether any lane is set.
 inline bool Any4(Int4 m) {
 #if defined(__SSE2__)

@@ -397,6 +397,52 @@ TEST(CapsuleCastTest, BoxCastsAreTheFormerOnesToTheBit) {
     EXPECT_GT(answers[static_cast<int>(CapsuleCast::Unsure)], 500);
 }
 
+// Moves aimed past a box's edges and corners, where the cast takes the least entry into the
+// rounded edges (each corner's sphere worked out once, not once for each of its three edges):
+// the same answers as the former cast, to the bit.
+TEST(CapsuleCastTest, EdgeAndCornerEntriesAreTheFormerOnesToTheBit) {
+    std::mt19937 random(77);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f), size(0.0f, 2.5f), spread(0.0f, 0.7f);
+    const btCapsuleShape capsules[] = {btCapsuleShape(0.4f, 1.0f), btCapsuleShape(0.25f, 1.3f)};
+    const auto same = [](const btVector3& a, const btVector3& b) { return std::memcmp(&a[0], &b[0], 3 * sizeof(float)) == 0; };
+    int rounded = 0;
+    for (int i = 0; i < 20000; ++i) {
+        // Some boxes flat or thin on an axis (their edges as short as none), some huge.
+        btVector3 half(size(random), size(random), size(random));
+        if (i % 7 == 0) half[i % 3] = 0.0f;
+        if (i % 11 == 0) half = btVector3(12, 0.5f, 12);
+        btBoxShape box(half);
+        if (i % 5 == 0) box.setMargin(0.0f);
+        const btQuaternion spin(btVector3(0, 1, 0), i % 3 == 0 ? 0.0f : 3.2f * unit(random));
+        const btTransform at(spin, btVector3(unit(random), unit(random), unit(random)));
+        const btCapsuleShape& capsule = capsules[i % 2];
+        // A target near an edge or a corner of the cast's grown box, approached from outside.
+        const btVector3 core = box.getHalfExtentsWithoutMargin() + btVector3(0, capsule.getHalfHeight(), 0);
+        btVector3 target;
+        for (int k = 0; k < 3; ++k) {
+            const float side = unit(random) < 0.0f ? -1.0f : 1.0f;
+            target[k] = (i + k) % 3 == 0 ? core[k] * unit(random) : side * (core[k] + spread(random) * 0.5f);
+        }
+        const btVector3 away(unit(random), unit(random), unit(random));
+        const btVector3 from = at * (target + away.normalized() * (1.0f + spread(random)) + target.normalized() * 0.6f);
+        const btVector3 to = at * target + (at * target - from) * spread(random);
+        const btTransform start(btQuaternion::getIdentity(), from), end(btQuaternion::getIdentity(), to);
+        float t = -1.0f, wantT = -1.0f;
+        btVector3 normal(9, 9, 9), point(9, 9, 9), wantNormal(9, 9, 9), wantPoint(9, 9, 9);
+        const CapsuleCast got = Engine::CastUprightCapsule(capsule, start, end, box, at, t, normal, point);
+        const CapsuleCast want = Former::CastUprightCapsule(capsule, start, end, box, at, wantT, wantNormal, wantPoint);
+        ASSERT_EQ(got, want) << "case " << i;
+        if (got != CapsuleCast::Hit) continue;
+        ASSERT_EQ(std::memcmp(&t, &wantT, sizeof t), 0) << "case " << i;
+        ASSERT_TRUE(same(normal, wantNormal)) << "case " << i;
+        ASSERT_TRUE(same(point, wantPoint)) << "case " << i;
+        // A hit on a rounded edge or corner: its normal, in the box's frame, off every axis.
+        const btVector3 n = at.getBasis().transpose() * normal;
+        rounded += int(std::abs(n.x()) > 1e-3f) + int(std::abs(n.y()) > 1e-3f) + int(std::abs(n.z()) > 1e-3f) >= 2;
+    }
+    EXPECT_GT(rounded, 3000);
+}
+
 TEST(CapsuleCastTest, CastAfterMeetEqualsTheWholeCastToTheBit) {
     // The motor asks UprightCapsulesMeet first and, on Hit, casts without asking again.
     std::mt19937 random(23);
