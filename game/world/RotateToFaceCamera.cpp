@@ -23,17 +23,20 @@ void RotateToFaceCamera::OnLateUpdate() {
     const Engine::Vec3 d = Engine::Normalize(_camera->GetNode().Position() - node.Position());
     const float s = reverse ? -1.0f : 1.0f;
     const Engine::Vec3 forward(d.x * axis.x * s, d.y * axis.y * s, d.z * axis.z * s);
+    const auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
     // The node's own world rotation is read only where the look needs it: reading it would
-    // refresh a node whose rotation is replaced next.
+    // refresh a node whose rotation is replaced next. The look is a function of `forward`
+    // alone: the same bits give the last one again.
     Engine::Quat look;
-    if (!Engine::LookRotationWithoutCurrent(forward, Engine::WorldUp, look)) {
+    if (_placed && same(forward, _forward)) {
+        look = _look;
+    } else if (!Engine::LookRotationWithoutCurrent(forward, Engine::WorldUp, look)) {
         node.SetRotation(Engine::LookRotation(forward, Engine::WorldUp, node.Rotation()));
         _placed = false;
         return;
     }
     // The same look under the same parent rotation gives the same local rotation: a bar
     // whose fighter and camera stand still is left as it is.
-    const auto same = [](const Engine::Quat& a, const Engine::Quat& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
     const Engine::Node* parent = node.Parent();
     const Engine::Quat parentRotation = parent ? parent->Rotation() : Engine::QuatIdentity;
     if (_placed && same(look, _look) && same(parentRotation, _parentRotation) &&
@@ -42,6 +45,7 @@ void RotateToFaceCamera::OnLateUpdate() {
     node.SetRotation(look);
     _placed = true;
     _look = look;
+    _forward = forward;
     _parentRotation = parentRotation;
     _local = node.LocalRotation();
 }

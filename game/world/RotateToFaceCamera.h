@@ -36,6 +36,7 @@ private:
     // rotation that gave.
     bool _placed = false;
     Engine::Quat _look{1.0f, 0.0f, 0.0f, 0.0f};
+    Engine::Vec3 _forward{0.0f};  // the look's own input, while _placed
     Engine::Quat _parentRotation{1.0f, 0.0f, 0.0f, 0.0f};
     Engine::Quat _local{1.0f, 0.0f, 0.0f, 0.0f};
 };
