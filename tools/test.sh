@@ -50,8 +50,7 @@ cmake --build build-sanitize -j"$jobs"
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
 # On a few cores Mesa's software rasteriser draws on the drawing thread itself: its threads
 # would take the cores from the other tests running meanwhile (the pictures are the same).
-# Elsewhere it gets four: LeakSanitizer's exit-time check crashed every time after the finger
-# test with 13 rasteriser threads (13 cores), never with 4 or 15.
+# Elsewhere the plain build's tests give it four.
 if [ "$jobs" -le 4 ]; then export LP_NUM_THREADS="${LP_NUM_THREADS:-0}"; else export LP_NUM_THREADS="${LP_NUM_THREADS:-4}"; fi
 # Leaks are reported, except those of the graphics and audio drivers.
 export ASAN_OPTIONS="detect_leaks=1:${ASAN_OPTIONS:-}"
@@ -64,6 +63,10 @@ phase "tests (plain build)"
 mkdir -p "$SKIRMORA_TEST_TMP/plain"
 TMPDIR="$SKIRMORA_TEST_TMP/plain" TEST_TMPDIR="$SKIRMORA_TEST_TMP/plain" ctest --test-dir build --output-on-failure -j"$test_jobs"
 phase "tests (sanitizer build)"
+# LeakSanitizer's exit-time check crashes while it stops Mesa's rasteriser threads, after a
+# passed test that drew ("Tracer caught signal 11"): after the finger test every time with 4, 8
+# or 13 such threads, never with none. Here the rasteriser draws on the drawing thread itself.
+export LP_NUM_THREADS=0
 # The plain run's durations order this one: the longest tests start first rather than last.
 mkdir -p build-sanitize/Testing/Temporary "$SKIRMORA_TEST_TMP/sanitize"
 if [ -f build/Testing/Temporary/CTestCostData.txt ]; then

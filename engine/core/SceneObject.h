@@ -77,10 +77,13 @@ public:
     }
 
     /// `c` as a T, or nullptr: a type compare for a final T (nothing can derive from it),
-    /// which costs far less than dynamic_cast's walk of the class tree.
+    /// which costs far less than dynamic_cast's walk of the class tree. The compare is by
+    /// address: the game is one image linked from static libraries (no dlopen of
+    /// components), so each class has exactly one type_info, and type_info's own operator==
+    /// would strcmp the names on every mismatch.
     template <class T, class C>
     static T* As(C* c) {
-        if constexpr (std::is_final_v<T>) return c && typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+        if constexpr (std::is_final_v<T>) return c && &typeid(*c) == &typeid(T) ? static_cast<T*>(c) : nullptr;
         else return dynamic_cast<T*>(c);
     }
 

@@ -23,6 +23,10 @@ public:
 class TaggedDisc : public Disc, public Tagged {};
 // The same with Component not first in the object.
 class TaggedTile : public Tagged, public Tile {};
+// Final classes, told apart by their type alone (SceneObject::As).
+class Stone final : public Piece {};
+class Coin final : public Component {};
+class TaggedStone final : public Tagged, public Tile {};
 
 template <class T>
 std::vector<T*> Scan(const World& world, bool includeInactive) {
@@ -168,6 +172,28 @@ TEST_F(TypeIndexTest, ServicesAreOnePerTypeAndWorld) {
     world->RemoveService<Tagged>(newer);
     EXPECT_EQ(world->Service<Tagged>(), nullptr);
     EXPECT_EQ(other.Service<Tagged>(), static_cast<Tagged*>(&own));
+}
+
+// SceneObject::As answers for a final class by its type's address: it must agree with
+// dynamic_cast for every pair of component and asked class, derived and cross casts included.
+TEST(SceneObjectAsTest, AgreesWithDynamicCastForFinalAndOtherClasses) {
+    Stone stone;
+    Coin coin;
+    TaggedStone taggedStone;
+    Disc disc;
+    TaggedDisc taggedDisc;
+    TaggedTile taggedTile;
+    const std::vector<Component*> table{&stone, &coin, &taggedStone, &disc, &taggedDisc, &taggedTile, nullptr};
+    for (Component* c : table) {
+        EXPECT_EQ(SceneObject::As<Stone>(c), dynamic_cast<Stone*>(c));
+        EXPECT_EQ(SceneObject::As<Coin>(c), dynamic_cast<Coin*>(c));
+        EXPECT_EQ(SceneObject::As<TaggedStone>(c), dynamic_cast<TaggedStone*>(c));
+        EXPECT_EQ(SceneObject::As<Disc>(c), dynamic_cast<Disc*>(c));
+        EXPECT_EQ(SceneObject::As<Tagged>(c), dynamic_cast<Tagged*>(c));
+        EXPECT_EQ(SceneObject::As<Piece>(c), dynamic_cast<Piece*>(c));
+    }
+    EXPECT_EQ(SceneObject::As<Stone>(table[0]), &stone);
+    EXPECT_EQ(SceneObject::As<TaggedStone>(table[2]), &taggedStone);
 }
 
 }  // namespace
