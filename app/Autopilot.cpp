@@ -166,8 +166,17 @@ void Autopilot::PlayMenus() {
     }
     const double now = Engine::Time::UnscaledTime();
     if (now - _lastPress < MenuReactionSeconds) return;
-    _ui.Layout();
     _world.FindComponents(_buttons);
+    // Between screens (a panel easing in, a new arena loading) no wanted button is up:
+    // nothing to place. Otherwise a fresh layout, forced: elements can change without the
+    // UI being told.
+    const auto up = [&](const Lanthorn::UI::NavigationsButton* button) {
+        for (size_t i = 0; i < count; ++i)
+            if (button->action == wanted[i]) return button->IsActiveAndEnabled();
+        return false;
+    };
+    if (std::none_of(_buttons.begin(), _buttons.end(), up)) return;
+    _ui.Layout();
     for (size_t i = 0; i < count; ++i)
         if (Press(wanted[i])) return;
 }

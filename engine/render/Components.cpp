@@ -164,6 +164,7 @@ void CameraShake::Shake(float strength) {
     if (IsShaking() && _strength * _left / seconds > strength) return;
     _strength = std::min(strength, 4.0f);
     _left = seconds;
+    WakeUpdate();
 }
 
 void CameraShake::Kick(const World& world, float strength) {
@@ -172,7 +173,10 @@ void CameraShake::Kick(const World& world, float strength) {
 }
 
 void CameraShake::OnUpdate() {
-    if (_left <= 0.0f) return;
+    if (_left <= 0.0f) {
+        SleepUpdate();  // until the next shake
+        return;
+    }
     // The unscaled clock: a shake runs out even while the game is slowed or paused.
     const float dt = Time::UnscaledDeltaTime();
     _left = std::max(0.0f, _left - dt);

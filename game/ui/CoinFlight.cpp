@@ -69,6 +69,7 @@ void CoinFlight::Launch(Engine::Vec3 world) {
     const Engine::Vec2 from = self->ToCanvasSpace().Inverse().Apply(screen);
     rect->anchoredPosition = from;
     _flights.push_back({object, rect, from, 0.0f});
+    WakeUpdate();
 }
 
 void CoinFlight::OnUpdate() {
@@ -79,7 +80,11 @@ void CoinFlight::OnUpdate() {
         const float k = 1.0f + 0.35f * (_pop / 0.2f);
         if (target) target->GetNode().SetLocalScale(Engine::Vec3(k, k, 1.0f));
     }
-    if (_flights.empty()) return;
+    if (_flights.empty()) {
+        // Nothing flying and the counter's pop over: asleep until the next launch.
+        if (_pop <= 0.0f) SleepUpdate();
+        return;
+    }
     const Engine::Vec2 to = TargetPoint();
     for (Flight& f : _flights) {
         f.t = std::min(1.0f, f.t + dt / std::max(seconds, 0.05f));

@@ -376,6 +376,15 @@ TEST_F(RenderTest, ACameraShakeMovesThePictureButNotTheCamera) {
     for (int i = 0; i < 30; ++i) Frame();
     EXPECT_FALSE(shake.IsShaking());
     EXPECT_EQ(rightEdge(), still);
+    // Idle between shakes (its frame hook asleep), the next one shakes all the same.
+    shake.seconds = 10.0f;
+    shake.Shake(1.0f);
+    largest = 0;
+    for (int i = 0; i < 10; ++i) {
+        Frame();
+        largest = std::max(largest, std::abs(rightEdge() - still));
+    }
+    EXPECT_GE(largest, 3);
 }
 
 TEST_F(RenderTest, OutlineRimTrailAndGlowDrawOnBothPaths) {

@@ -127,6 +127,13 @@ TEST_F(LooksTest, APickedCoinFliesToTheGemsCounter) {
     Tick(0.5);
     EXPECT_EQ(flight->Flying(), 0u);
     EXPECT_EQ(flight->Landed(), 1);
+    // Idle between coins (its frame hook asleep), the next one flies and lands all the same.
+    Tick(1.0);
+    Skirmora::Core::PickupCounter::Count(Skirmora::Core::PickupKind::Coin, {-5, 0, 5});
+    ASSERT_EQ(flight->Flying(), 1u);
+    Tick(0.8);
+    EXPECT_EQ(flight->Flying(), 0u);
+    EXPECT_EQ(flight->Landed(), 2);
 }
 
 TEST_F(LooksTest, AWeaponCardCountingOverALevelPopsLevelUpWithItsSound) {
