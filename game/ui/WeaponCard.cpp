@@ -47,6 +47,7 @@ void WeaponCard::OnCreate() {
 
 void WeaponCard::ShowLevelUp() {
     _levelUpTimer = levelUpSeconds;
+    WakeUpdate();
     if (levelUp) levelUp->SetActive(true);
     PlaceLevelUp();
     if (auto* sound = GetWorld().Service<Lanthorn::Core::SoundManager>()) sound->PlaySfx(levelUpClip);
@@ -68,7 +69,10 @@ void WeaponCard::PlaceLevelUp() {
 }
 
 void WeaponCard::OnUpdate() {
-    if (_levelUpTimer <= 0.0f) return;
+    if (_levelUpTimer <= 0.0f) {
+        SleepUpdate();  // until the next level-up
+        return;
+    }
     // The unscaled clock: the result card shows while the round stands still.
     _levelUpTimer = std::max(0.0f, _levelUpTimer - Engine::Time::UnscaledDeltaTime());
     PlaceLevelUp();

@@ -128,6 +128,22 @@ TEST_F(WeaponCardTest, HidingTheCardStopsTheCountWithoutStoring) {
     EXPECT_EQ(weapon.WeaponLevel(), 2);
 }
 
+TEST_F(WeaponCardTest, ALevelUpAfterAnIdleSpellShowsAndHidesAgain) {
+    // Idle, the card's frame hook sleeps; a level-up wakes it to hide the sign in time.
+    Weapon& weapon = MakeWeapon(WeaponType::AR, 90, 1);
+    WeaponCard& card = MakeCard(&weapon);
+    Tick(1.0);
+    card.AddExperience(20);
+    int frames = 0;
+    while (!card.IsShowingLevelUp() && frames < 60) {
+        Tick(TestSupport::kFrame);
+        ++frames;
+    }
+    ASSERT_TRUE(card.IsShowingLevelUp()) << "no level-up in " << frames << " frames";
+    Tick(card.levelUpSeconds + 0.5);
+    EXPECT_FALSE(card.IsShowingLevelUp());
+}
+
 TEST_F(WeaponCardTest, TheCountRunsOnFramesNotOnGameTime) {
     Weapon& weapon = MakeWeapon(WeaponType::Axe, 0, 1);
     WeaponCard& card = MakeCard(&weapon);
