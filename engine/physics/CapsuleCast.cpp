@@ -15,7 +15,10 @@ constexpr float kCastTolerance = 0.001f;
 // The side's and both ends' entries are all worked out before one is chosen, so that their
 // square roots and quotients overlap; chosen as in turn: the side's, then a nearer end's. Each
 // is its own arithmetic as when worked out alone (one not chosen may be NaN or infinite).
-bool RayCapsule(const btVector3& o, const btVector3& d, const btVector3& a, const btVector3& b, float r, float& s) {
+namespace {
+
+[[gnu::always_inline]] inline bool EnterCapsule(const btVector3& o, const btVector3& d, const btVector3& a,
+                                                const btVector3& b, float r, float& s) {
     const auto root = [](float disc) { return std::sqrt(disc < 0.0f ? 0.0f : disc); };  // unused when negative
     const btVector3 axis = b - a;
     const float len2 = axis.length2();
@@ -50,6 +53,12 @@ bool RayCapsule(const btVector3& o, const btVector3& d, const btVector3& a, cons
         found = true;
     }
     return found;
+}
+
+}  // namespace
+
+bool RayCapsule(const btVector3& o, const btVector3& d, const btVector3& a, const btVector3& b, float r, float& s) {
+    return EnterCapsule(o, d, a, b, r, s);
 }
 
 namespace {
@@ -209,7 +218,8 @@ CapsuleCast CastMeetingUprightCapsules(const btCapsuleShape& moving, const btTra
     const btVector3 d = to.getOrigin() - from.getOrigin();
     const auto nearest = [reach](const btVector3& p) { return btVector3(0, std::clamp(p.y(), -reach, reach), 0); };
     float s = 0.0f;
-    if (!RayCapsule(o, d, btVector3(0, -reach, 0), btVector3(0, reach, 0), radius, s)) return CapsuleCast::Miss;
+    // RayCapsule inline: its ends known here.
+    if (!EnterCapsule(o, d, btVector3(0, -reach, 0), btVector3(0, reach, 0), radius, s)) return CapsuleCast::Miss;
     const btVector3 centre = o + d * s;
     btVector3 n = centre - nearest(centre);
     if (n.length2() < 1e-12f) return CapsuleCast::Unsure;

@@ -471,6 +471,55 @@ TEST(CapsuleCastTest, CastAfterMeetEqualsTheWholeCastToTheBit) {
     EXPECT_GT(met, 200);
 }
 
+// The capsule–capsule cast enters the grown core with RayCapsule's arithmetic inline: the same
+// fraction, normal and point as worked out from RayCapsule itself, to the bit.
+TEST(CapsuleCastTest, CapsuleCastsEnterAsRayCapsuleDoes) {
+    std::mt19937 random(31);
+    std::uniform_real_distribution<float> place(-2.0f, 2.0f), height(-1.5f, 1.5f), radius(0.2f, 0.6f);
+    const btCapsuleShape moving(0.4f, 1.0f);
+    int hits = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const btCapsuleShape other(radius(random), 2.0f * radius(random));
+        const btTransform from = At(btVector3(place(random), height(random), place(random)));
+        btVector3 end(place(random), height(random), place(random));
+        if (i % 4 == 0) end.setY(from.getOrigin().y());  // level, as a walk
+        if (i % 8 == 1) end = from.getOrigin() * (0.5f * radius(random));  // at the other
+        const btTransform to = At(end);
+        const btTransform at = At({0, 0, 0});
+        if (Engine::UprightCapsulesMeet(moving, from, to, other, at) != CapsuleCast::Hit) continue;
+        float t = -1.0f;
+        btVector3 n(0, 0, 0), p(0, 0, 0);
+        const CapsuleCast got = Engine::CastMeetingUprightCapsules(moving, from, to, other, at, t, n, p);
+        // The same cast from the out-of-line entry.
+        const float reach = moving.getHalfHeight() + other.getHalfHeight();
+        const float r = moving.getRadius() + other.getRadius() + 0.001f;
+        const btVector3 o = from.getOrigin() - at.getOrigin(), d = to.getOrigin() - from.getOrigin();
+        float s = 0.0f;
+        SCOPED_TRACE(i);
+        if (!Engine::RayCapsule(o, d, btVector3(0, -reach, 0), btVector3(0, reach, 0), r, s)) {
+            ASSERT_EQ(got, CapsuleCast::Miss);
+            continue;
+        }
+        const btVector3 centre = o + d * s;
+        btVector3 want = centre - btVector3(0, std::clamp(centre.y(), -reach, reach), 0);
+        if (want.length2() < 1e-12f) {
+            ASSERT_EQ(got, CapsuleCast::Unsure);
+            continue;
+        }
+        want.normalize();
+        ASSERT_EQ(got, CapsuleCast::Hit);
+        ++hits;
+        const float h = other.getHalfHeight();
+        const btVector3 point = at.getOrigin() + btVector3(0, std::clamp(centre.y(), -h, h), 0) + want * other.getRadius();
+        EXPECT_EQ(std::memcmp(&t, &s, sizeof t), 0);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(std::memcmp(&n[k], &want[k], sizeof(float)), 0);
+            EXPECT_EQ(std::memcmp(&p[k], &point[k], sizeof(float)), 0);
+        }
+    }
+    EXPECT_GT(hits, 1000);
+}
+
 // A crowded character's sweeps test their near list four at a time from its packed copy: the
 // same entries in the same order as the list's one-by-one test, on bounds and rays placed on
 // a coarse grid (so that they often touch exactly), rays along axes, and moving extents.
