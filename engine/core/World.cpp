@@ -356,8 +356,11 @@ const World::TypeIndex& World::BuildIndex(size_t slot, void* (*cast)(Component*)
     index->cast = cast;
     index->slot = slot;
     for (const auto& o : _objects)
-        for (const auto& c : o->_components)
-            if (void* t = CastFor(*c, Classes().Of(typeid(*c)), slot, cast)) index->entries.push_back(IndexEntry{o->_id, c->_serial, c.get(), t});
+        for (const auto& c : o->_components) {
+            Component& component = *c;
+            if (void* t = CastFor(component, Classes().Of(typeid(component)), slot, cast))
+                index->entries.push_back(IndexEntry{o->_id, component._serial, &component, t});
+        }
     _typeIndexes.push_back(index.get());
     _typeIndex[slot] = std::move(index);
     return *_typeIndex[slot];
