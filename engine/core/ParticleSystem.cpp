@@ -42,13 +42,16 @@ void ParticleSystem::Register(TypeRegistry& registry) {
 void ParticleSystem::OnEnable() {
     // Room for as many as a system may hold (bursts called from outside add to what the rate
     // keeps alive), so that emitting allocates nothing; done once, a pooled effect keeps it.
-    if (_particles.capacity() < kMaxParticles) {
-        _particles.reserve(kMaxParticles);
-        _cohorts.reserve(kMaxParticles);
-        _bursts.reserve(kBurstRoom);
-        _steps.reserve(kStepRoom);
-    }
+    Reserve();
     if (playOnAwake) Play();
+}
+
+void ParticleSystem::Reserve() {
+    if (_particles.capacity() >= kMaxParticles) return;
+    _particles.reserve(kMaxParticles);
+    _cohorts.reserve(kMaxParticles);
+    _bursts.reserve(kBurstRoom);
+    _steps.reserve(kStepRoom);
 }
 
 void ParticleSystem::OnDisable() {
@@ -101,12 +104,7 @@ float ParticleSystem::LightLevel() const {
 void ParticleSystem::Emit(int count) {
     if (count <= 0) return;
     WakeUpdate();
-    if (_particles.capacity() < kMaxParticles) {  // not yet enabled
-        _particles.reserve(kMaxParticles);
-        _cohorts.reserve(kMaxParticles);
-        _bursts.reserve(kBurstRoom);
-        _steps.reserve(kStepRoom);
-    }
+    Reserve();  // not yet enabled
     const int room = static_cast<int>(kMaxParticles) - _live;
     const int n = std::min(count, room);
     if (n <= 0) return;

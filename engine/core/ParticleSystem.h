@@ -95,7 +95,7 @@ private:
         float fall;
     };
     void Materialize() const;
-    void DropDead() const;
+    void Reserve();
     void Clear();
 
     mutable std::vector<Particle> _particles;  // moved up to _applied updates

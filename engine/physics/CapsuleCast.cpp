@@ -10,61 +10,9 @@ namespace {
 // Bullet's casts stop, and count a hit, this far from touching: the cast keeps the same gap.
 constexpr float kCastTolerance = 0.001f;
 
-}  // namespace
-
-// The side's and both ends' entries are all worked out before one is chosen, so that their
-// square roots and quotients overlap; chosen as in turn: the side's, then a nearer end's. Each
-// is its own arithmetic as when worked out alone (one not chosen may be NaN or infinite).
-namespace {
-
-[[gnu::always_inline]] inline bool EnterCapsule(const btVector3& o, const btVector3& d, const btVector3& a,
-                                                const btVector3& b, float r, float& s) {
-    const auto root = [](float disc) { return std::sqrt(disc < 0.0f ? 0.0f : disc); };  // unused when negative
-    const btVector3 axis = b - a;
-    const float len2 = axis.length2();
-    const btVector3 m = o - a;
-    const float md = m.dot(axis), nd = d.dot(axis), dd = axis.dot(axis);
-    // The side: points whose distance from the axis line is r, between the ends.
-    const float nn = d.length2(), mn = m.dot(d);
-    const float qa = dd * nn - nd * nd;
-    const float qb = dd * mn - nd * md;
-    const float qc = dd * (m.length2() - r * r) - md * md;
-    const float disc = qb * qb - qa * qc;
-    const float x = (-qb - root(disc)) / qa;
-    const float along = md + x * nd;
-    // The ends' spheres.
-    const btVector3 wa = o - a, wb = o - b;
-    const float ea = d.length2(), fa = wa.dot(d), ga = wa.length2() - r * r;
-    const float eb = d.length2(), fb = wb.dot(d), gb = wb.length2() - r * r;
-    const float discA = fa * fa - ea * ga, discB = fb * fb - eb * gb;
-    const float xa = (-fa - root(discA)) / ea, xb = (-fb - root(discB)) / eb;
-    bool found = false;
-    s = 2.0f;
-    if (len2 > 1e-12f && qa > 1e-12f && disc >= 0.0f && x >= 0.0f && x <= 1.0f && along >= 0.0f && along <= dd) {
-        s = x;
-        found = true;
-    }
-    if (!(ea <= 1e-12f || discA < 0.0f) && xa >= 0.0f && xa <= 1.0f && xa < s) {
-        s = xa;
-        found = true;
-    }
-    if (!(eb <= 1e-12f || discB < 0.0f) && xb >= 0.0f && xb <= 1.0f && xb < s) {
-        s = xb;
-        found = true;
-    }
-    return found;
-}
-
-}  // namespace
-
-bool RayCapsule(const btVector3& o, const btVector3& d, const btVector3& a, const btVector3& b, float r, float& s) {
-    return EnterCapsule(o, d, a, b, r, s);
-}
-
-namespace {
-
-// RayCapsule's candidates one at a time, each its own arithmetic there: the side of the capsule
-// about segment ab, and the sphere about end a (true and its `s`, else false).
+// The entry's candidates, each its own arithmetic: the side of the capsule about segment ab,
+// and the sphere about end a (true and its `s`, else false). None depends on another, so
+// inlined together their square roots and quotients overlap.
 [[gnu::always_inline]] inline bool RaySide(const btVector3& o, const btVector3& d, const btVector3& a,
                                            const btVector3& b, float r, float& s) {
     const auto root = [](float disc) { return std::sqrt(disc < 0.0f ? 0.0f : disc); };
@@ -95,6 +43,38 @@ namespace {
     s = xa;
     return true;
 }
+
+// The side's entry, then a nearer end's (one not chosen may be NaN or infinite).
+[[gnu::always_inline]] inline bool EnterCapsule(const btVector3& o, const btVector3& d, const btVector3& a,
+                                                const btVector3& b, float r, float& s) {
+    float side = 2.0f, endA = 2.0f, endB = 2.0f;
+    const bool bySide = RaySide(o, d, a, b, r, side);
+    const bool byA = RayEnd(o, d, a, r, endA);
+    const bool byB = RayEnd(o, d, b, r, endB);
+    bool found = false;
+    s = 2.0f;
+    if (bySide) {
+        s = side;
+        found = true;
+    }
+    if (byA && endA < s) {
+        s = endA;
+        found = true;
+    }
+    if (byB && endB < s) {
+        s = endB;
+        found = true;
+    }
+    return found;
+}
+
+}  // namespace
+
+bool RayCapsule(const btVector3& o, const btVector3& d, const btVector3& a, const btVector3& b, float r, float& s) {
+    return EnterCapsule(o, d, a, b, r, s);
+}
+
+namespace {
 
 // Three floats, and the products btMatrix3x3 makes of them, written out (x, y, z in turn, a
 // dot product summed from x on): what btVector3 computes, without its fourth lane and loops.
@@ -269,16 +249,6 @@ bool MayPenetrate(const btCapsuleShape& capsule, const btTransform& at, const bt
     const float reach = margins + kApart;
     return dx * dx + dy * dy + dz * dz <= reach * reach;
 }
-
-namespace {
-
-// A basis that turns about y alone: its middle row and column are exactly the identity's, or
-// the identity's upside down.
-bool TurnsAboutY(const btMatrix3x3& b) {
-    return std::abs(b[1][1]) == 1.0f && b[1][0] == 0.0f && b[1][2] == 0.0f && b[0][1] == 0.0f && b[2][1] == 0.0f;
-}
-
-}  // namespace
 
 Touch TriggerTouch(const btCollisionObject& trigger, const btCollisionObject& other) {
     // Far wider than GJK's error of distance and EPA's of depth at these sizes.

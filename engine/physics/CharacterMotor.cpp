@@ -267,26 +267,15 @@ void CharacterMotor::Depenetrate(Vec3& position, Vec3 displacement) {
                 impl.bounds.PackCapsules(impl.motorBounds);
                 const bool upright =
                     capsule && capsule->getUpAxis() == 1 && std::abs(at.getBasis()[1][1]) >= 1.0f - 1e-6f;
-                // By 64 at a time: every group's lanes first, with no call between them (their
-                // splats stay in registers), then the tests in order.
-                const size_t n = items.size();
-                for (size_t first = 0; first < n; first += 64) {
-                    const size_t end = std::min(n, first + 64);
-                    uint64_t found = 0;
-                    for (size_t k = first; k < end; k += 4) {
-                        Int4 meets =
-                            (Load4(&near.loX[k]) <= Splat4(hi.x())) & (Load4(&near.hiX[k]) >= Splat4(lo.x())) &
-                            (Load4(&near.loY[k]) <= Splat4(hi.y())) & (Load4(&near.hiY[k]) >= Splat4(lo.y())) &
-                            (Load4(&near.loZ[k]) <= Splat4(hi.z())) & (Load4(&near.hiZ[k]) >= Splat4(lo.z()));
-                        if (upright)
-                            meets &= ~SurelyApart4(near, k, at.getOrigin(), capsule->getHalfHeight(),
-                                                   capsule->getRadius());
-                        found |= static_cast<uint64_t>(Bits4(meets)) << (k - first);
-                    }
-                    if (end - first < 64) found &= (uint64_t{1} << (end - first)) - 1u;
-                    for (; found != 0; found &= found - 1u)
-                        test(objects[items[first + static_cast<size_t>(__builtin_ctzll(found))]]);
-                }
+                const auto meets = [&](size_t k) {
+                    Int4 m = (Load4(&near.loX[k]) <= Splat4(hi.x())) & (Load4(&near.hiX[k]) >= Splat4(lo.x())) &
+                             (Load4(&near.loY[k]) <= Splat4(hi.y())) & (Load4(&near.hiY[k]) >= Splat4(lo.y())) &
+                             (Load4(&near.loZ[k]) <= Splat4(hi.z())) & (Load4(&near.hiZ[k]) >= Splat4(lo.z()));
+                    if (upright)
+                        m &= ~SurelyApart4(near, k, at.getOrigin(), capsule->getHalfHeight(), capsule->getRadius());
+                    return m;
+                };
+                VisitSetLanes(items.size(), meets, [&](size_t j) { test(objects[items[j]]); });
             } else {
                 for (const int i : items)
                     if (impl.bounds.Meets(i, lo, hi)) test(objects[i]);
@@ -400,23 +389,14 @@ void VisitPackedNotPassedBy(const RaySearch& search, uint32_t mask, const NearLi
     const btVector3& from = cast.from.getOrigin();
     const btVector3 d = cast.to.getOrigin() - from;
     const float halfHeight = capsule->getHalfHeight(), radius = capsule->getRadius();
-    const size_t n = near.items.size();
-    // By 64 at a time: every group's lanes first, with no call between them (their splats stay
-    // in registers), then the visits in order.
-    for (size_t first = 0; first < n; first += 64) {
-        const size_t end = std::min(n, first + 64);
-        uint64_t found = 0;
-        for (size_t k = first; k < end; k += 4) {
-            Int4 pass = search.Meets4(&near.loX[k], &near.loY[k], &near.loZ[k], &near.hiX[k], &near.hiY[k],
-                                      &near.hiZ[k], &near.group[k], mask);
-            pass &= search.Crosses4(Load4(&near.loX[k]), Load4(&near.loY[k]), Load4(&near.loZ[k]),
-                                    Load4(&near.hiX[k]), Load4(&near.hiY[k]), Load4(&near.hiZ[k]));
-            pass &= ~PassesBy4(near, k, from, d, halfHeight, radius);
-            found |= static_cast<uint64_t>(Bits4(pass)) << (k - first);
-        }
-        if (end - first < 64) found &= (uint64_t{1} << (end - first)) - 1u;
-        for (; found != 0; found &= found - 1u) visit(near.items[first + static_cast<size_t>(__builtin_ctzll(found))]);
-    }
+    const auto passes = [&](size_t k) {
+        Int4 pass = search.Meets4(&near.loX[k], &near.loY[k], &near.loZ[k], &near.hiX[k], &near.hiY[k], &near.hiZ[k],
+                                  &near.group[k], mask);
+        pass &= search.Crosses4(Load4(&near.loX[k]), Load4(&near.loY[k]), Load4(&near.loZ[k]), Load4(&near.hiX[k]),
+                                Load4(&near.hiY[k]), Load4(&near.hiZ[k]));
+        return pass & ~PassesBy4(near, k, from, d, halfHeight, radius);
+    };
+    VisitSetLanes(near.items.size(), passes, [&](size_t j) { visit(near.items[j]); });
 }
 
 // From `start` to `end`, the capsule's upright transforms (UprightAt) at the sweep's ends,

@@ -48,6 +48,12 @@ struct NearList {
     std::vector<uint32_t> capsule;
 };
 
+/// A basis that turns about y alone: its middle row and column are exactly the identity's, or
+/// the identity's upside down.
+inline bool TurnsAboutY(const btMatrix3x3& b) {
+    return std::abs(b[1][1]) == 1.0f && b[1][0] == 0.0f && b[1][2] == 0.0f && b[0][1] == 0.0f && b[2][1] == 0.0f;
+}
+
 /// An object's capsule lanes: its origin, half height and radius, and all ones, when it is an
 /// upright capsule turned about y alone (its basis's middle row and column exactly the
 /// identity's, or the identity's upside down); else zeros.
@@ -60,9 +66,7 @@ struct CapsuleLanes {
         const auto& c = static_cast<const btCapsuleShape&>(*shape);
         const btTransform& at = o->getWorldTransform();
         const btMatrix3x3& b = at.getBasis();
-        if (c.getUpAxis() != 1 || std::abs(b[1][1]) != 1.0f || b[1][0] != 0.0f || b[1][2] != 0.0f ||
-            b[0][1] != 0.0f || b[2][1] != 0.0f)
-            return;
+        if (c.getUpAxis() != 1 || !TurnsAboutY(b)) return;
         x = at.getOrigin().x(), y = at.getOrigin().y(), z = at.getOrigin().z();
         halfHeight = c.getHalfHeight(), radius = c.getRadius();
         capsule = ~0u;
@@ -176,6 +180,19 @@ inline unsigned Bits4(Int4 m) {
 #else
     return static_cast<unsigned>((m[0] & 1) | (m[1] & 2) | (m[2] & 4) | (m[3] & 8));
 #endif
+}
+/// Calls visit(j), in order, for each j < n whose lane is set in `lanes(k)` (the lanes of
+/// entries k to k + 3). By 64 at a time: every group's lanes first, with no call between them
+/// (their splats stay in registers), then the visits.
+template <class Lanes, class Visit>
+[[gnu::always_inline]] inline void VisitSetLanes(size_t n, const Lanes& lanes, const Visit& visit) {
+    for (size_t first = 0; first < n; first += 64) {
+        const size_t end = std::min(n, first + 64);
+        uint64_t found = 0;
+        for (size_t k = first; k < end; k += 4) found |= static_cast<uint64_t>(Bits4(lanes(k))) << (k - first);
+        if (end - first < 64) found &= (uint64_t{1} << (end - first)) - 1u;
+        for (; found != 0; found &= found - 1u) visit(first + static_cast<size_t>(__builtin_ctzll(found)));
+    }
 }
 /// Whether any lane is set.
 inline bool Any4(Int4 m) {

@@ -1,8 +1,9 @@
 #pragma once
-#include <cstdint>
 // The root of a user-interface tree. A screen canvas covers the window and scales its
 // reference resolution to the screen; a world canvas is a flat panel placed by its node
 // in the 3D scene (bars floating over a fighter). Its object needs a RectTransform too.
+#include <cstdint>
+
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
